@@ -145,9 +145,17 @@ TDocumentEntryServices::TDocumentEntryServices()
     if (!chart || !chart->MainDataSet || !chart->MainDataSet->ctClientDataSet1->Active())
         return;
     cds::ClientDataSet* c = chart->MainDataSet->ctClientDataSet1;
+    // Only the columns read below, found once: the whole chart is read for every posting.
+    QList<std::pair<QString, cds::Field*>> fields;
+    for (const char* column : {"ID_", "CODE_", "ELEMENT_", "NOBALANCE_", "QUANTITY_", "IFIN_", "IDJE_", "NBNU_", "IDSC1_", "IDSC2_",
+                               "IDSC3_", "IDSC4_", "IDSC5_"})
+        if (cds::Field* f = c->FindField(QString::fromLatin1(column)))
+            fields.append({QString::fromLatin1(column), f});
     const cds::Bookmark mark = c->GetBookmark();
     for (c->First(); !c->Eof(); c->Next()) {
-        const TEntryRecord r = EntryRecordOf(chart->MainDataSet);
+        TEntryRecord r;
+        for (const auto& [column, f] : fields)
+            r.Set(column, f->AsValue());
         TEntryChartAccount a;
         a.Id = r.Id(QStringLiteral("ID_"));
         a.Code = r.Get(QStringLiteral("CODE_")).isNull() ? QString() : r.Get(QStringLiteral("CODE_")).toString();
@@ -707,7 +715,7 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                     bool anyManual = false;
                     for (c->First(); !c->Eof() && !anyManual; c->Next())
                         anyManual = set->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed() == QLatin1String("1");
-                    if (!anyManual || MessagesSuppressed())
+                    if (!anyManual || MessagesSuppressed() || console->BatchMode)
                         return true;
                     const int answer = ShowMessageBox(QStringLiteral("Удалять проводки, введенные вручную?"),
                                                       QStringLiteral("Удаление проводок"), MB_YESNOCANCEL | MB_ICONQUESTION);

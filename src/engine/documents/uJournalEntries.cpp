@@ -120,6 +120,11 @@ TEntryRecord EntryRecordOf(TDnDataSet* set)
     cds::ClientDataSet* c = set->ctClientDataSet1;
     for (int i = 0; i < c->FieldCount(); ++i) {
         cds::Field* f = c->Fields(i);
+        // The codes and names a set shows beside its reference columns are not the record's own
+        // values: nothing reads them from a record, and looking each of them up in its book for
+        // every record read cost a posting a third of its time.
+        if (f->Kind() == cds::FieldKind::Lookup)
+            continue;
         r.Set(f->FieldName().toUpper(), f->AsValue());
     }
     return r;

@@ -20,6 +20,7 @@
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
+#include "service/processing/uProcessingRegistration.h"
 #include "windows/elementforms/uElementForms.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "windows/references/uReferencesRegistration.h"
@@ -92,6 +93,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("reports_printforms"), Plain(InstallDocumentPrinting)},
         // The register of settlements and the reconciliation act.
         {QStringLiteral("windows_settlements"), Plain(RegisterSettlementWindows)},
+        // The batch processings: posting documents in a batch, deleting the objects marked for deletion.
+        {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.

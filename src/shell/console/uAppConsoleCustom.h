@@ -141,6 +141,9 @@ public:
     // together): a start made inside it then joins it (false, the transaction's state untouched)
     // instead of marking it failed.
     bool BatchTransaction = false;
+    // Set by a batch processing around each document it posts or unposts: the document engine
+    // then asks no question (unposting keeps the entries typed by hand, unposted).
+    bool BatchMode = false;
     void MarkTransactionFailed() override { CommitWanted = false; }
     // Ends the running console transaction (committing while the commit is still wanted) and
     // starts a new one in its place; a sending that must be repeated calls it.

@@ -272,6 +272,13 @@ QList<int> TCustomJournalProtocol::OpenRowIds() const
     return FOpenRows.values();
 }
 
+QString TCustomJournalProtocol::FitDescription(const QString& text) const
+{
+    const TStructureTableCollectionItem* column = MainDataSet->Columns.FindByName(QStringLiteral("DESCR_"));
+    const int width = column ? column->Field_Len : 0;
+    return width > 0 ? text.left(width) : text;
+}
+
 int TCustomJournalProtocol::EndRow(int rowId, const QString& text, bool reread)
 {
     const QString previousCondition = MainDataSet->Condition;
@@ -284,9 +291,15 @@ int TCustomJournalProtocol::EndRow(int rowId, const QString& text, bool reread)
         if (rowId != -1 && MainDataSet->LocateRecord(QStringLiteral("_ID_"), rowId)) {
             MainDataSet->Edit();
             MainDataSet->SetFieldValue(QStringLiteral("_ETIME_"), NowText());
-            if (!text.isEmpty())
-                MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"),
-                                           MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString() + text);
+            if (!text.isEmpty()) {
+                // The end's text (counters, outcome) is kept whole within the column's width; the
+                // beginning gives way, so that the row is always closed.
+                const QString begun = MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString();
+                const qsizetype room = FitDescription(begun + text).size();
+                const QString ending = text.right(std::min(text.size(), room));
+                const QString descr = begun.left(room - ending.size()) + ending;
+                MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), descr);
+            }
             MainDataSet->Post();
             MainDataSet->ApplyUpdates();
             MainDataSet->Refresh();

@@ -139,6 +139,8 @@ signals:
 protected:
     // Posts and applies the begun row; its id (and it counts as open until EndRow).
     int PostBegunRow();
+    // A description cut to the width of the row's column (kept whole when the width is unknown).
+    QString FitDescription(const QString& text) const;
     TProtocolTables Tables() const;
     bool FOpened = false;
 
@@ -180,7 +182,9 @@ public:
     int LogAssetRegisterChange(TDnCustomAggregate* reg, int action, const QDate& cardDate, int rowId);
     int LogReportRun(TDnCustomAggregate* report, int action, int rowId);
     int LogExternalReportRun(TDnCustomAggregate* report, int action, int rowId);
-    int LogProcessingRun(QWidget* window, int action, int rowId);
+    // Event 12 begins the row of a processing window's run, 13 ends it with the counters and, when
+    // given, the run's outcome on a line of its own.
+    int LogProcessingRun(QWidget* window, int action, int rowId, const QString& outcome = QString());
 
     int OpenEntriesJournal(const QStringList& linkValues);
     void OpenReportByLink(const QStringList& linkValues, const QString& reportKey);

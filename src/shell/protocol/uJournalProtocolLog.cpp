@@ -104,7 +104,8 @@ QString LabelText(QWidget* w, const char* name)
 
 QString Period(QWidget* w)
 {
-    return QStringLiteral("Период с ") + EditText(w, "ctDateFrameBegin") + QStringLiteral(" по ") + EditText(w, "ctDateFrameEnd");
+    return QStringLiteral("Период с ") + EditText(w, "ctInitDateStringFrameBDate") + QStringLiteral(" по ") +
+           EditText(w, "ctInitDateStringFrameEDate");
 }
 
 const QString kBreak = QStringLiteral("\r\n");
@@ -137,8 +138,8 @@ TProcessingLogText ProcessingLogText(QWidget* w)
                 if (list->item(i)->checkState() == Qt::Checked)
                     kinds += QString::number(i) + QLatin1Char(';');
         t.Begin += ProtocolText::Separator + kinds + QLatin1Char(')');
-        t.End = ProtocolText::Separator + QStringLiteral("{") + Counter(w, "ctLabelModify") + QLatin1Char(',') +
-                Counter(w, "ctLabelNotModify") + QStringLiteral("}");
+        t.End = ProtocolText::Separator + QStringLiteral("{") + Counter(w, "ctLabelCounterModify") + QLatin1Char(',') +
+                Counter(w, "ctLabelCounterNotModify") + QStringLiteral("}");
         t.EndReread = true;
     } else if (cls == QLatin1String("TCheckBTotalsForm")) {
         t.Kind = QStringLiteral("Перерасчет БУ");
@@ -150,7 +151,7 @@ TProcessingLogText ProcessingLogText(QWidget* w)
     } else if (cls == QLatin1String("TDeleteMarkObjectsForm")) {
         t.Kind = QStringLiteral("Удаление помеч. объектов");
         t.Begin = Period(w) + kBreak + CheckLine(w, "ctCheckIsDelDocument") + kBreak + CheckLine(w, "ctCheckIsDelReference") + kBreak;
-        t.End = QStringLiteral("\r\nИзменено записей - ") + Counter(w, "ctLabelModify");
+        t.End = QStringLiteral("\r\nИзменено записей - ") + Counter(w, "ctLabelCounterModify");
     } else if (cls == QLatin1String("TCountSredSKForm")) {
         t.Kind = QStringLiteral("Расчет средних цен");
         t.Begin = QStringLiteral("Месяц - ") + EditText(w, "ctComboBoxMonth") + kBreak + QStringLiteral("Год - ") +
@@ -302,7 +303,7 @@ int TJournalProtocol::LogExternalReportRun(TDnCustomAggregate* report, int actio
     return ReportRun(report, action, rowId, true);
 }
 
-int TJournalProtocol::LogProcessingRun(QWidget* window, int action, int rowId)
+int TJournalProtocol::LogProcessingRun(QWidget* window, int action, int rowId, const QString& outcome)
 {
     if (!Writing)
         return -1;
@@ -311,11 +312,11 @@ int TJournalProtocol::LogProcessingRun(QWidget* window, int action, int rowId)
         return -1;
     return Guarded(this, [&]() -> int {
         if (action == 13)
-            return EndRow(rowId, t.End, t.EndReread);
+            return EndRow(rowId, outcome.isEmpty() ? t.End : t.End + kBreak + outcome, t.EndReread);
         BeginRow(nullptr, t.Kind);
         MainDataSet->SetFieldValue(QStringLiteral("_EVENT_"), t.Event, true);
         MainDataSet->SetFieldValue(QStringLiteral("_OBJTYPE_"), ProtocolText::TypeProcessing);
-        MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), t.Begin, true);
+        MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), FitDescription(t.Begin), true);
         return PostBegunRow();
     });
 }

@@ -199,26 +199,7 @@ QStringList EntriesWithIdsOf(int documentId)
 // empty with `error` set when hledger cannot be run.
 std::map<int, qint64> HledgerBalances(const QString& folder, QString* error)
 {
-    const QString journal = tPostingFixture::WritePostedJournal(folder);
-    QProcess hledger;
-    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("--flat"),
-                                             QStringLiteral("-O"), QStringLiteral("csv")});
-    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
-        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
-        return {};
-    }
-    std::map<int, qint64> result;
-    // "account","balance"
-    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> cells = line.split(',');
-        if (cells.size() != 2 || !cells[0].startsWith("\"A"))
-            continue;
-        const QString account = QString::fromUtf8(cells[0]).remove(QLatin1Char('"'));
-        const qint64 value = qRound64(QString::fromUtf8(cells[1]).remove(QLatin1Char('"')).toDouble() * 10000);
-        if (value != 0)
-            result[account.mid(1).toInt()] += value;
-    }
-    return result;
+    return tPostingFixture::HledgerBalances(folder, error);
 }
 
 // The register's net turnovers restricted to the accounts given.

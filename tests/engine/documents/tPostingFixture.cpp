@@ -10,6 +10,7 @@
 #include "programs/pDnTotals/uTotalsBook.h"
 
 #include <QFile>
+#include <QProcess>
 
 namespace tPostingFixture {
 
@@ -387,6 +388,30 @@ QString WritePostedJournal(const QString& folder)
     f.write(journal.toUtf8());
     f.close();
     return f.fileName();
+}
+
+std::map<int, qint64> HledgerBalances(const QString& folder, QString* error)
+{
+    const QString journal = WritePostedJournal(folder);
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("--flat"),
+                                             QStringLiteral("-O"), QStringLiteral("csv")});
+    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
+        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
+        return {};
+    }
+    std::map<int, qint64> result;
+    // "account","balance"
+    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split(',');
+        if (cells.size() != 2 || !cells[0].startsWith("\"A"))
+            continue;
+        const QString account = QString::fromUtf8(cells[0]).remove(QLatin1Char('"'));
+        const qint64 value = MoneyOf(QString::fromUtf8(cells[1]).remove(QLatin1Char('"')).toDouble());
+        if (value != 0)
+            result[account.mid(1).toInt()] += value;
+    }
+    return result;
 }
 
 }  // namespace tPostingFixture

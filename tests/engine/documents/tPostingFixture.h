@@ -74,6 +74,9 @@ std::map<int, qint64> RegisterNetTurnovers(const QString& type = QStringLiteral(
 // The posted entries written as an hledger journal into the folder (accounts "A<id>", debit
 // positive); the file's path.
 QString WritePostedJournal(const QString& folder);
+// hledger's balance of every account over the posted entries written into the folder (accounts
+// "A<id>"), ten-thousandths; empty with `error` set when hledger cannot be run.
+std::map<int, qint64> HledgerBalances(const QString& folder, QString* error);
 
 template <bool Dbf>
 class TPostingSuite : public ::testing::Test

@@ -124,29 +124,6 @@ QStringList RegisterRows(TPostingDb& db)
     return all;
 }
 
-// The posted entries as an hledger journal; hledger's closing balance of each account in hundredths.
-std::map<int, qint64> HledgerBalances(const QString& folder, QString* error)
-{
-    const QString journal = WritePostedJournal(folder);
-    QProcess hledger;
-    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("--flat"),
-                                             QStringLiteral("-O"), QStringLiteral("csv")});
-    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
-        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
-        return {};
-    }
-    std::map<int, qint64> result;
-    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> cells = line.split(',');
-        if (cells.size() != 2 || !cells[0].startsWith("\"A"))
-            continue;
-        const qint64 value = MoneyOf(QString::fromUtf8(cells[1]).remove(QLatin1Char('"')).toDouble());
-        if (value != 0)
-            result[QString::fromUtf8(cells[0]).remove(QLatin1Char('"')).mid(1).toInt()] = value;
-    }
-    return result;
-}
-
 struct TRecomputed
 {
     QStringList Mismatches, Cards;

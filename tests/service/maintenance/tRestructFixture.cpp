@@ -1,4 +1,4 @@
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uCdsFile.h"

@@ -1,7 +1,7 @@
 // The journal of documents' invoice direction became a one-letter text ("П" received, "Р" issued)
 // where it had been a number. Rows written under the earlier layout keep their values through the
 // restructuring on both storages, and the new layout stores the letters.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"

@@ -1,7 +1,7 @@
 // A database or folder built before the goods receipts had their table of advances to offset: the
 // restructuring adds the table with its columns and unique row numbering, the rows of the goods
 // document stay, and the new table takes records.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"

@@ -4,7 +4,7 @@
 // character to 20. Rows written under the earlier layout keep their values through the
 // restructuring on both storages (a set flag reads "1", not a word of the storage), and the new
 // layout keeps what a user types or chooses.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"

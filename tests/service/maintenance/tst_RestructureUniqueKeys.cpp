@@ -2,7 +2,7 @@
 // MDXKEY_, PERIOD_, TYPE_, IDCUR_): the restructuring first merges the rows that repeat it into the
 // row of the lowest ID_ (amounts summed, flags the largest), tells the user, and makes the key, on
 // both storages; a second run finds nothing to do.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfError.h"

@@ -2,7 +2,7 @@
 // VAT and tax-accounting sides with their analytics, and a two-character operation type that
 // could not hold "САЛЬДО_ВД". An existing database or folder gets the new columns through the
 // restructuring, its rows keep their values, and the type takes the longer names.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"

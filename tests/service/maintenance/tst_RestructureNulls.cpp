@@ -1,6 +1,6 @@
 // A full restructuring of a dBASE folder copies every stored value as it is: an empty number stays
 // empty (as on Firebird), and only a column the old table did not have takes its default.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"

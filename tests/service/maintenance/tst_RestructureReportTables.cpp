@@ -2,7 +2,7 @@
 // budget-code grouping columns, the children's attendance sheet without the group and deletion marks,
 // the imported debts with the amounts of the first month only. An existing database or folder gets
 // the new columns through the restructuring and the stored rows keep their values.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"

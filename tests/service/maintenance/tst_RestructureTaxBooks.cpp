@@ -2,7 +2,7 @@
 // the deferred income to the deferred expenses, the groups filter of the allocation rules widened
 // from a mark to a text of ids. Rows written under the old layout keep their values on both
 // storages, and the filter of an existing rule names no group.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"

@@ -1,7 +1,7 @@
 // The restructuring from the data dictionary on a Firebird database and on a dBASE folder:
 // creation, a second run that changes nothing, a new column with its default, runs killed in
 // the middle of a table and continued, and the seed rows of a new database.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"

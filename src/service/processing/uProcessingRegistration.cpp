@@ -1,0 +1,13 @@
+#include "service/processing/uProcessingRegistration.h"
+
+#include "service/processing/uDeleteMarkObjectsForm.h"
+#include "service/processing/uMakeActionsForm.h"
+#include "shell/mainwindow/uModalFormFactory.h"
+
+void RegisterProcessingForms()
+{
+    ModalFormFactory().Register(QStringLiteral("TMakeActionsForm"),
+                                [](QWidget* owner) -> QDialog* { return new TMakeActionsForm(owner); });
+    ModalFormFactory().Register(QStringLiteral("TDeleteMarkObjectsForm"),
+                                [](QWidget* owner) -> QDialog* { return new TDeleteMarkObjectsForm(owner); });
+}

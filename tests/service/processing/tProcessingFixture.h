@@ -1,0 +1,82 @@
+#pragma once
+// What the processing tests share: a suite over the documents configuration of a storage kind with
+// rights not asked and a legal entity of its own, documents of the typical operation written and
+// posted in code, their state and entries read back, and the save dialog of the windows answered.
+
+#include "tDocumentFixture.h"
+
+#include "service/processing/uProcessingForm.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tProcessingFixture {
+
+constexpr const char* kKind = "ТИПОВАЯ_ОПЕРАЦИЯ";
+
+template <bool Dbf>
+class TProcessingSuite : public tDocumentFixture::TDocumentsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        tDocumentFixture::TDocumentsSuite<Dbf>::SetUp();
+        auto& host = this->Host();
+        host.ReadRightHook = nullptr;
+        host.WriteRightHook = nullptr;
+        host.FullRightsHook = nullptr;
+        static int entity = 0;
+        if (!entity)
+            entity = host.AddLegalEntity(QStringLiteral("ПР-"), QString());
+        Entity = entity;
+        host.DefaultLegalEntityId = Entity;
+    }
+    void TearDown() override { TProcessingForm::ChooseSaveFileHook = nullptr; }
+
+public:
+    int Entity = 0;
+};
+
+// A row of a document: its sum and the codes of its debit and credit accounts ("10.01").
+struct TRow
+{
+    double Sum = 0;
+    const char* Debit = "";
+    const char* Credit = "";
+};
+
+// The id of an account by its code.
+int Account(const char* code);
+// A written (not posted) document of the typical operation with the operation, number, date and
+// rows; its journal id (0, with a failure, when it was not written).
+int WriteDocument(int entity, int operation, const QString& number, const QDate& date, const QList<TRow>& rows);
+// Posts or unposts a stored document; true when done.
+bool PostDocument(int id, bool post);
+// Marks a document's journal record for deletion (or takes the mark back).
+void MarkDocument(int id, bool marked);
+// "ISPOST_|DEL_" of a journal record, "" when there is none.
+QString JournalState(int id);
+// The entries of a document: "debit>credit:sum:P|-[H]", sorted.
+QStringList EntriesOf(int documentId);
+// A manual entry of a document (not posted); its id.
+int AddManualEntry(int documentId, int entity, const char* debit, const char* credit, double sum);
+// The number of rows of a table (by key) whose column has the value.
+int CountRows(const QString& tableKey, const QString& column, qint64 value);
+// The totals register against hledger over the posted entries: an empty text when they agree,
+// else what differs.
+QString TotalsAgainstHledger(const QString& folder);
+// Save dialogs answer the file in the folder (its name kept) and remember where they started.
+struct TSaveDialogs
+{
+    explicit TSaveDialogs(const QString& folder);
+    ~TSaveDialogs();
+    QString StartedIn;
+    int Asked = 0;
+};
+// A file's text read back as iconv reads windows-1251.
+QString IconvText(const QString& file);
+
+}  // namespace tProcessingFixture

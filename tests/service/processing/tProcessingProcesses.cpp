@@ -1,0 +1,173 @@
+// Batch processings killed at any moment: a child process (this test program run again) reposts
+// the documents of an operation, or deletes the marked ones, and is killed with SIGKILL at a step
+// of its work, again and again; after each kill every document is either as it was or fully
+// processed: posted with its entries and the totals agreeing with hledger, or deleted with all its
+// tables. On a dBASE folder and on a Firebird database of a server of the test's own.
+
+#include "tProcessingFixture.h"
+
+#include "core/util/uMessageBox.h"
+#include "engine/documents/uDocumentPosting.h"
+#include "service/processing/uBatchPosting.h"
+#include "service/processing/uDeleteMarkObjects.h"
+#include "shell/console/tFbTestServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace tProcessingFixture;
+
+namespace tProcessingProcesses {
+
+TEST(ProcessingChild, DISABLED_Run)
+{
+    const QString kind = qEnvironmentVariable("DN_PROC_KIND");
+    ASSERT_FALSE(kind.isEmpty()) << "run by the process tests only";
+    tDocumentsHost::TDocumentsHost host(kind, qEnvironmentVariable("DN_PROC_DB"));
+    {
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(host.Open(false)) << host.Error.toStdString();
+        boxes.DiscardPending();
+    }
+    host.ReadRightHook = nullptr;
+    host.WriteRightHook = nullptr;
+    host.FullRightsHook = nullptr;
+    host.CurrentUserName = QStringLiteral("ВТОРОЙ");
+    const int killAt = qEnvironmentVariableIntValue("DN_PROC_KILL");
+    int steps = 0;
+    auto step = [&] {
+        if (++steps == killAt)
+            std::raise(SIGKILL);
+    };
+    TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
+    if (qEnvironmentVariable("DN_PROC_MODE") == QLatin1String("repost")) {
+        SetPostingFaultHook([&](const QString&) { step(); });
+        TBatchPosting posting;
+        posting.FBeginDate = QDate(2024, 1, 1);
+        posting.FEndDate = QDate(2024, 12, 31);
+        posting.Action = TBatchPosting::actRepost;
+        posting.OperationIds = {qEnvironmentVariable("DN_PROC_OPERATION")};
+        EXPECT_EQ(posting.Run(), TProcessingOutcome::Done);
+        EXPECT_EQ(posting.FNotModifiedCount, 0);
+    } else {
+        TDeleteMarkObjects deletion;
+        deletion.FBeginDate = QDate(2024, 1, 1);
+        deletion.FEndDate = QDate(2024, 12, 31);
+        deletion.FDeleteDocuments = true;
+        deletion.DocumentSentHook = [&](int) { step(); };
+        EXPECT_EQ(deletion.Run(), TProcessingOutcome::Done);
+    }
+    boxes.DiscardPending();
+}
+
+class ProcessingProcesses : public ::testing::TestWithParam<const char*>
+{
+protected:
+    tFbTestServer::TFbTestServer Server;
+    QTemporaryDir Dir;
+    QString Location;
+    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
+
+    QString Kind() const { return QString::fromLatin1(GetParam()); }
+    void SetUp() override
+    {
+        if (Kind() == QLatin1String("INTERBASE")) {
+            QString error;
+            ASSERT_TRUE(Server.Start(&error)) << error.toStdString();
+            Location = Server.DatabaseName(QStringLiteral("PROC.GDB"));
+        } else {
+            Location = Dir.path() + QStringLiteral("/dbf");
+        }
+        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(Kind(), Location);
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(Host->Open(true)) << Host->Error.toStdString();
+        boxes.DiscardPending();
+        Host->ReadRightHook = nullptr;
+        Host->WriteRightHook = nullptr;
+        Host->FullRightsHook = nullptr;
+        Host->CurrentUserName = QStringLiteral("ПЕРВЫЙ");
+    }
+    void TearDown() override { Host.reset(); }
+
+    // Runs the child to its end or its kill: whether it was killed.
+    bool RunChild(const QString& mode, int killAt, int operation)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DN_PROC_KIND"), Kind());
+        env.insert(QStringLiteral("DN_PROC_DB"), Location);
+        env.insert(QStringLiteral("DN_PROC_MODE"), mode);
+        env.insert(QStringLiteral("DN_PROC_KILL"), QString::number(killAt));
+        env.insert(QStringLiteral("DN_PROC_OPERATION"), QString::number(operation));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ProcessingChild.DISABLED_Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        const bool killed = child.exitStatus() == QProcess::CrashExit;
+        if (!killed)
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return killed;
+    }
+};
+
+TEST_P(ProcessingProcesses, AKilledRepostingOrDeletionLeavesEveryDocumentAsItWasOrDone)
+{
+    const int entity = Host->AddLegalEntity(QStringLiteral("КЛ-"), QString());
+    const int op = Host->AddRowEntryOperation(QString::fromUtf8(kKind), QStringLiteral("Перепроведение с остановом"), QStringLiteral("ДОК.СУМ."));
+    QList<int> posted;
+    QMap<int, QStringList> entries;
+    for (int i = 1; i <= 3; ++i) {
+        const int id = WriteDocument(entity, op, QStringLiteral("К%1").arg(i), QDate(2024, 2, i),
+                                     {{10.0 * i, "10.01", "60.01"}, {1.5 * i, "41.01", "60.01"}});
+        ASSERT_TRUE(PostDocument(id, true));
+        posted << id;
+        entries.insert(id, EntriesOf(id));
+    }
+    QTemporaryDir dir;
+    // Killed at one step after another (the steps of the three unpostings and postings), then
+    // run to its end.
+    for (const int killAt : {1, 2, 4, 6, 9, 13, 17, 0}) {
+        SCOPED_TRACE(killAt);
+        const bool killed = RunChild(QStringLiteral("repost"), killAt, op);
+        EXPECT_EQ(killed, killAt != 0);
+        for (int id : posted) {
+            EXPECT_EQ(JournalState(id), QStringLiteral("1|0")) << id;
+            EXPECT_EQ(EntriesOf(id), entries.value(id)) << id;
+        }
+        EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
+    }
+
+    // Deletion: killed before the commit of the second document.
+    const QString parts = QStringLiteral("ДОК.ТАБЛИЦА.") + QString::fromUtf8(kKind);
+    QList<int> marked;
+    for (int i = 1; i <= 3; ++i) {
+        const int id = WriteDocument(entity, op, QStringLiteral("М%1").arg(i), QDate(2024, 3, i), {{5, "10.01", "60.01"}, {6, "10.01", "60.01"}});
+        AddManualEntry(id, entity, "41.01", "10.01", 1);
+        MarkDocument(id, true);
+        marked << id;
+    }
+    for (const int killAt : {2, 1, 0}) {
+        SCOPED_TRACE(killAt);
+        RunChild(QStringLiteral("delete"), killAt, op);
+        for (int id : marked) {
+            const QString state = QStringLiteral("%1/%2/%3").arg(CountRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_"), id))
+                                      .arg(CountRows(parts, QStringLiteral("CONNECT_"), id))
+                                      .arg(CountRows(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), QStringLiteral("CONNECT_"), id));
+            EXPECT_TRUE(state == QLatin1String("1/2/1") || state == QLatin1String("0/0/0")) << id << " " << state.toStdString();
+        }
+    }
+    for (int id : marked)
+        EXPECT_EQ(CountRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_"), id), 0);
+    for (int id : posted)
+        EXPECT_EQ(JournalState(id), QStringLiteral("1|0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, ProcessingProcesses, ::testing::Values("DBF", "INTERBASE"));
+
+}  // namespace tProcessingProcesses
