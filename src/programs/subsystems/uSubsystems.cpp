@@ -19,6 +19,7 @@
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
+#include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "windows/references/uReferencesRegistration.h"
@@ -91,6 +92,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_settlements"), Plain(RegisterSettlementWindows)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
+        // The export of payment documents to bank-client programs and to the Treasury.
+        {QStringLiteral("windows_bankexport"), Plain(TExportInBank::Register)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

@@ -4,6 +4,7 @@
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "tExportCheck.h"
 #include "tExportSamples.h"
 
 #include "core/util/uTextUtils.h"
@@ -19,8 +20,7 @@ using namespace BankExport;
 
 namespace {
 
-const QString GoldenDir = QStringLiteral(DN_SOURCE_DIR "/tests/reports/bankexport/golden/");
-const QString Checker = QStringLiteral(DN_SOURCE_DIR "/tests/reports/bankexport/check_bank_export.py");
+const QString GoldenDirPath = QStringLiteral(DN_SOURCE_DIR "/tests/reports/bankexport/golden/");
 
 struct TCase {
     const char* Slug;
@@ -112,7 +112,7 @@ TEST_P(BankExportGolden, FileEqualsGoldenAndPassesTheChecker)
     const QString fileName = WriteCase(c, codePage, dir.path());
     const QByteArray written = ReadAll(fileName);
     ASSERT_FALSE(written.isEmpty()) << fileName.toStdString();
-    const QString golden = GoldenDir + QString::fromLatin1(c.Slug) + u'-' + codePage.toLower() + QStringLiteral(".txt");
+    const QString golden = GoldenDirPath + QString::fromLatin1(c.Slug) + u'-' + codePage.toLower() + QStringLiteral(".txt");
     if (qEnvironmentVariableIsSet("DN_UPDATE_GOLDEN")) {
         QFile out(golden);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -120,11 +120,7 @@ TEST_P(BankExportGolden, FileEqualsGoldenAndPassesTheChecker)
     }
     EXPECT_EQ(written, GoldenBytes(golden, codePage)) << golden.toStdString();
 
-    QProcess checker;
-    checker.start(QStringLiteral("python3"), {Checker, QString::fromLatin1(c.Slug), codePage, fileName});
-    ASSERT_TRUE(checker.waitForFinished(20000));
-    EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardOutput().toStdString()
-                                     << checker.readAllStandardError().toStdString();
+    EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), codePage, fileName), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BankExportGolden,
