@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -222,3 +223,165 @@ using BankExportDbf = BankExportDb<true>;
 
 BANK_EXPORT_DB_TESTS(BankExportFb)
 BANK_EXPORT_DB_TESTS(BankExportDbf)
+
+namespace {
+
+// A Treasury account of a budget institution, its office, payment orders with classification rows
+// and cash requests for a person with an identity document.
+template <bool Dbf>
+class TreasuryExportDb : public BankExportDb<Dbf>
+{
+protected:
+    int Office = 0, TreasuryAccount = 0, Kbk = 0, Kosgu = 0, Cashier = 0;
+
+    void SetUp() override
+    {
+        BankExportDb<Dbf>::SetUp();
+        auto& host = this->Host();
+        Office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                             {{QStringLiteral("DESCR_"), QStringLiteral("УФК по Тверской области")},
+                              {QStringLiteral("DESCRFULL_"), QStringLiteral("Управление Федерального казначейства по Тверской области")},
+                              {QStringLiteral("UFK_"), QStringLiteral("3600")}, {QStringLiteral("INN_"), QStringLiteral("6905010000")},
+                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        TreasuryAccount = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                      {{QStringLiteral("STHET_"), QStringLiteral("20366Ц12340")},
+                                       {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},
+                                       {QStringLiteral("IDKAZN_"), Office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")},
+                                       {QStringLiteral("IDURL_"), this->EntityId}, {QStringLiteral("KPPINPP_"), 1},
+                                       {QStringLiteral("MEMOKAG_"), QStringLiteral("УФК по Тверской области (Школа № 5)")},
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        Kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("0702 4219900 001")},
+                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        Kosgu = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QStringLiteral("211")},
+                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова М. П.")}, {QStringLiteral("ULSER_"), QStringLiteral("28 03")},
+                                        {QStringLiteral("ULNOM_"), QStringLiteral("123456")}, {QStringLiteral("ULUVD_"), QStringLiteral("ОВД Твери")},
+                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        // The employees' book of this dictionary holds no position: the position fields stay empty.
+        const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова Мария Петровна")}, {QStringLiteral("IDFIZL_"), person},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        Cashier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова")},
+                                                                          {QStringLiteral("IDLK_"), employee},
+                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+
+    int TreasuryOrder(const QString& number, double first, double second)
+    {
+        auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2007, 2, 5), number, this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(first + second));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));
+        SetValue(doc->Header, "_NAZNPL01_", cds::Value(QStringLiteral("Оплата за продукты питания")));
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+        this->Row(*doc, 1, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(first)}});
+        this->Row(*doc, 2, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(second)}});
+        return this->Write(*doc);
+    }
+
+    int CashRequest(const QString& number, double amount)
+    {
+        auto doc = NewDocument(QStringLiteral("ЗАЯВКА_В_ОФК"), QDate(2007, 2, 6), number, this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(amount));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("БТ")));
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(Cashier));
+        SetValue(doc->Header, "_CHKSER_", cds::Value(QStringLiteral("АБ")));
+        SetValue(doc->Header, "_CHKNUM_", cds::Value(QStringLiteral("1234567")));
+        SetValue(doc->Header, "_IDANL1BS_", cds::Value(Kbk));
+        SetValue(doc->Header, "_IDANL2BS_", cds::Value(Kosgu));
+        return this->Write(*doc);
+    }
+
+    TRunSettings TreasurySettings(const QString& kind, const QString& format, const QString& codePage)
+    {
+        TRunSettings s = this->Settings(format, codePage);
+        s.AccountId = TreasuryAccount;
+        s.Kind = kind;
+        s.BudgetMode = true;
+        s.BeginDate = QDate(2007, 2, 1);
+        s.EndDate = QDate(2007, 2, 28);
+        s.SequenceDigit = 2;
+        return s;
+    }
+};
+
+using TreasuryExportFb = TreasuryExportDb<false>;
+using TreasuryExportDbf = TreasuryExportDb<true>;
+
+}  // namespace
+
+#define TREASURY_EXPORT_DB_TESTS(Suite)                                                                                \
+    TEST_F(Suite, EarlyTreasuryPaymentOrdersAndCashRequests)                                                           \
+    {                                                                                                                  \
+        TreasuryOrder(QStringLiteral("007"), 1000, 234.56);                                                            \
+        CashRequest(QStringLiteral("3"), 500);                                                                         \
+        const struct { QString Kind; QString Format; const char* Slug; const char* File; } cases[] = {               \
+            {KindPaymentOrder, FormatTreasury200501, "pp200501", "03245012.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200508, "pp200508", "03245012.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200512, "pp200512", "03245102.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200601, "pp200601", "03245102.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200707, "pp200707", "03245102.PF2"},                                      \
+            {KindCashRequest, FormatTreasury200512, "zs200512", "03245102.ZS2"},                                       \
+            {KindCashRequest, FormatTreasury200707, "zs200707", "03245102.ZS2"}};                                      \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(TreasurySettings(c.Kind, c.Format, page));                           \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
+                EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
+                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QString::fromLatin1(c.File));                              \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                const QString text = Decoded(r.FileName, page);                                                        \
+                EXPECT_TRUE(text.contains(QStringLiteral("|03245|"))) << text.toStdString();                           \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3600|6905010000|Управление Федерального казначейства")));  \
+                if (c.Kind == KindCashRequest) {                                                                       \
+                    EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567|||Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
+                        << text.toStdString();                                                                         \
+                    EXPECT_TRUE(text.contains(QStringLiteral("PPST|0702|4219900|001||211||||1|500.00|"))) << text.toStdString();          \
+                } else {                                                                                               \
+                    EXPECT_TRUE(text.contains(QStringLiteral("PP|7|05.02.2007|3|")));                                  \
+                    EXPECT_TRUE(text.contains(QStringLiteral("PPST|0702|4219900|001||")));                             \
+                    EXPECT_EQ(text.count(QStringLiteral("PPST|")), 2);                                                 \
+                }                                                                                                      \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, WindowShowsTheKindsForATreasuryAccountAndKeepsAccountAndOfficeApart)                                 \
+    {                                                                                                                  \
+        this->Host().BudgetModeOn = true;                                                                              \
+        auto* form = new TExportInBank(nullptr, QStringLiteral("Экспорт в банк"), 0, QStringLiteral("ExportInBank"),   \
+                                       QStringLiteral("ExportInBank"));                                                \
+        this->Host().BudgetModeOn = false;                                                                             \
+        EXPECT_EQ(form->ctComboBoxKind->count(), 8);                                                                   \
+        TDnDataSet* row = form->Settings();                                                                            \
+        row->Edit();                                                                                                   \
+        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
+        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                     \
+        row->Post();                                                                                                   \
+        form->SyncSelection();                                                                                         \
+        EXPECT_TRUE(form->ctGroupBoxKind->isVisibleTo(form));                                                          \
+        form->ctComboBoxFormat->setCurrentText(FormatTreasury200601);                                                  \
+        form->UpdateControls();                                                                                        \
+        EXPECT_TRUE(form->ctPanelSession->isVisibleTo(form));                                                          \
+        EXPECT_FALSE(form->ctGroupBoxProgram->isVisibleTo(form));                                                      \
+        /* an office chosen clears the account */                                                                     \
+        row->Edit();                                                                                                   \
+        row->SetFieldValue(QStringLiteral("_IDKAZ_"), cds::Value(Office));                                             \
+        row->Post();                                                                                                   \
+        form->SyncSelection();                                                                                         \
+        EXPECT_EQ(TrimText(row->GetFieldValue(QStringLiteral("_IDLS_")).toString()).toInt(), 0);                       \
+        EXPECT_EQ(TrimText(row->GetFieldValue(QStringLiteral("_IDKAZ_")).toString()).toInt(), Office);                 \
+        EXPECT_EQ(form->ctDateEditEnd->date(), QDate::currentDate());                                                  \
+        delete form;                                                                                                   \
+    }
+
+TREASURY_EXPORT_DB_TESTS(TreasuryExportFb)
+TREASURY_EXPORT_DB_TESTS(TreasuryExportDbf)
