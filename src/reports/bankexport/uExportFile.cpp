@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace BankExport {
 
 namespace {
@@ -28,17 +30,61 @@ QString ReplaceTypography(const QString& text)
 
 }  // namespace
 
+namespace {
+
+// A code page as a table from every UTF-16 unit to its byte; units the page lacks are marked.
+class TPageTable
+{
+public:
+    explicit TPageTable(bool dos) : FBytes(0x10000, 0), FKnown(0x10000, false)
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            const QString text = dos ? OemToStr(one) : Win1251ToStr(one);
+            if (text.size() == 1 && !FKnown[text[0].unicode()]) {
+                FBytes[text[0].unicode()] = char(b);
+                FKnown[text[0].unicode()] = true;
+            }
+        }
+    }
+    bool Put(char16_t unit, char*& out) const
+    {
+        if (!FKnown[unit])
+            return false;
+        *out++ = FBytes[unit];
+        return true;
+    }
+
+private:
+    std::vector<char> FBytes;
+    std::vector<char> FKnown;
+};
+
+const TPageTable& PageTable(bool dos)
+{
+    static const TPageTable windows(false), oem(true);
+    return dos ? oem : windows;
+}
+
+}  // namespace
+
 QByteArray ToExportCodePage(const QString& text, const QString& codePage, bool* lossy)
 {
-    const bool dos = NormalizedCodePage(codePage) == CodePageDos;
-    bool ok = true;
-    QByteArray bytes = dos ? StrToOem(text, &ok) : StrToWin1251(text, &ok);
-    if (!ok) {
-        const QString plain = ReplaceTypography(text);
-        bytes = dos ? StrToOem(plain, &ok) : StrToWin1251(plain, &ok);
+    const TPageTable& table = PageTable(NormalizedCodePage(codePage) == CodePageDos);
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    bool all = true;
+    for (const QChar c : text) {
+        if (table.Put(c.unicode(), out))
+            continue;
+        const QChar plain = ReplaceTypography(QString(c)).at(0);
+        if (plain != c && table.Put(plain.unicode(), out))
+            continue;
+        *out++ = '?';
+        all = false;
     }
     if (lossy)
-        *lossy = !ok;
+        *lossy = !all;
     return bytes;
 }
 

@@ -157,9 +157,12 @@ bool IsPaymentOrderFormat(const QString& format)
 QString SberbankLine(const TExportRun& run, const TExportPayer& payer, const TExportPaymentOrder& order)
 {
     const QString date = CompactDate(order.Date);
-    auto left = [](const QString& text, int width) { return PadLeft(OneLine(text), width, QStringLiteral("0")); };
+    // The first characters of the value, trimmed, padded with zeros in front or blanks behind.
+    auto left = [](const QString& text, int width) {
+        return TrimText(OneLine(text).left(width)).rightJustified(width, u'0');
+    };
     auto right = [](const QString& text, int width) {
-        return PadRight(OneLine(text), width, QStringLiteral(" "), true);
+        return TrimText(OneLine(text).left(width)).leftJustified(width, u' ');
     };
     auto blanks = [](int width) { return QString(width, u' '); };
     const TExportRecipient& to = order.Recipient;
@@ -167,6 +170,7 @@ QString SberbankLine(const TExportRun& run, const TExportPayer& payer, const TEx
     if (order.Tax && TrimText(recipientKpp).isEmpty())
         recipientKpp = QStringLiteral("0");
     QString line;
+    line.reserve(888);
     line += QStringLiteral("R");
     line += left(QString::number(run.Written), 6);
     line += right(date, 8);
@@ -174,7 +178,7 @@ QString SberbankLine(const TExportRun& run, const TExportPayer& payer, const TEx
     line += left(payer.Bik, 9);
     line += left(payer.Account, 20);
     line += left(payer.CorrAccount, 20);
-    line += PadLeft(DateText(order.Date), 12, QStringLiteral("0")).right(3);
+    line += DateText(order.Date).rightJustified(12, u'0').right(3);
     line += right(date, 8);
     line += QStringLiteral("01");
     line += left(to.Bik, 9);
