@@ -272,14 +272,21 @@ bool TExportInBank::eventFilter(QObject* watched, QEvent* event)
         const int entity = ctRefChoiceFrameURL->FieldValue();
         ctRefChoiceFrameLS->SetIDFilter(entity != 0 ? entity : -99);
     }
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
-    }
     return TCustomMDIForm::eventFilter(watched, event);
+}
+
+void TExportInBank::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != ctBitBtn
+        && focusWidget() != ctButtonClose) {
+        focusNextChild();
+        return;
+    }
+    TCustomMDIForm::keyPressEvent(event);
 }
 
 void TExportInBank::FillFormatList()

@@ -12,6 +12,7 @@
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -66,6 +67,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter moves on to the next control, Esc closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TDnDataSet* FSettings = nullptr;

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -209,8 +210,12 @@ using BankExportDbf = BankExportDb<true>;
             ASSERT_EQ(answers.Asked().size(), 1u);                                                                     \
             EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Заменить существующий файл?"));                         \
         }                                                                                                              \
-        /* the settings were stored: a new window of the same key shows them, the period reset to today */            \
-        delete form;                                                                                                   \
+        /* Esc closes the window */                                                                                 \
+        QTest::keyClick(form, Qt::Key_Escape);                                                                         \
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                                           \
+        EXPECT_TRUE(guard.isNull());                                                                                   \
+        delete guard.data();                                                                                           \
+        /* the settings were stored in the row of the key */                                                          \
         TDnDataSet stored(nullptr, QStringLiteral("ЭКСПОРТ_БАНК"), -1);                                                \
         ASSERT_TRUE(stored.AddFieldCondition(QStringLiteral("_IDLS_"), cds::Value(Account), QStringLiteral("="),       \
                                              QStringLiteral("and"), true));                                            \
@@ -245,6 +250,8 @@ protected:
                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
         TreasuryAccount = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
                                       {{QStringLiteral("STHET_"), QStringLiteral("20366Ц12340")},
+                                       {QStringLiteral("CODE_"), QStringLiteral("ЛС")},
+                                       {QStringLiteral("DESCR_"), QStringLiteral("л/с 20366Ц12340 в УФК")},
                                        {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},
                                        {QStringLiteral("IDKAZN_"), Office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")},
                                        {QStringLiteral("IDURL_"), this->EntityId}, {QStringLiteral("KPPINPP_"), 1},
@@ -380,6 +387,17 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
         EXPECT_EQ(TrimText(row->GetFieldValue(QStringLiteral("_IDLS_")).toString()).toInt(), 0);                       \
         EXPECT_EQ(TrimText(row->GetFieldValue(QStringLiteral("_IDKAZ_")).toString()).toInt(), Office);                 \
         EXPECT_EQ(form->ctDateEditEnd->date(), QDate::currentDate());                                                  \
+        if (qEnvironmentVariableIsSet("DN_BANKEXPORT_SCREENSHOT")) {                                                   \
+            row->Edit();                                                                                               \
+            row->SetFieldValue(QStringLiteral("_IDKAZ_"), cds::Value(0));                                              \
+            row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                 \
+            row->Post();                                                                                               \
+            form->SyncSelection();                                                                                     \
+            form->ctComboBoxFormat->setCurrentText(FormatTreasury200601);                                              \
+            form->UpdateControls();                                                                                    \
+            form->show();                                                                                              \
+            form->grab().save(qEnvironmentVariable("DN_BANKEXPORT_SCREENSHOT"));                                       \
+        }                                                                                                              \
         delete form;                                                                                                   \
     }
 
