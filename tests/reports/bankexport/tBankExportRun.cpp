@@ -401,5 +401,29 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
         delete form;                                                                                                   \
     }
 
+#define TREASURY_EXPORT_REFUSAL_TESTS(Suite)                                                                          \
+    TEST_F(Suite, ABudgetRecipientCodeThatCouldSteerThePathIsRefused)                                                  \
+    {                                                                                                                  \
+        TreasuryOrder(QStringLiteral("8"), 100, 0);                                                                    \
+        {                                                                                                              \
+            TDnDataSet account(nullptr, QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), -1);                          \
+            ASSERT_TRUE(account.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(TreasuryAccount),                 \
+                                                  QStringLiteral("="), QStringLiteral("and"), true));                 \
+            account.First();                                                                                           \
+            account.Edit();                                                                                            \
+            account.SetFieldValue(QStringLiteral("_CODERPBS_"), cds::Value(QStringLiteral("../../x")));                \
+            account.Post();                                                                                            \
+            ASSERT_TRUE(account.ApplyUpdates());                                                                       \
+        }                                                                                                              \
+        TBankExportRun run;                                                                                            \
+        const TRunResult r = run.Execute(TreasurySettings(KindPaymentOrder, FormatTreasury200601, CodePageWindows));  \
+        EXPECT_EQ(r.Outcome, TRunResult::Failed);                                                                      \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("л/с 20366Ц12340 в УФК"))) << r.Error.toStdString();               \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("../../x"))) << r.Error.toStdString();                             \
+        EXPECT_TRUE(QDir(this->Out.path()).entryList(QDir::Files).isEmpty());                                          \
+    }
+
 TREASURY_EXPORT_DB_TESTS(TreasuryExportFb)
 TREASURY_EXPORT_DB_TESTS(TreasuryExportDbf)
+TREASURY_EXPORT_REFUSAL_TESTS(TreasuryExportFb)
+TREASURY_EXPORT_REFUSAL_TESTS(TreasuryExportDbf)
