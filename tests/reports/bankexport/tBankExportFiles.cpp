@@ -1,6 +1,7 @@
 // The export writers against golden files: every format of payment orders and cash requests in
 // both code pages, byte for byte, each file also passed through the independent checker.
 
+#include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
@@ -328,4 +329,32 @@ TEST(BankExportFile, OldFileStaysUntilTheRunCommits)
 
     TExportFile missing(CodePageWindows);
     EXPECT_TRUE(missing.Open(dir.filePath(QStringLiteral("no/such/folder/f.txt"))).contains(QStringLiteral("не существует")));
+}
+
+TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
+{
+    EXPECT_EQ(FormatsOfKind(KindPaymentOrder, false), (QStringList{FormatSberbank, FormatClientBank, FormatPlainText}));
+    const QStringList budget = FormatsOfKind(KindPaymentOrder, true);
+    ASSERT_EQ(budget.size(), 11);
+    EXPECT_EQ(budget.first(), FormatTreasury200501);
+    EXPECT_EQ(budget[7], QStringLiteral("УФК (2013.11.0)"));
+    EXPECT_EQ(FormatsOfKind(KindCashRequest, true).value(3), QStringLiteral("УФК (2009.1.0)(Тарен)"));
+    EXPECT_EQ(FormatsOfKind(QStringLiteral("Заявка на кассовый расход"), true).size(), 12);
+    EXPECT_EQ(FormatsOfKind(QStringLiteral("Сведения о ГК (его изменении)"), true),
+              QStringList{QStringLiteral("УФК (2008.11) вер. 3.0")});
+    for (const QString& format : FormatsOfKind(KindPaymentOrder, true)) {
+        QString message;
+        const bool served = IsServedPair(KindPaymentOrder, format, &message);
+        EXPECT_EQ(served, !format.startsWith(QStringLiteral("УФК (201"))) << format.toStdString();
+        EXPECT_EQ(message.isEmpty(), served);
+    }
+    QString message;
+    EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
+    EXPECT_FALSE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.1.0)"), &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
+    QString code, journal;
+    ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
+    EXPECT_EQ(code, QStringLiteral("ЗАЯВКА_В_ОФК"));
+    EXPECT_EQ(journal, QStringLiteral("ЖУРНАЛ.КАССА"));
+    EXPECT_FALSE(KindSource(QStringLiteral("Неизвестно"), code, journal));
 }
