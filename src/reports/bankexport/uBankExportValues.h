@@ -10,7 +10,8 @@
 namespace BankExport {
 
 // Format names as the window offers them and the settings row stores them.
-inline const QString FormatClientBank = QStringLiteral("1С Клиент банка");
+// The client-bank exchange text format, version 1.01.
+inline const QString FormatClientBank = QStringLiteral("Клиент-банк (формат обмена 1.01)");
 inline const QString FormatSberbank = QStringLiteral("Сбербанк (текстовый формат)");
 inline const QString FormatPlainText = QStringLiteral("Текстовый формат файла");
 inline const QString FormatTreasury200501 = QStringLiteral("УФК (2005.01)");
