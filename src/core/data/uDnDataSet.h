@@ -1,4 +1,6 @@
 #pragma once
+
+#include <map>
 // TDnDataSet: the one object through which the program reads and writes a logical table.
 // It resolves its table key through the data dictionary once, owns an in-memory client data
 // set with the rows and, by storage kind, a provider over the configuration's database or a
@@ -310,3 +312,7 @@ private:
 
 // "CODE_" or "DESCR_": the column that presents a record of the table.
 QString LookupResultColumn(const QString& tableKey);
+
+// The row of a table by id, as texts by upper-case column name ("INN_"); empty when the id is 0
+// or names no row. The id is bound, never written into the statement.
+std::map<QString, QString> ReadRowById(const QString& tableKey, int id);

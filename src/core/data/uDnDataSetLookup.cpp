@@ -2,6 +2,8 @@
 // bracketed paths, default grid columns and the journal information text.
 #include "core/data/uDnDataSet.h"
 
+#include <memory>
+
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/references/uCachedDataSets.h"
@@ -271,4 +273,23 @@ void TDnDataSet::FreeLookupDataSets()
         if (item.DataSet && item.DataSet->parent() == this)
             delete item.DataSet.data();
     LookupDataSets->clear();
+}
+
+std::map<QString, QString> ReadRowById(const QString& tableKey, int id)
+{
+    std::map<QString, QString> row;
+    if (id == 0)
+        return row;
+    std::unique_ptr<TDnDataSet> set(new TDnDataSet(nullptr, tableKey, -1));
+    if (!set->IsReady
+        || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true)
+        || set->RecordCount() == 0)
+        return row;
+    set->First();
+    cds::ClientDataSet* cds = set->ctClientDataSet1;
+    for (int i = 0; i < cds->FieldCount(); ++i) {
+        const QString name = cds->Fields(i)->FieldName().toUpper();
+        row[name] = set->GetFieldValue(QLatin1Char('_') + name).toString();
+    }
+    return row;
 }

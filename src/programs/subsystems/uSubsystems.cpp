@@ -21,6 +21,7 @@
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/processing/uProcessingRegistration.h"
+#include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "windows/references/uReferencesRegistration.h"
@@ -97,6 +98,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
+        // The export of payment documents to bank-client programs and to the Treasury.
+        {QStringLiteral("windows_bankexport"), Plain(TExportInBank::Register)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

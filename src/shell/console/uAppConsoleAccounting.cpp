@@ -23,21 +23,7 @@ bool IsElementRow(TDnDataSet* set)
 // The row of a table by id, as texts by column name; empty when the id names no row.
 std::map<QString, QString> RowById(const QString& tableKey, int id)
 {
-    std::map<QString, QString> row;
-    if (id == 0)
-        return row;
-    std::unique_ptr<TDnDataSet> set(new TDnDataSet(nullptr, tableKey, -1));
-    if (!set->IsReady
-        || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true)
-        || set->RecordCount() == 0)
-        return row;
-    set->First();
-    cds::ClientDataSet* cds = set->ctClientDataSet1;
-    for (int i = 0; i < cds->FieldCount(); ++i) {
-        const QString name = cds->Fields(i)->FieldName().toUpper();
-        row[name] = set->GetFieldValue(QLatin1Char('_') + name).toString();
-    }
-    return row;
+    return ReadRowById(tableKey, id);
 }
 
 QString Field(const std::map<QString, QString>& row, const char* column)

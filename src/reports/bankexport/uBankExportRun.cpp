@@ -1,0 +1,244 @@
+#include "reports/bankexport/uBankExportRun.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/util/uTextUtils.h"
+#include "engine/documents/uDocument.h"
+#include "reports/bankexport/uBankExportSource.h"
+#include "reports/bankexport/uCashRequestWriter.h"
+#include "reports/bankexport/uExportFile.h"
+#include "reports/bankexport/uPaymentOrderWriter.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace BankExport {
+
+namespace {
+
+struct TKindRow {
+    const char* Name;
+    const char* Code;
+    const char* Journal;
+};
+
+const std::vector<TKindRow>& KindTable()
+{
+    static const std::vector<TKindRow> table = {
+        {"Платежное поручение", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "ЖУРНАЛ.ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"},
+        {"Заявка в ОФК", "ЗАЯВКА_В_ОФК", "ЖУРНАЛ.КАССА"},
+        {"Заявка на кассовый расход", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "ЖУРНАЛ.ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"},
+        {"Уведомление об уточнении платежа", "ФК_УТОЧНЕНИЕ_ВИДА", "ЖУРНАЛ.ФК"},
+        {"Заявка на возврат", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ЖУРНАЛ.ФК"},
+        {"Запрос на аннулирование заявки", "ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", "ЖУРНАЛ.ФК"},
+        {"Сведения о ГК (его изменении)", "ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "ЖУРНАЛ.ГОСКОНТРАКТЫ"},
+        {"Сведения об исполнении (о прекращении действия) ГК", "ГОСКОНТРАКТ_ИСПОЛНЕНИЕ", "ЖУРНАЛ.ГОСКОНТРАКТЫ"}};
+    return table;
+}
+
+QStringList Treasury(std::initializer_list<const char*> versions)
+{
+    QStringList list;
+    for (const char* version : versions)
+        list << QStringLiteral("УФК (") + QString::fromUtf8(version) + u')';
+    return list;
+}
+
+// The kinds whose amount may be zero.
+bool ZeroAmountAllowed(const QString& kind)
+{
+    return kind == QStringLiteral("Запрос на аннулирование заявки") || kind == QStringLiteral("Сведения о ГК (его изменении)")
+           || kind == QStringLiteral("Сведения об исполнении (о прекращении действия) ГК");
+}
+
+int KindIdByCode(const QString& code)
+{
+    TDnDataSet* kinds = DocumentKinds();
+    if (!kinds)
+        return 0;
+    kinds->First();
+    while (!kinds->ctClientDataSet1->Eof()) {
+        if (TrimText(kinds->GetFieldValue(QStringLiteral("_KIND_")).toString()) == code)
+            return kinds->GetCurrentId();
+        kinds->Next();
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool KindSource(const QString& kind, QString& kindCode, QString& journalKey)
+{
+    for (const TKindRow& row : KindTable())
+        if (kind == QString::fromUtf8(row.Name)) {
+            kindCode = QString::fromUtf8(row.Code);
+            journalKey = QString::fromUtf8(row.Journal);
+            return true;
+        }
+    return false;
+}
+
+QStringList FormatsOfKind(const QString& kind, bool budgetMode)
+{
+    if (kind == KindPaymentOrder) {
+        QStringList list;
+        if (budgetMode)
+            list << Treasury({"2005.01", "2005.08", "2005.12", "2006.01", "2007.07", "2012.8.0", "2012.9.0", "2013.11.0"});
+        return list << FormatSberbank << FormatClientBank << FormatPlainText;
+    }
+    if (kind == KindCashRequest)
+        return Treasury({"2005.12", "2007.07", "2009.1.0", "2009.1.0)(Тарен", "2009.3.0", "2009.3.0)(Тарен", "2010.6.0",
+                         "2012.8.0", "2013.11.0"});
+    if (kind == QStringLiteral("Заявка на кассовый расход"))
+        return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0", "2014.12.1",
+                         "2014.12.2", "2014.13.0", "2014.14.0", "2015.16.0"});
+    if (kind == QStringLiteral("Заявка на возврат"))
+        return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0"});
+    if (kind == QStringLiteral("Уведомление об уточнении платежа"))
+        return Treasury({"2009.1.0", "2009.3.0", "2009.4.0", "2010.6.0", "2012.8.0"});
+    if (kind == QStringLiteral("Запрос на аннулирование заявки"))
+        return Treasury({"2009.1.0", "2009.4.0", "2010.6.0", "2012.8.0"});
+    if (kind == QStringLiteral("Сведения о ГК (его изменении)")
+        || kind == QStringLiteral("Сведения об исполнении (о прекращении действия) ГК"))
+        return {QStringLiteral("УФК (2008.11) вер. 3.0")};
+    return {};
+}
+
+bool IsServedPair(const QString& kind, const QString& format, QString* message)
+{
+    const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
+                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format));
+    if (!served && message)
+        *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
+                                  "Федерального казначейства 2008-2015 годов.")
+                       .arg(kind, format);
+    return served;
+}
+
+TRunResult TBankExportRun::Execute(const TRunSettings& s)
+{
+    TRunResult result;
+    QString code, journalKey;
+    if (!KindSource(s.Kind, code, journalKey) || !IsServedPair(s.Kind, s.Format, &result.Error)) {
+        if (result.Error.isEmpty())
+            result.Error = QStringLiteral("Неизвестный вид документов \"%1\".").arg(s.Kind);
+        return result;
+    }
+    if (s.AccountId == 0 && s.OfficeId == 0) {
+        result.Error = QStringLiteral("Не выбран ни расчетный счет, ни орган Федерального казначейства.");
+        return result;
+    }
+    const bool clientBank = s.Format == FormatClientBank;
+    TExportBooks books;
+    TPayerChoice choice{s.LegalEntityId, s.AccountId, s.OfficeId, s.BudgetMode, clientBank};
+    const TExportPayer payer = LoadPayer(books, choice);
+
+    // The journal of the kind, period and legal entity; every value bound.
+    const int kindId = KindIdByCode(code);
+    std::unique_ptr<TDnDataSet> journal(new TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1));
+    if (!journal->IsReady || kindId == 0) {
+        result.Outcome = TRunResult::NoDocuments;
+        return result;
+    }
+    journal->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(s.BeginDate), QStringLiteral(">="));
+    journal->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(s.EndDate), QStringLiteral("<="));
+    journal->AddFieldCondition(QStringLiteral("_IDCODE_"), cds::Value(kindId));
+    journal->AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(s.LegalEntityId), QStringLiteral("="),
+                               QStringLiteral("and"), true);
+    journal->SetIndexFields(QStringLiteral("_DOCDATE_;DOCNUM_;ID_"));
+
+    // The documents taken: posted, not deleted, of the chosen account or office, with an amount.
+    std::vector<int> ids;
+    journal->First();
+    while (!journal->ctClientDataSet1->Eof()) {
+        if (TrimText(journal->GetFieldValue(QStringLiteral("_DEL_")).toString()) != QStringLiteral("1")
+            && TrimText(journal->GetFieldValue(QStringLiteral("_ISPOST_")).toString()) != QStringLiteral("0"))
+            ids.push_back(journal->GetCurrentId());
+        journal->Next();
+    }
+    journal.reset();
+
+    std::vector<int> accepted;
+    for (int id : ids) {
+        std::unique_ptr<TDocument> document(TDocument::CreateByKindId(nullptr, kindId, id));
+        if (!document || !document->JournalRecord || !document->Header) {
+            result.Warnings << QStringLiteral("Документ с кодом %1 не удалось открыть: он пропущен.").arg(id);
+            continue;
+        }
+        const double amount = DocumentAmount(*document);
+        if (amount == 0 && !ZeroAmountAllowed(s.Kind))
+            continue;
+        const int office = int(document->HeaderValue(QStringLiteral("_IDKAZ_")).toInt());
+        const int account = int(document->HeaderValue(QStringLiteral("_IDLS_")).toInt());
+        if ((s.OfficeId != 0 && office != s.OfficeId) || (s.AccountId != 0 && account != s.AccountId))
+            continue;
+        ++result.Counted;
+        result.Total += amount;
+        accepted.push_back(id);
+    }
+    if (accepted.empty()) {
+        result.Outcome = TRunResult::NoDocuments;
+        return result;
+    }
+
+    TFileNameInput name;
+    name.Format = s.Format;
+    name.Kind = s.Kind;
+    name.CodePage = s.CodePage;
+    name.Folder = s.Folder;
+    name.RpbsCode = payer.Rpbs.isEmpty() ? AccountRpbsCode(books, choice) : payer.Rpbs;
+    name.BeginDate = s.BeginDate;
+    name.SequenceDigit = s.SequenceDigit;
+    result.Error = BuildExportFileName(name, result.FileName);
+    if (!result.Error.isEmpty()) {
+        result.Error = QStringLiteral("Расчетный счет \"%1\": ").arg(books.Value(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                                                            s.AccountId, QStringLiteral("DESCR_")))
+                       + result.Error;
+        return result;
+    }
+    if (QFileInfo::exists(result.FileName) && ConfirmReplace && !ConfirmReplace(result.FileName)) {
+        result.Outcome = TRunResult::Refused;
+        return result;
+    }
+    TExportFile file(s.CodePage);
+    result.Error = file.Open(result.FileName);
+    if (!result.Error.isEmpty())
+        return result;
+
+    TExportRun run;
+    run.Format = s.Format;
+    run.CodePage = NormalizedCodePage(s.CodePage);
+    run.Kind = s.Kind;
+    run.ReceivingProgram = s.ReceivingProgram;
+    run.BeginDate = s.BeginDate;
+    run.EndDate = s.EndDate;
+    run.Created = QDateTime::currentDateTime();
+    const int count = int(accepted.size());
+    for (int i = 0; i < count; ++i) {
+        if (Progress)
+            Progress(int(i * 100.0 / count));
+        std::unique_ptr<TDocument> document(TDocument::CreateByKindId(nullptr, kindId, accepted[size_t(i)]));
+        if (!document || !document->JournalRecord || !document->Header) {
+            // Whatever changed between the passes, the file never holds part of the documents.
+            result.Error = QStringLiteral("Документ с кодом %1 не удалось прочитать повторно: выгрузка отменена.")
+                               .arg(accepted[size_t(i)]);
+            return result;
+        }
+        ++run.Written;
+        if (s.Kind == KindCashRequest)
+            WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);
+        else
+            WritePaymentOrder(run, payer, ReadPaymentOrder(books, payer, *document, clientBank), file);
+    }
+    FinishPaymentOrderFile(run, file);
+    result.Error = file.Commit();
+    result.Warnings << file.Warnings();
+    if (!result.Error.isEmpty())
+        return result;
+    result.Written = run.Written;
+    result.Outcome = TRunResult::Done;
+    return result;
+}
+
+}  // namespace BankExport

@@ -1,0 +1,342 @@
+#include "reports/bankexport/uBankExportSource.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/util/uTextUtils.h"
+#include "engine/documents/uDocument.h"
+#include "shell/console/uAppConsole.h"
+
+#include <memory>
+
+namespace BankExport {
+
+namespace {
+
+QString RowValue(const TExportBooks::TRow& row, const QString& column)
+{
+    const auto found = row.find(column);
+    return found == row.end() ? QString() : found->second;
+}
+
+const QString LegalEntities = QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА");
+const QString OwnAccounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ");
+const QString Accounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА");
+const QString Counterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+
+QString Text(TDnDataSet* set, const char* column)
+{
+    return set ? set->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)).toString() : QString();
+}
+
+int Int(TDnDataSet* set, const char* column)
+{
+    return set ? int(set->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)).toInt()) : 0;
+}
+
+QDate Date(TDnDataSet* set, const char* column)
+{
+    return set ? set->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)).toDate() : QDate();
+}
+
+double Number(TDnDataSet* set, const char* column)
+{
+    return set ? set->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)).toDouble() : 0;
+}
+
+QString Branch(const QString& filial, const QString& town)
+{
+    return TrimText(filial).isEmpty() ? QString() : TrimText(filial + u' ' + town);
+}
+
+QString Option(const char* key)
+{
+    TAppConsole* console = AppConsole();
+    return console ? TrimText(console->OptionByKey(QString::fromLatin1(key)).toString()) : QString();
+}
+
+void BankTexts(int accountId, int ownerId, bool legalEntity, QString& account, QString& corr, QString& bik,
+               QString& bank)
+{
+    TAppConsole* console = AppConsole();
+    QString full;
+    if (console)
+        console->GetBankDetailsText(accountId, ownerId, legalEntity, bank, bik, account, corr, full);
+}
+
+QStringList BankList(int accountId, int ownerId, bool legalEntity)
+{
+    QStringList list;
+    if (TAppConsole* console = AppConsole())
+        console->GetBankDetails(accountId, ownerId, list, legalEntity);
+    return list;
+}
+
+}  // namespace
+
+const TExportBooks::TRow& TExportBooks::Row(const QString& tableKey, int id)
+{
+    const auto key = std::make_pair(tableKey, id);
+    const auto found = FRows.find(key);
+    if (found != FRows.end())
+        return found->second;
+    return FRows[key] = ReadRowById(tableKey, id);
+}
+
+QString TExportBooks::Value(const QString& tableKey, int id, const QString& column)
+{
+    return RowValue(Row(tableKey, id), column);
+}
+
+int TExportBooks::IntValue(const QString& tableKey, int id, const QString& column)
+{
+    return Value(tableKey, id, column).toInt();
+}
+
+QString AccountRpbsCode(TExportBooks& books, const TPayerChoice& choice)
+{
+    QString code = TrimText(books.Value(OwnAccounts, choice.AccountId, QStringLiteral("CODERPBS_")));
+    if (code.isEmpty())
+        code = TrimText(books.Value(LegalEntities, choice.LegalEntityId, QStringLiteral("CODERPBS_")));
+    return code;
+}
+
+TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
+{
+    TExportPayer p;
+    const auto& entity = books.Row(LegalEntities, choice.LegalEntityId);
+    const auto& account = books.Row(OwnAccounts, choice.AccountId);
+    auto either = [&](const char* column) {
+        const QString key = QString::fromLatin1(column);
+        const QString own = RowValue(account, key);
+        return TrimText(own).isEmpty() ? RowValue(entity, key) : own;
+    };
+    p.Inn = either("INN_");
+    p.Kpp = either("KPP_");
+    p.KppInPayment = RowValue(account, QStringLiteral("KPPINPP_")).toInt() == 1;
+    const int treasury = RowValue(account, QStringLiteral("IDKAZN_")).toInt();
+    if (treasury != 0) {
+        p.Rpbs = AccountRpbsCode(books, choice);
+        p.Name = RowValue(entity, QStringLiteral("DESCRFULL_"));
+        p.PersonalAccount = RowValue(account, QStringLiteral("STHET_"));
+        const auto& office = books.Row(Counterparties, treasury);
+        p.TreasuryCode = RowValue(office, QStringLiteral("UFK_"));
+        p.TreasuryInn = RowValue(office, QStringLiteral("INN_"));
+        p.TreasuryName = RowValue(office, QStringLiteral("DESCRFULL_"));
+    } else if (!choice.BudgetMode) {
+        p.Name = RowValue(account, QStringLiteral("MEMOKAG_"));
+    }
+    if (choice.OfficeId != 0) {
+        const auto& office = books.Row(Counterparties, choice.OfficeId);
+        p.TreasuryCode = RowValue(office, QStringLiteral("UFK_"));
+        p.TreasuryName = RowValue(office, QStringLiteral("DESCRFULL_"));
+    }
+    p.PrintedName = RowValue(account, QStringLiteral("MEMOKAG_"));
+    p.Branch = Branch(RowValue(account, QStringLiteral("FILIAL_")), RowValue(account, QStringLiteral("FILIALV_")));
+    p.Budget = RowValue(account, QStringLiteral("BUDGET_"));
+    p.Kbk.NoKbk = TrimText(RowValue(account, QStringLiteral("ISNOKBK_")));
+    p.Kbk.FullKbk = TrimText(RowValue(account, QStringLiteral("FULLKBK_")));
+    p.FinUpr = TrimText(RowValue(account, QStringLiteral("ISFINUPR_")));
+    p.FioDir = RowValue(entity, QStringLiteral("FIODIR_"));
+    p.FioBuh = RowValue(entity, QStringLiteral("FIOBUH_"));
+    if (choice.AccountId != 0)
+        BankTexts(choice.AccountId, choice.LegalEntityId, true, p.Account, p.CorrAccount, p.Bik, p.BankNameTown);
+    if (choice.ClientBank) {
+        int accountId = choice.AccountId;
+        if (accountId == 0)
+            accountId = RowValue(entity, QStringLiteral("IDDEFLS_")).toInt();
+        p.BankDetails = BankList(accountId, choice.LegalEntityId, true);
+    }
+    return p;
+}
+
+double DocumentAmount(TDocument& document)
+{
+    double amount = Number(document.JournalRecord, "DOCSUM_");
+    if (TrimText(Text(document.JournalRecord, "ISVTCNDS_")) == QStringLiteral("0"))
+        amount += Number(document.JournalRecord, "DOCNDS_");
+    return amount;
+}
+
+namespace {
+
+double RowAmount(TDocument& document)
+{
+    double amount = Number(document.Rows, "SUM_");
+    if (TrimText(Text(document.JournalRecord, "ISVTCNDS_")) == QStringLiteral("0"))
+        amount += Number(document.Rows, "NDS_");
+    return amount;
+}
+
+// A classification line of the header or of the current row.
+TExportClassLine ClassLine(TExportBooks& books, TDnDataSet* set, bool header, double amount)
+{
+    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК");
+    const QString kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+    TExportClassLine line;
+    int kbk = Int(set, "IDANL1BS_");
+    if (header && Int(set, "IDACCDS_") != 0 && Int(set, "IDANL1DS_") != 0)
+        kbk = Int(set, "IDANL1DS_");
+    line.KbkCode = books.Value(kbkBook, kbk, QStringLiteral("CODE_"));
+    line.ClassificationKind = books.IntValue(kbkBook, kbk, QStringLiteral("VIDKLASS_"));
+    int kosgu = Int(set, "IDANL2BS_");
+    if (Int(set, "IDACCDS_") != 0 && Int(set, "IDANL2DS_") != 0) {
+        kosgu = Int(set, "IDANL2DS_");
+        line.ZeroTail = true;
+    }
+    line.KosguCode = books.Value(kosguBook, kosgu, QStringLiteral("CODE_"));
+    line.Amount = amount;
+    return line;
+}
+
+template <typename F>
+void ForEachRow(TDocument& document, F&& f)
+{
+    TDnDataSet* rows = document.Rows;
+    if (!rows || rows->RecordCount() == 0)
+        return;
+    rows->SetIndexFields(QStringLiteral("_NPP_"));
+    rows->First();
+    while (!rows->ctClientDataSet1->Eof()) {
+        f(rows);
+        rows->Next();
+    }
+}
+
+QString DocumentName(TDocument& document)
+{
+    return TrimText(document.KindTitle) + QStringLiteral(" № ") + TrimText(Text(document.JournalRecord, "DOCNUM_"))
+           + QStringLiteral(" от ") + DateText(Date(document.JournalRecord, "DOCDATE_"));
+}
+
+}  // namespace
+
+TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
+                                     bool clientBank)
+{
+    TDnDataSet* j = document.JournalRecord;
+    TDnDataSet* h = document.Header;
+    TExportPaymentOrder o;
+    o.Name = DocumentName(document);
+    o.Number = Text(j, "DOCNUM_");
+    o.Date = Date(j, "DOCDATE_");
+    o.Amount = DocumentAmount(document);
+    o.FinanceSource = Text(j, "IFIN_");
+    o.Tax = Int(h, "ISNALOG_") == 1;
+    o.PayerInn = payer.Inn;
+    o.PayerKpp = payer.Kpp;
+    const int tax = Int(h, "IDNALOG_");
+    if (o.Tax && tax != 0) {
+        const QString taxes = QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ");
+        const QString inn = books.Value(taxes, tax, QStringLiteral("INN_"));
+        const QString kpp = books.Value(taxes, tax, QStringLiteral("KPP_"));
+        if (!TrimText(inn).isEmpty())
+            o.PayerInn = inn;
+        if (!TrimText(kpp).isEmpty())
+            o.PayerKpp = kpp;
+    }
+    o.VidPl = Text(h, "VIDPL_");
+    o.VidOpl = Text(h, "VIDOPL_");
+    o.OterPl = Text(h, "OTERPL_");
+    o.Purpose = Text(h, "NAZNPL01_") + Text(h, "NAZNPL02_") + Text(h, "NAZNPL03_");
+    o.Status = Text(h, "STATUS_");
+    o.Kbk = Text(h, "KBK_");
+    o.Okato = Text(h, "OKATO_");
+    o.Oktmo = Text(h, "OKTMO_");
+    o.Osnovan = Text(h, "OSNOVAN_");
+    if (o.Tax) {
+        const QString period = Text(h, "PERIODD_") + u'.' + Text(h, "PERIODM_") + u'.' + Text(h, "PERIODY_");
+        o.TaxPeriod = TrimText(QString(period).remove(u'.')).isEmpty() ? QStringLiteral("0") : period;
+    }
+    o.DeclNum = Text(h, "DECLNUM_");
+    o.DeclDate = Date(h, "DECLDATE_");
+    o.TypePl = Text(h, "TYPEPL_");
+    const int obligation = Int(h, "IDBO_");
+    if (obligation != 0)
+        o.ObligationCode = books.Value(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"), obligation, QStringLiteral("CODE_"));
+    o.ObligationMonth = Int(h, "BOMONTH_");
+    const int detail = Int(h, "IDDOPCODE_");
+    if (payer.Kbk.NoKbk == QStringLiteral("0") || payer.Kbk.NoKbk.isEmpty()) {
+        const QString code = TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ"), detail, QStringLiteral("CODE_")));
+        o.Detail = code;
+    }
+
+    // The recipient: its account first, then its counterparty.
+    const int counterparty = Int(h, "IDKAG_");
+    const int accountId = Int(h, "IDKAGLS_");
+    const auto& account = books.Row(Accounts, accountId);
+    const auto& party = books.Row(Counterparties, counterparty);
+    auto either = [&](const char* column) {
+        const QString key = QString::fromLatin1(column);
+        const QString own = RowValue(account, key);
+        return TrimText(own).isEmpty() ? RowValue(party, key) : own;
+    };
+    TExportRecipient& r = o.Recipient;
+    r.Inn = either("INN_");
+    r.Kpp = either("KPP_");
+    r.AccountPrintedName = RowValue(account, QStringLiteral("MEMOKAG_"));
+    const int treasury = RowValue(account, QStringLiteral("IDKAZN_")).toInt();
+    r.HasTreasury = treasury != 0;
+    if (r.HasTreasury) {
+        r.TreasuryInn = books.Value(Counterparties, treasury, QStringLiteral("INN_"));
+        r.TreasuryName = books.Value(Counterparties, treasury, QStringLiteral("DESCR_"));
+        r.PersonalAccount = RowValue(account, QStringLiteral("STHET_"));
+    }
+    r.Branch = Branch(RowValue(account, QStringLiteral("FILIAL_")), RowValue(account, QStringLiteral("FILIALV_")));
+    r.CounterpartyKpp = RowValue(party, QStringLiteral("KPP_"));
+    r.CounterpartyFullName = RowValue(party, QStringLiteral("DESCRFULL_"));
+    BankTexts(accountId, counterparty, false, r.Account, r.CorrAccount, r.Bik, r.BankNameTown);
+    if (clientBank)
+        r.BankDetails = BankList(accountId, counterparty, false);
+
+    ForEachRow(document, [&](TDnDataSet* rows) { o.Lines.push_back(ClassLine(books, rows, false, RowAmount(document))); });
+    if (o.Lines.empty())
+        o.Lines.push_back(ClassLine(books, h, true, o.Amount));
+    return o;
+}
+
+TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document)
+{
+    TDnDataSet* j = document.JournalRecord;
+    TDnDataSet* h = document.Header;
+    TExportCashRequest q;
+    q.Name = DocumentName(document);
+    q.Number = Text(j, "DOCNUM_");
+    q.Date = Date(j, "DOCDATE_");
+    q.Amount = DocumentAmount(document);
+    q.FinanceSource = Text(j, "IFIN_");
+    q.ChequeSeries = Text(h, "CHKSER_");
+    q.ChequeNumber = Text(h, "CHKNUM_");
+    q.ReceiptDate = Date(h, "POLDATE_");
+    q.SpecUk = Text(h, "SPECUK_");
+    // The person who receives the cash: counterparty → employee → person, position, identity document.
+    const int employee = books.IntValue(Counterparties, Int(h, "IDKAG_"), QStringLiteral("IDLK_"));
+    const QString employees = QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ");
+    const QString persons = QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА");
+    q.Employee = books.Value(employees, employee, QStringLiteral("DESCR_"));
+    q.Position = books.Value(QStringLiteral("СПРАВОЧНИК.ДОЛЖНОСТИ"),
+                             books.IntValue(employees, employee, QStringLiteral("IDDOLJN_")), QStringLiteral("DESCR_"));
+    const int person = books.IntValue(employees, employee, QStringLiteral("IDFIZL_"));
+    const auto& p = books.Row(persons, person);
+    q.IdentityKind = books.Value(QStringLiteral("СПРАВОЧНИК.УД_ЛИЧНОСТИ"), RowValue(p, QStringLiteral("IDTUL_")).toInt(),
+                                 QStringLiteral("DESCR_"));
+    q.IdentitySeries = RowValue(p, QStringLiteral("ULSER_"));
+    q.IdentityNumber = RowValue(p, QStringLiteral("ULNOM_"));
+    q.IdentityIssuer = RowValue(p, QStringLiteral("ULUVD_"));
+    q.IdentityDate = QDate::fromString(RowValue(p, QStringLiteral("ULDATE_")).left(10), Qt::ISODate);
+    if (!q.IdentityDate.isValid())
+        q.IdentityDate = QDate::fromString(RowValue(p, QStringLiteral("ULDATE_")), QStringLiteral("dd.MM.yyyy"));
+    ForEachRow(document, [&](TDnDataSet* rows) {
+        TExportClassLine line = ClassLine(books, rows, false, RowAmount(document));
+        const int detail = Int(rows, "IDDOPCODE_");
+        const QString code = TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ"), detail, QStringLiteral("CODE_")));
+        line.Detail = code == QStringLiteral("000") ? QString() : code;
+        q.Lines.push_back(line);
+    });
+    if (q.Lines.empty()) {
+        // The header line takes its classification code from the credit side only.
+        TExportClassLine line = ClassLine(books, h, false, q.Amount);
+        q.Lines.push_back(line);
+    }
+    return q;
+}
+
+}  // namespace BankExport

@@ -1,0 +1,101 @@
+#pragma once
+
+// What the writers read of a run and of a document: the payer's details, the recipient's, the
+// classification lines and the documents themselves, resolved from the books beforehand.
+
+#include "reports/bankexport/uBankExportValues.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace BankExport {
+
+// The payer: the chosen legal entity and settlement account.
+struct TExportPayer {
+    QString Inn, Kpp;
+    bool KppInPayment = false;     // the account's `_KPPINPP_` is 1
+    QString Rpbs;                  // budget-recipient code
+    QString Name;                  // payer name
+    QString PrintedName;           // the account's `_MEMOKAG_`
+    QString PersonalAccount;       // Treasury accounts: `_STHET_`
+    QString TreasuryCode, TreasuryInn, TreasuryName;
+    QString Account, CorrAccount, Bik, BankNameTown, Branch;
+    QString Budget;                // the account's `_BUDGET_`
+    TKbkRules Kbk;                 // `_ISNOKBK_`, `_FULLKBK_`
+    QString FinUpr;                // the account's `_ISFINUPR_`
+    QStringList BankDetails;       // name=value lines for the client-bank file
+    QString FioDir, FioBuh;        // head and chief accountant of the legal entity
+};
+
+// The recipient of a payment order: its counterparty and its account there.
+struct TExportRecipient {
+    QString Inn, Kpp;              // account first, then counterparty
+    QString AccountPrintedName;    // the account's `_MEMOKAG_`
+    bool HasTreasury = false;      // the account's `_IDKAZN_` is not 0
+    QString TreasuryInn, TreasuryName, PersonalAccount;
+    QString Branch;                // `_FILIAL_` and `_FILIALV_`
+    QString Account, CorrAccount, Bik, BankNameTown;
+    QString CounterpartyKpp, CounterpartyFullName;
+    QStringList BankDetails;
+};
+
+// One classification line: a table row or the header.
+struct TExportClassLine {
+    QString KbkCode;
+    int ClassificationKind = 0;    // `_VIDKLASS_` of the code
+    QString KosguCode;
+    bool ZeroTail = false;         // the КОСГУ came from the debit-side analytics
+    QString Detail;                // detail code of the line ("000" and unknown left empty)
+    double Amount = 0;
+};
+
+struct TExportPaymentOrder {
+    QString Name;                  // how messages name the document
+    QString Number;                // `_DOCNUM_` as stored
+    QDate Date;
+    double Amount = 0;             // with VAT added when it is not included
+    QString FinanceSource;         // `_IFIN_`
+    bool Tax = false;              // `_ISNALOG_` is 1
+    QString PayerInn, PayerKpp;    // with the tax's own values for a tax payment
+    QString VidPl, VidOpl, OterPl;
+    QString Purpose;               // the three parts joined
+    QString Status, Kbk, Okato, Oktmo, Osnovan, TaxPeriod, DeclNum, TypePl;
+    QDate DeclDate;
+    QString ObligationCode;        // budget obligation code, empty without one
+    int ObligationMonth = 0;
+    QString Detail;                // the header's detail code
+    TExportRecipient Recipient;
+    std::vector<TExportClassLine> Lines;   // the table rows, or one line from the header
+};
+
+struct TExportCashRequest {
+    QString Name;
+    QString Number;
+    QDate Date;
+    double Amount = 0;
+    QString FinanceSource;
+    QString ChequeSeries, ChequeNumber;
+    QDate ReceiptDate;             // `_POLDATE_`
+    QString Position, Employee, IdentityKind, IdentitySeries, IdentityNumber, IdentityIssuer;
+    QDate IdentityDate;
+    QString SpecUk;
+    std::vector<TExportClassLine> Lines;
+};
+
+// The run's settings and state that the writers share.
+struct TExportRun {
+    QString Format;
+    QString CodePage = CodePageWindows;
+    QString Kind = KindPaymentOrder;
+    QString ReceivingProgram;      // `POLUCH_`
+    QDate BeginDate, EndDate;
+    QDateTime Created;             // the moment the client-bank header names
+    bool HeaderWritten = false;
+    int Written = 0;               // documents written so far, this one included while writing
+};
+
+}  // namespace BankExport

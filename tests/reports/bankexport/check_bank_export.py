@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Independent check of a bank or Treasury export file against the layouts of its format.
+
+Usage: check_bank_export.py <format> <Windows|DOS> <file>
+format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp200707,
+        zs200512, zs200707.
+The layouts are held here as data; nothing is shared with the program that wrote the file.
+"""
+import re
+import subprocess
+import sys
+
+# The client-bank exchange file: the header keys in order, then per document the keys in order;
+# a key in parentheses may be missing, a group in brackets is one of its shapes.
+CLIENT_BANK_HEADER = ["1CClientBankExchange", "ВерсияФормата", "Кодировка", "Отправитель", "Получатель",
+                      "ДатаСоздания", "ВремяСоздания", "ДатаНачала", "ДатаКонца", "РасчСчет", "Документ"]
+BANK_DIRECT = ["РасчСчет", "Банк1", "Банк2", "БИК", "Корсчет"]
+BANK_THROUGH = ["2", "3", "4", "РасчСчет", "Банк1", "Банк2", "БИК", "Корсчет"]
+TAX_BLOCK = ["СтатусСоставителя", "ПоказательКБК", "ОКАТО", "ПоказательОснования", "ПоказательПериода",
+             "ПоказательНомера", "ПоказательДаты", "ПоказательТипа"]
+
+# The fixed-width line: (position from 1, width, kind); kinds: a literal, "num" digits, "date"
+# eight digits, "blank", "text".
+SBERBANK = [
+    (1, 1, "R"), (2, 6, "num"), (8, 8, "date"), (16, 10, "blank"), (26, 9, "num"), (35, 20, "num"),
+    (55, 20, "num"), (75, 3, "num"), (78, 8, "date"), (86, 2, "01"), (88, 9, "num"), (97, 20, "num"),
+    (117, 20, "num"), (137, 18, "num"), (155, 1, "text"), (156, 12, "text"), (168, 9, "text"),
+    (177, 160, "text"), (337, 12, "text"), (349, 12, "text"), (361, 160, "text"), (521, 210, "text"),
+    (731, 8, "date"), (739, 8, "blank"), (747, 8, "date"), (755, 8, "blank"), (763, 2, "text"),
+    (765, 20, "text"), (785, 11, "text"), (796, 2, "text"), (798, 10, "text"), (808, 15, "text"),
+    (823, 10, "text"), (833, 2, "text"), (835, 3, "blank"), (838, 2, "blank"), (840, 8, "blank"),
+    (848, 18, "blank"), (866, 4, "1101"), (870, 2, "00"), (872, 3, "000"), (875, 2, "00"), (877, 1, "0"),
+    (878, 11, "blank"),
+]
+SBERBANK_LENGTH = 888
+
+PLAIN_FIELDS = 22
+
+# Early Treasury files: header line, fields of "PP" and of "PPST" (the record name included).
+TREASURY = {
+    "pp200501": ("MFRF|2005.01||||", 42, 1 + 4 + 5),
+    "pp200508": ("FK|2005.08||||", 42, 1 + 4 + 9),
+    "pp200601": ("FK|2006.01||||", 42, 1 + 4 + 9),
+    "pp200512": ("FK|2005.12||||", 43, 1 + 4 + 10),
+    "pp200707": ("FK|2007.07||||", 43, 1 + 4 + 10),
+    "zs200512": ("FK|2005.12||||", 48, 1 + 4 + 6),
+    "zs200707": ("FK|2007.07||||", 48, 1 + 4 + 6),
+}
+KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
+ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
+
+errors = []
+
+
+def fail(text):
+    errors.append(text)
+
+
+def decode_with_iconv(path, page):
+    run = subprocess.run(["iconv", "-f", page, "-t", "UTF-8", path], capture_output=True)
+    if run.returncode != 0:
+        return None
+    return run.stdout.decode("utf-8")
+
+
+def check_client_bank(text, code_page):
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        fail("the file does not end with CR LF")
+    lines = lines[:-1]
+    keys = [line.split("=", 1)[0] for line in lines]
+    if keys[:len(CLIENT_BANK_HEADER)] != CLIENT_BANK_HEADER:
+        fail("header keys %r" % keys[:len(CLIENT_BANK_HEADER)])
+    if "Кодировка=" + code_page not in lines:
+        fail("Кодировка does not name " + code_page)
+    if lines[-1] != "КонецФайла":
+        fail("no КонецФайла at the end")
+    body = lines[len(CLIENT_BANK_HEADER):-1]
+    sections = 0
+    i = 0
+    while i < len(body):
+        if body[i] != "СекцияДокумент=Платежное поручение":
+            fail("section starts with %r" % body[i])
+            return
+        end = body.index("КонецДокумента", i)
+        check_section([line.split("=", 1) for line in body[i + 1:end]])
+        sections += 1
+        i = end + 1
+    if sections == 0:
+        fail("no documents")
+
+
+def check_section(pairs):
+    keys = [p[0] for p in pairs]
+    values = dict((p[0], p[1] if len(p) > 1 else "") for p in pairs)
+    pos = 0
+
+    def expect(key, optional=False):
+        nonlocal pos
+        if pos < len(keys) and keys[pos] == key:
+            pos += 1
+            return True
+        if not optional:
+            fail("expected %s at %d, found %r" % (key, pos, keys[pos] if pos < len(keys) else None))
+        return False
+
+    for key in ["Номер", "Дата", "Сумма", "ПлательщикСчет", "ПлательщикИНН"]:
+        expect(key)
+    expect("ПлательщикКПП", True)
+    expect("Плательщик")
+    expect("Плательщик1")
+    for side in ["Плательщик", "Получатель"]:
+        if pos < len(keys) and keys[pos] == side + "2":
+            for key in BANK_THROUGH:
+                expect(side + key)
+        else:
+            for key in BANK_DIRECT:
+                expect(side + key)
+        if side == "Плательщик":
+            expect("ПолучательСчет")
+            expect("ПолучательИНН")
+            expect("ПолучательКПП", True)
+            expect("Получатель")
+            expect("Получатель1")
+    expect("ВидПлатежа")
+    expect("ВидОплаты", True)
+    expect("Очередность", True)
+    if pos < len(keys) and keys[pos] == TAX_BLOCK[0]:
+        for key in TAX_BLOCK:
+            expect(key)
+    expect("НазначениеПлатежа")
+    n = 0
+    while pos < len(keys) and keys[pos].startswith("НазначениеПлатежа"):
+        n += 1
+        if keys[pos] != "НазначениеПлатежа%d" % n:
+            fail("purpose line %r" % keys[pos])
+        if len(values[keys[pos]]) > 50 or not values[keys[pos]]:
+            fail("purpose line of %d characters" % len(values[keys[pos]]))
+        pos += 1
+    if n > 6:
+        fail("more than six purpose lines")
+    if pos != len(keys):
+        fail("unexpected keys %r" % keys[pos:])
+    if not re.fullmatch(r"\d+\.\d\d", values.get("Сумма", "")):
+        fail("Сумма %r" % values.get("Сумма"))
+    if not re.fullmatch(r"\d\d\.\d\d\.\d{4}", values.get("Дата", "")):
+        fail("Дата %r" % values.get("Дата"))
+
+
+def check_sberbank(text):
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        fail("the file does not end with CR LF")
+    for n, line in enumerate(lines[:-1], 1):
+        if len(line) != SBERBANK_LENGTH:
+            fail("line %d has %d characters" % (n, len(line)))
+            continue
+        position = 1
+        for start, width, kind in SBERBANK:
+            if start != position:
+                fail("layout gap at %d" % start)
+            position = start + width
+            value = line[start - 1:start - 1 + width]
+            if kind == "num" and not value.isdigit():
+                fail("line %d field at %d: %r is not digits" % (n, start, value))
+            elif kind == "date" and not re.fullmatch(r"\d{8}", value):
+                fail("line %d field at %d: %r is no date" % (n, start, value))
+            elif kind == "blank" and value.strip():
+                fail("line %d field at %d: %r is not blank" % (n, start, value))
+            elif kind not in ("num", "date", "blank", "text") and value != kind:
+                fail("line %d field at %d: %r instead of %r" % (n, start, value, kind))
+        if int(line[1:7]) != n:
+            fail("line %d counts %s" % (n, line[1:7]))
+        if position != SBERBANK_LENGTH + 1:
+            fail("layout ends at %d" % position)
+
+
+def check_plain(text):
+    if text.endswith("\r\n"):
+        fail("a line break after the last record")
+    for n, record in enumerate(text.split("\r\n"), 1):
+        if "\r" in record or "\n" in record:
+            fail("record %d spans lines" % n)
+        if not record.endswith("#"):
+            fail("record %d does not end with #" % n)
+        fields = record.split("#")[:-1]
+        if len(fields) != PLAIN_FIELDS:
+            fail("record %d has %d fields" % (n, len(fields)))
+            continue
+        if fields[2] != "RUR" or fields[19] != "  .  .    ":
+            fail("record %d fixed fields %r %r" % (n, fields[2], fields[19]))
+        if len(fields[0]) > 5:
+            fail("record %d number %r" % (n, fields[0]))
+        if not re.fullmatch(r"\d+\.\d\d", fields[3]):
+            fail("record %d amount %r" % (n, fields[3]))
+
+
+def check_treasury(text, fmt):
+    header, pp_fields, ppst_fields = TREASURY[fmt]
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        fail("the file does not end with CR LF")
+    lines = lines[:-1]
+    if lines[0] != header:
+        fail("header %r" % lines[0])
+    documents = 0
+    last = None
+    for n, line in enumerate(lines[1:], 2):
+        if not line.endswith("|"):
+            fail("line %d does not end with |" % n)
+        fields = line.split("|")[:-1]
+        if fields[0] == "PP":
+            documents += 1
+            if len(fields) != pp_fields:
+                fail("line %d: PP with %d fields instead of %d" % (n, len(fields), pp_fields))
+            amount = fields[4]
+            money = r"\d+\.\d\d" if fmt == "pp200501" or fmt.startswith("zs") else r"\d+"
+            if not re.fullmatch(money, amount):
+                fail("line %d: amount %r" % (n, amount))
+            if fields[2] and not re.fullmatch(r"\d\d\.\d\d\.\d{4}", fields[2]):
+                fail("line %d: date %r" % (n, fields[2]))
+        elif fields[0] == "PPST":
+            if last is None:
+                fail("line %d: PPST before PP" % n)
+            if len(fields) != ppst_fields:
+                fail("line %d: PPST with %d fields instead of %d" % (n, len(fields), ppst_fields))
+        else:
+            fail("line %d: record %r" % (n, fields[0]))
+        last = fields[0]
+    if documents == 0:
+        fail("no documents")
+
+
+def main():
+    fmt, code_page, path = sys.argv[1:4]
+    raw = open(path, "rb").read()
+    text = decode_with_iconv(path, ENCODINGS[code_page])
+    if text is None:
+        print("iconv cannot read the file as " + ENCODINGS[code_page])
+        return 1
+    word = KNOWN_WORD.get(fmt, "Оплата")
+    if word not in text:
+        fail("the word %s is not found in %s" % (word, ENCODINGS[code_page]))
+    other = "CP866" if code_page == "Windows" else "CP1251"
+    wrong = decode_with_iconv(path, other)
+    if wrong is not None and word in wrong:
+        fail("the file reads as %s as well" % other)
+    if b"\n" in raw.replace(b"\r\n", b""):
+        fail("a bare line feed")
+    if fmt == "clientbank":
+        check_client_bank(text, code_page)
+    elif fmt == "sberbank":
+        check_sberbank(text)
+    elif fmt == "plain":
+        check_plain(text)
+    else:
+        check_treasury(text, fmt)
+    for error in errors:
+        print(error)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,360 @@
+// The export writers against golden files: every format of payment orders and cash requests in
+// both code pages, byte for byte, each file also passed through the independent checker.
+
+#include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uCashRequestWriter.h"
+#include "reports/bankexport/uExportFile.h"
+#include "reports/bankexport/uPaymentOrderWriter.h"
+#include "tExportCheck.h"
+#include "tExportSamples.h"
+
+#include "core/util/uTextUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace BankExport;
+
+namespace {
+
+const QString GoldenDirPath = QStringLiteral(DN_SOURCE_DIR "/tests/reports/bankexport/golden/");
+
+struct TCase {
+    const char* Slug;
+    QString Format;
+    QString Kind;
+    bool Treasury;
+};
+
+std::vector<TCase> Cases()
+{
+    return {{"clientbank", FormatClientBank, KindPaymentOrder, false},
+            {"sberbank", FormatSberbank, KindPaymentOrder, false},
+            {"plain", FormatPlainText, KindPaymentOrder, false},
+            {"pp200501", FormatTreasury200501, KindPaymentOrder, true},
+            {"pp200508", FormatTreasury200508, KindPaymentOrder, true},
+            {"pp200512", FormatTreasury200512, KindPaymentOrder, true},
+            {"pp200601", FormatTreasury200601, KindPaymentOrder, true},
+            {"pp200707", FormatTreasury200707, KindPaymentOrder, true},
+            {"zs200512", FormatTreasury200512, KindCashRequest, true},
+            {"zs200707", FormatTreasury200707, KindCashRequest, true}};
+}
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes the samples of a case into folder; the file's name.
+QString WriteCase(const TCase& c, const QString& codePage, const QString& folder, QStringList* warnings = nullptr)
+{
+    TExportRun run;
+    run.Format = c.Format;
+    run.Kind = c.Kind;
+    run.CodePage = codePage;
+    run.ReceivingProgram = QStringLiteral("Система  \"iBank 2\" ООО \"БИФИТ\"");
+    run.BeginDate = QDate(2013, 3, 1);
+    run.EndDate = QDate(2014, 1, 31);
+    run.Created = QDateTime(QDate(2014, 2, 3), QTime(9, 5, 7));
+    const TExportPayer payer = c.Treasury ? ExportSamples::TreasuryPayer() : ExportSamples::CommercialPayer();
+    TFileNameInput name;
+    name.Format = c.Format;
+    name.Kind = c.Kind;
+    name.CodePage = codePage;
+    name.Folder = c.Format == FormatClientBank ? folder + QStringLiteral("/Client.txt") : folder + u'/';
+    name.RpbsCode = payer.Rpbs;
+    name.BeginDate = run.BeginDate;
+    QString fileName;
+    EXPECT_EQ(BuildExportFileName(name, fileName), QString());
+    TExportFile file(codePage);
+    EXPECT_EQ(file.Open(fileName), QString());
+    if (c.Kind == KindCashRequest) {
+        for (const TExportCashRequest& request : ExportSamples::CashRequests()) {
+            ++run.Written;
+            WriteEarlyCashRequest(run, payer, request, file);
+        }
+    } else {
+        for (const TExportPaymentOrder& order : ExportSamples::PaymentOrders()) {
+            ++run.Written;
+            WritePaymentOrder(run, payer, order, file);
+        }
+        FinishPaymentOrderFile(run, file);
+    }
+    EXPECT_EQ(file.Commit(), QString());
+    if (warnings)
+        *warnings = file.Warnings();
+    return fileName;
+}
+
+// The golden file is kept readable (UTF-8); the export must equal it in the code page, byte for byte.
+QByteArray GoldenBytes(const QString& golden, const QString& codePage)
+{
+    const QString text = QString::fromUtf8(ReadAll(golden));
+    return codePage == CodePageDos ? StrToOem(text) : StrToWin1251(text);
+}
+
+}  // namespace
+
+class BankExportGolden : public ::testing::TestWithParam<std::tuple<int, QString>>
+{
+};
+
+TEST_P(BankExportGolden, FileEqualsGoldenAndPassesTheChecker)
+{
+    const TCase c = Cases()[std::get<0>(GetParam())];
+    const QString codePage = std::get<1>(GetParam());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fileName = WriteCase(c, codePage, dir.path());
+    const QByteArray written = ReadAll(fileName);
+    ASSERT_FALSE(written.isEmpty()) << fileName.toStdString();
+    const QString golden = GoldenDirPath + QString::fromLatin1(c.Slug) + u'-' + codePage.toLower() + QStringLiteral(".txt");
+    if (qEnvironmentVariableIsSet("DN_UPDATE_GOLDEN")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write((codePage == CodePageDos ? OemToStr(written) : Win1251ToStr(written)).toUtf8());
+    }
+    EXPECT_EQ(written, GoldenBytes(golden, codePage)) << golden.toStdString();
+
+    EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), codePage, fileName), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, BankExportGolden,
+                         ::testing::Combine(::testing::Range(0, 10), ::testing::Values(CodePageWindows, CodePageDos)),
+                         [](const auto& info) {
+                             return std::string(Cases()[std::get<0>(info.param)].Slug) + "_"
+                                    + std::get<1>(info.param).toStdString();
+                         });
+
+TEST(BankExportFileNames, FollowTheRules)
+{
+    struct TRow {
+        QString Format, Kind, CodePage;
+        QDate Date;
+        int Digit;
+        const char* Expected;
+    };
+    const std::vector<TRow> rows = {
+        {FormatSberbank, KindPaymentOrder, CodePageDos, QDate(2013, 3, 1), 1, "/x/CLIENT.EDO"},
+        {FormatPlainText, KindPaymentOrder, CodePageDos, QDate(2013, 3, 1), 1, "/x/EXPORT.TXT"},
+        {FormatPlainText, KindPaymentOrder, CodePageWindows, QDate(2013, 3, 1), 1, "/x/EXPORTW.TXT"},
+        {FormatPlainText, KindPaymentOrder, QString(), QDate(2013, 3, 1), 1, "/x/EXPORTW.TXT"},
+        {FormatTreasury200601, KindPaymentOrder, CodePageWindows, QDate(2013, 12, 31), 3, "/x/01234V03.PPC"},
+        {FormatTreasury200512, KindPaymentOrder, CodePageWindows, QDate(2013, 10, 9), 1, "/x/01234901.PPA"},
+        {FormatTreasury200707, KindPaymentOrder, CodePageWindows, QDate(2013, 5, 10), 2, "/x/01234A02.PF5"},
+        {FormatTreasury200707, KindCashRequest, CodePageWindows, QDate(2013, 5, 10), 2, "/x/01234A02.ZS5"},
+        {FormatTreasury200508, KindPaymentOrder, CodePageWindows, QDate(2013, 11, 5), 4, "/x/0123405B.PP4"},
+        {FormatTreasury200501, KindPaymentOrder, CodePageWindows, QDate(2013, 1, 25), 1, "/x/0123425" "1.PP1"},
+    };
+    for (const TRow& row : rows) {
+        TFileNameInput input;
+        input.Format = row.Format;
+        input.Kind = row.Kind;
+        input.CodePage = row.CodePage;
+        input.Folder = QStringLiteral("/x");
+        input.RpbsCode = QStringLiteral("01234");
+        input.BeginDate = row.Date;
+        input.SequenceDigit = row.Digit;
+        QString name;
+        EXPECT_EQ(BuildExportFileName(input, name), QString());
+        EXPECT_EQ(name, QString::fromUtf8(row.Expected)) << row.Format.toStdString();
+    }
+    TFileNameInput client;
+    client.Format = FormatClientBank;
+    client.Folder = QStringLiteral("/home/u/Client.txt");
+    QString name;
+    EXPECT_EQ(BuildExportFileName(client, name), QString());
+    EXPECT_EQ(name, client.Folder);
+}
+
+TEST(BankExportFileNames, RefuseACodeThatCouldSteerThePath)
+{
+    for (const char* code : {"../etc", "01/23", "01 23", "a\\b"}) {
+        TFileNameInput input;
+        input.Format = FormatTreasury200601;
+        input.Folder = QStringLiteral("/x/");
+        input.RpbsCode = QString::fromUtf8(code);
+        input.BeginDate = QDate(2013, 3, 1);
+        QString name;
+        EXPECT_FALSE(BuildExportFileName(input, name).isEmpty()) << code;
+        EXPECT_TRUE(name.isEmpty());
+    }
+}
+
+TEST(BankExportValues, SharedRoutines)
+{
+    EXPECT_EQ(StripLeadingZeros(QStringLiteral(" 000120")), QStringLiteral("120"));
+    EXPECT_EQ(StripLeadingZeros(QStringLiteral("0")), QString());
+    EXPECT_EQ(StripLeadingZeros(QStringLiteral("000")), QString());
+    EXPECT_EQ(AmountRoubles(1234.56), QStringLiteral("1234.56"));
+    EXPECT_EQ(AmountKopecks(1234.56), QStringLiteral("123456"));
+    EXPECT_EQ(AmountRoubles(1234567.5), QStringLiteral("1234567.50"));
+    EXPECT_EQ(AmountRoubles(0.005), QStringLiteral("0.01"));
+    const QStringList list = {QStringLiteral("Банк=A"), QStringLiteral("банк=B"), QStringLiteral("Банк=C=D")};
+    EXPECT_EQ(ValueOfName(QStringLiteral("банк"), list), QStringLiteral("B"));
+    EXPECT_EQ(ValueOfName(QStringLiteral("Банк"), {QStringLiteral("Банк=C=D")}), QStringLiteral("C=D"));
+    EXPECT_EQ(ValueOfName(QStringLiteral("БАНК"), list), QString());
+    EXPECT_EQ(DayCharacter(31), u'V');
+    EXPECT_EQ(DayCharacter(10), u'A');
+    EXPECT_EQ(DayCharacter(9), u'9');
+    EXPECT_EQ(FinanceSourceDigit(QStringLiteral("ВР")), QStringLiteral("3"));
+    EXPECT_EQ(FinanceSourceDigit(QStringLiteral("XX")), QStringLiteral("0"));
+    EXPECT_EQ(KbkKindCode(2), QStringLiteral("31"));
+    EXPECT_EQ(KbkKindCode(7), QStringLiteral("10"));
+    EXPECT_EQ(BasisDocumentKindName(QStringLiteral("6")), QStringLiteral("счет-фактура"));
+    EXPECT_EQ(BasisDocumentKindName(QStringLiteral("8")), QString());
+    EXPECT_EQ(RequestKindSuffix(QStringLiteral("ZV")), QStringLiteral("(Заявка на возврат)"));
+    EXPECT_EQ(DateText(QDate()), QString());
+    EXPECT_EQ(DateText(QDate(1899, 12, 30)), QString());
+}
+
+TEST(BankExportValues, SplitKbkByTheAccountsRules)
+{
+    QString texts[3];
+    TKbkRules plain;
+    EXPECT_EQ(SplitKbk(QStringLiteral("0702"), false, 0, QStringLiteral("340"), plain, texts),
+              QStringLiteral("|0702|||"));
+    EXPECT_EQ(SplitKbk(QStringLiteral("07 02 4219900 001"), false, 0, QStringLiteral("340"), plain, texts),
+              QStringLiteral("|07|02|4219900|001"));
+    EXPECT_EQ(SplitKbk(QStringLiteral("07 02 4219900 001"), true, 0, QStringLiteral("340"), plain, texts),
+              QStringLiteral("|07|0000|0000000|000"));
+    TKbkRules full;
+    full.FullKbk = QStringLiteral("1");
+    EXPECT_EQ(SplitKbk(QStringLiteral("07 02 4219900 001"), true, 0, QString(), full, texts),
+              QStringLiteral("|07|02|4219900|001"));
+    TKbkRules none;
+    none.NoKbk = QStringLiteral("1");
+    EXPECT_EQ(SplitKbk(QStringLiteral("07 02"), false, 0, QString(), none, texts), QStringLiteral("||||"));
+    TKbkRules zeros;
+    zeros.NoKbk = QStringLiteral("2");
+    EXPECT_EQ(SplitKbk(QStringLiteral("07 02"), false, 0, QString(), zeros, texts),
+              QStringLiteral("|000|0000|0000000|000"));
+    EXPECT_EQ(SplitKbk(QStringLiteral("182 1 01"), false, 2, QStringLiteral("110"), plain, texts),
+              QStringLiteral("||||"));
+    EXPECT_EQ(texts[1], QStringLiteral("182101110"));
+    EXPECT_TRUE(texts[0].isEmpty() && texts[2].isEmpty());
+    EXPECT_EQ(KbkForExport(QStringLiteral("182 101"), QStringLiteral("110"), zeros),
+              QStringLiteral("00000000000000000110"));
+}
+
+TEST(BankExportFormats, SberbankLineIsAlways888Characters)
+{
+    TExportRun run;
+    run.Format = FormatSberbank;
+    run.Written = 1;
+    const TExportPayer payer = ExportSamples::CommercialPayer();
+    for (TExportPaymentOrder order : ExportSamples::PaymentOrders()) {
+        for (const QString& priority : {QString(), QStringLiteral("5")}) {
+            order.OterPl = priority;
+            const QString line = SberbankLine(run, payer, order);
+            EXPECT_EQ(line.size(), 888) << order.Name.toStdString();
+            EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r'));
+            EXPECT_EQ(line.mid(154, 1), priority.isEmpty() ? QStringLiteral(" ") : priority);
+        }
+    }
+}
+
+TEST(BankExportFormats, PurposeLinesAndPlainTextParts)
+{
+    const QStringList lines = PurposeLines(QStringLiteral("Первая строка\r\n\r\n") + QString(120, u'ж')
+                                           + QStringLiteral("\n3\n4\n5\n6\n7"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("Первая строка"));
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 50);
+    EXPECT_EQ(PurposeLines(QStringLiteral("Одна")), QStringList{QStringLiteral("Одна")});
+
+    TExportPaymentOrder order;
+    order.Purpose = QStringLiteral("За товар\r\nВ т.ч. НДС 18%");
+    QString part1, part2;
+    PlainTextPurposeParts(order, part1, part2);
+    EXPECT_EQ(part1, QStringLiteral("За товар"));
+    EXPECT_EQ(part2, QStringLiteral("В т.ч. НДС 18%"));
+    order.Purpose = QStringLiteral("За товар\r\nбез налога");
+    PlainTextPurposeParts(order, part1, part2);
+    EXPECT_EQ(part1, QStringLiteral("За товар без налога"));
+    EXPECT_EQ(part2, QString());
+}
+
+TEST(BankExportCodePages, DosReplacesTypographyAndNamesLossyDocuments)
+{
+    EXPECT_EQ(ToExportCodePage(QStringLiteral("«Ромашка» — №1"), CodePageDos),
+              StrToOem(QStringLiteral("\"Ромашка\" - №1")));
+    EXPECT_EQ(ToExportCodePage(QStringLiteral("Ромашка"), QStringLiteral("KOI8")), StrToWin1251(QStringLiteral("Ромашка")));
+    bool lossy = false;
+    ToExportCodePage(QStringLiteral("ok"), CodePageDos, &lossy);
+    EXPECT_FALSE(lossy);
+    ToExportCodePage(QStringLiteral("€"), CodePageDos, &lossy);
+    EXPECT_TRUE(lossy);
+    // A whole long line is converted, not cut.
+    EXPECT_EQ(ToExportCodePage(QString(5000, u'ж'), CodePageDos).size(), 5000);
+
+    QTemporaryDir dir;
+    TExportFile file(CodePageDos);
+    ASSERT_EQ(file.Open(dir.filePath(QStringLiteral("x.txt"))), QString());
+    file.SetCurrentDocument(QStringLiteral("Платежное поручение № 1"));
+    file.Line(QStringLiteral("Сумма € 5"));
+    ASSERT_EQ(file.Commit(), QString());
+    ASSERT_EQ(file.Warnings().size(), 1);
+    EXPECT_TRUE(file.Warnings()[0].contains(QStringLiteral("Платежное поручение № 1")));
+}
+
+TEST(BankExportFile, OldFileStaysUntilTheRunCommits)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("CLIENT.EDO"));
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        TExportFile file(CodePageWindows);
+        ASSERT_EQ(file.Open(name), QString());
+        file.Line(QStringLiteral("новое"));
+        // Dropped without commit, as a failed run does.
+    }
+    EXPECT_EQ(ReadAll(name), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("CLIENT.EDO")});
+    TExportFile file(CodePageWindows);
+    ASSERT_EQ(file.Open(name), QString());
+    file.Line(QStringLiteral("новое"));
+    ASSERT_EQ(file.Commit(), QString());
+    EXPECT_EQ(ReadAll(name), StrToWin1251(QStringLiteral("новое\r\n")));
+
+    TExportFile missing(CodePageWindows);
+    EXPECT_TRUE(missing.Open(dir.filePath(QStringLiteral("no/such/folder/f.txt"))).contains(QStringLiteral("не существует")));
+}
+
+TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
+{
+    EXPECT_EQ(FormatsOfKind(KindPaymentOrder, false), (QStringList{FormatSberbank, FormatClientBank, FormatPlainText}));
+    const QStringList budget = FormatsOfKind(KindPaymentOrder, true);
+    ASSERT_EQ(budget.size(), 11);
+    EXPECT_EQ(budget.first(), FormatTreasury200501);
+    EXPECT_EQ(budget[7], QStringLiteral("УФК (2013.11.0)"));
+    EXPECT_EQ(FormatsOfKind(KindCashRequest, true).value(3), QStringLiteral("УФК (2009.1.0)(Тарен)"));
+    EXPECT_EQ(FormatsOfKind(QStringLiteral("Заявка на кассовый расход"), true).size(), 12);
+    EXPECT_EQ(FormatsOfKind(QStringLiteral("Сведения о ГК (его изменении)"), true),
+              QStringList{QStringLiteral("УФК (2008.11) вер. 3.0")});
+    for (const QString& format : FormatsOfKind(KindPaymentOrder, true)) {
+        QString message;
+        const bool served = IsServedPair(KindPaymentOrder, format, &message);
+        EXPECT_EQ(served, !format.startsWith(QStringLiteral("УФК (201"))) << format.toStdString();
+        EXPECT_EQ(message.isEmpty(), served);
+    }
+    QString message;
+    EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
+    EXPECT_FALSE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.1.0)"), &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
+    QString code, journal;
+    ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
+    EXPECT_EQ(code, QStringLiteral("ЗАЯВКА_В_ОФК"));
+    EXPECT_EQ(journal, QStringLiteral("ЖУРНАЛ.КАССА"));
+    EXPECT_FALSE(KindSource(QStringLiteral("Неизвестно"), code, journal));
+}

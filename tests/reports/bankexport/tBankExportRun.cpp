@@ -1,0 +1,429 @@
+// The export run and its window on a Firebird database and a dBASE folder: payment orders written
+// into the books, the journal's posted and not deleted documents of the chosen account exported,
+// every file passed through the independent checker.
+
+#include "reports/bankexport/uBankExportRun.h"
+#include "windows/bankexport/uExportInBank.h"
+
+#include "tDocumentFixture.h"
+#include "tExportCheck.h"
+#include "tPrintFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
+#include "core/util/uTextUtils.h"
+#include "engine/documents/uDocument.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace BankExport;
+using namespace tDocumentFixture;
+using namespace tPrintFixture;
+
+namespace {
+
+QString Decoded(const QString& file, const QString& codePage)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return codePage == CodePageDos ? OemToStr(bytes) : Win1251ToStr(bytes);
+}
+
+template <bool Dbf>
+class BankExportDb : public TPrintSuite<Dbf>
+{
+protected:
+    int Account = 0, OtherAccount = 0, Supplier = 0, SupplierAccount = 0;
+    QTemporaryDir Out;
+
+    void SetUp() override
+    {
+        TPrintSuite<Dbf>::SetUp();
+        const int bank = this->Bank(QStringLiteral("ПАО Банк"), QStringLiteral("г. Тверь"),
+                                    QStringLiteral("30101810700000000679"), QStringLiteral("042809679"));
+        Account = this->OwnAccount(bank, QStringLiteral("40702810363000001234"), QStringLiteral("6901234567"),
+                                   QStringLiteral("690101001"));
+        OtherAccount = this->OwnAccount(bank, QStringLiteral("40702810363000009999"), QStringLiteral("6901234567"),
+                                        QStringLiteral("690101001"));
+        Supplier = this->Party(QStringLiteral("АО Поставщик"), QStringLiteral("7712345678"), QStringLiteral("771201001"));
+        SupplierAccount = this->PartyAccount(Supplier, bank, QStringLiteral("40702810000000000555"),
+                                             QStringLiteral("7712345678"), QStringLiteral("771201001"));
+    }
+
+    // A payment order written into the books; posted unless said otherwise.
+    int Order(const QString& number, const QDate& date, double amount, int account, const QString& purpose,
+              const char* posted = "1", const char* deleted = "0")
+    {
+        auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), date, number, this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(amount));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QString::fromLatin1(posted)));
+        SetValue(doc->JournalRecord, "_DEL_", cds::Value(QString::fromLatin1(deleted)));
+        SetValue(doc->Header, "_IDLS_", cds::Value(account));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(Supplier));
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(SupplierAccount));
+        SetValue(doc->Header, "_NAZNPL01_", cds::Value(purpose));
+        SetValue(doc->Header, "_OTERPL_", cds::Value(QStringLiteral("5")));
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+        return this->Write(*doc);
+    }
+
+    TRunSettings Settings(const QString& format, const QString& codePage)
+    {
+        TRunSettings s;
+        s.LegalEntityId = this->EntityId;
+        s.AccountId = Account;
+        s.Format = format;
+        s.CodePage = codePage;
+        s.Folder = format == FormatClientBank ? Out.filePath(QStringLiteral("Client.txt")) : Out.path() + u'/';
+        s.ReceivingProgram = TExportInBank::ReceivingPrograms().value(18);
+        s.BeginDate = QDate(2013, 3, 1);
+        s.EndDate = QDate(2014, 1, 31);
+        return s;
+    }
+
+    void Fixture()
+    {
+        Order(QStringLiteral("000045"), QDate(2013, 3, 12), 1234.56, Account,
+              QStringLiteral("Оплата по счету № 17\r\nв том числе НДС 18%"));
+        Order(QStringLiteral("46"), QDate(2014, 1, 20), 500, Account, QStringLiteral("Оплата за услуги связи"));
+        Order(QStringLiteral("47"), QDate(2013, 4, 1), 700, Account, QStringLiteral("Оплата не проведена"), "0");
+        Order(QStringLiteral("48"), QDate(2013, 4, 2), 800, Account, QStringLiteral("Оплата удалена"), "1", "1");
+        Order(QStringLiteral("49"), QDate(2013, 4, 3), 0, Account, QStringLiteral("Оплата нулевая"));
+        Order(QStringLiteral("50"), QDate(2013, 4, 4), 900, OtherAccount, QStringLiteral("Оплата с другого счета"));
+        Order(QStringLiteral("51"), QDate(2015, 4, 4), 900, Account, QStringLiteral("Оплата вне периода"));
+    }
+};
+
+using BankExportFb = BankExportDb<false>;
+using BankExportDbf = BankExportDb<true>;
+
+}  // namespace
+
+#define BANK_EXPORT_DB_TESTS(Suite)                                                                                    \
+    TEST_F(Suite, ExportsPostedOrdersOfTheAccountInEveryBankFormat)                                                   \
+    {                                                                                                                  \
+        Fixture();                                                                                                     \
+        const struct { QString Format; const char* Slug; } formats[] = {                                              \
+            {FormatClientBank, "clientbank"}, {FormatSberbank, "sberbank"}, {FormatPlainText, "plain"}};               \
+        for (const auto& f : formats)                                                                                  \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                TBankExportRun run;                                                                                    \
+                const TRunResult r = run.Execute(Settings(f.Format, page));                                           \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                       \
+                EXPECT_EQ(r.Counted, 2);                                                                               \
+                EXPECT_EQ(r.Written, 2);                                                                               \
+                EXPECT_DOUBLE_EQ(r.Total, 1734.56);                                                                    \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(f.Slug), page, r.FileName), QString()) << f.Slug;                  \
+                const QString text = Decoded(r.FileName, page);                                                        \
+                EXPECT_TRUE(text.contains(QStringLiteral("7712345678"))) << text.toStdString();                        \
+                EXPECT_TRUE(text.contains(QStringLiteral("40702810363000001234")));                                    \
+                EXPECT_FALSE(text.contains(QStringLiteral("не проведена")) || text.contains(QStringLiteral("удалена")) \
+                             || text.contains(QStringLiteral("нулевая")) || text.contains(QStringLiteral("другого")));  \
+            }                                                                                                          \
+        const QString client = Decoded(Out.filePath(QStringLiteral("Client.txt")), CodePageDos);                       \
+        EXPECT_TRUE(client.contains(QStringLiteral("\r\nНомер=45\r\n"))) << client.toStdString();                      \
+        EXPECT_TRUE(client.contains(QStringLiteral("ПлательщикБИК=042809679")));                                       \
+        EXPECT_TRUE(client.contains(QStringLiteral("НазначениеПлатежа2=в том числе НДС 18%")));                         \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, NothingToExportAndARefusedReplacementLeaveTheOldFile)                                                \
+    {                                                                                                                  \
+        TBankExportRun run;                                                                                            \
+        TRunSettings s = Settings(FormatSberbank, CodePageWindows);                                                    \
+        s.BeginDate = s.EndDate = QDate(2001, 1, 1);                                                                   \
+        EXPECT_EQ(run.Execute(s).Outcome, TRunResult::NoDocuments);                                                    \
+        Fixture();                                                                                                     \
+        const QString name = Out.filePath(QStringLiteral("CLIENT.EDO"));                                               \
+        {                                                                                                              \
+            QFile old(name);                                                                                           \
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));                                                               \
+            old.write("old");                                                                                          \
+        }                                                                                                              \
+        run.ConfirmReplace = [](const QString&) { return false; };                                                     \
+        EXPECT_EQ(run.Execute(Settings(FormatSberbank, CodePageWindows)).Outcome, TRunResult::Refused);                \
+        QFile kept(name);                                                                                              \
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));                                                                   \
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));                                                                  \
+        TRunSettings missing = Settings(FormatSberbank, CodePageWindows);                                              \
+        missing.Folder = Out.filePath(QStringLiteral("no/such"));                                                      \
+        const TRunResult r = run.Execute(missing);                                                                     \
+        EXPECT_EQ(r.Outcome, TRunResult::Failed);                                                                      \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("не существует"))) << r.Error.toStdString();                       \
+        TRunSettings none = Settings(FormatSberbank, CodePageWindows);                                                 \
+        none.AccountId = 0;                                                                                            \
+        EXPECT_EQ(run.Execute(none).Outcome, TRunResult::Failed);                                                      \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, WindowRunsTheExportThroughItsControls)                                                               \
+    {                                                                                                                  \
+        Fixture();                                                                                                     \
+        auto* form = new TExportInBank(nullptr, QStringLiteral("Экспорт в банк"), 0, QStringLiteral("ExportInBank"),   \
+                                       QStringLiteral("ExportInBank"));                                                \
+        QPointer<TExportInBank> guard(form);                                                                           \
+        ASSERT_TRUE(form->Settings() && form->Settings()->IsReady);                                                    \
+        /* what a choice in the frames writes into the settings row */                                              \
+        TDnDataSet* row = form->Settings();                                                                            \
+        row->Edit();                                                                                                   \
+        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
+        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(Account));                                             \
+        row->Post();                                                                                                   \
+        form->SyncSelection();                                                                                         \
+        EXPECT_EQ(form->ctDateEditBegin->date(), QDate::currentDate());                                                \
+        EXPECT_FALSE(form->ctEditPath->text().startsWith(QStringLiteral("A:")));                                       \
+        EXPECT_EQ(form->ctComboBoxProgram->count(), 23);                                                               \
+        EXPECT_FALSE(form->ctGroupBoxKind->isVisibleTo(form));                                                         \
+        form->ctComboBoxFormat->setCurrentText(FormatSberbank);                                                        \
+        form->ctComboBoxLang->setCurrentText(CodePageDos);                                                             \
+        form->ctDateEditBegin->setDate(QDate(2013, 3, 1));                                                             \
+        form->ctDateEditEnd->setDate(QDate(2014, 1, 31));                                                              \
+        form->ctEditPath->setText(Out.path());                                                                         \
+        form->UpdateControls();                                                                                        \
+        ASSERT_TRUE(form->ctBitBtn->isEnabled());                                                                      \
+        {                                                                                                              \
+            TScriptedMessageBoxes answers({IDOK});                                                                     \
+            form->ctBitBtn->click();                                                                                   \
+            ASSERT_EQ(answers.Asked().size(), 1u);                                                                     \
+            EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Выгрузка завершена!\nОбработано 2 документов"));       \
+            EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Экспорт данных"));                                  \
+        }                                                                                                              \
+        EXPECT_EQ(ExportCheck::Run(QStringLiteral("sberbank"), CodePageDos, Out.filePath(QStringLiteral("CLIENT.EDO"))), QString()); \
+        EXPECT_EQ(form->ctEditPath->text(), Out.path() + u'/');                                                        \
+        {                                                                                                              \
+            TScriptedMessageBoxes answers({IDNO});                                                                     \
+            form->ctBitBtn->click();                                                                                   \
+            ASSERT_EQ(answers.Asked().size(), 1u);                                                                     \
+            EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Заменить существующий файл?"));                         \
+        }                                                                                                              \
+        /* Esc closes the window */                                                                                 \
+        QTest::keyClick(form, Qt::Key_Escape);                                                                         \
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                                           \
+        EXPECT_TRUE(guard.isNull());                                                                                   \
+        delete guard.data();                                                                                           \
+        /* the settings were stored in the row of the key */                                                          \
+        TDnDataSet stored(nullptr, QStringLiteral("ЭКСПОРТ_БАНК"), -1);                                                \
+        ASSERT_TRUE(stored.AddFieldCondition(QStringLiteral("_IDLS_"), cds::Value(Account), QStringLiteral("="),       \
+                                             QStringLiteral("and"), true));                                            \
+        ASSERT_EQ(stored.RecordCount(), 1);                                                                            \
+        stored.First();                                                                                                \
+        EXPECT_EQ(TrimText(stored.GetFieldValue(QStringLiteral("_FORMAT_")).toString()), FormatSberbank);              \
+        EXPECT_EQ(TrimText(stored.GetFieldValue(QStringLiteral("_LANGCODE_")).toString()), CodePageDos);               \
+        EXPECT_EQ(TrimText(stored.GetFieldValue(QStringLiteral("_DOCUMENT_")).toString()), KindPaymentOrder);          \
+    }
+
+BANK_EXPORT_DB_TESTS(BankExportFb)
+BANK_EXPORT_DB_TESTS(BankExportDbf)
+
+namespace {
+
+// A Treasury account of a budget institution, its office, payment orders with classification rows
+// and cash requests for a person with an identity document.
+template <bool Dbf>
+class TreasuryExportDb : public BankExportDb<Dbf>
+{
+protected:
+    int Office = 0, TreasuryAccount = 0, Kbk = 0, Kosgu = 0, Cashier = 0;
+
+    void SetUp() override
+    {
+        BankExportDb<Dbf>::SetUp();
+        auto& host = this->Host();
+        Office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                             {{QStringLiteral("DESCR_"), QStringLiteral("УФК по Тверской области")},
+                              {QStringLiteral("DESCRFULL_"), QStringLiteral("Управление Федерального казначейства по Тверской области")},
+                              {QStringLiteral("UFK_"), QStringLiteral("3600")}, {QStringLiteral("INN_"), QStringLiteral("6905010000")},
+                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        TreasuryAccount = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                      {{QStringLiteral("STHET_"), QStringLiteral("20366Ц12340")},
+                                       {QStringLiteral("CODE_"), QStringLiteral("ЛС")},
+                                       {QStringLiteral("DESCR_"), QStringLiteral("л/с 20366Ц12340 в УФК")},
+                                       {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},
+                                       {QStringLiteral("IDKAZN_"), Office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")},
+                                       {QStringLiteral("IDURL_"), this->EntityId}, {QStringLiteral("KPPINPP_"), 1},
+                                       {QStringLiteral("MEMOKAG_"), QStringLiteral("УФК по Тверской области (Школа № 5)")},
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        Kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("0702 4219900 001")},
+                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        Kosgu = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QStringLiteral("211")},
+                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова М. П.")}, {QStringLiteral("ULSER_"), QStringLiteral("28 03")},
+                                        {QStringLiteral("ULNOM_"), QStringLiteral("123456")}, {QStringLiteral("ULUVD_"), QStringLiteral("ОВД Твери")},
+                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        // The employees' book of this dictionary holds no position: the position fields stay empty.
+        const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова Мария Петровна")}, {QStringLiteral("IDFIZL_"), person},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        Cashier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова")},
+                                                                          {QStringLiteral("IDLK_"), employee},
+                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+
+    int TreasuryOrder(const QString& number, double first, double second)
+    {
+        auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2007, 2, 5), number, this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(first + second));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));
+        SetValue(doc->Header, "_NAZNPL01_", cds::Value(QStringLiteral("Оплата за продукты питания")));
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+        this->Row(*doc, 1, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(first)}});
+        this->Row(*doc, 2, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(second)}});
+        return this->Write(*doc);
+    }
+
+    int CashRequest(const QString& number, double amount)
+    {
+        auto doc = NewDocument(QStringLiteral("ЗАЯВКА_В_ОФК"), QDate(2007, 2, 6), number, this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(amount));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("БТ")));
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(Cashier));
+        SetValue(doc->Header, "_CHKSER_", cds::Value(QStringLiteral("АБ")));
+        SetValue(doc->Header, "_CHKNUM_", cds::Value(QStringLiteral("1234567")));
+        SetValue(doc->Header, "_IDANL1BS_", cds::Value(Kbk));
+        SetValue(doc->Header, "_IDANL2BS_", cds::Value(Kosgu));
+        return this->Write(*doc);
+    }
+
+    TRunSettings TreasurySettings(const QString& kind, const QString& format, const QString& codePage)
+    {
+        TRunSettings s = this->Settings(format, codePage);
+        s.AccountId = TreasuryAccount;
+        s.Kind = kind;
+        s.BudgetMode = true;
+        s.BeginDate = QDate(2007, 2, 1);
+        s.EndDate = QDate(2007, 2, 28);
+        s.SequenceDigit = 2;
+        return s;
+    }
+};
+
+using TreasuryExportFb = TreasuryExportDb<false>;
+using TreasuryExportDbf = TreasuryExportDb<true>;
+
+}  // namespace
+
+#define TREASURY_EXPORT_DB_TESTS(Suite)                                                                                \
+    TEST_F(Suite, EarlyTreasuryPaymentOrdersAndCashRequests)                                                           \
+    {                                                                                                                  \
+        TreasuryOrder(QStringLiteral("007"), 1000, 234.56);                                                            \
+        CashRequest(QStringLiteral("3"), 500);                                                                         \
+        const struct { QString Kind; QString Format; const char* Slug; const char* File; } cases[] = {               \
+            {KindPaymentOrder, FormatTreasury200501, "pp200501", "03245012.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200508, "pp200508", "03245012.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200512, "pp200512", "03245102.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200601, "pp200601", "03245102.PP2"},                                      \
+            {KindPaymentOrder, FormatTreasury200707, "pp200707", "03245102.PF2"},                                      \
+            {KindCashRequest, FormatTreasury200512, "zs200512", "03245102.ZS2"},                                       \
+            {KindCashRequest, FormatTreasury200707, "zs200707", "03245102.ZS2"}};                                      \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(TreasurySettings(c.Kind, c.Format, page));                           \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
+                EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
+                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QString::fromLatin1(c.File));                              \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                const QString text = Decoded(r.FileName, page);                                                        \
+                EXPECT_TRUE(text.contains(QStringLiteral("|03245|"))) << text.toStdString();                           \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3600|6905010000|Управление Федерального казначейства")));  \
+                if (c.Kind == KindCashRequest) {                                                                       \
+                    EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567|||Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
+                        << text.toStdString();                                                                         \
+                    EXPECT_TRUE(text.contains(QStringLiteral("PPST|0702|4219900|001||211||||1|500.00|"))) << text.toStdString();          \
+                } else {                                                                                               \
+                    EXPECT_TRUE(text.contains(QStringLiteral("PP|7|05.02.2007|3|")));                                  \
+                    EXPECT_TRUE(text.contains(QStringLiteral("PPST|0702|4219900|001||")));                             \
+                    EXPECT_EQ(text.count(QStringLiteral("PPST|")), 2);                                                 \
+                }                                                                                                      \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, WindowShowsTheKindsForATreasuryAccountAndKeepsAccountAndOfficeApart)                                 \
+    {                                                                                                                  \
+        this->Host().BudgetModeOn = true;                                                                              \
+        auto* form = new TExportInBank(nullptr, QStringLiteral("Экспорт в банк"), 0, QStringLiteral("ExportInBank"),   \
+                                       QStringLiteral("ExportInBank"));                                                \
+        this->Host().BudgetModeOn = false;                                                                             \
+        EXPECT_EQ(form->ctComboBoxKind->count(), 8);                                                                   \
+        TDnDataSet* row = form->Settings();                                                                            \
+        row->Edit();                                                                                                   \
+        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
+        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                     \
+        row->Post();                                                                                                   \
+        form->SyncSelection();                                                                                         \
+        EXPECT_TRUE(form->ctGroupBoxKind->isVisibleTo(form));                                                          \
+        form->ctComboBoxFormat->setCurrentText(FormatTreasury200601);                                                  \
+        form->UpdateControls();                                                                                        \
+        EXPECT_TRUE(form->ctPanelSession->isVisibleTo(form));                                                          \
+        EXPECT_FALSE(form->ctGroupBoxProgram->isVisibleTo(form));                                                      \
+        /* an office chosen clears the account */                                                                     \
+        row->Edit();                                                                                                   \
+        row->SetFieldValue(QStringLiteral("_IDKAZ_"), cds::Value(Office));                                             \
+        row->Post();                                                                                                   \
+        form->SyncSelection();                                                                                         \
+        EXPECT_EQ(TrimText(row->GetFieldValue(QStringLiteral("_IDLS_")).toString()).toInt(), 0);                       \
+        EXPECT_EQ(TrimText(row->GetFieldValue(QStringLiteral("_IDKAZ_")).toString()).toInt(), Office);                 \
+        EXPECT_EQ(form->ctDateEditEnd->date(), QDate::currentDate());                                                  \
+        if (qEnvironmentVariableIsSet("DN_BANKEXPORT_SCREENSHOT")) {                                                   \
+            row->Edit();                                                                                               \
+            row->SetFieldValue(QStringLiteral("_IDKAZ_"), cds::Value(0));                                              \
+            row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                 \
+            row->Post();                                                                                               \
+            form->SyncSelection();                                                                                     \
+            form->ctComboBoxFormat->setCurrentText(FormatTreasury200601);                                              \
+            form->UpdateControls();                                                                                    \
+            form->show();                                                                                              \
+            form->grab().save(qEnvironmentVariable("DN_BANKEXPORT_SCREENSHOT"));                                       \
+        }                                                                                                              \
+        delete form;                                                                                                   \
+    }
+
+#define TREASURY_EXPORT_REFUSAL_TESTS(Suite)                                                                          \
+    TEST_F(Suite, ABudgetRecipientCodeThatCouldSteerThePathIsRefused)                                                  \
+    {                                                                                                                  \
+        TreasuryOrder(QStringLiteral("8"), 100, 0);                                                                    \
+        {                                                                                                              \
+            TDnDataSet account(nullptr, QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), -1);                          \
+            ASSERT_TRUE(account.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(TreasuryAccount),                 \
+                                                  QStringLiteral("="), QStringLiteral("and"), true));                 \
+            account.First();                                                                                           \
+            account.Edit();                                                                                            \
+            account.SetFieldValue(QStringLiteral("_CODERPBS_"), cds::Value(QStringLiteral("../../x")));                \
+            account.Post();                                                                                            \
+            ASSERT_TRUE(account.ApplyUpdates());                                                                       \
+        }                                                                                                              \
+        TBankExportRun run;                                                                                            \
+        const TRunResult r = run.Execute(TreasurySettings(KindPaymentOrder, FormatTreasury200601, CodePageWindows));  \
+        EXPECT_EQ(r.Outcome, TRunResult::Failed);                                                                      \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("л/с 20366Ц12340 в УФК"))) << r.Error.toStdString();               \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("../../x"))) << r.Error.toStdString();                             \
+        EXPECT_TRUE(QDir(this->Out.path()).entryList(QDir::Files).isEmpty());                                          \
+    }
+
+TREASURY_EXPORT_DB_TESTS(TreasuryExportFb)
+TREASURY_EXPORT_DB_TESTS(TreasuryExportDbf)
+TREASURY_EXPORT_REFUSAL_TESTS(TreasuryExportFb)
+TREASURY_EXPORT_REFUSAL_TESTS(TreasuryExportDbf)

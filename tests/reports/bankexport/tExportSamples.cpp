@@ -1,0 +1,219 @@
+#include "tExportSamples.h"
+
+using namespace BankExport;
+
+namespace ExportSamples {
+
+TExportPayer CommercialPayer()
+{
+    TExportPayer p;
+    p.Inn = QStringLiteral("7701234567");
+    p.Kpp = QStringLiteral("770101001");
+    p.KppInPayment = false;
+    p.PrintedName = QStringLiteral("ООО «Ромашка»");
+    p.Name = QStringLiteral("ООО «Ромашка»");
+    p.Account = QStringLiteral("40702810900000000001");
+    p.CorrAccount = QStringLiteral("30101810400000000225");
+    p.Bik = QStringLiteral("044525225");
+    p.BankNameTown = QStringLiteral("ПАО Сбербанк г. Москва");
+    p.BankDetails = {QStringLiteral("Рсчет=40702810900000000001"), QStringLiteral("Банк=ПАО Сбербанк"),
+                     QStringLiteral("БанкМесто=г. Москва"), QStringLiteral("БанкКсчет=30101810400000000225"),
+                     QStringLiteral("БанкБИК=044525225")};
+    p.FioDir = QStringLiteral("Иванов И. И.");
+    p.FioBuh = QStringLiteral("Петрова А. А.");
+    return p;
+}
+
+TExportPayer TreasuryPayer()
+{
+    TExportPayer p = CommercialPayer();
+    p.KppInPayment = true;
+    p.Rpbs = QStringLiteral("01234");
+    p.Name = QStringLiteral("Муниципальное бюджетное учреждение \"Школа № 5\"");
+    p.PrintedName = QStringLiteral("УФК по г. Москве (МБУ Школа № 5 л/с 20736У12340)");
+    p.PersonalAccount = QStringLiteral("20736У12340");
+    p.TreasuryCode = QStringLiteral("7300");
+    p.TreasuryInn = QStringLiteral("7703123456");
+    p.TreasuryName = QStringLiteral("Управление Федерального казначейства по г. Москве");
+    p.Account = QStringLiteral("40701810800001000001");
+    p.CorrAccount.clear();
+    p.Bik = QStringLiteral("044583001");
+    p.BankNameTown = QStringLiteral("Отделение 1 Москва г. Москва");
+    p.Branch = QStringLiteral("Филиал 12");
+    p.Budget = QStringLiteral(" 1 ");
+    p.FinUpr = QStringLiteral("1");
+    p.BankDetails = {QStringLiteral("Лсчет=20736У12340"), QStringLiteral("Рсчет=40701810800001000001"),
+                     QStringLiteral("Банк=Отделение 1 Москва"), QStringLiteral("БанкМесто=г. Москва"),
+                     QStringLiteral("БанкБИК=044583001")};
+    return p;
+}
+
+namespace {
+
+TExportRecipient Supplier()
+{
+    TExportRecipient r;
+    r.Inn = QStringLiteral("5009012345");
+    r.Kpp = QStringLiteral("500901001");
+    r.AccountPrintedName = QStringLiteral("ЗАО \"Поставщик\"");
+    r.Account = QStringLiteral("40702810000000000777");
+    r.CorrAccount = QStringLiteral("30101810100000000999");
+    r.Bik = QStringLiteral("044525999");
+    r.BankNameTown = QStringLiteral("АО Банк г. Химки");
+    r.CounterpartyKpp = QStringLiteral("500901001");
+    r.CounterpartyFullName = QStringLiteral("Закрытое акционерное общество \"Поставщик\"");
+    // Paid through a correspondent bank.
+    r.BankDetails = {QStringLiteral("Рсчет=40702810000000000777"), QStringLiteral("Банк=АО Банк"),
+                     QStringLiteral("БанкМесто=г. Химки"), QStringLiteral("БанкКсчет=30101810100000000999"),
+                     QStringLiteral("БанкБИК=044525999"), QStringLiteral("КБанк=ПАО Банк-корреспондент"),
+                     QStringLiteral("КБанкМесто=г. Москва"), QStringLiteral("КБанкКсчет=30101810500000000111"),
+                     QStringLiteral("КБанкБИК=044525111")};
+    return r;
+}
+
+TExportRecipient TaxOffice()
+{
+    TExportRecipient r;
+    r.Inn = QStringLiteral("7727406020");
+    r.Kpp = QStringLiteral("770801001");
+    r.AccountPrintedName = QStringLiteral("УФК по г. Москве (ИФНС России № 27)");
+    r.HasTreasury = true;
+    r.TreasuryInn = QStringLiteral("7703123456");
+    r.TreasuryName = QStringLiteral("УФК по г. Москве");
+    r.PersonalAccount = QStringLiteral("04731000001");
+    r.Branch = QStringLiteral("ГУ Банка России по ЦФО");
+    r.Account = QStringLiteral("40101810045250010041");
+    r.Bik = QStringLiteral("044525000");
+    r.BankNameTown = QStringLiteral("ГУ Банка России г. Москва");
+    r.CounterpartyKpp = QStringLiteral("770801001");
+    r.CounterpartyFullName = QStringLiteral("ИФНС России № 27 по г. Москве");
+    r.BankDetails = {QStringLiteral("Рсчет=40101810045250010041"), QStringLiteral("Банк=ГУ Банка России"),
+                     QStringLiteral("БанкМесто=г. Москва"), QStringLiteral("БанкБИК=044525000")};
+    return r;
+}
+
+}  // namespace
+
+std::vector<TExportPaymentOrder> PaymentOrders()
+{
+    std::vector<TExportPaymentOrder> orders;
+
+    TExportPaymentOrder a;
+    a.Name = QStringLiteral("Платежное поручение № 000045 от 12.03.2013");
+    a.Number = QStringLiteral("000045");
+    a.Date = QDate(2013, 3, 12);
+    a.Amount = 1234.56;
+    a.FinanceSource = QStringLiteral("ВБ");
+    a.PayerInn = QStringLiteral("7701234567");
+    a.PayerKpp = QStringLiteral("770101001");
+    a.VidPl = QStringLiteral("0");
+    a.VidOpl = QStringLiteral("01");
+    a.OterPl = QStringLiteral(" 6 ");
+    a.Purpose = QStringLiteral("Оплата по счету № 17 от 01.03.2013 за канцелярские товары$\r\n"
+                               "в том числе НДС 18% - 188.32 руб.");
+    a.Recipient = Supplier();
+    a.Detail = QStringLiteral("012");
+    a.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("340"), false, {}, 1234.56});
+    orders.push_back(a);
+
+    TExportPaymentOrder b;
+    b.Name = QStringLiteral("Платежное поручение № 7 от 20.01.2014");
+    b.Number = QStringLiteral("7");
+    b.Date = QDate(2014, 1, 20);
+    b.Amount = 15000;
+    b.Tax = true;
+    b.PayerInn = QStringLiteral("7701234567");
+    b.PayerKpp = QStringLiteral("770101001");
+    b.VidPl = QStringLiteral("1");
+    b.OterPl = QStringLiteral("5");
+    b.Purpose = QStringLiteral("Налог на доходы физических лиц за декабрь 2013 г.");
+    b.Status = QStringLiteral("02");
+    b.Kbk = QStringLiteral("18210102010011000110");
+    b.Okato = QStringLiteral("45286575000");
+    b.Oktmo = QStringLiteral("45375000");
+    b.Osnovan = QStringLiteral("ТП");
+    b.TaxPeriod = QStringLiteral("МС.12.2013");
+    b.DeclNum = QStringLiteral(" ");
+    b.TypePl = QStringLiteral("");
+    b.ObligationCode = QStringLiteral("0123456");
+    b.ObligationMonth = 1;
+    b.Recipient = TaxOffice();
+    b.Lines.push_back({QStringLiteral("18210102010011000110"), 1, QStringLiteral("211"), false, {}, 15000});
+    orders.push_back(b);
+
+    TExportPaymentOrder c;
+    c.Name = QStringLiteral("Платежное поручение № 0012345678901 от 28.11.2013");
+    c.Number = QStringLiteral("0012345678901");
+    c.Date = QDate(2013, 11, 28);
+    c.Amount = 100000.5;
+    c.FinanceSource = QStringLiteral("БТ");
+    c.PayerInn = QStringLiteral("7701234567");
+    c.PayerKpp = QStringLiteral("770101001");
+    c.VidPl = QStringLiteral("3");
+    c.OterPl = QString();
+    c.Purpose = QStringLiteral("Оплата по договору № 5/2013 от 15.01.2013 за поставку учебников и учебных пособий "
+                               "для библиотеки школы, а также за доставку и разгрузку, согласно накладной № 88 "
+                               "от 20.11.2013 и счету-фактуре № 88 от 20.11.2013\nБез налога (НДС)");
+    c.Tax = true;
+    c.Status = QStringLiteral("08");
+    c.Kbk = QStringLiteral("18210202010061000160");
+    c.Okato = QStringLiteral("45286575000");
+    c.Oktmo = QStringLiteral("45375000");
+    c.Osnovan = QString();
+    c.TaxPeriod = QStringLiteral("0");
+    c.DeclNum = QStringLiteral("12");
+    c.DeclDate = QDate(2013, 10, 30);
+    c.TypePl = QStringLiteral("ПЕ");
+    c.Recipient = TaxOffice();
+    c.Detail = QStringLiteral("012");
+    c.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("310"), true, {}, 60000.25});
+    c.Lines.push_back({QStringLiteral("0702"), 0, QStringLiteral("340"), false, {}, 40000.25});
+    orders.push_back(c);
+    return orders;
+}
+
+std::vector<TExportCashRequest> CashRequests()
+{
+    std::vector<TExportCashRequest> requests;
+    TExportCashRequest a;
+    a.Name = QStringLiteral("Заявка в ОФК № 003 от 05.02.2007");
+    a.Number = QStringLiteral("003");
+    a.Date = QDate(2007, 2, 5);
+    a.Amount = 1234.56;
+    a.FinanceSource = QStringLiteral("БТ");
+    a.ChequeSeries = QStringLiteral("АБ");
+    a.ChequeNumber = QStringLiteral("1234567");
+    a.ReceiptDate = QDate(2007, 2, 6);
+    a.Position = QStringLiteral("Кассир");
+    a.Employee = QStringLiteral("Сидорова Мария Петровна");
+    a.IdentityKind = QStringLiteral("Паспорт гражданина РФ");
+    a.IdentitySeries = QStringLiteral("45 03");
+    a.IdentityNumber = QStringLiteral("123456");
+    a.IdentityIssuer = QStringLiteral("ОВД \"Арбат\"\r\nг. Москвы");
+    a.IdentityDate = QDate(2003, 5, 14);
+    a.SpecUk = QStringLiteral("Заработная плата");
+    a.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("211"), false,
+                       QStringLiteral("012"), 1000});
+    a.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("212"), true, QString(), 234.56});
+    requests.push_back(a);
+
+    TExportCashRequest b;
+    b.Name = QStringLiteral("Заявка в ОФК № 4 от 06.02.2007");
+    b.Number = QStringLiteral("4");
+    b.Date = QDate(2007, 2, 6);
+    b.Amount = 500;
+    b.FinanceSource = QStringLiteral("ВБ");
+    b.Position = QStringLiteral("Водитель");
+    b.Employee = QStringLiteral("Кузнецов Павел Андреевич");
+    b.IdentityKind = QStringLiteral("Паспорт гражданина РФ");
+    b.IdentitySeries = QStringLiteral("46 01");
+    b.IdentityNumber = QStringLiteral("654321");
+    b.IdentityIssuer = QStringLiteral("ОВД Химки");
+    b.SpecUk = QStringLiteral("Командировочные");
+    // No rows: one line from the header with the document amount.
+    b.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("222"), false, QString(), 500});
+    requests.push_back(b);
+    return requests;
+}
+
+}  // namespace ExportSamples
