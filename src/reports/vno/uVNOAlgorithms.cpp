@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxExpansions = 10000;
 constexpr int kMaxTextLength = 1000000;
 
-} // namespace
+}  // namespace
 
 QString TVNOAlgorithmEvaluator::VariableText(TMoney value)
 {

@@ -38,7 +38,7 @@ QDate Shifted(const QDate& d, int shift)
     }
 }
 
-} // namespace
+}  // namespace
 
 QStringList VNOCodeList(const QString& list)
 {

@@ -52,7 +52,7 @@ bool OpenOwnedRows(TDnDataSet& set, int formId)
     return set.Open();
 }
 
-} // namespace
+}  // namespace
 
 bool TVNOVariable::IsTurnover() const
 {

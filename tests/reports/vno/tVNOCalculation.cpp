@@ -11,12 +11,6 @@ using namespace tVNO;
 
 namespace {
 
-double Value(TVNOCalculation& c, const char* code)
-{
-    const TVNOVariable* v = c.VariableByCode(QString::fromUtf8(code));
-    return v ? MoneyToDouble(v->Itog) : -999999;
-}
-
 QString Text(double v)
 {
     return QString::number(v, 'f', 2);
@@ -25,24 +19,8 @@ QString Text(double v)
 template <class TSuite>
 class VNOCalculation : public TSuite
 {
-protected:
-    // Writes the form (id 10) and its journal row (id 100) and loads them.
-    bool Prepare(TVNOCalculation& calc, const TValues& form, const QList<TValues>& vars,
-                 const QList<TValues>& algs = {}, const TValues& row = {})
-    {
-        TValues f = {
-            {"_ID_", cds::Value(10)}, {"_CODE_", S("0503_F121")}, {"_DESCR_", S("Отчет о финансовых результатах")}};
-        for (const auto& [k, x] : form)
-            f[k] = x;
-        if (!this->Db->WriteForm(f, vars, algs) || !this->Db->WriteJournalRow(100, 10, row))
-            return false;
-        calc.BudgetMode = true;
-        return calc.Load(100);
-    }
 };
-
-using VNOStorages = ::testing::Types<TVNOSuite<false>, TVNOSuite<true>>;
-TYPED_TEST_SUITE(VNOCalculation, VNOStorages);
+TYPED_TEST_SUITE(VNOCalculation, TVNOStorages);
 
 // The variables of the totals: leaf and group accounts, balances and turnovers,
 // analytics by value and by group, sub-account lists, analytic filters.
@@ -100,4 +78,4 @@ TYPED_TEST(VNOCalculation, BalanceVariablesAgreeWithHledger)
     EXPECT_EQ(Text(Value(calc, "CASH_SS")), this->Db->HledgerBalance(QStringLiteral("201.(11|34)"), QDate(), e));
 }
 
-} // namespace
+}  // namespace

@@ -47,11 +47,17 @@ QStringList Book()
     };
 }
 
-} // namespace
+}  // namespace
 
 cds::Value S(const char* text)
 {
     return cds::Value(QString::fromUtf8(text));
+}
+
+double Value(TVNOCalculation& calc, const char* code)
+{
+    const TVNOVariable* v = calc.VariableByCode(QString::fromUtf8(code));
+    return v ? MoneyToDouble(v->Itog) : -999999;
 }
 
 TValues Var(const char* code, const char* type, const char* side, int account, const TValues& more)
@@ -155,9 +161,13 @@ bool TVNODb::InsertRow(const QString& tableKey, const TValues& values)
 bool TVNODb::DeleteRows(const QString& tableKey)
 {
     TDnDataSet set(nullptr, tableKey);
-    if (!set.IsReady || !set.Open())
+    if (!set.IsReady)
         return false;
-    return set.ctClientDataSet1->IsEmpty() || set.DeleteSelection();
+    TDnStorage* storage = DnDataContext()->Storage();
+    storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(set.TableName));
+    if (storage->InTransaction())
+        storage->Commit();
+    return true;
 }
 
 bool TVNODb::WriteForm(const TValues& form, const QList<TValues>& variables, const QList<TValues>& algorithms)

@@ -63,6 +63,8 @@ public:
                            const QString& extra = QString());
 };
 
+cds::Value S(const char* text);
+
 template <bool Dbf>
 class TVNOSuite : public ::testing::Test
 {
@@ -90,6 +92,19 @@ protected:
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ")));
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
     }
+    // Writes the form (id 10, code "0503_F121" unless given) with its variables and algorithms and
+    // its journal row (id 100), and loads them in budget mode.
+    bool Prepare(TVNOCalculation& calc, const TValues& form, const QList<TValues>& vars,
+                 const QList<TValues>& algs = {}, const TValues& row = {})
+    {
+        TValues f = {{"_ID_", cds::Value(10)}, {"_CODE_", S("0503_F121")}, {"_DESCR_", S("Отчет о финансовых результатах")}};
+        for (const auto& [k, x] : form)
+            f[k] = x;
+        if (!Db->WriteForm(f, vars, algs) || !Db->WriteJournalRow(100, 10, row))
+            return false;
+        calc.BudgetMode = true;
+        return calc.Load(100);
+    }
 };
 
 template <bool Dbf>
@@ -99,6 +114,10 @@ TVNODb* TVNOSuite<Dbf>::Db = nullptr;
 TValues Var(const char* code, const char* type, const char* side, int account, const TValues& more = {});
 // An algorithm's columns: code, order and text, then any further ones.
 TValues Alg(const char* code, const char* index, const char* text, const TValues& more = {});
-cds::Value S(const char* text);
+// A variable's value in roubles after a run (-999999 when the form has no such variable).
+double Value(TVNOCalculation& calc, const char* code);
 
-} // namespace tVNO
+// Each suite runs on both storages.
+using TVNOStorages = ::testing::Types<TVNOSuite<false>, TVNOSuite<true>>;
+
+}  // namespace tVNO
