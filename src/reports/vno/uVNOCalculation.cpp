@@ -754,7 +754,12 @@ bool TVNOCalculation::PrepareTotals(bool needTotals)
     t.SectorId = Journal.IdUa;
     FStart = Journal.IsByYear ? QDate(Journal.BDate.year(), 1, 1) : Journal.BDate;
     t.PeriodStart = FStart;
-    t.SetIFinFilter(Journal.IFin);
+    // In budget books the row's source filters the totals (a composite one nothing); elsewhere it is
+    // the kind of accounting.
+    if (BudgetMode)
+        t.IFinFilter = SourceFilter();
+    else
+        t.SetIFinFilter(Journal.IFin);
     if (Journal.EDate.isValid())
         t.PeriodEnd = Journal.EDate;
     FEnd = t.PeriodEnd;
