@@ -57,7 +57,10 @@ protected:
         key[2] = r.Dim[0];
         Calc.Details[key] = r;
     }
-    static QString Key(const char* account) { return QLatin1Char('[') + QString::fromUtf8(account) + QLatin1Char(']') + QStringLiteral("[]").repeated(11); }
+    static QString Key(const char* account)
+    {
+        return QLatin1Char('[') + QString::fromUtf8(account) + QLatin1Char(']') + QStringLiteral("[]").repeated(11);
+    }
 };
 
 TEST_F(VNOAlgorithms, ReferencesBecomeNumberTexts)
@@ -73,7 +76,7 @@ TEST_F(VNOAlgorithms, ReferencesBecomeNumberTexts)
     AddAlg("MISSING", "[НЕТ]+<НЕТ>+1");
     AddAlg("COND_TRUE", "[A]*2").Condition = QStringLiteral("[A]=(-5)");
     AddAlg("COND_FALSE", "[A]*2").Condition = QStringLiteral("[A]=5");
-    AddAlg("COND_TWO", "[A]*2").Condition = QStringLiteral("[A]+7");   // 2 is not "true"
+    AddAlg("COND_TWO", "[A]*2").Condition = QStringLiteral("[A]+7"); // 2 is not "true"
     TVNOAlgorithmEvaluator e(Calc);
     EXPECT_EQ(e.Evaluate(*Calc.AlgorithmByCode(QStringLiteral("C")), QString()), -2.5);
     EXPECT_EQ(e.Evaluate(*Calc.AlgorithmByCode(QStringLiteral("MISSING")), QString()), 1.0);
@@ -119,7 +122,8 @@ TEST_F(VNOAlgorithms, DataAnalysisHidesLinesWithinTheTolerance)
 {
     AddVar("A", 0, 7);
     AddVar("B", 0, 7);
-    const std::tuple<const char*, double, double> lines[] = {{"1", 105, 100}, {"2", 150, 100}, {"3", 5, 0}, {"4", 89, 100}};
+    const std::tuple<const char*, double, double> lines[] = {
+        {"1", 105, 100}, {"2", 150, 100}, {"3", 5, 0}, {"4", 89, 100}};
     for (const auto& [key, a, b] : lines) {
         AddRow("A", key, a);
         AddRow("B", key, b);

@@ -83,12 +83,17 @@ TYPED_TEST(VNOOutput, FilledWorkbookSavedWholeAndReadBack)
     ASSERT_GE(report.size(), 6);
     EXPECT_TRUE(report[0].startsWith(QStringLiteral("1:1=Отчет за "))) << report[0].toStdString();
     EXPECT_EQ(report[1], QStringLiteral("1:2=01.04.2024"));
-    EXPECT_EQ(report.mid(2).join(QLatin1Char('|')).toStdString(), (QStringList{QStringLiteral("2:1=Деятельность по оказанию услуг (работ)"),
-                                          QStringLiteral("3:1=Расходы"), QStringLiteral("3:2=400"),
-                                          QStringLiteral("4:1=Денежные средства"), QStringLiteral("4:2=1185")}).join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(
+        report.mid(2).join(QLatin1Char('|')).toStdString(),
+        (QStringList{QStringLiteral("2:1=Деятельность по оказанию услуг (работ)"), QStringLiteral("3:1=Расходы"),
+                     QStringLiteral("3:2=400"), QStringLiteral("4:1=Денежные средства"), QStringLiteral("4:2=1185")})
+            .join(QLatin1Char('|'))
+            .toStdString());
     EXPECT_EQ(cells.at(QStringLiteral("Расшифровка")).join(QLatin1Char('|')).toStdString(),
               (QStringList{QStringLiteral("1:1=30211"), QStringLiteral("1:2=320"), QStringLiteral("2:1=30221"),
-                           QStringLiteral("2:2=80")}).join(QLatin1Char('|')).toStdString());
+                           QStringLiteral("2:2=80")})
+                  .join(QLatin1Char('|'))
+                  .toStdString());
 
     // The same book as .xls, read by xlrd.
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -96,10 +101,11 @@ TYPED_TEST(VNOOutput, FilledWorkbookSavedWholeAndReadBack)
     output.Book->FileName = xls;
     output.Book->SaveToFile();
     QProcess p;
-    p.start(python, {QStringLiteral("-c"), QStringLiteral("import sys, xlrd\n"
-                                                          "b = xlrd.open_workbook(sys.argv[1])\n"
-                                                          "for s in b.sheets():\n"
-                                                          "    print(s.name, [c.value for c in s.col(1)])\n"),
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys, xlrd\n"
+                                    "b = xlrd.open_workbook(sys.argv[1])\n"
+                                    "for s in b.sheets():\n"
+                                    "    print(s.name, [c.value for c in s.col(1)])\n"),
                      xls});
     ASSERT_TRUE(p.waitForFinished(20000));
     if (p.exitCode() != 0)

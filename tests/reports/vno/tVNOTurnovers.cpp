@@ -24,7 +24,8 @@ TYPED_TEST(VNOTurnovers, EntryTurnoversAndDetailRows)
         Var("T_LS_KD", "Оборот", "Кредит - Дебет", Acc20111, {{"_ADVOPT_", S("1")}}),
         Var("T_CUR", "Оборот", "Дебет", Acc20127, {{"_ADVOPT_", S("1")}}),
         Var("T_ONESIDED", "Оборот", "Дебет", Acc20134, {{"_EXCLALLKS_", S("1")}, {"_ADVOPT_", S("1")}}),
-        Var("T_NOT_CASH", "Оборот", "Кредит", Acc20111, {{"_ADVOPT_", S("1")}, {"_KS_", S("201;")}, {"_EXCLKS_", S("1")}}),
+        Var("T_NOT_CASH", "Оборот", "Кредит", Acc20111,
+            {{"_ADVOPT_", S("1")}, {"_KS_", S("201;")}, {"_EXCLKS_", S("1")}}),
         Var("T_PREV", "Оборот", "Кредит", Acc30211, {{"_IDACCKS_", cds::Value(Acc401)}, {"_DOPDATE_", cds::Value(2)}}),
         Var("T_NOW", "Оборот", "Кредит", Acc30211, {{"_IDACCKS_", cds::Value(Acc401)}}),
         Var("T_DET", "Оборот", "Дебет", Acc40120,
@@ -152,8 +153,9 @@ TYPED_TEST(VNOTurnovers, StopsWithTheReason)
 TYPED_TEST(VNOTurnovers, CompositeSourceExclusionsLastOneRun)
 {
     TVNOCalculation calc;
-    ASSERT_TRUE(this->Prepare(calc, {}, {Var("T_EXP", "Оборот", "Дебет", Acc40120, {{"_IDACCKS_", cds::Value(Acc302)}})},
-                              {}, {{"_IFIN_", S("УС")}}));
+    ASSERT_TRUE(this->Prepare(calc, {},
+                              {Var("T_EXP", "Оборот", "Дебет", Acc40120, {{"_IDACCKS_", cds::Value(Acc302)}})}, {},
+                              {{"_IFIN_", S("УС")}}));
     ASSERT_TRUE(calc.Run());
     EXPECT_EQ(calc.ExcludedSources, QStringLiteral("БТ;ВР;СИ;БИ;"));
     EXPECT_EQ(Value(calc, "T_EXP"), 400.0);
