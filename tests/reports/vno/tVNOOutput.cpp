@@ -96,7 +96,9 @@ TYPED_TEST(VNOOutput, FilledWorkbookSavedWholeAndReadBack)
                   .toStdString());
 
     // The same book as .xls, read by xlrd.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // The system interpreter, which has the distribution's xlrd.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStandardPaths::findExecutable(QStringLiteral("python3"));
     const QString xls = this->Output.filePath(QStringLiteral("F_100.xls"));
     output.Book->FileName = xls;
     output.Book->SaveToFile();
@@ -111,7 +113,8 @@ TYPED_TEST(VNOOutput, FilledWorkbookSavedWholeAndReadBack)
     if (p.exitCode() != 0)
         GTEST_SKIP() << "python3-xlrd: " << p.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QStringLiteral("Отчет ['01.04.2024', '', 400.0, 1185.0]"))) << text.toStdString();
+    // The date is a date cell: 45383 is 1 April 2024 in the sheet's day count.
+    EXPECT_TRUE(text.contains(QStringLiteral("Отчет [45383.0, '', 400.0, 1185.0]"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Расшифровка [320.0, 80.0]"))) << text.toStdString();
 }
 
