@@ -212,6 +212,12 @@ bool LoadVNOJournalRow(int rowId, TVNOJournalRow& row)
     return true;
 }
 
+void VNONewRowPeriod(const QDate& today, QDate& begin, QDate& end)
+{
+    begin = QDate(today.year(), 1, 1);
+    end = today.month() == 1 ? QDate(today.year(), 1, 31) : QDate(today.year(), today.month(), 1).addDays(-1);
+}
+
 bool IsPlainFileName(const QString& name)
 {
     if (name.trimmed().isEmpty() || name.contains(QLatin1String("..")))

@@ -109,6 +109,10 @@ bool LoadVNOForm(int formId, TVNOFormRow& form, QList<TVNOVariable>& variables, 
 // Reads a journal row; false when it is gone.
 bool LoadVNOJournalRow(int rowId, TVNOJournalRow& row);
 
+// The period of a new journal row made on `today`: from 1 January to the end of the previous month,
+// or to 31 January for a row made in January.
+void VNONewRowPeriod(const QDate& today, QDate& begin, QDate& end);
+
 // The template name of a form code: the text after its first "_" (at most 100
 // characters), or the whole code. Empty when that is no plain file name (a
 // separator, "..", a drive).

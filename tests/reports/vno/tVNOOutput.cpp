@@ -134,6 +134,25 @@ TYPED_TEST(VNOOutput, MissingTemplateTouchesNoFile)
     EXPECT_TRUE(QDir(this->Output.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST(VNOFormData, NewRowPeriodAndNames)
+{
+    const std::tuple<QDate, QDate, QDate> cases[] = {
+        {{2024, 1, 15}, {2024, 1, 1}, {2024, 1, 31}},
+        {{2024, 3, 2}, {2024, 1, 1}, {2024, 2, 29}},
+        {{2023, 3, 31}, {2023, 1, 1}, {2023, 2, 28}},
+        {{2024, 12, 31}, {2024, 1, 1}, {2024, 11, 30}},
+    };
+    for (const auto& [today, begin, end] : cases) {
+        QDate b, e;
+        VNONewRowPeriod(today, b, e);
+        EXPECT_EQ(b, begin) << today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(e, end) << today.toString(Qt::ISODate).toStdString();
+    }
+    for (const char* bad : {"", "..", "a/b", "a\\b", "C:x", "..x"})
+        EXPECT_FALSE(IsPlainFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(IsPlainFileName(QStringLiteral("0503_F121_17")));
+}
+
 // A workbook name that would leave the output folder is refused before any file is written.
 TYPED_TEST(VNOOutput, ForeignFileNamesTouchNoFile)
 {
