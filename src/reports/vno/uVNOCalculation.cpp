@@ -616,6 +616,11 @@ void TVNOCalculation::CalculateEntryTurnovers(const std::vector<const TVNOEntry*
     for (TVNOVariable& v : Variables)
         if (v.FromEntries() && v.DopDate == shift)
             vars << &v;
+    // The period's entries by the account of each side: a side looks only at its own accounts.
+    std::array<QHash<int, std::vector<const TVNOEntry*>>, 2> byAccount;
+    for (const TVNOEntry* e : entries)
+        for (int side = 0; side < 2; ++side)
+            byAccount[size_t(side)][e->Acc[size_t(side)]].push_back(e);
     int count = 0;
     for (TVNOVariable* v : vars) {
         if (!Status(QStringLiteral("Расчет оборотов"), count++, int(vars.size())))
@@ -629,7 +634,17 @@ void TVNOCalculation::CalculateEntryTurnovers(const std::vector<const TVNOEntry*
         for (int side = 0; side < 2; ++side) {
             if ((side == 0 && v->Parametr == VNOText::Credit()) || (side == 1 && v->Parametr == VNOText::Debit()))
                 continue;
-            for (const TVNOEntry* e : entries) {
+            std::vector<const TVNOEntry*> candidates;
+            if (filter.OwnExclude) {
+                candidates = entries;
+            } else {
+                for (int account : filter.Own) {
+                    const auto it = byAccount[size_t(side)].constFind(account);
+                    if (it != byAccount[size_t(side)].constEnd())
+                        candidates.insert(candidates.end(), it->begin(), it->end());
+                }
+            }
+            for (const TVNOEntry* e : candidates) {
                 if (!Matches(filter, *e, side))
                     continue;
                 const TMoney amount = v->IsValSum ? e->SumCur : e->Sum;
