@@ -688,6 +688,9 @@ bool TVNOCalculation::ReadEntries()
         Error = QStringLiteral("Не открывается журнал проводок");
         return false;
     }
+    // Only the columns the pass reads.
+    set.FieldList = QStringLiteral("ID_,DOCDATE_,ISPOST_,IDURL_,IDUA_,IFIN_,IDKOSGU_,SUM_,SUMCUR_,IDACCDT_,IDANL1DT_,IDANL2DT_,"
+                                   "IDANL3DT_,IDANL4DT_,IDANL5DT_,IDACCCT_,IDANL1CT_,IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_");
     set.AddFieldCondition(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
     if (Journal.IdUrl != 0)
         set.AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(qint64(Journal.IdUrl)));
