@@ -317,6 +317,8 @@ TEST_F(TotalsCalculation, ReportQueriesByAccountCodes)
     EXPECT_EQ(ids, QStringLiteral("5,6"));
     Totals->AccountCodesToIds({QStringLiteral("60"), QStringLiteral("нет такого"), QStringLiteral("50")}, ids);
     EXPECT_EQ(ids, QStringLiteral("5,6,2"));
+    Totals->AccountCodesToIds({QStringLiteral(" 60"), QStringLiteral("51 ")}, ids);
+    EXPECT_EQ(ids, QStringLiteral("5,6,9"));
 
     Period({2024, 1, 1}, {2024, 12, 31});
     Totals->CalculateTotals(false, false);
@@ -331,6 +333,10 @@ TEST_F(TotalsCalculation, ReportQueriesByAccountCodes)
         {"ОБДТ", {"60.02"}, {1}, 100},
         {"ОБДТ", {"60.02"}, {0, 7}, 0},
         {"ОБДТ", {"нет такого"}, {}, 0},
+        // Codes written with the chart's padding or without it name the same account.
+        {"ОБДТ", {" 50"}, {}, 1454},
+        {"ОБДТ", {"  60.02 "}, {1}, 100},
+        {"СКД", {" 60"}, {}, 100},
     };
     for (const TCase& c : cases) {
         QStringList codes;

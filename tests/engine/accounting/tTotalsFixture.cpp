@@ -48,18 +48,21 @@ TTotalsDb::TTotalsDb(const QString& kind) : Kind(kind)
 {
     const QString location = Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/t.fdb"));
     Host = std::make_unique<TTotalsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
-    if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31))) {
-        Failure = Host->Error.isEmpty() ? QStringLiteral("options not written") : Host->Error;
-        return;
-    }
-    const QString chart = Dir.path() + QStringLiteral("/chart.csv");
-    QFile f(chart);
+    Failure = OpenWithChart(*Host, Dir.path() + QStringLiteral("/chart.csv"), kChart);
+}
+
+QString OpenWithChart(TTotalsHost& host, const QString& chartFile, const char* chart)
+{
+    if (!host.Open(true) || !host.WriteOptions(1, QDate(2024, 12, 31)))
+        return host.Error.isEmpty() ? QStringLiteral("options not written") : host.Error;
+    QFile f(chartFile);
     f.open(QIODevice::WriteOnly);
-    f.write(kChart);
+    f.write(chart);
     f.close();
     TTotalsBook book;
-    if (!book.ReadChart(chart) || !book.StoreChart() || !Host->Reload())
-        Failure = QStringLiteral("chart: ") + book.Error + Host->Error;
+    if (!book.ReadChart(chartFile) || !book.StoreChart() || !host.Reload())
+        return QStringLiteral("chart: ") + book.Error + host.Error;
+    return QString();
 }
 
 void TTotalsDb::Clear()

@@ -102,6 +102,10 @@ protected:
     std::unique_ptr<TBookkeepingTotals> Totals;
 };
 
+// Makes the host's configuration (the totals period ending 31 December 2024) and stores the chart
+// (CSV text with the header of TTotalsBook) through the file `chartFile`; the failure, or empty.
+QString OpenWithChart(TTotalsHost& host, const QString& chartFile, const char* chart);
+
 // "2024-03-15,10:00:00,50,...": an entry row from the short form date, time, debit, credit,
 // amount and optional extras (key=value: da1 ca2 dkind ckind cur sumcur qty url ua posted).
 QString Entry(const QString& date, const QString& time, const QString& debit, const QString& credit,

@@ -145,6 +145,7 @@ void TTotalsChart::Load()
 {
     FAccounts.clear();
     FByCode.clear();
+    FByTrimmedCode.clear();
     FChildren.clear();
     FOrder.clear();
     FLoaded = true;
@@ -188,6 +189,8 @@ void TTotalsChart::Load()
         FOrder << a.Id;
         if (!FByCode.contains(a.Code))
             FByCode.insert(a.Code, a.Id);
+        if (!FByTrimmedCode.contains(a.Code.trimmed()))
+            FByTrimmedCode.insert(a.Code.trimmed(), a.Id);
         FChildren[a.ParentId] << a.Id;
     }
     if (set->BookmarkValid(mark))
@@ -202,7 +205,9 @@ const TTotalsChartAccount* TTotalsChart::Find(int id) const
 
 int TTotalsChart::IdByCode(const QString& code) const
 {
-    return FByCode.value(code, 0);
+    // The chart keeps codes padded on the left ("  01"); callers write them either way.
+    const int id = FByCode.value(code, 0);
+    return id != 0 ? id : FByTrimmedCode.value(code.trimmed(), 0);
 }
 
 QList<int> TTotalsChart::ElementsUnder(int id) const

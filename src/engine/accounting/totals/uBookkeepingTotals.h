@@ -68,6 +68,7 @@ public:
     void Load();
     bool Loaded() const { return FLoaded; }
     const TTotalsChartAccount* Find(int id) const;
+    // The account of a code as stored, else of the code without its blanks.
     int IdByCode(const QString& code) const;
     // The element accounts under a group at any depth (the account itself when it is an element).
     QList<int> ElementsUnder(int id) const;
@@ -78,6 +79,7 @@ private:
     bool FLoaded = false;
     QHash<int, TTotalsChartAccount> FAccounts;
     QHash<QString, int> FByCode;
+    QHash<QString, int> FByTrimmedCode;
     QHash<int, QList<int>> FChildren;
     QList<int> FOrder;
 };

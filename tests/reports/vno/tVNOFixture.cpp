@@ -1,0 +1,256 @@
+#include "tVNOFixture.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
+#include "core/data/uDnDataSet.h"
+#include "core/data/uSqlText.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "programs/pDnTotals/uTotalsBook.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tVNO {
+
+namespace {
+
+const char* const kChart = "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,"
+                           "kind3,kind4,kind5,turnover_only\n"
+                           "000,Счет для ввода остатков,,0,3,0,0,0,0,0,0,0,0,\n"
+                           "201,Денежные средства учреждения,,1,1,0,0,0,0,0,0,0,0,\n"
+                           "201.11,Денежные средства на лицевых счетах,201,0,1,0,0,0,0,0,0,0,0,\n"
+                           "201.34,Касса,201,0,1,0,0,0,0,0,0,0,0,\n"
+                           "302,Расчеты по принятым обязательствам,,1,2,0,0,0,0,0,0,0,0,\n"
+                           "302.11,Расчеты по заработной плате,302,0,2,0,0,0,70,71,0,0,0,\n"
+                           "302.21,Расчеты по услугам связи,302,0,2,0,0,0,70,71,0,0,0,\n"
+                           "401,Финансовый результат,,1,3,0,0,0,0,0,0,0,0,\n"
+                           "401.20,Расходы текущего финансового года,401,0,3,0,0,0,70,71,0,0,0,\n"
+                           "201.27,Денежные средства в иностранной валюте,201,0,1,0,1,0,0,0,0,0,0,\n";
+
+using tTotalsFixture::Entry;
+
+// A quarter of a budget institution's entries (and one of December).
+QStringList Book()
+{
+    return {
+        Entry("2023-12-20", "10:00:00", "201.11", "000", "1000.00"),
+        Entry("2024-01-15", "10:00:00", "401.20", "302.11", "300.00", "da1=501 da2=211 ca1=501 ca2=211"),
+        Entry("2024-01-25", "10:00:00", "302.11", "201.11", "250.00", "da1=501 da2=211"),
+        Entry("2024-02-10", "10:00:00", "401.20", "302.21", "80.00", "da1=502 da2=221 ca1=502 ca2=221"),
+        Entry("2024-02-20", "10:00:00", "302.21", "201.11", "80.00", "da1=502 da2=221"),
+        Entry("2024-02-28", "10:00:00", "201.34", "", "15.00"),
+        Entry("2024-03-05", "10:00:00", "201.34", "201.11", "40.00"),
+        Entry("2024-03-10", "10:00:00", "201.27", "000", "500.00", "cur=3 sumcur=6"),
+        Entry("2024-03-20", "10:00:00", "401.20", "302.11", "20.00", "da1=501 da2=290 ca1=501 ca2=290"),
+        Entry("2024-03-25", "10:00:00", "302.11", "201.11", "9.00", "da1=501 da2=211 posted=0"),
+    };
+}
+
+}  // namespace
+
+cds::Value S(const char* text)
+{
+    return cds::Value(QString::fromUtf8(text));
+}
+
+double Value(TVNOCalculation& calc, const char* code)
+{
+    const TVNOVariable* v = calc.VariableByCode(QString::fromUtf8(code));
+    return v ? MoneyToDouble(v->Itog) : -999999;
+}
+
+TValues Var(const char* code, const char* type, const char* side, int account, const TValues& more)
+{
+    TValues v = {{"_CODE_", S(code)}, {"_TYPE_", S(type)}, {"_PARAMETR_", S(side)}, {"_IDACCBS_", cds::Value(account)}};
+    for (const auto& [k, x] : more)
+        v[k] = x;
+    return v;
+}
+
+TValues Alg(const char* code, const char* index, const char* text, const TValues& more)
+{
+    TValues v = {{"_CODE_", S(code)}, {"_INDEX_", S(index)}, {"_ALGORITM_", S(text)}};
+    for (const auto& [k, x] : more)
+        v[k] = x;
+    return v;
+}
+
+TVNODb::TVNODb(const QString& kind) : Kind(kind)
+{
+    const QString location =
+        Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/v.fdb"));
+    Host = std::make_unique<TTotalsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+    Host->ExtraTableKeys = {QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
+                            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"),
+                            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"),
+                            QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
+                            QStringLiteral("СПРАВОЧНИК.КОСГУ"),
+                            QStringLiteral("СПРАВОЧНИК.КБК")};
+    const QString chart = Dir.path() + QStringLiteral("/chart.csv");
+    Failure = tTotalsFixture::OpenWithChart(*Host, chart, kChart);
+    if (!Failure.isEmpty())
+        return;
+    bool ok = InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{"_ID_", cds::Value(KindKbk)},
+                                                                   {"_CODE_", S("70")},
+                                                                   {"_KIND_", S("СПРАВОЧНИК.КБК")},
+                                                                   {"_ELEMENT_", S("1")},
+                                                                   {"_DEL_", S("0")}});
+    ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{"_ID_", cds::Value(KindKosgu)},
+                                                                    {"_CODE_", S("71")},
+                                                                    {"_KIND_", S("СПРАВОЧНИК.КОСГУ")},
+                                                                    {"_ELEMENT_", S("1")},
+                                                                    {"_DEL_", S("0")}});
+    const std::tuple<int, const char*, const char*, const char*> kbk[] = {
+        {Kbk501, "07020000000000000211", "Оплата труда", "1"}, {Kbk502, "07090000000000000221", "Связь", "0"}};
+    for (const auto& [id, code, descr, klass] : kbk)
+        ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{"_ID_", cds::Value(id)},
+                                                                {"_CODE_", S(code)},
+                                                                {"_DESCR_", S(descr)},
+                                                                {"_VIDKLASS_", S(klass)},
+                                                                {"_ELEMENT_", S("1")},
+                                                                {"_DEL_", S("0")}});
+    const std::tuple<int, int, const char*, const char*, const char*> kosgu[] = {
+        {KosguGroup, 0, "200", "Расходы", "0"},
+        {Kosgu211, KosguGroup, "211", "Заработная плата", "1"},
+        {Kosgu221, KosguGroup, "221", "Услуги связи", "1"},
+        {Kosgu290, 0, "290", "Прочие расходы", "1"}};
+    for (const auto& [id, parent, code, descr, element] : kosgu)
+        ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{"_ID_", cds::Value(id)},
+                                                                  {"_PARENT_", cds::Value(parent)},
+                                                                  {"_CODE_", S(code)},
+                                                                  {"_DESCR_", S(descr)},
+                                                                  {"_ELEMENT_", S(element)},
+                                                                  {"_DEL_", S("0")}});
+    if (!ok || !Host->Reload()) {
+        Failure = QStringLiteral("books not written");
+        return;
+    }
+    TBookkeepingTotals totals;
+    const QString entries = Dir.path() + QStringLiteral("/entries.csv");
+    QFile e(entries);
+    e.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    e.write("date,time,debit,dt_a1,dt_a2,dt_a3,dt_a4,dt_a5,dt_kind,credit,ct_a1,"
+            "ct_a2,ct_a3,ct_a4,ct_a5,ct_kind,"
+            "amount,amount_cur,quantity,currency,legal_entity,sector,posted\n");
+    e.write(Book().join(QLatin1Char('\n')).toUtf8() + '\n');
+    e.close();
+    TTotalsBook poster;
+    if (!poster.ReadChart(chart) || !poster.ReadEntries(entries) ||
+        !poster.StoreAndPost(totals, kind == QLatin1String("DBF") ? QStringLiteral("standalone")
+                                                                  : QStringLiteral("statements")))
+        Failure = QStringLiteral("entries: ") + poster.Error;
+}
+
+bool TVNODb::InsertRow(const QString& tableKey, const TValues& values)
+{
+    TDnDataSet set(nullptr, tableKey);
+    if (!set.IsReady)
+        return false;
+    set.AddCondition(SqlText::Nothing(), true);
+    if (!set.Open() || !set.Insert())
+        return false;
+    for (const auto& [key, value] : values)
+        set.SetFieldValue(key, value);
+    const bool ok = set.Post() && set.ApplyUpdates(false);
+    if (!ok)
+        ADD_FAILURE() << tableKey.toStdString() << ": " << set.RefusedRecords.join(QLatin1Char('\n')).toStdString();
+    return ok;
+}
+
+bool TVNODb::DeleteRows(const QString& tableKey)
+{
+    TDnDataSet set(nullptr, tableKey);
+    if (!set.IsReady)
+        return false;
+    TDnStorage* storage = DnDataContext()->Storage();
+    storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(set.TableName));
+    if (storage->InTransaction())
+        storage->Commit();
+    return true;
+}
+
+bool TVNODb::WriteForm(const TValues& form, const QList<TValues>& variables, const QList<TValues>& algorithms)
+{
+    TValues f = {{"_DEL_", S("0")}, {"_ELEMENT_", S("1")}};
+    for (const auto& [k, x] : form)
+        f[k] = x;
+    if (!InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), f))
+        return false;
+    const cds::Value owner = f.at("_ID_");
+    for (TValues v : variables) {
+        v["_OWNER_"] = owner;
+        if (!v.count("_DEL_"))
+            v["_DEL_"] = S("0");
+        if (!InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"), v))
+            return false;
+    }
+    for (TValues a : algorithms) {
+        a["_OWNER_"] = owner;
+        if (!a.count("_DEL_"))
+            a["_DEL_"] = S("0");
+        if (!InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"), a))
+            return false;
+    }
+    return true;
+}
+
+bool TVNODb::WriteJournalRow(int id, int formId, const TValues& more)
+{
+    TValues r = {{"_ID_", cds::Value(id)},
+                 {"_IDFORM_", cds::Value(formId)},
+                 {"_IDURL_", cds::Value(1)},
+                 {"_BDATE_", cds::Value(QDate(2024, 1, 1))},
+                 {"_EDATE_", cds::Value(QDate(2024, 3, 31))},
+                 {"_DEL_", S("0")},
+                 {"_FILENAME_", cds::Value(QStringLiteral("F_%1").arg(id))}};
+    for (const auto& [k, x] : more)
+        r[k] = x;
+    return InsertRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), r);
+}
+
+QString TVNODb::HledgerBalance(const QString& account, const QDate& from, const QDate& to, const QString& extra)
+{
+    const QString hledger = QStandardPaths::findExecutable(QStringLiteral("hledger"));
+    if (hledger.isEmpty())
+        return QString();
+    const QString file = Dir.path() + QStringLiteral("/entries.journal");
+    if (!QFile::exists(file)) {
+        TLedgerJournalExport exporter;
+        exporter.AnalyticsAsAccounts = true;
+        if (!exporter.WriteFile(file))
+            return QString();
+    }
+    QStringList args = {QStringLiteral("-f"),
+                        file,
+                        QStringLiteral("balance"),
+                        QStringLiteral("-N"),
+                        QStringLiteral("-O"),
+                        QStringLiteral("csv"),
+                        QStringLiteral("--flat"),
+                        QStringLiteral("cur:RUB"),
+                        QStringLiteral("acct:^") + account};
+    if (from.isValid())
+        args << QStringLiteral("-b") << from.toString(Qt::ISODate);
+    args << QStringLiteral("-e") << to.addDays(1).toString(Qt::ISODate);
+    if (!extra.isEmpty())
+        args << extra.split(QLatin1Char(' '));
+    QProcess p;
+    p.start(hledger, args);
+    if (!p.waitForFinished(20000))
+        return QString();
+    // "account","balance" rows: their sum in kopecks.
+    qint64 kopecks = 0;
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList cols = line.split(QStringLiteral("\",\""));
+        if (cols.size() < 2 || line.startsWith(QStringLiteral("\"account\"")))
+            continue;
+        QString amount = cols.last();
+        amount.remove(QLatin1Char('"')).remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+        kopecks += qRound64(amount.toDouble() * 100);
+    }
+    return QString::number(kopecks / 100.0, 'f', 2);
+}
+
+} // namespace tVNO
