@@ -315,278 +315,280 @@
   <ROW ID_="296" PARENT_="3" ELEMENT_="1" CODE_="DOCT1501" DESCR_="Табличная часть: СФ выданный" KIND_="ДОК.ТАБЛИЦА.СФ_ВЫДАННЫЙ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="297" PARENT_="2" ELEMENT_="1" CODE_="DOCH0504" DESCR_="Документ: Распределение косвенных затрат" KIND_="ДОКУМЕНТ.РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="298" PARENT_="3" ELEMENT_="1" CODE_="DOCT0504" DESCR_="Табличная часть: Распределение косвенных затрат" KIND_="ДОК.ТАБЛИЦА.РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="299" PARENT_="2" ELEMENT_="1" CODE_="DOCH1601" DESCR_="Документ: Зачет авансов полученных" KIND_="ДОКУМЕНТ.ЗАЧЕТ_АВАНСОВ_ПОЛУЧЕННЫХ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="300" PARENT_="3" ELEMENT_="1" CODE_="DOCT1601" DESCR_="Табличная часть: Зачет авансов полученных" KIND_="ДОК.ТАБЛИЦА.ЗАЧЕТ_АВАНСОВ_ПОЛУЧЕННЫХ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="301" PARENT_="2" ELEMENT_="1" CODE_="DOCH0505" DESCR_="Документ: Себестоимость продукции" KIND_="ДОКУМЕНТ.СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="302" PARENT_="3" ELEMENT_="1" CODE_="DOCT0505" DESCR_="Табличная часть: Себестоимость продукции" KIND_="ДОК.ТАБЛИЦА.СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="303" PARENT_="2" ELEMENT_="1" CODE_="DOCH1602" DESCR_="Документ: Зачет авансов выданных" KIND_="ДОКУМЕНТ.ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="304" PARENT_="3" ELEMENT_="1" CODE_="DOCT1602" DESCR_="Табличная часть: Зачет авансов выданных" KIND_="ДОК.ТАБЛИЦА.ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="305" PARENT_="2" ELEMENT_="1" CODE_="DOCH0601" DESCR_="Документ: Платежное поручение" KIND_="ДОКУМЕНТ.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="306" PARENT_="3" ELEMENT_="1" CODE_="DOCT0601" DESCR_="Табличная часть: Платежное поручение" KIND_="ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="307" PARENT_="2" ELEMENT_="1" CODE_="DOCH1701" DESCR_="Документ: Закрытие периода" KIND_="ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="308" PARENT_="3" ELEMENT_="1" CODE_="DOCT1701" DESCR_="Табличная часть: Закрытие периода" KIND_="ДОК.ТАБЛИЦА.ЗАКРЫТИЕ_ПЕРИОДА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="309" PARENT_="2" ELEMENT_="1" CODE_="DOCH0602" DESCR_="Документ: Платежное требование" KIND_="ДОКУМЕНТ.ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="310" PARENT_="3" ELEMENT_="1" CODE_="DOCT0602" DESCR_="Табличная часть: Платежное требование" KIND_="ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="311" PARENT_="2" ELEMENT_="1" CODE_="DOCH1702" DESCR_="Документ: Сверка регистров и БИ" KIND_="ДОКУМЕНТ.СВЕРКА_РЕГИСТРОВ_И_БИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="312" PARENT_="3" ELEMENT_="1" CODE_="DOCT1702" DESCR_="Табличная часть: Сверка регистров и БИ" KIND_="ДОК.ТАБЛИЦА.СВЕРКА_РЕГИСТРОВ_И_БИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="313" PARENT_="2" ELEMENT_="1" CODE_="DOCH0603" DESCR_="Документ: Акцепт" KIND_="ДОКУМЕНТ.АКЦЕПТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="314" PARENT_="3" ELEMENT_="1" CODE_="DOCT0603" DESCR_="Табличная часть: Акцепт" KIND_="ДОК.ТАБЛИЦА.АКЦЕПТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="315" PARENT_="2" ELEMENT_="1" CODE_="DOCH1703" DESCR_="Документ: Закрытие месяца ХР БУ" KIND_="ДОКУМЕНТ.ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="316" PARENT_="3" ELEMENT_="1" CODE_="DOCT1703" DESCR_="Табличная часть: Закрытие месяца ХР БУ" KIND_="ДОК.ТАБЛИЦА.ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="317" PARENT_="2" ELEMENT_="1" CODE_="DOCH0604" DESCR_="Документ: Разассигновки" KIND_="ДОКУМЕНТ.РАЗАССИГНОВКИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="318" PARENT_="3" ELEMENT_="1" CODE_="DOCT0604" DESCR_="Табличная часть: Разассигновки" KIND_="ДОК.ТАБЛИЦА.РАЗАССИГНОВКИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="319" PARENT_="2" ELEMENT_="1" CODE_="DOCH1704" DESCR_="Документ: Реформация баланса" KIND_="ДОКУМЕНТ.РЕФОРМАЦИЯ_БАЛАНСА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="320" PARENT_="3" ELEMENT_="1" CODE_="DOCT1704" DESCR_="Табличная часть: Реформация баланса" KIND_="ДОК.ТАБЛИЦА.РЕФОРМАЦИЯ_БАЛАНСА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="321" PARENT_="2" ELEMENT_="1" CODE_="DOCH0701" DESCR_="Документ: Банковская выписка" KIND_="ДОКУМЕНТ.БАНКОВСКАЯ_ВЫПИСКА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="322" PARENT_="3" ELEMENT_="1" CODE_="DOCT0701" DESCR_="Табличная часть: Банковская выписка" KIND_="ДОК.ТАБЛИЦА.БАНКОВСКАЯ_ВЫПИСКА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="323" PARENT_="2" ELEMENT_="1" CODE_="DOCH1801" DESCR_="Документ: Операция" KIND_="ДОКУМЕНТ.ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="324" PARENT_="3" ELEMENT_="1" CODE_="DOCT1801" DESCR_="Табличная часть: Операция" KIND_="ДОК.ТАБЛИЦА.ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="325" PARENT_="2" ELEMENT_="1" CODE_="DOCH0702" DESCR_="Документ: Финансирование" KIND_="ДОКУМЕНТ.ФИНАНСИРОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="326" PARENT_="3" ELEMENT_="1" CODE_="DOCT0702" DESCR_="Табличная часть: Финансирование" KIND_="ДОК.ТАБЛИЦА.ФИНАНСИРОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="327" PARENT_="2" ELEMENT_="1" CODE_="DOCH1901" DESCR_="Документ: Типовая операция" KIND_="ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="328" PARENT_="3" ELEMENT_="1" CODE_="DOCT1901" DESCR_="Табличная часть: Типовая операция" KIND_="ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="329" PARENT_="2" ELEMENT_="1" CODE_="DOCH0801" DESCR_="Документ: Приходный кассовый ордер" KIND_="ДОКУМЕНТ.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="330" PARENT_="3" ELEMENT_="1" CODE_="DOCT0801" DESCR_="Табличная часть: Приходный кассовый ордер" KIND_="ДОК.ТАБЛИЦА.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="331" PARENT_="2" ELEMENT_="1" CODE_="DOCH2001" DESCR_="Документ: Книга покупок" KIND_="ДОКУМЕНТ.КНИГА_ПОКУПОК" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="332" PARENT_="3" ELEMENT_="1" CODE_="DOCT2001" DESCR_="Табличная часть: Книга покупок" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="333" PARENT_="2" ELEMENT_="1" CODE_="DOCH0802" DESCR_="Документ: Расходный кассовый ордер" KIND_="ДОКУМЕНТ.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="334" PARENT_="3" ELEMENT_="1" CODE_="DOCT0802" DESCR_="Табличная часть: Расходный кассовый ордер" KIND_="ДОК.ТАБЛИЦА.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="335" PARENT_="2" ELEMENT_="1" CODE_="DOCH2002" DESCR_="Документ: Книга покупок сторно" KIND_="ДОКУМЕНТ.КНИГА_ПОКУПОК_СТОРНО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="336" PARENT_="3" ELEMENT_="1" CODE_="DOCT2002" DESCR_="Табличная часть: Книга покупок сторно" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК_СТОРНО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="337" PARENT_="2" ELEMENT_="1" CODE_="DOCH0803" DESCR_="Документ: Заявка в ОФК" KIND_="ДОКУМЕНТ.ЗАЯВКА_В_ОФК" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="338" PARENT_="3" ELEMENT_="1" CODE_="DOCT0803" DESCR_="Табличная часть: Заявка в ОФК" KIND_="ДОК.ТАБЛИЦА.ЗАЯВКА_В_ОФК" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="339" PARENT_="2" ELEMENT_="1" CODE_="DOCH2003" DESCR_="Документ: Книга покупок ДОП лист" KIND_="ДОКУМЕНТ.КНИГА_ПОКУПОК_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="340" PARENT_="3" ELEMENT_="1" CODE_="DOCT2003" DESCR_="Табличная часть: Книга покупок ДОП лист" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="341" PARENT_="2" ELEMENT_="1" CODE_="DOCH0804" DESCR_="Документ: Объявление в банк" KIND_="ДОКУМЕНТ.ОБЪЯВЛЕНИЕ_В_БАНК" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="342" PARENT_="3" ELEMENT_="1" CODE_="DOCT0804" DESCR_="Табличная часть: Объявление в банк" KIND_="ДОК.ТАБЛИЦА.ОБЪЯВЛЕНИЕ_В_БАНК" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="343" PARENT_="2" ELEMENT_="1" CODE_="DOCH2101" DESCR_="Документ: Книга продаж" KIND_="ДОКУМЕНТ.КНИГА_ПРОДАЖ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="344" PARENT_="3" ELEMENT_="1" CODE_="DOCT2101" DESCR_="Табличная часть: Книга продаж" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПРОДАЖ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="345" PARENT_="2" ELEMENT_="1" CODE_="DOCH0805" DESCR_="Документ: Приходный кассовый ордер фонд" KIND_="ДОКУМЕНТ.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="346" PARENT_="3" ELEMENT_="1" CODE_="DOCT0805" DESCR_="Табличная часть: Приходный кассовый ордер фонд" KIND_="ДОК.ТАБЛИЦА.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="347" PARENT_="2" ELEMENT_="1" CODE_="DOCH2102" DESCR_="Документ: Книга продаж ДОП лист" KIND_="ДОКУМЕНТ.КНИГА_ПРОДАЖ_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="348" PARENT_="3" ELEMENT_="1" CODE_="DOCT2102" DESCR_="Табличная часть: Книга продаж ДОП лист" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПРОДАЖ_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="349" PARENT_="2" ELEMENT_="1" CODE_="DOCH0806" DESCR_="Документ: Расходный кассовый ордер фонд" KIND_="ДОКУМЕНТ.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="350" PARENT_="3" ELEMENT_="1" CODE_="DOCT0806" DESCR_="Табличная часть: Расходный кассовый ордер фонд" KIND_="ДОК.ТАБЛИЦА.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="351" PARENT_="2" ELEMENT_="1" CODE_="DOCH2103" DESCR_="Документ: Книга продаж сторно" KIND_="ДОКУМЕНТ.КНИГА_ПРОДАЖ_СТОРНО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="352" PARENT_="3" ELEMENT_="1" CODE_="DOCT2103" DESCR_="Табличная часть: Книга продаж сторно" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПРОДАЖ_СТОРНО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="353" PARENT_="2" ELEMENT_="1" CODE_="DOCH0807" DESCR_="Документ: Кассовая книга" KIND_="ДОКУМЕНТ.КАССОВАЯ_КНИГА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="354" PARENT_="3" ELEMENT_="1" CODE_="DOCT0807" DESCR_="Табличная часть: Кассовая книга" KIND_="ДОК.ТАБЛИЦА.КАССОВАЯ_КНИГА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="355" PARENT_="2" ELEMENT_="1" CODE_="DOCH2201" DESCR_="Документ: ДИ лицевой счет справка" KIND_="ДОКУМЕНТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="356" PARENT_="3" ELEMENT_="1" CODE_="DOCT2201" DESCR_="Табличная часть: ДИ лицевой счет справка" KIND_="ДОК.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="357" PARENT_="2" ELEMENT_="1" CODE_="DOCH0901" DESCR_="Документ: Авансовый отчет" KIND_="ДОКУМЕНТ.АВАНСОВЫЙ_ОТЧЕТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="358" PARENT_="3" ELEMENT_="1" CODE_="DOCT0901" DESCR_="Табличная часть: Авансовый отчет" KIND_="ДОК.ТАБЛИЦА.АВАНСОВЫЙ_ОТЧЕТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="359" PARENT_="2" ELEMENT_="1" CODE_="DOCH2202" DESCR_="Документ: ДИ платежные документы" KIND_="ДОКУМЕНТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="360" PARENT_="3" ELEMENT_="1" CODE_="DOCT2202" DESCR_="Табличная часть: ДИ платежные документы" KIND_="ДОК.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="361" PARENT_="2" ELEMENT_="1" CODE_="DOCH2301" DESCR_="Документ: Госконтракт регистрация" KIND_="ДОКУМЕНТ.ГОСКОНТРАКТ_РЕГИСТРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="362" PARENT_="3" ELEMENT_="1" CODE_="DOCT2301" DESCR_="Табличная часть: Госконтракт регистрация" KIND_="ДОК.ТАБЛИЦА.ГОСКОНТРАКТ_РЕГИСТРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="363" PARENT_="2" ELEMENT_="1" CODE_="DOCH2203" DESCR_="Документ: ДИ ВНО" KIND_="ДОКУМЕНТ.ДИ_ВНО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="364" PARENT_="3" ELEMENT_="1" CODE_="DOCT2203" DESCR_="Табличная часть: ДИ ВНО" KIND_="ДОК.ТАБЛИЦА.ДИ_ВНО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="365" PARENT_="2" ELEMENT_="1" CODE_="DOCH2302" DESCR_="Документ: Госконтракт исполнение" KIND_="ДОКУМЕНТ.ГОСКОНТРАКТ_ИСПОЛНЕНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="366" PARENT_="3" ELEMENT_="1" CODE_="DOCT2302" DESCR_="Табличная часть: Госконтракт исполнение" KIND_="ДОК.ТАБЛИЦА.ГОСКОНТРАКТ_ИСПОЛНЕНИЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="367" PARENT_="2" ELEMENT_="1" CODE_="DOCH2204" DESCR_="Документ: ДИ ФР смета" KIND_="ДОКУМЕНТ.ДИ_ФР_СМЕТА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="368" PARENT_="3" ELEMENT_="1" CODE_="DOCT2204" DESCR_="Табличная часть: ДИ ФР смета" KIND_="ДОК.ТАБЛИЦА.ДИ_ФР_СМЕТА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="369" PARENT_="2" ELEMENT_="1" CODE_="DOCH2401" DESCR_="Документ: Начисление РП" KIND_="ДОКУМЕНТ.НАЧИСЛЕНИЕ_РП" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="370" PARENT_="3" ELEMENT_="1" CODE_="DOCT2401" DESCR_="Табличная часть: Начисление РП" KIND_="ДОК.ТАБЛИЦА.НАЧИСЛЕНИЕ_РП" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="371" PARENT_="2" ELEMENT_="1" CODE_="DOCH2205" DESCR_="Документ: ДИ ДК задолженность" KIND_="ДОКУМЕНТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="372" PARENT_="3" ELEMENT_="1" CODE_="DOCT2205" DESCR_="Табличная часть: ДИ ДК задолженность" KIND_="ДОК.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="373" PARENT_="2" ELEMENT_="1" CODE_="DOCH2501" DESCR_="Документ: Поступление БСО" KIND_="ДОКУМЕНТ.ПОСТУПЛЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="374" PARENT_="3" ELEMENT_="1" CODE_="DOCT2501" DESCR_="Табличная часть: Поступление БСО" KIND_="ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="375" PARENT_="2" ELEMENT_="1" CODE_="DOCH2206" DESCR_="Документ: ДИ КХ проект лимитов" KIND_="ДОКУМЕНТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="376" PARENT_="3" ELEMENT_="1" CODE_="DOCT2206" DESCR_="Табличная часть: ДИ КХ проект лимитов" KIND_="ДОК.ТАБЛИЦА.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="377" PARENT_="2" ELEMENT_="1" CODE_="DOCH2502" DESCR_="Документ: Перемещение БСО" KIND_="ДОКУМЕНТ.ПЕРЕМЕЩЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="378" PARENT_="3" ELEMENT_="1" CODE_="DOCT2502" DESCR_="Табличная часть: Перемещение БСО" KIND_="ДОК.ТАБЛИЦА.ПЕРЕМЕЩЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="379" PARENT_="2" ELEMENT_="1" CODE_="DOCH2207" DESCR_="Документ: ДИ КХ задолженность" KIND_="ДОКУМЕНТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="380" PARENT_="3" ELEMENT_="1" CODE_="DOCT2207" DESCR_="Табличная часть: ДИ КХ задолженность" KIND_="ДОК.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="381" PARENT_="2" ELEMENT_="1" CODE_="DOCH2503" DESCR_="Документ: Списание БСО" KIND_="ДОКУМЕНТ.СПИСАНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="382" PARENT_="3" ELEMENT_="1" CODE_="DOCT2503" DESCR_="Табличная часть: Списание БСО" KIND_="ДОК.ТАБЛИЦА.СПИСАНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="383" PARENT_="2" ELEMENT_="1" CODE_="DOCH2208" DESCR_="Документ: ДИ ассигнования" KIND_="ДОКУМЕНТ.ДИ_АССИГНОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="384" PARENT_="3" ELEMENT_="1" CODE_="DOCT2208" DESCR_="Табличная часть: ДИ ассигнования" KIND_="ДОК.ТАБЛИЦА.ДИ_АССИГНОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="385" PARENT_="2" ELEMENT_="1" CODE_="DOCH2601" DESCR_="Документ: ФК уточнение вида" KIND_="ДОКУМЕНТ.ФК_УТОЧНЕНИЕ_ВИДА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="386" PARENT_="3" ELEMENT_="1" CODE_="DOCT2601" DESCR_="Табличная часть: ФК уточнение вида" KIND_="ДОК.ТАБЛИЦА.ФК_УТОЧНЕНИЕ_ВИДА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="387" PARENT_="2" ELEMENT_="1" CODE_="DOCH2602" DESCR_="Документ: ФК аннулирование заявки" KIND_="ДОКУМЕНТ.ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="388" PARENT_="3" ELEMENT_="1" CODE_="DOCT2602" DESCR_="Табличная часть: ФК аннулирование заявки" KIND_="ДОК.ТАБЛИЦА.ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="389" PARENT_="2" ELEMENT_="1" CODE_="DOCH2603" DESCR_="Документ: ФК заявка на возврат" KIND_="ДОКУМЕНТ.ФК_ЗАЯВКА_НА_ВОЗВРАТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="390" PARENT_="3" ELEMENT_="1" CODE_="DOCT2603" DESCR_="Табличная часть: ФК заявка на возврат" KIND_="ДОК.ТАБЛИЦА.ФК_ЗАЯВКА_НА_ВОЗВРАТ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="391" PARENT_="2" ELEMENT_="1" CODE_="DOCH9901" DESCR_="Документ: ВО декларации ЕСН и ПФР" KIND_="ДОКУМЕНТ.ВО_ДЕКЛАРАЦИИ_ЕСН_И_ПФР" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="392" PARENT_="2" ELEMENT_="1" CODE_="DOCH9902" DESCR_="Документ: ВО расчет ПФР" KIND_="ДОКУМЕНТ.ВО_РАСЧЕТ_ПФР" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="393" PARENT_="2" ELEMENT_="1" CODE_="DOCH9903" DESCR_="Документ: ВО расчетная ведомость 4 ФСС" KIND_="ДОКУМЕНТ.ВО_РАСЧЕТНАЯ_ВЕДОМОСТЬ_4_ФСС" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="394" PARENT_="2" ELEMENT_="1" CODE_="DOCH9904" DESCR_="Документ: РН расчет нарядов 03" KIND_="ДОКУМЕНТ.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="395" PARENT_="3" ELEMENT_="1" CODE_="DOCT9904" DESCR_="Табличная часть: РН расчет нарядов 03" KIND_="ДОК.ТАБЛИЦА.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="396" PARENT_="3" ELEMENT_="1" CODE_="DOCO9904" DESCR_="Доп. таблица: РН расчет нарядов 03" KIND_="ДОК.ДОП.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="397" PARENT_="3" ELEMENT_="1" CODE_="DOCP9905" DESCR_="Доп. таблица 2: РН расчет нарядов 05" KIND_="ДОК.ДОПДОП.РН_РАСЧЕТ_НАРЯДОВ_05" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="398" PARENT_="3" ELEMENT_="1" CODE_="DOCQ9906" DESCR_="Доп. таблица 3: РН расчет нарядов 19" KIND_="ДОК.ДОПДП.РН_РАСЧЕТ_НАРЯДОВ_19" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="399" PARENT_="6" ELEMENT_="1" CODE_="REPH0001" DESCR_="Параметры отчета: Оборотно-сальдовая ведомость" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="400" PARENT_="7" ELEMENT_="1" CODE_="REPT0001" DESCR_="Таблица отчета: Оборотно сальдовая ведомость" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="401" PARENT_="6" ELEMENT_="1" CODE_="REPH0002" DESCR_="Параметры отчета: Оборотно-сальдовая ведомость по счету" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="402" PARENT_="7" ELEMENT_="1" CODE_="REPT0002" DESCR_="Таблица отчета: Оборотно сальдовая ведомость по счету" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="403" PARENT_="6" ELEMENT_="1" CODE_="REPH0003" DESCR_="Параметры отчета: Сводные проводки" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="404" PARENT_="7" ELEMENT_="1" CODE_="REPT0003" DESCR_="Таблица отчета: Сводные проводки" KIND_="ОТЧ.ТАБЛИЦА.СВОДНЫЕ_ПРОВОДКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="405" PARENT_="6" ELEMENT_="1" CODE_="REPH0004" DESCR_="Параметры отчета: Анализ счета" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="406" PARENT_="7" ELEMENT_="1" CODE_="REPT0004" DESCR_="Таблица отчета: Анализ счета" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="407" PARENT_="6" ELEMENT_="1" CODE_="REPH0005" DESCR_="Параметры отчета: Журнал операций по счету касса" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="408" PARENT_="7" ELEMENT_="1" CODE_="REPT0005" DESCR_="Таблица отчета: Журнал операций по счету касса" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="409" PARENT_="6" ELEMENT_="1" CODE_="REPH0006" DESCR_="Параметры отчета: Журнал операций по лицевым счетам" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="410" PARENT_="7" ELEMENT_="1" CODE_="REPT0006" DESCR_="Таблица отчета: Журнал операций по лицевым счетам" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="411" PARENT_="6" ELEMENT_="1" CODE_="REPH0011" DESCR_="Параметры отчета: Журнал - ордер" KIND_="ОТЧЕТ.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="412" PARENT_="7" ELEMENT_="1" CODE_="REPT0011" DESCR_="Таблица отчета: Журнал ордер" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="413" PARENT_="6" ELEMENT_="1" CODE_="REPH0012" DESCR_="Параметры отчета: Шахматка" KIND_="ОТЧЕТ.ШАХМАТКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="414" PARENT_="7" ELEMENT_="1" CODE_="REPT0012" DESCR_="Таблица отчета: Шахматка" KIND_="ОТЧ.ТАБЛИЦА.ШАХМАТКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="415" PARENT_="6" ELEMENT_="1" CODE_="REPH0013" DESCR_="Параметры отчета: Обороты счета" KIND_="ОТЧЕТ.ОБОРОТЫ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="416" PARENT_="7" ELEMENT_="1" CODE_="REPT0013" DESCR_="Таблица отчета: Обороты счета" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТЫ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="417" PARENT_="6" ELEMENT_="1" CODE_="REPH0014" DESCR_="Параметры отчета: Анализ счета по датам" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="418" PARENT_="7" ELEMENT_="1" CODE_="REPT0014" DESCR_="Таблица отчета: Анализ счета по датам" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="419" PARENT_="6" ELEMENT_="1" CODE_="REPH0015" DESCR_="Параметры отчета: Анализ счета по аналитике" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="420" PARENT_="7" ELEMENT_="1" CODE_="REPT0015" DESCR_="Таблица отчета: Анализ счета по аналитике" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="421" PARENT_="6" ELEMENT_="1" CODE_="REPH0016" DESCR_="Параметры отчета: Карточка учета средств и расчетов" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="422" PARENT_="7" ELEMENT_="1" CODE_="REPT0016" DESCR_="Таблица отчета: Учет средств расчетов" KIND_="ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="423" PARENT_="6" ELEMENT_="1" CODE_="REPH0017" DESCR_="Параметры отчета: Карточка счета" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="424" PARENT_="7" ELEMENT_="1" CODE_="REPT0017" DESCR_="Таблица отчета: Карточка счета" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="425" PARENT_="6" ELEMENT_="1" CODE_="REPH0018" DESCR_="Параметры отчета: Карточка 0512026" KIND_="ОТЧЕТ.КАРТОЧКА_0512026" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="426" PARENT_="7" ELEMENT_="1" CODE_="REPT0018" DESCR_="Таблица отчета: Карточка 0512026" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_0512026" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="427" PARENT_="6" ELEMENT_="1" CODE_="REPH0019" DESCR_="Параметры отчета: Карточка 0504054" KIND_="ОТЧЕТ.КАРТОЧКА_0504054" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="428" PARENT_="7" ELEMENT_="1" CODE_="REPT0019" DESCR_="Таблица отчета: Карточка 0504054" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_0504054" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="429" PARENT_="6" ELEMENT_="1" CODE_="REPH0020" DESCR_="Параметры отчета: Книга покупок (продаж)" KIND_="ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="430" PARENT_="7" ELEMENT_="1" CODE_="REPT0020" DESCR_="Таблица отчета: Книга покупок продаж" KIND_="ОТЧ.ТАБЛИЦА.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="431" PARENT_="6" ELEMENT_="1" CODE_="REPH0021" DESCR_="Параметры отчета: ОСВ по счетам ЕПС" KIND_="ОТЧЕТ.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="432" PARENT_="7" ELEMENT_="1" CODE_="REPT0021" DESCR_="Таблица отчета: ОСВ по ЕПС" KIND_="ОТЧ.ТАБЛИЦА.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="433" PARENT_="6" ELEMENT_="1" CODE_="REPH0030" DESCR_="Параметры отчета: Ведомость остатков оборотов" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="434" PARENT_="7" ELEMENT_="1" CODE_="REPT0030" DESCR_="Таблица отчета: Ведомость остатков оборотов" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="435" PARENT_="6" ELEMENT_="1" CODE_="REPH0031" DESCR_="Параметры отчета: Складская карточка" KIND_="ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="436" PARENT_="7" ELEMENT_="1" CODE_="REPT0031" DESCR_="Таблица отчета: Складская карточка" KIND_="ОТЧ.ТАБЛИЦА.СКЛАДСКАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="437" PARENT_="6" ELEMENT_="1" CODE_="REPH0032" DESCR_="Параметры отчета: Прайс-лист" KIND_="ОТЧЕТ.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="438" PARENT_="7" ELEMENT_="1" CODE_="REPT0032" DESCR_="Таблица отчета: Прайс лист" KIND_="ОТЧ.ТАБЛИЦА.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="439" PARENT_="6" ELEMENT_="1" CODE_="REPH0033" DESCR_="Параметры отчета: Ведомость выдачи МПЗ" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="440" PARENT_="7" ELEMENT_="1" CODE_="REPT0033" DESCR_="Таблица отчета: Ведомость выдачи МПЗ" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="441" PARENT_="6" ELEMENT_="1" CODE_="REPH0035" DESCR_="Параметры отчета: Ведомость движения" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="442" PARENT_="7" ELEMENT_="1" CODE_="REPT0035" DESCR_="Таблица отчета: Ведомость движения" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="443" PARENT_="6" ELEMENT_="1" CODE_="REPH0036" DESCR_="Параметры отчета: Книга учета БСО" KIND_="ОТЧЕТ.КНИГА_УЧЕТА_БСО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="444" PARENT_="7" ELEMENT_="1" CODE_="REPT0036" DESCR_="Таблица отчета: Книга учета БСО" KIND_="ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="445" PARENT_="6" ELEMENT_="1" CODE_="REPH0037" DESCR_="Параметры отчета: Сверка оборотного регистра и проводок" KIND_="ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="446" PARENT_="7" ELEMENT_="1" CODE_="REPT0037" DESCR_="Таблица отчета: Сверка об РЕГ и проводок" KIND_="ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="447" PARENT_="6" ELEMENT_="1" CODE_="REPH0038" DESCR_="Параметры отчета: Анализ списания материалов" KIND_="ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="448" PARENT_="7" ELEMENT_="1" CODE_="REPT0038" DESCR_="Таблица отчета: Анализ списания" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="449" PARENT_="6" ELEMENT_="1" CODE_="REPH0040" DESCR_="Параметры отчета: Главная книга" KIND_="ОТЧЕТ.ГЛАВНАЯ_КНИГА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="450" PARENT_="7" ELEMENT_="1" CODE_="REPT0040" DESCR_="Таблица отчета: Главная книга" KIND_="ОТЧ.ТАБЛИЦА.ГЛАВНАЯ_КНИГА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="451" PARENT_="6" ELEMENT_="1" CODE_="REPH0041" DESCR_="Параметры отчета: Журнал регистрации кассовых ордеров" KIND_="ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="452" PARENT_="7" ELEMENT_="1" CODE_="REPT0041" DESCR_="Таблица отчета: Журнал кассовых ордеров" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="453" PARENT_="6" ELEMENT_="1" CODE_="REPH0042" DESCR_="Параметры отчета: Реестр платежных поручений" KIND_="ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="454" PARENT_="7" ELEMENT_="1" CODE_="REPT0042" DESCR_="Таблица отчета: Реестр платежных поручений" KIND_="ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="455" PARENT_="6" ELEMENT_="1" CODE_="REPH0050" DESCR_="Параметры отчета: Исполнение ЛБО" KIND_="ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="456" PARENT_="7" ELEMENT_="1" CODE_="REPT0050" DESCR_="Таблица отчета: Исполнение ЛБО" KIND_="ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ЛБО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="457" PARENT_="6" ELEMENT_="1" CODE_="REPH0051" DESCR_="Параметры отчета: Журнал регистрации БО" KIND_="ОТЧЕТ.ЖУРНАЛ_РЕГИСТРАЦИИ_БО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="458" PARENT_="7" ELEMENT_="1" CODE_="REPT0051" DESCR_="Таблица отчета: Журнал регистрации БО" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_РЕГИСТРАЦИИ_БО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="459" PARENT_="6" ELEMENT_="1" CODE_="REPH0052" DESCR_="Параметры отчета: Карточка учета ЛБО" KIND_="ОТЧЕТ.КАРТОЧКА_УЧЕТА_ЛБО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="460" PARENT_="7" ELEMENT_="1" CODE_="REPT0052" DESCR_="Таблица отчета: Карточка учета ЛБО" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_УЧЕТА_ЛБО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="461" PARENT_="6" ELEMENT_="1" CODE_="REPH0053" DESCR_="Параметры отчета: Ведомость контроля БО" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_КОНТРОЛЯ_БО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="462" PARENT_="7" ELEMENT_="1" CODE_="REPT0053" DESCR_="Таблица отчета: Ведомость контроля БО" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_КОНТРОЛЯ_БО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="463" PARENT_="6" ELEMENT_="1" CODE_="REPH0054" DESCR_="Параметры отчета: Смета доходов и расходов" KIND_="ОТЧЕТ.СМЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="464" PARENT_="7" ELEMENT_="1" CODE_="REPT0054" DESCR_="Таблица отчета: Смета" KIND_="ОТЧ.ТАБЛИЦА.СМЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="465" PARENT_="6" ELEMENT_="1" CODE_="REPH0055" DESCR_="Параметры отчета: Отчет об исполнении сметы" KIND_="ОТЧЕТ.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="466" PARENT_="7" ELEMENT_="1" CODE_="REPT0055" DESCR_="Таблица отчета: Смета исполнение" KIND_="ОТЧ.ТАБЛИЦА.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="467" PARENT_="6" ELEMENT_="1" CODE_="REPH0060" DESCR_="Параметры отчета: Опись инвентарных карточек" KIND_="ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="468" PARENT_="7" ELEMENT_="1" CODE_="REPT0060" DESCR_="Таблица отчета: Опись инвентарных карточек" KIND_="ОТЧ.ТАБЛИЦА.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="469" PARENT_="6" ELEMENT_="1" CODE_="REPH0061" DESCR_="Параметры отчета: Ведомость движения ОС" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="470" PARENT_="7" ELEMENT_="1" CODE_="REPT0061" DESCR_="Таблица отчета: Ведомость движения ОС" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="471" PARENT_="6" ELEMENT_="1" CODE_="REPH0062" DESCR_="Параметры отчета: Оборотная ведомость ОС" KIND_="ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="472" PARENT_="7" ELEMENT_="1" CODE_="REPT0062" DESCR_="Таблица отчета: Оборотная ведомость ОС" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="473" PARENT_="6" ELEMENT_="1" CODE_="REPH0063" DESCR_="Параметры отчета: Ведомость амортизации ОС" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="474" PARENT_="7" ELEMENT_="1" CODE_="REPT0063" DESCR_="Таблица отчета: Ведомость амортизации ОС" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="475" PARENT_="6" ELEMENT_="1" CODE_="REPH0064" DESCR_="Параметры отчета: Инвентаризация" KIND_="ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="476" PARENT_="7" ELEMENT_="1" CODE_="REPT0064" DESCR_="Таблица отчета: Инвентаризация" KIND_="ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="477" PARENT_="6" ELEMENT_="1" CODE_="REPH0065" DESCR_="Параметры отчета: Инвентарная карточка" KIND_="ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="478" PARENT_="7" ELEMENT_="1" CODE_="REPT0065" DESCR_="Таблица отчета: Инвентарная карточка" KIND_="ОТЧ.ТАБЛИЦА.ИНВЕНТАРНАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="479" PARENT_="6" ELEMENT_="1" CODE_="REPH0066" DESCR_="Параметры отчета: Ведомость переоценки НФА" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="480" PARENT_="7" ELEMENT_="1" CODE_="REPT0066" DESCR_="Таблица отчета: Ведомость переоценки" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="481" PARENT_="6" ELEMENT_="1" CODE_="REPH0067" DESCR_="Параметры отчета: Акт переоценки НФА" KIND_="ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="482" PARENT_="7" ELEMENT_="1" CODE_="REPT0067" DESCR_="Таблица отчета: АКТ переоценки" KIND_="ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="483" PARENT_="6" ELEMENT_="1" CODE_="REPH0068" DESCR_="Параметры отчета: Акт инвентаризации денежеых средств" KIND_="ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="484" PARENT_="7" ELEMENT_="1" CODE_="REPT0068" DESCR_="Таблица отчета: АКТ инвентаризации ДС" KIND_="ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="485" PARENT_="6" ELEMENT_="1" CODE_="REPH0070" DESCR_="Параметры отчета: Исполнение договоров" KIND_="ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="486" PARENT_="7" ELEMENT_="1" CODE_="REPT0070" DESCR_="Таблица отчета: Исполнение договоров" KIND_="ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="487" PARENT_="6" ELEMENT_="1" CODE_="REPH0071" DESCR_="Параметры отчета: Реестр закупок" KIND_="ОТЧЕТ.РЕЕСТР_ЗАКУПОК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="488" PARENT_="7" ELEMENT_="1" CODE_="REPT0071" DESCR_="Таблица отчета: Реестр закупок" KIND_="ОТЧ.ТАБЛИЦА.РЕЕСТР_ЗАКУПОК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="489" PARENT_="6" ELEMENT_="1" CODE_="REPH0080" DESCR_="Параметры отчета: Табель учета посещаемости детей" KIND_="ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="490" PARENT_="7" ELEMENT_="1" CODE_="REPT0080" DESCR_="Таблица отчета: Табель учета дети" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="491" PARENT_="6" ELEMENT_="1" CODE_="REPH0081" DESCR_="Параметры отчета: Ведомость по расчетам с родителями" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="492" PARENT_="7" ELEMENT_="1" CODE_="REPT0081" DESCR_="Таблица отчета: Ведомость расчетов дети" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="493" PARENT_="6" ELEMENT_="1" CODE_="REPH7001" DESCR_="Параметры отчета: НР хозоперации" KIND_="ОТЧЕТ.НР_ХОЗОПЕРАЦИИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="494" PARENT_="7" ELEMENT_="1" CODE_="REPT7001" DESCR_="Таблица отчета: НР хозоперации" KIND_="ОТЧ.ТАБЛИЦА.НР_ХОЗОПЕРАЦИИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="495" PARENT_="6" ELEMENT_="1" CODE_="REPH7002" DESCR_="Параметры отчета: НР промежуточные расчеты" KIND_="ОТЧЕТ.НР_ПРОМЕЖУТОЧНЫЕ_РАСЧЕТЫ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="496" PARENT_="7" ELEMENT_="1" CODE_="REPT7002" DESCR_="Таблица отчета: НР промежуточные расчеты" KIND_="ОТЧ.ТАБЛИЦА.НР_ПРОМЕЖУТОЧНЫЕ_РАСЧЕТЫ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="497" PARENT_="6" ELEMENT_="1" CODE_="REPH7003" DESCR_="Параметры отчета: НР состояние ЕД НУ" KIND_="ОТЧЕТ.НР_СОСТОЯНИЕ_ЕД_НУ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="498" PARENT_="7" ELEMENT_="1" CODE_="REPT7003" DESCR_="Таблица отчета: НР состояние ЕД НУ" KIND_="ОТЧ.ТАБЛИЦА.НР_СОСТОЯНИЕ_ЕД_НУ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="499" PARENT_="6" ELEMENT_="1" CODE_="REPH7004" DESCR_="Параметры отчета: НР отчетных данных" KIND_="ОТЧЕТ.НР_ОТЧЕТНЫХ_ДАННЫХ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="500" PARENT_="7" ELEMENT_="1" CODE_="REPT7004" DESCR_="Таблица отчета: НР отчетных данных" KIND_="ОТЧ.ТАБЛИЦА.НР_ОТЧЕТНЫХ_ДАННЫХ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="501" PARENT_="6" ELEMENT_="1" CODE_="REPH8000" DESCR_="Параметры отчета: КУДИР" KIND_="ОТЧЕТ.КУДИР" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="502" PARENT_="7" ELEMENT_="1" CODE_="REPT8000" DESCR_="Таблица отчета: КУДИР" KIND_="ОТЧ.ТАБЛИЦА.КУДИР" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="503" PARENT_="6" ELEMENT_="1" CODE_="REPH9001" DESCR_="Параметры отчета: ДИ платежные документы" KIND_="ОТЧЕТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="504" PARENT_="7" ELEMENT_="1" CODE_="REPT9001" DESCR_="Таблица отчета: ДИ платежные документы" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="505" PARENT_="6" ELEMENT_="1" CODE_="REPH9002" DESCR_="Параметры отчета: ДИ лицевой счет справка" KIND_="ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="506" PARENT_="7" ELEMENT_="1" CODE_="REPT9002" DESCR_="Таблица отчета: ДИ лицевой счет справка" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="507" PARENT_="6" ELEMENT_="1" CODE_="REPH9004" DESCR_="Параметры отчета: ДИ ФР смета" KIND_="ОТЧЕТ.ДИ_ФР_СМЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="508" PARENT_="7" ELEMENT_="1" CODE_="REPT9004" DESCR_="Таблица отчета: ДИ ФР смета" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ФР_СМЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="509" PARENT_="6" ELEMENT_="1" CODE_="REPH9005" DESCR_="Параметры отчета: ДИ ДК задолженность" KIND_="ОТЧЕТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="510" PARENT_="7" ELEMENT_="1" CODE_="REPT9005" DESCR_="Таблица отчета: ДИ ДК задолженность" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="511" PARENT_="6" ELEMENT_="1" CODE_="REPH9006" DESCR_="Параметры отчета: ДИ КХ проект лимитов" KIND_="ОТЧЕТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="512" PARENT_="7" ELEMENT_="1" CODE_="REPT9006" DESCR_="Таблица отчета: ДИ КХ проект лимитов" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="513" PARENT_="6" ELEMENT_="1" CODE_="REPH9007" DESCR_="Параметры отчета: ДИ КХ задолженность" KIND_="ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="514" PARENT_="7" ELEMENT_="1" CODE_="REPT9007" DESCR_="Таблица отчета: ДИ КХ задолженность" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="515" PARENT_="6" ELEMENT_="1" CODE_="REPH9062" DESCR_="Параметры отчета: ДИ КХ лимиты потребления ЭЭ ТЭ" KIND_="ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="516" PARENT_="7" ELEMENT_="1" CODE_="REPT9062" DESCR_="Таблица отчета: ДИ КХ лимиты потребления ЭЭ ТЭ" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="517" PARENT_="6" ELEMENT_="1" CODE_="REPH9063" DESCR_="Параметры отчета: ДИ КХ лимиты по поставщикам" KIND_="ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="518" PARENT_="7" ELEMENT_="1" CODE_="REPT9063" DESCR_="Таблица отчета: ДИ КХ лимиты по поставщикам" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="519" PARENT_="6" ELEMENT_="1" CODE_="REPH9064" DESCR_="Параметры отчета: ДИ КХ использование лимитов" KIND_="ОТЧЕТ.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="520" PARENT_="7" ELEMENT_="1" CODE_="REPT9064" DESCR_="Таблица отчета: ДИ КХ использование лимитов" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="521" PARENT_="6" ELEMENT_="1" CODE_="REPH9065" DESCR_="Параметры отчета: ДИ КХ лимиты по статьям" KIND_="ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="522" PARENT_="7" ELEMENT_="1" CODE_="REPT9065" DESCR_="Таблица отчета: ДИ КХ лимиты по статьям" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="523" PARENT_="6" ELEMENT_="1" CODE_="REPH9072" DESCR_="Параметры отчета: ДИ КХ задолженность УО" KIND_="ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="524" PARENT_="7" ELEMENT_="1" CODE_="REPT9072" DESCR_="Таблица отчета: ДИ КХ задолженность УО" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="525" PARENT_="6" ELEMENT_="1" CODE_="REPH9073" DESCR_="Параметры отчета: ДИ КХ расчет" KIND_="ОТЧЕТ.ДИ_КХ_РАСЧЕТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="526" PARENT_="7" ELEMENT_="1" CODE_="REPT9073" DESCR_="Таблица отчета: ДИ КХ расчет" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_РАСЧЕТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="527" PARENT_="6" ELEMENT_="1" CODE_="REPH9999" DESCR_="Параметры отчета: Анализ оплаты" KIND_="ОТЧЕТ.АНАЛИЗ_ОПЛАТЫ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="528" PARENT_="7" ELEMENT_="1" CODE_="REPT9999" DESCR_="Таблица отчета: Анализ оплаты" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_ОПЛАТЫ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="529" PARENT_="6" ELEMENT_="1" CODE_="REPH9100" DESCR_="Параметры отчета: Проверка БК" KIND_="ОТЧЕТ.ПРОВЕРКА_БК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="530" PARENT_="7" ELEMENT_="1" CODE_="REPT9100" DESCR_="Таблица отчета: Проверка БК" KIND_="ОТЧ.ТАБЛИЦА.ПРОВЕРКА_БК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="531" PARENT_="6" ELEMENT_="1" CODE_="REPH9101" DESCR_="Параметры отчета: КР БТ КП" KIND_="ОТЧЕТ.КР_БТ_КП" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="532" PARENT_="7" ELEMENT_="1" CODE_="REPT9101" DESCR_="Таблица отчета: КР БТ КП" KIND_="ОТЧ.ТАБЛИЦА.КР_БТ_КП" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="533" PARENT_="6" ELEMENT_="1" CODE_="REPH9102" DESCR_="Параметры отчета: ДИ ВНО" KIND_="ОТЧЕТ.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="534" PARENT_="7" ELEMENT_="1" CODE_="REPT9102" DESCR_="Таблица отчета: ДИ ВНО" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="535" PARENT_="8" ELEMENT_="1" CODE_="WORK0031" DESCR_="Рабочая таблица: Выбор КБК" KIND_="ВЫБОР_КБК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="536" PARENT_="8" ELEMENT_="1" CODE_="WORK0032" DESCR_="Рабочая таблица: Реестр задолженности" KIND_="ОТЧЕТ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="537" PARENT_="8" ELEMENT_="1" CODE_="WORK0033" DESCR_="Рабочая таблица: Замена аналитик" KIND_="ЗАМЕНА_АНАЛИТИК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="538" PARENT_="6" ELEMENT_="1" CODE_="REPH9103" DESCR_="Параметры отчета: Журнал операций расчетов с контрагентами" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="539" PARENT_="7" ELEMENT_="1" CODE_="REPT9103" DESCR_="Таблица отчета: Журнал операций расчетов с контрагентами" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="540" PARENT_="6" ELEMENT_="1" CODE_="REPH9104" DESCR_="Параметры отчета: 83 РИК" KIND_="ОТЧЕТ.83_РИК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="541" PARENT_="6" ELEMENT_="1" CODE_="REPH9105" DESCR_="Параметры отчета: Анализ РЛ" KIND_="ОТЧЕТ.АНАЛИЗ_РЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="542" PARENT_="6" ELEMENT_="1" CODE_="REPH9106" DESCR_="Параметры отчета: Ведомость РЛ" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="543" PARENT_="6" ELEMENT_="1" CODE_="REPH9107" DESCR_="Параметры отчета: Водители отчет ДТП" KIND_="ОТЧЕТ.ВОДИТЕЛИ_ОТЧЕТ_ДТП" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="544" PARENT_="6" ELEMENT_="1" CODE_="REPH9108" DESCR_="Параметры отчета: Водители справка ДТП" KIND_="ОТЧЕТ.ВОДИТЕЛИ_СПРАВКА_ДТП" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="545" PARENT_="6" ELEMENT_="1" CODE_="REPH9109" DESCR_="Параметры отчета: ЗП настраиваемый" KIND_="ОТЧЕТ.ЗП_НАСТРАИВАЕМЫЙ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="546" PARENT_="6" ELEMENT_="1" CODE_="REPH9110" DESCR_="Параметры отчета: ЗПО" KIND_="ОТЧЕТ.ЗПО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="547" PARENT_="6" ELEMENT_="1" CODE_="REPH9111" DESCR_="Параметры отчета: Кадры настраиваемые" KIND_="ОТЧЕТ.КАДРЫ_НАСТРАЕВАЕМЫЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="548" PARENT_="6" ELEMENT_="1" CODE_="REPH9112" DESCR_="Параметры отчета: Карточка ПНУ" KIND_="ОТЧЕТ.КАРТОЧКА_ПНУ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="549" PARENT_="6" ELEMENT_="1" CODE_="REPH9113" DESCR_="Параметры отчета: Карточка Т-2" KIND_="ОТЧЕТ.КАРТОЧКА_Т2" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="550" PARENT_="6" ELEMENT_="1" CODE_="REPH9114" DESCR_="Параметры отчета: Карточка Т-54" KIND_="ОТЧЕТ.КАРТОЧКА_Т54" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="551" PARENT_="6" ELEMENT_="1" CODE_="REPH9115" DESCR_="Параметры отчета: Расчет ФОТ" KIND_="ОТЧЕТ.РАСЧЕТ_ФОТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="552" PARENT_="6" ELEMENT_="1" CODE_="REPH9116" DESCR_="Параметры отчета: Состав затрат" KIND_="ОТЧЕТ.СОСТАВ_ЗАТРАТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="553" PARENT_="6" ELEMENT_="1" CODE_="REPH9117" DESCR_="Параметры отчета: Табель" KIND_="ОТЧЕТ.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="554" PARENT_="6" ELEMENT_="1" CODE_="REPH9118" DESCR_="Параметры отчета: Форма 3-ОБ" KIND_="ОТЧЕТ.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="555" PARENT_="6" ELEMENT_="1" CODE_="REPH9119" DESCR_="Параметры отчета: Расчетные листки" KIND_="ОТЧЕТ.РЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="556" PARENT_="7" ELEMENT_="1" CODE_="REPT9104" DESCR_="Таблица отчета: 83 РИК" KIND_="ОТЧ.ТАБЛИЦА.83_РИК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="557" PARENT_="7" ELEMENT_="1" CODE_="REPT9105" DESCR_="Таблица отчета: Анализ РЛ" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_РЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="558" PARENT_="7" ELEMENT_="1" CODE_="REPT9106" DESCR_="Таблица отчета: Ведомость РЛ" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="559" PARENT_="7" ELEMENT_="1" CODE_="REPT9107" DESCR_="Таблица отчета: Водители отчет ДТП" KIND_="ОТЧ.ТАБЛИЦА.ВОДИТЕЛИ_ОТЧЕТ_ДТП" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="560" PARENT_="7" ELEMENT_="1" CODE_="REPT9108" DESCR_="Таблица отчета: Водители справка ДТП" KIND_="ОТЧ.ТАБЛИЦА.ВОДИТЕЛИ_СПРАВКА_ДТП" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="561" PARENT_="7" ELEMENT_="1" CODE_="REPT9109" DESCR_="Таблица отчета: ЗП настраиваемый" KIND_="ОТЧ.ТАБЛИЦА.ЗП_НАСТРАИВАЕМЫЙ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="562" PARENT_="7" ELEMENT_="1" CODE_="REPT9110" DESCR_="Таблица отчета: ЗПО" KIND_="ОТЧ.ТАБЛИЦА.ЗПО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="563" PARENT_="7" ELEMENT_="1" CODE_="REPT9111" DESCR_="Таблица отчета: Кадры настраиваемые" KIND_="ОТЧ.ТАБЛИЦА.КАДРЫ_НАСТРАЕВАЕМЫЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="564" PARENT_="7" ELEMENT_="1" CODE_="REPT9112" DESCR_="Таблица отчета: Карточка ПНУ" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_ПНУ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="565" PARENT_="7" ELEMENT_="1" CODE_="REPT9113" DESCR_="Таблица отчета: Карточка Т-2" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_Т2" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="566" PARENT_="7" ELEMENT_="1" CODE_="REPT9114" DESCR_="Таблица отчета: Карточка Т-54" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_Т54" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="567" PARENT_="7" ELEMENT_="1" CODE_="REPT9115" DESCR_="Таблица отчета: Расчет ФОТ" KIND_="ОТЧ.ТАБЛИЦА.РАСЧЕТ_ФОТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="568" PARENT_="7" ELEMENT_="1" CODE_="REPT9116" DESCR_="Таблица отчета: Состав затрат" KIND_="ОТЧ.ТАБЛИЦА.СОСТАВ_ЗАТРАТ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="569" PARENT_="7" ELEMENT_="1" CODE_="REPT9117" DESCR_="Таблица отчета: Табель" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="570" PARENT_="7" ELEMENT_="1" CODE_="REPT9118" DESCR_="Таблица отчета: Форма 3-ОБ" KIND_="ОТЧ.ТАБЛИЦА.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="571" PARENT_="7" ELEMENT_="1" CODE_="REPT9119" DESCR_="Таблица отчета: Расчетные листки" KIND_="ОТЧ.ТАБЛИЦА.РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="299" PARENT_="3" ELEMENT_="1" CODE_="DOCO0504" DESCR_="Доп. таблица: База распределения косвенных затрат" KIND_="ДОК.ДОП.РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="300" PARENT_="3" ELEMENT_="1" CODE_="DOCP0504" DESCR_="Доп. таблица: Суммы к распределению косвенных затрат" KIND_="ДОК.ДОПДОП.РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="301" PARENT_="2" ELEMENT_="1" CODE_="DOCH1601" DESCR_="Документ: Зачет авансов полученных" KIND_="ДОКУМЕНТ.ЗАЧЕТ_АВАНСОВ_ПОЛУЧЕННЫХ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="302" PARENT_="3" ELEMENT_="1" CODE_="DOCT1601" DESCR_="Табличная часть: Зачет авансов полученных" KIND_="ДОК.ТАБЛИЦА.ЗАЧЕТ_АВАНСОВ_ПОЛУЧЕННЫХ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="303" PARENT_="2" ELEMENT_="1" CODE_="DOCH0505" DESCR_="Документ: Себестоимость продукции" KIND_="ДОКУМЕНТ.СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="304" PARENT_="3" ELEMENT_="1" CODE_="DOCT0505" DESCR_="Табличная часть: Себестоимость продукции" KIND_="ДОК.ТАБЛИЦА.СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="305" PARENT_="2" ELEMENT_="1" CODE_="DOCH1602" DESCR_="Документ: Зачет авансов выданных" KIND_="ДОКУМЕНТ.ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="306" PARENT_="3" ELEMENT_="1" CODE_="DOCT1602" DESCR_="Табличная часть: Зачет авансов выданных" KIND_="ДОК.ТАБЛИЦА.ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="307" PARENT_="2" ELEMENT_="1" CODE_="DOCH0601" DESCR_="Документ: Платежное поручение" KIND_="ДОКУМЕНТ.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="308" PARENT_="3" ELEMENT_="1" CODE_="DOCT0601" DESCR_="Табличная часть: Платежное поручение" KIND_="ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="309" PARENT_="2" ELEMENT_="1" CODE_="DOCH1701" DESCR_="Документ: Закрытие периода" KIND_="ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="310" PARENT_="3" ELEMENT_="1" CODE_="DOCT1701" DESCR_="Табличная часть: Закрытие периода" KIND_="ДОК.ТАБЛИЦА.ЗАКРЫТИЕ_ПЕРИОДА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="311" PARENT_="2" ELEMENT_="1" CODE_="DOCH0602" DESCR_="Документ: Платежное требование" KIND_="ДОКУМЕНТ.ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="312" PARENT_="3" ELEMENT_="1" CODE_="DOCT0602" DESCR_="Табличная часть: Платежное требование" KIND_="ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="313" PARENT_="2" ELEMENT_="1" CODE_="DOCH1702" DESCR_="Документ: Сверка регистров и БИ" KIND_="ДОКУМЕНТ.СВЕРКА_РЕГИСТРОВ_И_БИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="314" PARENT_="3" ELEMENT_="1" CODE_="DOCT1702" DESCR_="Табличная часть: Сверка регистров и БИ" KIND_="ДОК.ТАБЛИЦА.СВЕРКА_РЕГИСТРОВ_И_БИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="315" PARENT_="2" ELEMENT_="1" CODE_="DOCH0603" DESCR_="Документ: Акцепт" KIND_="ДОКУМЕНТ.АКЦЕПТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="316" PARENT_="3" ELEMENT_="1" CODE_="DOCT0603" DESCR_="Табличная часть: Акцепт" KIND_="ДОК.ТАБЛИЦА.АКЦЕПТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="317" PARENT_="2" ELEMENT_="1" CODE_="DOCH1703" DESCR_="Документ: Закрытие месяца ХР БУ" KIND_="ДОКУМЕНТ.ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="318" PARENT_="3" ELEMENT_="1" CODE_="DOCT1703" DESCR_="Табличная часть: Закрытие месяца ХР БУ" KIND_="ДОК.ТАБЛИЦА.ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="319" PARENT_="2" ELEMENT_="1" CODE_="DOCH0604" DESCR_="Документ: Разассигновки" KIND_="ДОКУМЕНТ.РАЗАССИГНОВКИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="320" PARENT_="3" ELEMENT_="1" CODE_="DOCT0604" DESCR_="Табличная часть: Разассигновки" KIND_="ДОК.ТАБЛИЦА.РАЗАССИГНОВКИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="321" PARENT_="2" ELEMENT_="1" CODE_="DOCH1704" DESCR_="Документ: Реформация баланса" KIND_="ДОКУМЕНТ.РЕФОРМАЦИЯ_БАЛАНСА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="322" PARENT_="3" ELEMENT_="1" CODE_="DOCT1704" DESCR_="Табличная часть: Реформация баланса" KIND_="ДОК.ТАБЛИЦА.РЕФОРМАЦИЯ_БАЛАНСА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="323" PARENT_="2" ELEMENT_="1" CODE_="DOCH0701" DESCR_="Документ: Банковская выписка" KIND_="ДОКУМЕНТ.БАНКОВСКАЯ_ВЫПИСКА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="324" PARENT_="3" ELEMENT_="1" CODE_="DOCT0701" DESCR_="Табличная часть: Банковская выписка" KIND_="ДОК.ТАБЛИЦА.БАНКОВСКАЯ_ВЫПИСКА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="325" PARENT_="2" ELEMENT_="1" CODE_="DOCH1801" DESCR_="Документ: Операция" KIND_="ДОКУМЕНТ.ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="326" PARENT_="3" ELEMENT_="1" CODE_="DOCT1801" DESCR_="Табличная часть: Операция" KIND_="ДОК.ТАБЛИЦА.ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="327" PARENT_="2" ELEMENT_="1" CODE_="DOCH0702" DESCR_="Документ: Финансирование" KIND_="ДОКУМЕНТ.ФИНАНСИРОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="328" PARENT_="3" ELEMENT_="1" CODE_="DOCT0702" DESCR_="Табличная часть: Финансирование" KIND_="ДОК.ТАБЛИЦА.ФИНАНСИРОВАНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="329" PARENT_="2" ELEMENT_="1" CODE_="DOCH1901" DESCR_="Документ: Типовая операция" KIND_="ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="330" PARENT_="3" ELEMENT_="1" CODE_="DOCT1901" DESCR_="Табличная часть: Типовая операция" KIND_="ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="331" PARENT_="2" ELEMENT_="1" CODE_="DOCH0801" DESCR_="Документ: Приходный кассовый ордер" KIND_="ДОКУМЕНТ.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="332" PARENT_="3" ELEMENT_="1" CODE_="DOCT0801" DESCR_="Табличная часть: Приходный кассовый ордер" KIND_="ДОК.ТАБЛИЦА.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="333" PARENT_="2" ELEMENT_="1" CODE_="DOCH2001" DESCR_="Документ: Книга покупок" KIND_="ДОКУМЕНТ.КНИГА_ПОКУПОК" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="334" PARENT_="3" ELEMENT_="1" CODE_="DOCT2001" DESCR_="Табличная часть: Книга покупок" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="335" PARENT_="2" ELEMENT_="1" CODE_="DOCH0802" DESCR_="Документ: Расходный кассовый ордер" KIND_="ДОКУМЕНТ.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="336" PARENT_="3" ELEMENT_="1" CODE_="DOCT0802" DESCR_="Табличная часть: Расходный кассовый ордер" KIND_="ДОК.ТАБЛИЦА.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="337" PARENT_="2" ELEMENT_="1" CODE_="DOCH2002" DESCR_="Документ: Книга покупок сторно" KIND_="ДОКУМЕНТ.КНИГА_ПОКУПОК_СТОРНО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="338" PARENT_="3" ELEMENT_="1" CODE_="DOCT2002" DESCR_="Табличная часть: Книга покупок сторно" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК_СТОРНО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="339" PARENT_="2" ELEMENT_="1" CODE_="DOCH0803" DESCR_="Документ: Заявка в ОФК" KIND_="ДОКУМЕНТ.ЗАЯВКА_В_ОФК" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="340" PARENT_="3" ELEMENT_="1" CODE_="DOCT0803" DESCR_="Табличная часть: Заявка в ОФК" KIND_="ДОК.ТАБЛИЦА.ЗАЯВКА_В_ОФК" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="341" PARENT_="2" ELEMENT_="1" CODE_="DOCH2003" DESCR_="Документ: Книга покупок ДОП лист" KIND_="ДОКУМЕНТ.КНИГА_ПОКУПОК_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="342" PARENT_="3" ELEMENT_="1" CODE_="DOCT2003" DESCR_="Табличная часть: Книга покупок ДОП лист" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="343" PARENT_="2" ELEMENT_="1" CODE_="DOCH0804" DESCR_="Документ: Объявление в банк" KIND_="ДОКУМЕНТ.ОБЪЯВЛЕНИЕ_В_БАНК" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="344" PARENT_="3" ELEMENT_="1" CODE_="DOCT0804" DESCR_="Табличная часть: Объявление в банк" KIND_="ДОК.ТАБЛИЦА.ОБЪЯВЛЕНИЕ_В_БАНК" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="345" PARENT_="2" ELEMENT_="1" CODE_="DOCH2101" DESCR_="Документ: Книга продаж" KIND_="ДОКУМЕНТ.КНИГА_ПРОДАЖ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="346" PARENT_="3" ELEMENT_="1" CODE_="DOCT2101" DESCR_="Табличная часть: Книга продаж" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПРОДАЖ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="347" PARENT_="2" ELEMENT_="1" CODE_="DOCH0805" DESCR_="Документ: Приходный кассовый ордер фонд" KIND_="ДОКУМЕНТ.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="348" PARENT_="3" ELEMENT_="1" CODE_="DOCT0805" DESCR_="Табличная часть: Приходный кассовый ордер фонд" KIND_="ДОК.ТАБЛИЦА.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="349" PARENT_="2" ELEMENT_="1" CODE_="DOCH2102" DESCR_="Документ: Книга продаж ДОП лист" KIND_="ДОКУМЕНТ.КНИГА_ПРОДАЖ_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="350" PARENT_="3" ELEMENT_="1" CODE_="DOCT2102" DESCR_="Табличная часть: Книга продаж ДОП лист" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПРОДАЖ_ДОП_ЛИСТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="351" PARENT_="2" ELEMENT_="1" CODE_="DOCH0806" DESCR_="Документ: Расходный кассовый ордер фонд" KIND_="ДОКУМЕНТ.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="352" PARENT_="3" ELEMENT_="1" CODE_="DOCT0806" DESCR_="Табличная часть: Расходный кассовый ордер фонд" KIND_="ДОК.ТАБЛИЦА.РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="353" PARENT_="2" ELEMENT_="1" CODE_="DOCH2103" DESCR_="Документ: Книга продаж сторно" KIND_="ДОКУМЕНТ.КНИГА_ПРОДАЖ_СТОРНО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="354" PARENT_="3" ELEMENT_="1" CODE_="DOCT2103" DESCR_="Табличная часть: Книга продаж сторно" KIND_="ДОК.ТАБЛИЦА.КНИГА_ПРОДАЖ_СТОРНО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="355" PARENT_="2" ELEMENT_="1" CODE_="DOCH0807" DESCR_="Документ: Кассовая книга" KIND_="ДОКУМЕНТ.КАССОВАЯ_КНИГА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="356" PARENT_="3" ELEMENT_="1" CODE_="DOCT0807" DESCR_="Табличная часть: Кассовая книга" KIND_="ДОК.ТАБЛИЦА.КАССОВАЯ_КНИГА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="357" PARENT_="2" ELEMENT_="1" CODE_="DOCH2201" DESCR_="Документ: ДИ лицевой счет справка" KIND_="ДОКУМЕНТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="358" PARENT_="3" ELEMENT_="1" CODE_="DOCT2201" DESCR_="Табличная часть: ДИ лицевой счет справка" KIND_="ДОК.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="359" PARENT_="2" ELEMENT_="1" CODE_="DOCH0901" DESCR_="Документ: Авансовый отчет" KIND_="ДОКУМЕНТ.АВАНСОВЫЙ_ОТЧЕТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="360" PARENT_="3" ELEMENT_="1" CODE_="DOCT0901" DESCR_="Табличная часть: Авансовый отчет" KIND_="ДОК.ТАБЛИЦА.АВАНСОВЫЙ_ОТЧЕТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="361" PARENT_="2" ELEMENT_="1" CODE_="DOCH2202" DESCR_="Документ: ДИ платежные документы" KIND_="ДОКУМЕНТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="362" PARENT_="3" ELEMENT_="1" CODE_="DOCT2202" DESCR_="Табличная часть: ДИ платежные документы" KIND_="ДОК.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="363" PARENT_="2" ELEMENT_="1" CODE_="DOCH2301" DESCR_="Документ: Госконтракт регистрация" KIND_="ДОКУМЕНТ.ГОСКОНТРАКТ_РЕГИСТРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="364" PARENT_="3" ELEMENT_="1" CODE_="DOCT2301" DESCR_="Табличная часть: Госконтракт регистрация" KIND_="ДОК.ТАБЛИЦА.ГОСКОНТРАКТ_РЕГИСТРАЦИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="365" PARENT_="2" ELEMENT_="1" CODE_="DOCH2203" DESCR_="Документ: ДИ ВНО" KIND_="ДОКУМЕНТ.ДИ_ВНО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="366" PARENT_="3" ELEMENT_="1" CODE_="DOCT2203" DESCR_="Табличная часть: ДИ ВНО" KIND_="ДОК.ТАБЛИЦА.ДИ_ВНО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="367" PARENT_="2" ELEMENT_="1" CODE_="DOCH2302" DESCR_="Документ: Госконтракт исполнение" KIND_="ДОКУМЕНТ.ГОСКОНТРАКТ_ИСПОЛНЕНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="368" PARENT_="3" ELEMENT_="1" CODE_="DOCT2302" DESCR_="Табличная часть: Госконтракт исполнение" KIND_="ДОК.ТАБЛИЦА.ГОСКОНТРАКТ_ИСПОЛНЕНИЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="369" PARENT_="2" ELEMENT_="1" CODE_="DOCH2204" DESCR_="Документ: ДИ ФР смета" KIND_="ДОКУМЕНТ.ДИ_ФР_СМЕТА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="370" PARENT_="3" ELEMENT_="1" CODE_="DOCT2204" DESCR_="Табличная часть: ДИ ФР смета" KIND_="ДОК.ТАБЛИЦА.ДИ_ФР_СМЕТА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="371" PARENT_="2" ELEMENT_="1" CODE_="DOCH2401" DESCR_="Документ: Начисление РП" KIND_="ДОКУМЕНТ.НАЧИСЛЕНИЕ_РП" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="372" PARENT_="3" ELEMENT_="1" CODE_="DOCT2401" DESCR_="Табличная часть: Начисление РП" KIND_="ДОК.ТАБЛИЦА.НАЧИСЛЕНИЕ_РП" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="373" PARENT_="2" ELEMENT_="1" CODE_="DOCH2205" DESCR_="Документ: ДИ ДК задолженность" KIND_="ДОКУМЕНТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="374" PARENT_="3" ELEMENT_="1" CODE_="DOCT2205" DESCR_="Табличная часть: ДИ ДК задолженность" KIND_="ДОК.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="375" PARENT_="2" ELEMENT_="1" CODE_="DOCH2501" DESCR_="Документ: Поступление БСО" KIND_="ДОКУМЕНТ.ПОСТУПЛЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="376" PARENT_="3" ELEMENT_="1" CODE_="DOCT2501" DESCR_="Табличная часть: Поступление БСО" KIND_="ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="377" PARENT_="2" ELEMENT_="1" CODE_="DOCH2206" DESCR_="Документ: ДИ КХ проект лимитов" KIND_="ДОКУМЕНТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="378" PARENT_="3" ELEMENT_="1" CODE_="DOCT2206" DESCR_="Табличная часть: ДИ КХ проект лимитов" KIND_="ДОК.ТАБЛИЦА.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="379" PARENT_="2" ELEMENT_="1" CODE_="DOCH2502" DESCR_="Документ: Перемещение БСО" KIND_="ДОКУМЕНТ.ПЕРЕМЕЩЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="380" PARENT_="3" ELEMENT_="1" CODE_="DOCT2502" DESCR_="Табличная часть: Перемещение БСО" KIND_="ДОК.ТАБЛИЦА.ПЕРЕМЕЩЕНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="381" PARENT_="2" ELEMENT_="1" CODE_="DOCH2207" DESCR_="Документ: ДИ КХ задолженность" KIND_="ДОКУМЕНТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="382" PARENT_="3" ELEMENT_="1" CODE_="DOCT2207" DESCR_="Табличная часть: ДИ КХ задолженность" KIND_="ДОК.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="383" PARENT_="2" ELEMENT_="1" CODE_="DOCH2503" DESCR_="Документ: Списание БСО" KIND_="ДОКУМЕНТ.СПИСАНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="384" PARENT_="3" ELEMENT_="1" CODE_="DOCT2503" DESCR_="Табличная часть: Списание БСО" KIND_="ДОК.ТАБЛИЦА.СПИСАНИЕ_БСО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="385" PARENT_="2" ELEMENT_="1" CODE_="DOCH2208" DESCR_="Документ: ДИ ассигнования" KIND_="ДОКУМЕНТ.ДИ_АССИГНОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="386" PARENT_="3" ELEMENT_="1" CODE_="DOCT2208" DESCR_="Табличная часть: ДИ ассигнования" KIND_="ДОК.ТАБЛИЦА.ДИ_АССИГНОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="387" PARENT_="2" ELEMENT_="1" CODE_="DOCH2601" DESCR_="Документ: ФК уточнение вида" KIND_="ДОКУМЕНТ.ФК_УТОЧНЕНИЕ_ВИДА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="388" PARENT_="3" ELEMENT_="1" CODE_="DOCT2601" DESCR_="Табличная часть: ФК уточнение вида" KIND_="ДОК.ТАБЛИЦА.ФК_УТОЧНЕНИЕ_ВИДА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="389" PARENT_="2" ELEMENT_="1" CODE_="DOCH2602" DESCR_="Документ: ФК аннулирование заявки" KIND_="ДОКУМЕНТ.ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="390" PARENT_="3" ELEMENT_="1" CODE_="DOCT2602" DESCR_="Табличная часть: ФК аннулирование заявки" KIND_="ДОК.ТАБЛИЦА.ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="391" PARENT_="2" ELEMENT_="1" CODE_="DOCH2603" DESCR_="Документ: ФК заявка на возврат" KIND_="ДОКУМЕНТ.ФК_ЗАЯВКА_НА_ВОЗВРАТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="392" PARENT_="3" ELEMENT_="1" CODE_="DOCT2603" DESCR_="Табличная часть: ФК заявка на возврат" KIND_="ДОК.ТАБЛИЦА.ФК_ЗАЯВКА_НА_ВОЗВРАТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="393" PARENT_="2" ELEMENT_="1" CODE_="DOCH9901" DESCR_="Документ: ВО декларации ЕСН и ПФР" KIND_="ДОКУМЕНТ.ВО_ДЕКЛАРАЦИИ_ЕСН_И_ПФР" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="394" PARENT_="2" ELEMENT_="1" CODE_="DOCH9902" DESCR_="Документ: ВО расчет ПФР" KIND_="ДОКУМЕНТ.ВО_РАСЧЕТ_ПФР" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="395" PARENT_="2" ELEMENT_="1" CODE_="DOCH9903" DESCR_="Документ: ВО расчетная ведомость 4 ФСС" KIND_="ДОКУМЕНТ.ВО_РАСЧЕТНАЯ_ВЕДОМОСТЬ_4_ФСС" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="396" PARENT_="2" ELEMENT_="1" CODE_="DOCH9904" DESCR_="Документ: РН расчет нарядов 03" KIND_="ДОКУМЕНТ.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="397" PARENT_="3" ELEMENT_="1" CODE_="DOCT9904" DESCR_="Табличная часть: РН расчет нарядов 03" KIND_="ДОК.ТАБЛИЦА.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="398" PARENT_="3" ELEMENT_="1" CODE_="DOCO9904" DESCR_="Доп. таблица: РН расчет нарядов 03" KIND_="ДОК.ДОП.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="399" PARENT_="3" ELEMENT_="1" CODE_="DOCP9905" DESCR_="Доп. таблица 2: РН расчет нарядов 05" KIND_="ДОК.ДОПДОП.РН_РАСЧЕТ_НАРЯДОВ_05" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="400" PARENT_="3" ELEMENT_="1" CODE_="DOCQ9906" DESCR_="Доп. таблица 3: РН расчет нарядов 19" KIND_="ДОК.ДОПДП.РН_РАСЧЕТ_НАРЯДОВ_19" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="401" PARENT_="6" ELEMENT_="1" CODE_="REPH0001" DESCR_="Параметры отчета: Оборотно-сальдовая ведомость" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="402" PARENT_="7" ELEMENT_="1" CODE_="REPT0001" DESCR_="Таблица отчета: Оборотно сальдовая ведомость" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="403" PARENT_="6" ELEMENT_="1" CODE_="REPH0002" DESCR_="Параметры отчета: Оборотно-сальдовая ведомость по счету" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="404" PARENT_="7" ELEMENT_="1" CODE_="REPT0002" DESCR_="Таблица отчета: Оборотно сальдовая ведомость по счету" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="405" PARENT_="6" ELEMENT_="1" CODE_="REPH0003" DESCR_="Параметры отчета: Сводные проводки" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="406" PARENT_="7" ELEMENT_="1" CODE_="REPT0003" DESCR_="Таблица отчета: Сводные проводки" KIND_="ОТЧ.ТАБЛИЦА.СВОДНЫЕ_ПРОВОДКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="407" PARENT_="6" ELEMENT_="1" CODE_="REPH0004" DESCR_="Параметры отчета: Анализ счета" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="408" PARENT_="7" ELEMENT_="1" CODE_="REPT0004" DESCR_="Таблица отчета: Анализ счета" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="409" PARENT_="6" ELEMENT_="1" CODE_="REPH0005" DESCR_="Параметры отчета: Журнал операций по счету касса" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="410" PARENT_="7" ELEMENT_="1" CODE_="REPT0005" DESCR_="Таблица отчета: Журнал операций по счету касса" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="411" PARENT_="6" ELEMENT_="1" CODE_="REPH0006" DESCR_="Параметры отчета: Журнал операций по лицевым счетам" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="412" PARENT_="7" ELEMENT_="1" CODE_="REPT0006" DESCR_="Таблица отчета: Журнал операций по лицевым счетам" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="413" PARENT_="6" ELEMENT_="1" CODE_="REPH0011" DESCR_="Параметры отчета: Журнал - ордер" KIND_="ОТЧЕТ.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="414" PARENT_="7" ELEMENT_="1" CODE_="REPT0011" DESCR_="Таблица отчета: Журнал ордер" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="415" PARENT_="6" ELEMENT_="1" CODE_="REPH0012" DESCR_="Параметры отчета: Шахматка" KIND_="ОТЧЕТ.ШАХМАТКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="416" PARENT_="7" ELEMENT_="1" CODE_="REPT0012" DESCR_="Таблица отчета: Шахматка" KIND_="ОТЧ.ТАБЛИЦА.ШАХМАТКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="417" PARENT_="6" ELEMENT_="1" CODE_="REPH0013" DESCR_="Параметры отчета: Обороты счета" KIND_="ОТЧЕТ.ОБОРОТЫ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="418" PARENT_="7" ELEMENT_="1" CODE_="REPT0013" DESCR_="Таблица отчета: Обороты счета" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТЫ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="419" PARENT_="6" ELEMENT_="1" CODE_="REPH0014" DESCR_="Параметры отчета: Анализ счета по датам" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="420" PARENT_="7" ELEMENT_="1" CODE_="REPT0014" DESCR_="Таблица отчета: Анализ счета по датам" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="421" PARENT_="6" ELEMENT_="1" CODE_="REPH0015" DESCR_="Параметры отчета: Анализ счета по аналитике" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="422" PARENT_="7" ELEMENT_="1" CODE_="REPT0015" DESCR_="Таблица отчета: Анализ счета по аналитике" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="423" PARENT_="6" ELEMENT_="1" CODE_="REPH0016" DESCR_="Параметры отчета: Карточка учета средств и расчетов" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="424" PARENT_="7" ELEMENT_="1" CODE_="REPT0016" DESCR_="Таблица отчета: Учет средств расчетов" KIND_="ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="425" PARENT_="6" ELEMENT_="1" CODE_="REPH0017" DESCR_="Параметры отчета: Карточка счета" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="426" PARENT_="7" ELEMENT_="1" CODE_="REPT0017" DESCR_="Таблица отчета: Карточка счета" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="427" PARENT_="6" ELEMENT_="1" CODE_="REPH0018" DESCR_="Параметры отчета: Карточка 0512026" KIND_="ОТЧЕТ.КАРТОЧКА_0512026" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="428" PARENT_="7" ELEMENT_="1" CODE_="REPT0018" DESCR_="Таблица отчета: Карточка 0512026" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_0512026" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="429" PARENT_="6" ELEMENT_="1" CODE_="REPH0019" DESCR_="Параметры отчета: Карточка 0504054" KIND_="ОТЧЕТ.КАРТОЧКА_0504054" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="430" PARENT_="7" ELEMENT_="1" CODE_="REPT0019" DESCR_="Таблица отчета: Карточка 0504054" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_0504054" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="431" PARENT_="6" ELEMENT_="1" CODE_="REPH0020" DESCR_="Параметры отчета: Книга покупок (продаж)" KIND_="ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="432" PARENT_="7" ELEMENT_="1" CODE_="REPT0020" DESCR_="Таблица отчета: Книга покупок продаж" KIND_="ОТЧ.ТАБЛИЦА.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="433" PARENT_="6" ELEMENT_="1" CODE_="REPH0021" DESCR_="Параметры отчета: ОСВ по счетам ЕПС" KIND_="ОТЧЕТ.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="434" PARENT_="7" ELEMENT_="1" CODE_="REPT0021" DESCR_="Таблица отчета: ОСВ по ЕПС" KIND_="ОТЧ.ТАБЛИЦА.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="435" PARENT_="6" ELEMENT_="1" CODE_="REPH0030" DESCR_="Параметры отчета: Ведомость остатков оборотов" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="436" PARENT_="7" ELEMENT_="1" CODE_="REPT0030" DESCR_="Таблица отчета: Ведомость остатков оборотов" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="437" PARENT_="6" ELEMENT_="1" CODE_="REPH0031" DESCR_="Параметры отчета: Складская карточка" KIND_="ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="438" PARENT_="7" ELEMENT_="1" CODE_="REPT0031" DESCR_="Таблица отчета: Складская карточка" KIND_="ОТЧ.ТАБЛИЦА.СКЛАДСКАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="439" PARENT_="6" ELEMENT_="1" CODE_="REPH0032" DESCR_="Параметры отчета: Прайс-лист" KIND_="ОТЧЕТ.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="440" PARENT_="7" ELEMENT_="1" CODE_="REPT0032" DESCR_="Таблица отчета: Прайс лист" KIND_="ОТЧ.ТАБЛИЦА.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="441" PARENT_="6" ELEMENT_="1" CODE_="REPH0033" DESCR_="Параметры отчета: Ведомость выдачи МПЗ" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="442" PARENT_="7" ELEMENT_="1" CODE_="REPT0033" DESCR_="Таблица отчета: Ведомость выдачи МПЗ" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="443" PARENT_="6" ELEMENT_="1" CODE_="REPH0035" DESCR_="Параметры отчета: Ведомость движения" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="444" PARENT_="7" ELEMENT_="1" CODE_="REPT0035" DESCR_="Таблица отчета: Ведомость движения" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="445" PARENT_="6" ELEMENT_="1" CODE_="REPH0036" DESCR_="Параметры отчета: Книга учета БСО" KIND_="ОТЧЕТ.КНИГА_УЧЕТА_БСО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="446" PARENT_="7" ELEMENT_="1" CODE_="REPT0036" DESCR_="Таблица отчета: Книга учета БСО" KIND_="ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="447" PARENT_="6" ELEMENT_="1" CODE_="REPH0037" DESCR_="Параметры отчета: Сверка оборотного регистра и проводок" KIND_="ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="448" PARENT_="7" ELEMENT_="1" CODE_="REPT0037" DESCR_="Таблица отчета: Сверка об РЕГ и проводок" KIND_="ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="449" PARENT_="6" ELEMENT_="1" CODE_="REPH0038" DESCR_="Параметры отчета: Анализ списания материалов" KIND_="ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="450" PARENT_="7" ELEMENT_="1" CODE_="REPT0038" DESCR_="Таблица отчета: Анализ списания" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="451" PARENT_="6" ELEMENT_="1" CODE_="REPH0040" DESCR_="Параметры отчета: Главная книга" KIND_="ОТЧЕТ.ГЛАВНАЯ_КНИГА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="452" PARENT_="7" ELEMENT_="1" CODE_="REPT0040" DESCR_="Таблица отчета: Главная книга" KIND_="ОТЧ.ТАБЛИЦА.ГЛАВНАЯ_КНИГА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="453" PARENT_="6" ELEMENT_="1" CODE_="REPH0041" DESCR_="Параметры отчета: Журнал регистрации кассовых ордеров" KIND_="ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="454" PARENT_="7" ELEMENT_="1" CODE_="REPT0041" DESCR_="Таблица отчета: Журнал кассовых ордеров" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="455" PARENT_="6" ELEMENT_="1" CODE_="REPH0042" DESCR_="Параметры отчета: Реестр платежных поручений" KIND_="ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="456" PARENT_="7" ELEMENT_="1" CODE_="REPT0042" DESCR_="Таблица отчета: Реестр платежных поручений" KIND_="ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="457" PARENT_="6" ELEMENT_="1" CODE_="REPH0050" DESCR_="Параметры отчета: Исполнение ЛБО" KIND_="ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="458" PARENT_="7" ELEMENT_="1" CODE_="REPT0050" DESCR_="Таблица отчета: Исполнение ЛБО" KIND_="ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ЛБО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="459" PARENT_="6" ELEMENT_="1" CODE_="REPH0051" DESCR_="Параметры отчета: Журнал регистрации БО" KIND_="ОТЧЕТ.ЖУРНАЛ_РЕГИСТРАЦИИ_БО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="460" PARENT_="7" ELEMENT_="1" CODE_="REPT0051" DESCR_="Таблица отчета: Журнал регистрации БО" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_РЕГИСТРАЦИИ_БО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="461" PARENT_="6" ELEMENT_="1" CODE_="REPH0052" DESCR_="Параметры отчета: Карточка учета ЛБО" KIND_="ОТЧЕТ.КАРТОЧКА_УЧЕТА_ЛБО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="462" PARENT_="7" ELEMENT_="1" CODE_="REPT0052" DESCR_="Таблица отчета: Карточка учета ЛБО" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_УЧЕТА_ЛБО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="463" PARENT_="6" ELEMENT_="1" CODE_="REPH0053" DESCR_="Параметры отчета: Ведомость контроля БО" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_КОНТРОЛЯ_БО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="464" PARENT_="7" ELEMENT_="1" CODE_="REPT0053" DESCR_="Таблица отчета: Ведомость контроля БО" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_КОНТРОЛЯ_БО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="465" PARENT_="6" ELEMENT_="1" CODE_="REPH0054" DESCR_="Параметры отчета: Смета доходов и расходов" KIND_="ОТЧЕТ.СМЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="466" PARENT_="7" ELEMENT_="1" CODE_="REPT0054" DESCR_="Таблица отчета: Смета" KIND_="ОТЧ.ТАБЛИЦА.СМЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="467" PARENT_="6" ELEMENT_="1" CODE_="REPH0055" DESCR_="Параметры отчета: Отчет об исполнении сметы" KIND_="ОТЧЕТ.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="468" PARENT_="7" ELEMENT_="1" CODE_="REPT0055" DESCR_="Таблица отчета: Смета исполнение" KIND_="ОТЧ.ТАБЛИЦА.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="469" PARENT_="6" ELEMENT_="1" CODE_="REPH0060" DESCR_="Параметры отчета: Опись инвентарных карточек" KIND_="ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="470" PARENT_="7" ELEMENT_="1" CODE_="REPT0060" DESCR_="Таблица отчета: Опись инвентарных карточек" KIND_="ОТЧ.ТАБЛИЦА.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="471" PARENT_="6" ELEMENT_="1" CODE_="REPH0061" DESCR_="Параметры отчета: Ведомость движения ОС" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="472" PARENT_="7" ELEMENT_="1" CODE_="REPT0061" DESCR_="Таблица отчета: Ведомость движения ОС" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="473" PARENT_="6" ELEMENT_="1" CODE_="REPH0062" DESCR_="Параметры отчета: Оборотная ведомость ОС" KIND_="ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="474" PARENT_="7" ELEMENT_="1" CODE_="REPT0062" DESCR_="Таблица отчета: Оборотная ведомость ОС" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="475" PARENT_="6" ELEMENT_="1" CODE_="REPH0063" DESCR_="Параметры отчета: Ведомость амортизации ОС" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="476" PARENT_="7" ELEMENT_="1" CODE_="REPT0063" DESCR_="Таблица отчета: Ведомость амортизации ОС" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="477" PARENT_="6" ELEMENT_="1" CODE_="REPH0064" DESCR_="Параметры отчета: Инвентаризация" KIND_="ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="478" PARENT_="7" ELEMENT_="1" CODE_="REPT0064" DESCR_="Таблица отчета: Инвентаризация" KIND_="ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="479" PARENT_="6" ELEMENT_="1" CODE_="REPH0065" DESCR_="Параметры отчета: Инвентарная карточка" KIND_="ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="480" PARENT_="7" ELEMENT_="1" CODE_="REPT0065" DESCR_="Таблица отчета: Инвентарная карточка" KIND_="ОТЧ.ТАБЛИЦА.ИНВЕНТАРНАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="481" PARENT_="6" ELEMENT_="1" CODE_="REPH0066" DESCR_="Параметры отчета: Ведомость переоценки НФА" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="482" PARENT_="7" ELEMENT_="1" CODE_="REPT0066" DESCR_="Таблица отчета: Ведомость переоценки" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="483" PARENT_="6" ELEMENT_="1" CODE_="REPH0067" DESCR_="Параметры отчета: Акт переоценки НФА" KIND_="ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="484" PARENT_="7" ELEMENT_="1" CODE_="REPT0067" DESCR_="Таблица отчета: АКТ переоценки" KIND_="ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="485" PARENT_="6" ELEMENT_="1" CODE_="REPH0068" DESCR_="Параметры отчета: Акт инвентаризации денежеых средств" KIND_="ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="486" PARENT_="7" ELEMENT_="1" CODE_="REPT0068" DESCR_="Таблица отчета: АКТ инвентаризации ДС" KIND_="ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="487" PARENT_="6" ELEMENT_="1" CODE_="REPH0070" DESCR_="Параметры отчета: Исполнение договоров" KIND_="ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="488" PARENT_="7" ELEMENT_="1" CODE_="REPT0070" DESCR_="Таблица отчета: Исполнение договоров" KIND_="ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="489" PARENT_="6" ELEMENT_="1" CODE_="REPH0071" DESCR_="Параметры отчета: Реестр закупок" KIND_="ОТЧЕТ.РЕЕСТР_ЗАКУПОК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="490" PARENT_="7" ELEMENT_="1" CODE_="REPT0071" DESCR_="Таблица отчета: Реестр закупок" KIND_="ОТЧ.ТАБЛИЦА.РЕЕСТР_ЗАКУПОК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="491" PARENT_="6" ELEMENT_="1" CODE_="REPH0080" DESCR_="Параметры отчета: Табель учета посещаемости детей" KIND_="ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="492" PARENT_="7" ELEMENT_="1" CODE_="REPT0080" DESCR_="Таблица отчета: Табель учета дети" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="493" PARENT_="6" ELEMENT_="1" CODE_="REPH0081" DESCR_="Параметры отчета: Ведомость по расчетам с родителями" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="494" PARENT_="7" ELEMENT_="1" CODE_="REPT0081" DESCR_="Таблица отчета: Ведомость расчетов дети" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="495" PARENT_="6" ELEMENT_="1" CODE_="REPH7001" DESCR_="Параметры отчета: НР хозоперации" KIND_="ОТЧЕТ.НР_ХОЗОПЕРАЦИИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="496" PARENT_="7" ELEMENT_="1" CODE_="REPT7001" DESCR_="Таблица отчета: НР хозоперации" KIND_="ОТЧ.ТАБЛИЦА.НР_ХОЗОПЕРАЦИИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="497" PARENT_="6" ELEMENT_="1" CODE_="REPH7002" DESCR_="Параметры отчета: НР промежуточные расчеты" KIND_="ОТЧЕТ.НР_ПРОМЕЖУТОЧНЫЕ_РАСЧЕТЫ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="498" PARENT_="7" ELEMENT_="1" CODE_="REPT7002" DESCR_="Таблица отчета: НР промежуточные расчеты" KIND_="ОТЧ.ТАБЛИЦА.НР_ПРОМЕЖУТОЧНЫЕ_РАСЧЕТЫ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="499" PARENT_="6" ELEMENT_="1" CODE_="REPH7003" DESCR_="Параметры отчета: НР состояние ЕД НУ" KIND_="ОТЧЕТ.НР_СОСТОЯНИЕ_ЕД_НУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="500" PARENT_="7" ELEMENT_="1" CODE_="REPT7003" DESCR_="Таблица отчета: НР состояние ЕД НУ" KIND_="ОТЧ.ТАБЛИЦА.НР_СОСТОЯНИЕ_ЕД_НУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="501" PARENT_="6" ELEMENT_="1" CODE_="REPH7004" DESCR_="Параметры отчета: НР отчетных данных" KIND_="ОТЧЕТ.НР_ОТЧЕТНЫХ_ДАННЫХ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="502" PARENT_="7" ELEMENT_="1" CODE_="REPT7004" DESCR_="Таблица отчета: НР отчетных данных" KIND_="ОТЧ.ТАБЛИЦА.НР_ОТЧЕТНЫХ_ДАННЫХ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="503" PARENT_="6" ELEMENT_="1" CODE_="REPH8000" DESCR_="Параметры отчета: КУДИР" KIND_="ОТЧЕТ.КУДИР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="504" PARENT_="7" ELEMENT_="1" CODE_="REPT8000" DESCR_="Таблица отчета: КУДИР" KIND_="ОТЧ.ТАБЛИЦА.КУДИР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="505" PARENT_="6" ELEMENT_="1" CODE_="REPH9001" DESCR_="Параметры отчета: ДИ платежные документы" KIND_="ОТЧЕТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="506" PARENT_="7" ELEMENT_="1" CODE_="REPT9001" DESCR_="Таблица отчета: ДИ платежные документы" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="507" PARENT_="6" ELEMENT_="1" CODE_="REPH9002" DESCR_="Параметры отчета: ДИ лицевой счет справка" KIND_="ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="508" PARENT_="7" ELEMENT_="1" CODE_="REPT9002" DESCR_="Таблица отчета: ДИ лицевой счет справка" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="509" PARENT_="6" ELEMENT_="1" CODE_="REPH9004" DESCR_="Параметры отчета: ДИ ФР смета" KIND_="ОТЧЕТ.ДИ_ФР_СМЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="510" PARENT_="7" ELEMENT_="1" CODE_="REPT9004" DESCR_="Таблица отчета: ДИ ФР смета" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ФР_СМЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="511" PARENT_="6" ELEMENT_="1" CODE_="REPH9005" DESCR_="Параметры отчета: ДИ ДК задолженность" KIND_="ОТЧЕТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="512" PARENT_="7" ELEMENT_="1" CODE_="REPT9005" DESCR_="Таблица отчета: ДИ ДК задолженность" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="513" PARENT_="6" ELEMENT_="1" CODE_="REPH9006" DESCR_="Параметры отчета: ДИ КХ проект лимитов" KIND_="ОТЧЕТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="514" PARENT_="7" ELEMENT_="1" CODE_="REPT9006" DESCR_="Таблица отчета: ДИ КХ проект лимитов" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="515" PARENT_="6" ELEMENT_="1" CODE_="REPH9007" DESCR_="Параметры отчета: ДИ КХ задолженность" KIND_="ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="516" PARENT_="7" ELEMENT_="1" CODE_="REPT9007" DESCR_="Таблица отчета: ДИ КХ задолженность" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="517" PARENT_="6" ELEMENT_="1" CODE_="REPH9062" DESCR_="Параметры отчета: ДИ КХ лимиты потребления ЭЭ ТЭ" KIND_="ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="518" PARENT_="7" ELEMENT_="1" CODE_="REPT9062" DESCR_="Таблица отчета: ДИ КХ лимиты потребления ЭЭ ТЭ" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="519" PARENT_="6" ELEMENT_="1" CODE_="REPH9063" DESCR_="Параметры отчета: ДИ КХ лимиты по поставщикам" KIND_="ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="520" PARENT_="7" ELEMENT_="1" CODE_="REPT9063" DESCR_="Таблица отчета: ДИ КХ лимиты по поставщикам" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="521" PARENT_="6" ELEMENT_="1" CODE_="REPH9064" DESCR_="Параметры отчета: ДИ КХ использование лимитов" KIND_="ОТЧЕТ.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="522" PARENT_="7" ELEMENT_="1" CODE_="REPT9064" DESCR_="Таблица отчета: ДИ КХ использование лимитов" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="523" PARENT_="6" ELEMENT_="1" CODE_="REPH9065" DESCR_="Параметры отчета: ДИ КХ лимиты по статьям" KIND_="ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="524" PARENT_="7" ELEMENT_="1" CODE_="REPT9065" DESCR_="Таблица отчета: ДИ КХ лимиты по статьям" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="525" PARENT_="6" ELEMENT_="1" CODE_="REPH9072" DESCR_="Параметры отчета: ДИ КХ задолженность УО" KIND_="ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="526" PARENT_="7" ELEMENT_="1" CODE_="REPT9072" DESCR_="Таблица отчета: ДИ КХ задолженность УО" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="527" PARENT_="6" ELEMENT_="1" CODE_="REPH9073" DESCR_="Параметры отчета: ДИ КХ расчет" KIND_="ОТЧЕТ.ДИ_КХ_РАСЧЕТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="528" PARENT_="7" ELEMENT_="1" CODE_="REPT9073" DESCR_="Таблица отчета: ДИ КХ расчет" KIND_="ОТЧ.ТАБЛИЦА.ДИ_КХ_РАСЧЕТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="529" PARENT_="6" ELEMENT_="1" CODE_="REPH9999" DESCR_="Параметры отчета: Анализ оплаты" KIND_="ОТЧЕТ.АНАЛИЗ_ОПЛАТЫ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="530" PARENT_="7" ELEMENT_="1" CODE_="REPT9999" DESCR_="Таблица отчета: Анализ оплаты" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_ОПЛАТЫ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="531" PARENT_="6" ELEMENT_="1" CODE_="REPH9100" DESCR_="Параметры отчета: Проверка БК" KIND_="ОТЧЕТ.ПРОВЕРКА_БК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="532" PARENT_="7" ELEMENT_="1" CODE_="REPT9100" DESCR_="Таблица отчета: Проверка БК" KIND_="ОТЧ.ТАБЛИЦА.ПРОВЕРКА_БК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="533" PARENT_="6" ELEMENT_="1" CODE_="REPH9101" DESCR_="Параметры отчета: КР БТ КП" KIND_="ОТЧЕТ.КР_БТ_КП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="534" PARENT_="7" ELEMENT_="1" CODE_="REPT9101" DESCR_="Таблица отчета: КР БТ КП" KIND_="ОТЧ.ТАБЛИЦА.КР_БТ_КП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="535" PARENT_="6" ELEMENT_="1" CODE_="REPH9102" DESCR_="Параметры отчета: ДИ ВНО" KIND_="ОТЧЕТ.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="536" PARENT_="7" ELEMENT_="1" CODE_="REPT9102" DESCR_="Таблица отчета: ДИ ВНО" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="537" PARENT_="8" ELEMENT_="1" CODE_="WORK0031" DESCR_="Рабочая таблица: Выбор КБК" KIND_="ВЫБОР_КБК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="538" PARENT_="8" ELEMENT_="1" CODE_="WORK0032" DESCR_="Рабочая таблица: Реестр задолженности" KIND_="ОТЧЕТ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="539" PARENT_="8" ELEMENT_="1" CODE_="WORK0033" DESCR_="Рабочая таблица: Замена аналитик" KIND_="ЗАМЕНА_АНАЛИТИК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="540" PARENT_="6" ELEMENT_="1" CODE_="REPH9103" DESCR_="Параметры отчета: Журнал операций расчетов с контрагентами" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="541" PARENT_="7" ELEMENT_="1" CODE_="REPT9103" DESCR_="Таблица отчета: Журнал операций расчетов с контрагентами" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="542" PARENT_="6" ELEMENT_="1" CODE_="REPH9104" DESCR_="Параметры отчета: 83 РИК" KIND_="ОТЧЕТ.83_РИК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="543" PARENT_="6" ELEMENT_="1" CODE_="REPH9105" DESCR_="Параметры отчета: Анализ РЛ" KIND_="ОТЧЕТ.АНАЛИЗ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="544" PARENT_="6" ELEMENT_="1" CODE_="REPH9106" DESCR_="Параметры отчета: Ведомость РЛ" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="545" PARENT_="6" ELEMENT_="1" CODE_="REPH9107" DESCR_="Параметры отчета: Водители отчет ДТП" KIND_="ОТЧЕТ.ВОДИТЕЛИ_ОТЧЕТ_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="546" PARENT_="6" ELEMENT_="1" CODE_="REPH9108" DESCR_="Параметры отчета: Водители справка ДТП" KIND_="ОТЧЕТ.ВОДИТЕЛИ_СПРАВКА_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="547" PARENT_="6" ELEMENT_="1" CODE_="REPH9109" DESCR_="Параметры отчета: ЗП настраиваемый" KIND_="ОТЧЕТ.ЗП_НАСТРАИВАЕМЫЙ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="548" PARENT_="6" ELEMENT_="1" CODE_="REPH9110" DESCR_="Параметры отчета: ЗПО" KIND_="ОТЧЕТ.ЗПО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="549" PARENT_="6" ELEMENT_="1" CODE_="REPH9111" DESCR_="Параметры отчета: Кадры настраиваемые" KIND_="ОТЧЕТ.КАДРЫ_НАСТРАЕВАЕМЫЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="550" PARENT_="6" ELEMENT_="1" CODE_="REPH9112" DESCR_="Параметры отчета: Карточка ПНУ" KIND_="ОТЧЕТ.КАРТОЧКА_ПНУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="551" PARENT_="6" ELEMENT_="1" CODE_="REPH9113" DESCR_="Параметры отчета: Карточка Т-2" KIND_="ОТЧЕТ.КАРТОЧКА_Т2" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="552" PARENT_="6" ELEMENT_="1" CODE_="REPH9114" DESCR_="Параметры отчета: Карточка Т-54" KIND_="ОТЧЕТ.КАРТОЧКА_Т54" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="553" PARENT_="6" ELEMENT_="1" CODE_="REPH9115" DESCR_="Параметры отчета: Расчет ФОТ" KIND_="ОТЧЕТ.РАСЧЕТ_ФОТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="554" PARENT_="6" ELEMENT_="1" CODE_="REPH9116" DESCR_="Параметры отчета: Состав затрат" KIND_="ОТЧЕТ.СОСТАВ_ЗАТРАТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="555" PARENT_="6" ELEMENT_="1" CODE_="REPH9117" DESCR_="Параметры отчета: Табель" KIND_="ОТЧЕТ.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="556" PARENT_="6" ELEMENT_="1" CODE_="REPH9118" DESCR_="Параметры отчета: Форма 3-ОБ" KIND_="ОТЧЕТ.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="557" PARENT_="6" ELEMENT_="1" CODE_="REPH9119" DESCR_="Параметры отчета: Расчетные листки" KIND_="ОТЧЕТ.РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="558" PARENT_="7" ELEMENT_="1" CODE_="REPT9104" DESCR_="Таблица отчета: 83 РИК" KIND_="ОТЧ.ТАБЛИЦА.83_РИК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="559" PARENT_="7" ELEMENT_="1" CODE_="REPT9105" DESCR_="Таблица отчета: Анализ РЛ" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="560" PARENT_="7" ELEMENT_="1" CODE_="REPT9106" DESCR_="Таблица отчета: Ведомость РЛ" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="561" PARENT_="7" ELEMENT_="1" CODE_="REPT9107" DESCR_="Таблица отчета: Водители отчет ДТП" KIND_="ОТЧ.ТАБЛИЦА.ВОДИТЕЛИ_ОТЧЕТ_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="562" PARENT_="7" ELEMENT_="1" CODE_="REPT9108" DESCR_="Таблица отчета: Водители справка ДТП" KIND_="ОТЧ.ТАБЛИЦА.ВОДИТЕЛИ_СПРАВКА_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="563" PARENT_="7" ELEMENT_="1" CODE_="REPT9109" DESCR_="Таблица отчета: ЗП настраиваемый" KIND_="ОТЧ.ТАБЛИЦА.ЗП_НАСТРАИВАЕМЫЙ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="564" PARENT_="7" ELEMENT_="1" CODE_="REPT9110" DESCR_="Таблица отчета: ЗПО" KIND_="ОТЧ.ТАБЛИЦА.ЗПО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="565" PARENT_="7" ELEMENT_="1" CODE_="REPT9111" DESCR_="Таблица отчета: Кадры настраиваемые" KIND_="ОТЧ.ТАБЛИЦА.КАДРЫ_НАСТРАЕВАЕМЫЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="566" PARENT_="7" ELEMENT_="1" CODE_="REPT9112" DESCR_="Таблица отчета: Карточка ПНУ" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_ПНУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="567" PARENT_="7" ELEMENT_="1" CODE_="REPT9113" DESCR_="Таблица отчета: Карточка Т-2" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_Т2" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="568" PARENT_="7" ELEMENT_="1" CODE_="REPT9114" DESCR_="Таблица отчета: Карточка Т-54" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_Т54" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="569" PARENT_="7" ELEMENT_="1" CODE_="REPT9115" DESCR_="Таблица отчета: Расчет ФОТ" KIND_="ОТЧ.ТАБЛИЦА.РАСЧЕТ_ФОТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="570" PARENT_="7" ELEMENT_="1" CODE_="REPT9116" DESCR_="Таблица отчета: Состав затрат" KIND_="ОТЧ.ТАБЛИЦА.СОСТАВ_ЗАТРАТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="571" PARENT_="7" ELEMENT_="1" CODE_="REPT9117" DESCR_="Таблица отчета: Табель" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="572" PARENT_="7" ELEMENT_="1" CODE_="REPT9118" DESCR_="Таблица отчета: Форма 3-ОБ" KIND_="ОТЧ.ТАБЛИЦА.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="573" PARENT_="7" ELEMENT_="1" CODE_="REPT9119" DESCR_="Таблица отчета: Расчетные листки" KIND_="ОТЧ.ТАБЛИЦА.РЛ" TABLETYPE_="3" DEL_="0"/>
 </ROWDATA>
 </DATAPACKET>
