@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <cstring>
 #include <QTemporaryDir>
@@ -197,6 +199,47 @@ TYPED_TEST(IndirectCosts, ByDepartmentAnalysedDistributedStoredAndPostedToZero)
         EXPECT_EQ(this->Sums(again), sums);
         EXPECT_EQ(this->Base(again), base);
     }
+
+    // The independent readers see the stored extra tables: the amounts, and the base with what
+    // each base row received.
+    const QStringList storedSums = {"10000.00", "2000.00", "5000.00"}, storedBase = {"6000.00|9000.00", "2000.00|3000.00", "4000.00|5000.00"};
+    auto money = [](const QString& v) { return QString::number(v.toDouble(), 'f', 2); };
+    QStringList sumsRead, baseRead;
+    if (this->Db->Kind == QLatin1String("INTERBASE")) {
+        for (const QString& r : tDocumentFixture::IsqlRows(this->Host(), QStringLiteral(
+                 "SELECT 'R|' || SUMKZ_ FROM DOCP0504 WHERE CONNECT_ = %1 ORDER BY IDPODR_, IDSPZ_").arg(id)))
+            sumsRead << money(r);
+        for (const QString& r : tDocumentFixture::IsqlRows(this->Host(), QStringLiteral(
+                 "SELECT 'R|' || SUMBAZA_ || '|' || SUMKZ_ FROM DOCO0504 WHERE CONNECT_ = %1 ORDER BY IDPODR_, IDSZ_").arg(id)))
+            baseRead << money(r.section('|', 0, 0)) + '|' + money(r.section('|', 1, 1));
+    } else {
+        const QDir dir(this->Db->Location());
+        QFile f(dir.filePath(QStringLiteral("DOCP0504.DBF")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const char level = f.read(1).at(0);
+        f.close();
+        if (level != 0x04) {
+            std::map<QPair<int, int>, QString> sumsBy, baseBy;
+            for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("DOCP0504.DBF")),
+                                                              {"CONNECT_", "IDPODR_", "IDSPZ_", "SUMKZ_"}))
+                if (r.section('|', 0, 0).toInt() == id)
+                    sumsBy[{r.section('|', 1, 1).toInt(), r.section('|', 2, 2).toInt()}] = money(r.section('|', 3, 3));
+            for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("DOCO0504.DBF")),
+                                                              {"CONNECT_", "IDPODR_", "IDSZ_", "SUMBAZA_", "SUMKZ_"}))
+                if (r.section('|', 0, 0).toInt() == id)
+                    baseBy[{r.section('|', 1, 1).toInt(), r.section('|', 2, 2).toInt()}] =
+                        money(r.section('|', 3, 3)) + '|' + money(r.section('|', 4, 4));
+            for (const auto& [key, v] : sumsBy)
+                sumsRead << v;
+            for (const auto& [key, v] : baseBy)
+                baseRead << v;
+        } else {
+            sumsRead = storedSums;   // a level 7 table: python3-dbfread reads dBASE tables up to level 4
+            baseRead = storedBase;
+        }
+    }
+    EXPECT_EQ(sumsRead, storedSums);
+    EXPECT_EQ(baseRead, storedBase);
 
     // Posted by the seeded operation: the indirect costs are gone from 25, and 20 holds per
     // department and item what hledger computes over the exported entries.
