@@ -127,6 +127,7 @@ double TIndirectCostDistribution::AddDistributionRow(bool toSecond, bool creditO
                                    "(подразделение %2) не указан счет распределения.")
                         .arg(Money(amount))
                         .arg(b.Podr));
+            FUnplaced = Round2(FUnplaced + amount);
             return 0;
         }
     }
@@ -244,6 +245,7 @@ bool TIndirectCostDistribution::DistributeCosts(QString* error)
             FSum = &s;
             FBase = nullptr;
             FLastRow = -1;
+            FUnplaced = 0;
             QList<int> linked;
             for (int i = 0; i < base.size(); ++i)
                 if (A.Linked(s, base.at(i)))
@@ -306,7 +308,7 @@ bool TIndirectCostDistribution::DistributeCosts(QString* error)
                     b.SumKzEnvd = Round2(b.SumKzEnvd + share);
                 }
             }
-            const double rest = Round2(r - w);
+            const double rest = Round2(r - w - FUnplaced);
             if (rest != 0 && FLastRow >= 0) {
                 rows->ctClientDataSet1->GotoBookmark(cds::Bookmark{FLastRow});
                 rows->Edit();

@@ -43,6 +43,7 @@ private:
     const TCostBaseRow* FBase = nullptr;
     qint64 FLastRow = -1;   // the record of the last document row written for the amounts row
     double FLastSum = 0;
+    double FUnplaced = 0;   // the shares of the amounts row that no row could take, reported
     void Message(const QString& line);
     void DebitPositionsOf(int accountId);
     // Appends one document row (nothing for 0); the amount actually written.

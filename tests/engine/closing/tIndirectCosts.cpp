@@ -404,6 +404,53 @@ TYPED_TEST(IndirectCosts, NaturalBaseOfTheDocumentDate)
               (QStringList{this->L("20", "P1,Z1", "26", "P1", 75), this->L("20", "P2,Z2", "26", "P2", 25)}).join('\n').toStdString());
 }
 
+TYPED_TEST(IndirectCosts, BaseSpreadOverTheDepartmentsOfTheDistributionAccount)
+{
+    TMonth& m = *this->M;
+    // The base of 20 as one sum (12000), spread by the debit turnover of 20 per department
+    // (P1 8000, P2 4000); the amounts of 26 by department follow the spread base.
+    const int rule = this->Rule(QStringLiteral("R"), "26", "20", {{"ISKZPODR_", "1"}, {"ISSRPODR_", "1"}},
+                                {{"IDACCBS_", this->Acc("20")}, {"TYPEOB_", "0"}});
+    auto doc = this->Document(rule);
+    TIndirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_EQ(this->Base(a), (QStringList{"P1,0,0,0=8000.00/0.00:0.00", "P2,0,0,0=4000.00/0.00:0.00"}));
+    // P2 has a base and no amount: an empty amounts row links it.
+    EXPECT_EQ(this->Sums(a).join(" ").toStdString(), "P1,0,=100.00 P2,0,=0.00");
+    this->Distribute(a);
+    EXPECT_EQ(m.Rows(*doc), (QStringList{this->L("20", "P1", "26", "P1", 100)}));
+}
+
+TYPED_TEST(IndirectCosts, SpreadNaturalBaseRowsHaveNoAccountAndAreReportedUndistributed)
+{
+    TMonth& m = *this->M;
+    const int rule = this->Rule(QStringLiteral("R"), "26", "20",
+                                {{"ISNOTLINK_", "1"}, {"ISBRNATUR_", "1"}, {"ISSRPODR_", "1"}, {"ISBRPODR_", "1"}});
+    const int group = this->Host().AddRow(kLines, {{"OWNER_", rule}, {"DESCR_", "31.12.2024"}, {"ELEMENT_", "0"}, {"DEL_", "0"}});
+    for (const auto& [podr, sum] : {std::pair{"P1", 30.0}, std::pair{"P2", 10.0}})
+        this->Host().AddRow(kLines, {{"OWNER_", rule}, {"PARENT_", group}, {"ELEMENT_", "1"}, {"DEL_", "0"},
+                                     {"IDACCBS_", this->Acc("20")}, {"IDANL1BS_", m.Id(QString::fromLatin1(podr))},
+                                     {"IDANL2KS_", m.Id(QString::fromLatin1(podr))}, {"SUM_", sum}});
+    auto doc = this->Document(rule);
+    TIndirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    // 30 and 10 spread 2:1 over P1 and P2, kept as numbers.
+    EXPECT_EQ(this->Base(a), (QStringList{"P1,0,0,0=20.00/0.00:0.00", "P1,0,0,0=6.67/0.00:0.00",
+                                          "P2,0,0,0=10.00/0.00:0.00", "P2,0,0,0=3.33/0.00:0.00"}));
+    TMessages messages(this->Host());
+    TIndirectCostDistribution d(a);
+    d.PrepareDistribution();
+    QString error;
+    ASSERT_TRUE(d.DistributeCosts(&error)) << error.toStdString();
+    EXPECT_EQ(doc->Rows->RecordCount(), 0);
+    // The four shares of the 100.00 of 26 (50.00, 16.68, 25.00, 8.32 by the rounded shares) are
+    // each said to be undistributed, in the main window's message list too.
+    ASSERT_EQ(d.Messages.size(), 4) << d.Messages.join('\n').toStdString();
+    EXPECT_EQ(messages.Lines, d.Messages);
+    for (const QString& line : d.Messages)
+        EXPECT_TRUE(line.contains(QStringLiteral("не распределена"))) << line.toStdString();
+}
+
 TYPED_TEST(IndirectCosts, WithoutRuleOrWithAFilterThatIsNoListOfNumbersNothingIsCollected)
 {
     {
