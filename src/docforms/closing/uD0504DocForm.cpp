@@ -147,6 +147,21 @@ bool TD0504DocForm::SyncJournalRecord()
     return UpdateJournalCounterparty(QString(), 0, 0, 0);
 }
 
+bool TD0504DocForm::cmdWriteExecute()
+{
+    if (Document && Document->JournalRecord && Document->Header) {
+        TAllocationRule rule;
+        TDnDataSet* journal = Document->JournalRecord;
+        if (journal->GetFieldValue(QStringLiteral("_DOCDESCR_")).toString().trimmed().isEmpty()
+            && rule.Load(RefIdOf(Document->Header->GetFieldValue(QStringLiteral("_IDRKZ_")))) && !rule.Description.isEmpty()) {
+            journal->Edit();
+            journal->SetFieldValue(QStringLiteral("_DOCDESCR_"), cds::Value(rule.Description));
+            journal->Post();
+        }
+    }
+    return TCustomDocumentForm::cmdWriteExecute();
+}
+
 void TD0504DocForm::ApplicationEvents1Idle()
 {
     TCustomDocumentForm::ApplicationEvents1Idle();

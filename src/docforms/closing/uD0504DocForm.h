@@ -50,6 +50,8 @@ public:
     bool FollowSumRow = true;
 
     bool SyncJournalRecord() override;
+    // Writes the document; a document without description takes the rule's.
+    bool cmdWriteExecute() override;
     void ApplicationEvents1Idle() override;
 
     void cmdAnalyseZatratiExecute();

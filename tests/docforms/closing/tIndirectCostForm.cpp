@@ -140,7 +140,9 @@ TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
 
     ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
     EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_ISPOST_")).toString().trimmed(), QStringLiteral("1"));
-    // The extra tables were written with the document.
+    // The description was taken from the rule; the extra tables were written with the document.
+    EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_DOCDESCR_")).toString().trimmed(),
+              QStringLiteral("Общепроизводственные по цехам"));
     const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
     TDocument stored(nullptr, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ"), id);
     ASSERT_TRUE(stored.Loaded);
