@@ -74,9 +74,25 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
             (*grid)->SetDataSet(set->ctClientDataSet1);
         ctSplitter->addWidget(group);
     };
+    // The columns: the text of a reference in place of its id, then the figures.
+    auto columns = [](TDnDBGrid* grid, const QStringList& names) {
+        if (!grid->Model())
+            return;
+        grid->ClearColumns();
+        for (const QString& name : names)
+            if (!(name.startsWith(QLatin1String("ID")) && grid->AddColumn(QStringLiteral("IDDESCR_") + name, 160)))
+                grid->AddColumn(name, 0);
+    };
     box(QStringLiteral(" Таблица сумм к распределению "), "ctDBGridOtherDop", &ctDBGridOtherDop, Analysis->SumTable());
     box(QStringLiteral(" Таблица базы распределения косвенных затрат "), "ctDBGridOther", &ctDBGridOther,
         Analysis->BaseTable());
+    columns(ctDBGridOtherDop, {QStringLiteral("IDKBK_"), QStringLiteral("IDPODR_"), QStringLiteral("IDKOSGU_"),
+                               QStringLiteral("SPZDESCR_"), QStringLiteral("IDGVR_"), QStringLiteral("VIDUCH_"),
+                               QStringLiteral("SUMKZ_")});
+    columns(ctDBGridOther, {QStringLiteral("IDKBK_"), QStringLiteral("IDPODR_"), QStringLiteral("IDVNOM_"),
+                            QStringLiteral("IDNOM_"), QStringLiteral("IDSZ_"), QStringLiteral("SUMBAZA_"),
+                            QStringLiteral("SUMENVD_"), QStringLiteral("KOEFF_"), QStringLiteral("SUMKZ_"),
+                            QStringLiteral("SUMKZENVD_")});
     ctSplitter->setStretchFactor(1, 1);
     page->addWidget(ctSplitter, 1);
     ctRadioGroupFillKZ = new QGroupBox(QStringLiteral(" Распределять по "), ctTabSheetAnalyse);

@@ -127,6 +127,13 @@ TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
     form->ctDBGridOtherDop->setCurrentIndex(form->ctDBGridOtherDop->model()->index(0, 1));
     EXPECT_EQ(form->Analysis->BaseTable()->RecordCount(), 2);
 
+    // A picture of the page for the one who asks for it (DN_SCREENSHOT_DIR).
+    if (const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetAnalyse);
+        form->resize(1100, 600);
+        form->grab().save(dir + QStringLiteral("/indirect-costs-analysis-%1.png").arg(this->Host().Kind));
+    }
+
     const QStringList distribute = this->Press(form, "ctBitBtnFillDocument", {IDYES, IDYES});
     ASSERT_FALSE(distribute.isEmpty());
     EXPECT_EQ(distribute.first(), QStringLiteral("Сформировать проводки документа?"));
