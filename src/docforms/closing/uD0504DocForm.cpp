@@ -14,6 +14,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,6 +125,24 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
                              [this] { cmdAnalyseZatratiExecute(); }, nullptr}
           << TDocFormCommand{"cmdFillDocument", QStringLiteral("Распределить"), QString(), QString(), 7, 0,
                              [this] { cmdFillDocumentExecute(); }, nullptr};
+    // "Новая строка" and "Удалить" act on the extra grid that has the focus: a new base row is
+    // linked to the current amounts row, a row of either grid goes without a question (it leaves
+    // the database when the document is written).
+    for (TDocFormCommand& c : table) {
+        if (qstrcmp(c.Name, "cmdAddElement") == 0) {
+            std::function<void()> base = c.Handler;
+            c.Handler = [this, base] {
+                if (!AddExtraRow())
+                    base();
+            };
+        } else if (qstrcmp(c.Name, "cmdDelete") == 0) {
+            std::function<void()> base = c.Handler;
+            c.Handler = [this, base] {
+                if (!DeleteExtraRow())
+                    base();
+            };
+        }
+    }
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
     cmdAnalyseZatrati = Commands->Action(QStringLiteral("cmdAnalyseZatrati"));
@@ -270,6 +289,42 @@ void TD0504DocForm::cmdFillDocumentExecute()
     Modified = true;
     if (!done)
         ShowMessageBox(error, kControl, MB_OK | MB_ICONERROR);
+}
+
+bool TD0504DocForm::AddExtraRow()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool base = focus && (focus == ctDBGridOther || ctDBGridOther->isAncestorOf(focus));
+    const bool sums = focus && (focus == ctDBGridOtherDop || ctDBGridOtherDop->isAncestorOf(focus));
+    if ((!base && !sums) || HeaderReadOnly())
+        return base || sums;
+    TDnDataSet* set = base ? Analysis->BaseTable() : Analysis->SumTable();
+    TCostSumRow current;
+    if (base && Analysis->SumTable()->RecordCount() > 0)
+        current = TIndirectCostAnalysis::SumRowOf(Analysis->SumTable());
+    set->Insert();
+    set->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(RefIdOf(Document->JournalValue(QStringLiteral("_ID_")))));
+    if (base) {
+        set->SetFieldValue(QStringLiteral("_IDPODR_"), cds::Value(current.Podr));
+        set->SetFieldValue(QStringLiteral("_IDKBK_"), cds::Value(current.Kbk));
+    }
+    Modified = true;
+    return true;
+}
+
+bool TD0504DocForm::DeleteExtraRow()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool base = focus && (focus == ctDBGridOther || ctDBGridOther->isAncestorOf(focus));
+    const bool sums = focus && (focus == ctDBGridOtherDop || ctDBGridOtherDop->isAncestorOf(focus));
+    if ((!base && !sums) || HeaderReadOnly())
+        return base || sums;
+    TDnDataSet* set = base ? Analysis->BaseTable() : Analysis->SumTable();
+    if (set->RecordCount() > 0) {
+        set->ctClientDataSet1->Delete();
+        Modified = true;
+    }
+    return true;
 }
 
 QStringList TD0504DocForm::CountSumLines(bool all)

@@ -63,6 +63,10 @@ public:
     void ShowRuleFactors();
     void FollowCurrentSumRow();
 
+    // "Новая строка" and "Удалить" in the extra grid that has the focus; false when neither has it.
+    bool AddExtraRow();
+    bool DeleteExtraRow();
+
 private:
     void WriteIfNeeded();
 };

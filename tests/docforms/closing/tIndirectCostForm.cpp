@@ -134,12 +134,28 @@ TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
         form->grab().save(dir + QStringLiteral("/indirect-costs-analysis-%1.png").arg(this->Host().Kind));
     }
 
+    // A row of the base grid goes without a question, and a new one is linked to the current
+    // amounts row (P1): the base of P1/Z1 typed anew after the one found.
+    form->ctDBGridOther->setFocus();
+    {
+        TScriptedMessageBoxes none;
+        ASSERT_TRUE(form->DeleteExtraRow());
+        EXPECT_EQ(form->Analysis->BaseTable()->RecordCount(), 1);
+        ASSERT_TRUE(form->AddExtraRow());
+        form->Analysis->BaseTable()->SetFieldValue(QStringLiteral("_IDSZ_"), cds::Value(m.Id(QStringLiteral("Z1"))));
+        form->Analysis->BaseTable()->SetFieldValue(QStringLiteral("_SUMBAZA_"), cds::Value(600.0));
+        ASSERT_TRUE(form->Analysis->BaseTable()->Post());
+        EXPECT_EQ(TIndirectCostAnalysis::BaseRowOf(form->Analysis->BaseTable()).Podr, m.Id(QStringLiteral("P1")));
+    }
+    form->ctDBGridOtherDop->setFocus();
+    EXPECT_EQ(form->Analysis->BaseRows().size(), 3);
+
     const QStringList distribute = this->Press(form, "ctBitBtnFillDocument", {IDYES, IDYES});
     ASSERT_FALSE(distribute.isEmpty());
     EXPECT_EQ(distribute.first(), QStringLiteral("Сформировать проводки документа?"));
     EXPECT_EQ(m.Rows(*form->Document),
-              (QStringList{TMonth::Line(SideOf("20", "P1,Z1"), SideOf("25", "P1,S1"), 750, QString()),
-                           TMonth::Line(SideOf("20", "P1,Z2"), SideOf("25", "P1,S1"), 250, QString()),
+              (QStringList{TMonth::Line(SideOf("20", "P1,Z2"), SideOf("25", "P1,S1"), 250, QString()),
+                           TMonth::Line(SideOf("20", "P1,Z1"), SideOf("25", "P1,S1"), 750, QString()),
                            TMonth::Line(SideOf("20", "P2,Z1"), SideOf("25", "P2,S1"), 300, QString())}));
     EXPECT_EQ(form->CountSumLines(true).mid(0, 5),
               (QStringList{"Сумма к распределению=1 300.00", "База для распределения=900.00", "База ЕНВД для распределения=0.00",
