@@ -291,14 +291,24 @@ void TD0504DocForm::cmdFillDocumentExecute()
         ShowMessageBox(error, kControl, MB_OK | MB_ICONERROR);
 }
 
-bool TD0504DocForm::AddExtraRow()
+TDnDataSet* TD0504DocForm::FocusedExtraTable(bool& focused) const
 {
     QWidget* focus = QApplication::focusWidget();
     const bool base = focus && (focus == ctDBGridOther || ctDBGridOther->isAncestorOf(focus));
     const bool sums = focus && (focus == ctDBGridOtherDop || ctDBGridOtherDop->isAncestorOf(focus));
-    if ((!base && !sums) || HeaderReadOnly())
-        return base || sums;
-    TDnDataSet* set = base ? Analysis->BaseTable() : Analysis->SumTable();
+    focused = base || sums;
+    if (!focused || HeaderReadOnly())
+        return nullptr;
+    return base ? Analysis->BaseTable() : Analysis->SumTable();
+}
+
+bool TD0504DocForm::AddExtraRow()
+{
+    bool focused = false;
+    TDnDataSet* set = FocusedExtraTable(focused);
+    if (!set)
+        return focused;
+    const bool base = set == Analysis->BaseTable();
     TCostSumRow current;
     if (base && Analysis->SumTable()->RecordCount() > 0)
         current = TIndirectCostAnalysis::SumRowOf(Analysis->SumTable());
@@ -314,12 +324,10 @@ bool TD0504DocForm::AddExtraRow()
 
 bool TD0504DocForm::DeleteExtraRow()
 {
-    QWidget* focus = QApplication::focusWidget();
-    const bool base = focus && (focus == ctDBGridOther || ctDBGridOther->isAncestorOf(focus));
-    const bool sums = focus && (focus == ctDBGridOtherDop || ctDBGridOtherDop->isAncestorOf(focus));
-    if ((!base && !sums) || HeaderReadOnly())
-        return base || sums;
-    TDnDataSet* set = base ? Analysis->BaseTable() : Analysis->SumTable();
+    bool focused = false;
+    TDnDataSet* set = FocusedExtraTable(focused);
+    if (!set)
+        return focused;
     if (set->RecordCount() > 0) {
         set->ctClientDataSet1->Delete();
         Modified = true;

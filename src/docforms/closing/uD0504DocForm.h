@@ -69,4 +69,6 @@ public:
 
 private:
     void WriteIfNeeded();
+    // The extra table whose grid has the focus (`focused`), none when the document is read-only.
+    TDnDataSet* FocusedExtraTable(bool& focused) const;
 };
