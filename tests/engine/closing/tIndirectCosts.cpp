@@ -451,6 +451,43 @@ TYPED_TEST(IndirectCosts, SpreadNaturalBaseRowsHaveNoAccountAndAreReportedUndist
         EXPECT_TRUE(line.contains(QStringLiteral("не распределена"))) << line.toStdString();
 }
 
+TYPED_TEST(IndirectCosts, EnvdBaseGoesToTheSecondAccount)
+{
+    // 100.00 of 26 over the debit of 20 (P1 8000, P2 4000) and the ENVD base of 43 (1000).
+    const int rule = this->Rule(QStringLiteral("R"), "26", "20", {{"ISNOTLINK_", "1"}, {"ISBRPODR_", "1"}, {"IDACCDTE_", this->Acc("90.02.1")}},
+                                {{"IDACCBS_", this->Acc("20")}, {"TYPEOB_", "0"}});
+    this->M->Element(QStringLiteral("R.2"), kLines,
+                     {{"OWNER_", rule}, {"DEL_", "0"}, {"IDACCBS_", this->Acc("43")}, {"TYPEOB_", "0"}, {"ISENVD_", "1"}});
+    auto doc = this->Document(rule);
+    TIndirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_EQ(this->Base(a), (QStringList{"P1,0,0,0=8000.00/0.00:0.00", "P2,0,0,0=4000.00/0.00:0.00",
+                                          "0,0,0,0=0.00/1000.00:0.00"}));
+    this->Distribute(a);
+    EXPECT_EQ(this->M->Rows(*doc).join('\n').toStdString(),
+              (QStringList{this->L("90.02.1", nullptr, "26", nullptr, 7.69), this->L("20", "P1", "26", "P1", 61.54),
+                           this->L("20", "P2", "26", "P2", 30.77)})
+                  .join('\n')
+                  .toStdString());
+}
+
+TYPED_TEST(IndirectCosts, WithinTheBaseTheExcessGoesToTheSecondAccount)
+{
+    // 17000.00 of 25 against a base of 100.00 (the debit of 26): 100.00 to 20, the rest beyond it.
+    const int rule = this->Rule(QStringLiteral("R"), "25", "20",
+                                {{"ISNOTLINK_", "1"}, {"ISBRPODR_", "1"}, {"ISBRLIMIT_", "1"}, {"IDACCDTE_", this->Acc("90.02.1")}},
+                                {{"IDACCBS_", this->Acc("26")}, {"TYPEOB_", "0"}});
+    auto doc = this->Document(rule);
+    TIndirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_EQ(this->Sums(a), (QStringList{"0,0,=17000.00"}));
+    this->Distribute(a);
+    EXPECT_EQ(this->M->Rows(*doc).join('\n').toStdString(),
+              (QStringList{this->L("20", "P1", "25", "P1", 100), this->L("90.02.1", nullptr, "25", "P1", 16900)})
+                  .join('\n')
+                  .toStdString());
+}
+
 TYPED_TEST(IndirectCosts, WithoutRuleOrWithAFilterThatIsNoListOfNumbersNothingIsCollected)
 {
     {
