@@ -8,6 +8,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -486,6 +487,32 @@ TYPED_TEST(IndirectCosts, WithinTheBaseTheExcessGoesToTheSecondAccount)
               (QStringList{this->L("20", "P1", "25", "P1", 100), this->L("90.02.1", nullptr, "25", "P1", 16900)})
                   .join('\n')
                   .toStdString());
+}
+
+TYPED_TEST(IndirectCosts, TransportFactorOfTheMonthScalesTheItemsItAppliesTo)
+{
+    // Goods 1000 with a margin of 300 + 120 on 42; 400 sold from 41 less the 120 of 42:
+    // S = 400 - 120 = 280, R = (1000 - 400) - (300 + 120) = 180, factor 280 / 460.
+    const TSide source = SideOf("83.09");
+    ASSERT_TRUE(this->M->Post({2024, 12, 20}, {{SideOf("41.01"), source, 1000}, {source, SideOf("42"), 300},
+                                               {SideOf("90.02.1"), SideOf("41.01"), 400}, {SideOf("90.02.1"), SideOf("42"), 120}}));
+    const int rule = this->Rule(QStringLiteral("R"), "26", "20", {{"ISNOTLINK_", "1"}, {"ISKFTR_", "1"}, {"ISBRPODR_", "1"}},
+                                {{"IDACCBS_", this->Acc("20")}, {"TYPEOB_", "0"}});
+    auto doc = this->Document(rule);
+    TIndirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_NEAR(a.TransportCostFactor(), 280.0 / 460.0, 1e-9);
+    EXPECT_NEAR(doc->HeaderValue(QStringLiteral("_SUMKFTR_")).toDouble(), 280.0 / 460.0, 0.005);
+    // 100.00 scaled by the factor as the header keeps it, then spread 2:1; the rest of the amount
+    // stays on 26.
+    const double r = RoundByFactor(100, 100 * doc->HeaderValue(QStringLiteral("_SUMKFTR_")).toDouble());
+    this->Distribute(a);
+    const QStringList rows = this->M->Rows(*doc);
+    ASSERT_EQ(rows.size(), 2);
+    double total = 0;
+    for (const QString& row : rows)
+        total += row.section(' ', -2, -2).toDouble();
+    EXPECT_NEAR(total, r, 1e-9);
 }
 
 TYPED_TEST(IndirectCosts, WithoutRuleOrWithAFilterThatIsNoListOfNumbersNothingIsCollected)
