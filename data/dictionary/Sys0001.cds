@@ -588,5 +588,7 @@
   <ROW ID_="569" PARENT_="7" ELEMENT_="1" CODE_="REPT9117" DESCR_="Таблица отчета: Табель" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="570" PARENT_="7" ELEMENT_="1" CODE_="REPT9118" DESCR_="Таблица отчета: Форма 3-ОБ" KIND_="ОТЧ.ТАБЛИЦА.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="571" PARENT_="7" ELEMENT_="1" CODE_="REPT9119" DESCR_="Таблица отчета: Расчетные листки" KIND_="ОТЧ.ТАБЛИЦА.РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="572" PARENT_="3" ELEMENT_="1" CODE_="DOCO0504" DESCR_="Доп. таблица: База распределения косвенных затрат" KIND_="ДОК.ДОП.РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="573" PARENT_="3" ELEMENT_="1" CODE_="DOCP0504" DESCR_="Доп. таблица: Суммы к распределению косвенных затрат" KIND_="ДОК.ДОПДОП.РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ" TABLETYPE_="2" DEL_="0"/>
 </ROWDATA>
 </DATAPACKET>

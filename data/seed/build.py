@@ -613,7 +613,8 @@ write_table('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', chart)
 
 # ---- what a month close looks up: the profit and loss items of the kinds its steps ask for, and
 # a business operation of each month-close kind whose one entry template makes an entry of each
-# row (the row's debit and credit sides, analytics and accounting kinds) ---------------------------
+# row (the row's debit and credit sides, analytics and accounting kinds), and one such operation of
+# the indirect-cost allocation ---------------------------
 write_table('СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ', [
     {'ID_': 1, 'CODE_': '01', 'DESCR_': 'Прибыль (убыток) от продаж', 'KIND_': 'ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ',
      'ELEMENT_': '1', 'LVL_': 1},
@@ -623,11 +624,12 @@ write_table('СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ', [
      'ELEMENT_': '1', 'LVL_': 1},
 ])
 operations, entry_templates = [], []
-for kind in ('ЗАКРЫТИЕ_ПЕРИОДА', 'ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ'):
+for kind, title in (('ЗАКРЫТИЕ_ПЕРИОДА', 'Закрытие месяца'), ('ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ', 'Закрытие месяца'),
+                    ('РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ', 'Распределение косвенных затрат')):
     operations.append({'ID_': len(operations) + 1, 'OWNER_': doc_id_of_kind(kind), 'CODE_': '%04d' % (len(operations) + 1),
-                       'DESCR_': 'Закрытие месяца', 'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
+                       'DESCR_': title, 'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
     entry_templates.append({'ID_': len(entry_templates) + 1, 'OWNER_': operations[-1]['ID_'],
-                            'CODE_': '%04d' % (len(entry_templates) + 1), 'DESCR_': 'Закрытие месяца',
+                            'CODE_': '%04d' % (len(entry_templates) + 1), 'DESCR_': title,
                             'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'ISLOCAL_': '1', 'ALGORITM_': 'ДОК.СУМ.',
                             'SHACCDT_': 'СчТЧ', 'SHACCCT_': 'КСчТЧ'})
 write_table('СПРАВОЧНИК.ОПЕРАЦИИ', operations)

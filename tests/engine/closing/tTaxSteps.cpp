@@ -8,6 +8,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uMonthCloseTaxSteps.h"
 
 #include <gtest/gtest.h>

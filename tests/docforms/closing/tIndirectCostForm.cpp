@@ -1,0 +1,174 @@
+// The indirect-cost allocation form offscreen, on embedded Firebird and on a dBASE folder: a new
+// document with its rule, "Анализировать" fills the page "Анализ" and the base follows the chosen
+// amounts row, "Распределить" makes the rows, "Итоги анализа" sums both tables, and "Провести"
+// posts the rows.
+
+#include "docforms/closing/uClosingFormsRegistration.h"
+#include "docforms/closing/uD0504DocForm.h"
+
+#include "tFormsFixture.h"
+#include "tMonthCloseFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "docforms/base/uFormDocumentFactory.h"
+#include "engine/closing/uIndirectCostAnalysis.h"
+#include "engine/documents/uDocument.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tMonthCloseFixture;
+using tDocumentFixture::SetValue;
+using tDocumentFixture::TDocumentsSuite;
+
+namespace {
+
+template <typename T>
+class IndirectCostForm : public T
+{
+protected:
+    void SetUp() override
+    {
+        T::SetUp();
+        RegisterDocumentForms();
+        RegisterClosingForms();
+        this->Host().ReadRightHook = nullptr;
+        this->Host().WriteRightHook = nullptr;
+    }
+    void TearDown() override
+    {
+        tFormsFixture::CloseForms();
+        T::TearDown();
+    }
+
+public:
+    static int Acc(const char* code) { return AccountIdByCode(QLatin1Char(' ') + QString::fromLatin1(code)); }
+    // Presses a button with the answers queued; the questions asked.
+    static QStringList Press(TCustomDocumentForm* form, const char* button, const QList<int>& answers)
+    {
+        TScriptedMessageBoxes boxes;
+        for (int a : answers)
+            boxes.Queue(a);
+        EXPECT_TRUE(tFormsFixture::Press(form, button));
+        boxes.DiscardPending();
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        return asked;
+    }
+};
+
+using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
+TYPED_TEST_SUITE(IndirectCostForm, Suites);
+
+}  // namespace
+
+TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
+{
+    TMonth m(this->Host(), false);
+    for (const char* p : {"P1", "P2"})
+        m.Element(QString::fromLatin1(p), QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"), {});
+    m.Element(QStringLiteral("S1"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩЕПРОИЗВОДСТВ"), {});
+    for (const char* z : {"Z1", "Z2"})
+        m.Element(QString::fromLatin1(z), QStringLiteral("СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО"), {});
+    const TSide source = SideOf("83.09");
+    ASSERT_TRUE(m.Post({2024, 12, 10}, {{SideOf("25", "P1,S1"), source, 1000}, {SideOf("25", "P2,S1"), source, 300},
+                                        {SideOf("20", "P1,Z1"), source, 600}, {SideOf("20", "P1,Z2"), source, 200},
+                                        {SideOf("20", "P2,Z1"), source, 100}}));
+    const int rule = m.Element(QStringLiteral("R"), QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ"),
+                               {{"IDACCKZ_", this->Acc("25")}, {"IDACCDT_", this->Acc("20")}, {"ISKZPODR_", "1"},
+                                {"ISKZSZ_", "1"}, {"ISBRPODR_", "1"}, {"ISBRSZ_", "1"}, {"ISKFTR_", "1"}, {"ISKOEFF_", "1"},
+                                {"DEL_", "0"}, {"DESCR_", "Общепроизводственные по цехам"}});
+    m.Element(QStringLiteral("R.1"), QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА"),
+              {{"OWNER_", rule}, {"IDACCBS_", this->Acc("20")}, {"TYPEOB_", "0"}, {"DEL_", "0"}});
+
+    auto* doc = new TDocument(nullptr, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ"), 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(doc, domNew));
+    QPointer<TD0504DocForm> form = tFormsFixture::LastOf<TD0504DocForm>(before);
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(m.LegalEntity));
+    tFormsFixture::Type(form, "ctDBEditDocNum", QStringLiteral("РКЗ-1"));
+    tFormsFixture::Type(form, "ctDBEditDocDate", QStringLiteral("31.12.2024"));
+    int operation = 0;
+    {
+        TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+        ASSERT_TRUE(ops.Open());
+        for (ops.ctClientDataSet1->First(); !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
+            if (RefIdOf(ops.GetFieldValue(QStringLiteral("_OWNER_"))) == this->Host().KindId(QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ")))
+                operation = RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    ASSERT_NE(operation, 0);
+    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    SetValue(form->Document->Header, "_IDRKZ_", cds::Value(rule));
+    form->ShowRuleFactors();
+    // The rule's general factor: the transport panel with its other caption.
+    EXPECT_FALSE(form->ctPanelSumKFTR->isHidden());
+    EXPECT_TRUE(form->ctPanelSumNUKFVD->isHidden());
+    EXPECT_EQ(form->ctLabelSumKFTR->text(), QStringLiteral("Общий коэфф. распределения"));
+    SetValue(form->Document->Header, "_SUMKFTR_", cds::Value(1.0));
+    EXPECT_EQ(form->ctPageControl->tabText(form->ctPageControl->indexOf(form->ctTabSheetAnalyse)), QStringLiteral("Анализ"));
+
+    const QStringList analyse = this->Press(form, "ctBitBtnAnalyse", {IDYES, IDYES});
+    ASSERT_FALSE(analyse.isEmpty());
+    EXPECT_EQ(analyse.first(), QStringLiteral("Проанализировать косвенные расходы?"));
+    ASSERT_EQ(form->ctDBGridOtherDop->model()->rowCount(), 2);
+    // The base follows the chosen amounts row by its department.
+    form->ctDBGridOtherDop->setCurrentIndex(form->ctDBGridOtherDop->model()->index(1, 1));
+    EXPECT_EQ(form->Analysis->BaseTable()->RecordCount(), 1);
+    form->ctDBGridOtherDop->setCurrentIndex(form->ctDBGridOtherDop->model()->index(0, 1));
+    EXPECT_EQ(form->Analysis->BaseTable()->RecordCount(), 2);
+
+    // A picture of the page for the one who asks for it (DN_SCREENSHOT_DIR).
+    if (const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetAnalyse);
+        form->resize(1100, 600);
+        form->grab().save(dir + QStringLiteral("/indirect-costs-analysis-%1.png").arg(this->Host().Kind));
+    }
+
+    // A row of the base grid goes without a question, and a new one is linked to the current
+    // amounts row (P1): the base of P1/Z1 typed anew after the one found.
+    form->ctDBGridOther->setFocus();
+    {
+        TScriptedMessageBoxes none;
+        ASSERT_TRUE(form->DeleteExtraRow());
+        EXPECT_EQ(form->Analysis->BaseTable()->RecordCount(), 1);
+        ASSERT_TRUE(form->AddExtraRow());
+        form->Analysis->BaseTable()->SetFieldValue(QStringLiteral("_IDSZ_"), cds::Value(m.Id(QStringLiteral("Z1"))));
+        form->Analysis->BaseTable()->SetFieldValue(QStringLiteral("_SUMBAZA_"), cds::Value(600.0));
+        ASSERT_TRUE(form->Analysis->BaseTable()->Post());
+        EXPECT_EQ(TIndirectCostAnalysis::BaseRowOf(form->Analysis->BaseTable()).Podr, m.Id(QStringLiteral("P1")));
+    }
+    form->ctDBGridOtherDop->setFocus();
+    EXPECT_EQ(form->Analysis->BaseRows().size(), 3);
+
+    const QStringList distribute = this->Press(form, "ctBitBtnFillDocument", {IDYES, IDYES});
+    ASSERT_FALSE(distribute.isEmpty());
+    EXPECT_EQ(distribute.first(), QStringLiteral("Сформировать проводки документа?"));
+    EXPECT_EQ(m.Rows(*form->Document),
+              (QStringList{TMonth::Line(SideOf("20", "P1,Z2"), SideOf("25", "P1,S1"), 250, QString()),
+                           TMonth::Line(SideOf("20", "P1,Z1"), SideOf("25", "P1,S1"), 750, QString()),
+                           TMonth::Line(SideOf("20", "P2,Z1"), SideOf("25", "P2,S1"), 300, QString())}));
+    EXPECT_EQ(form->CountSumLines(true).mid(0, 5),
+              (QStringList{"Сумма к распределению=1 300.00", "База для распределения=900.00", "База ЕНВД для распределения=0.00",
+                           "Итого база=900.00", "Сумма распределения=1 300.00"}));
+
+    ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
+    EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_ISPOST_")).toString().trimmed(), QStringLiteral("1"));
+    // The description was taken from the rule; the extra tables were written with the document.
+    EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_DOCDESCR_")).toString().trimmed(),
+              QStringLiteral("Общепроизводственные по цехам"));
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    TDocument stored(nullptr, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ"), id);
+    ASSERT_TRUE(stored.Loaded);
+    EXPECT_EQ(stored.Extra2->RecordCount(), 2);
+    EXPECT_EQ(stored.Extra1->RecordCount(), 3);
+}
