@@ -10,6 +10,7 @@
 #include "reports/workbook/uCustomReportForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -128,6 +129,15 @@ void SaveParamRecordOnClose(TCustomReportForm& form)
     if (record->ctClientDataSet1->State() != cds::DataSetState::Browse)
         record->Post();
     record->ApplyUpdates(false);
+}
+
+void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<void()>& sync)
+{
+    if (!ParamRecordReady(form.ParamRecord) || form.Running)
+        return;
+    sync();
+    form.HoldReportDisabled = ChosenParamAccount(form) == 0;
+    form.cmdGetReport->setEnabled(!form.HoldReportDisabled);
 }
 
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)

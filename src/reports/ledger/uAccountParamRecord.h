@@ -53,6 +53,10 @@ void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
 // the period among it, is saved for the next time.
 void SaveParamRecordOnClose(TCustomReportForm& form);
 
+// The idle pass of a form over one account, while no run is in progress: `sync` takes the account
+// chosen into the form, and "Отчет" is held disabled until an account is chosen.
+void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<void()>& sync);
+
 // The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
 // record, its choice limited to the source of finance of the record and then of the combo.
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);

@@ -31,10 +31,13 @@ constexpr int kCurrencies = 405;
 // The catalogue ids of the budget classification codes and of КОСГУ.
 constexpr int kKbk = 1001;
 constexpr int kKosgu = 1009;
+// The catalogue id of the legal entities' settlement and personal accounts.
+constexpr int kPersonalAccounts = 116;
 
 // A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
 // counterparty, an off-balance, a currency and a quantity account, and accounts of the budget chart
-// kept by budget classification code and КОСГУ.
+// kept by budget classification code and КОСГУ, the cash account (in currency too) and the personal
+// accounts' account kept by personal account.
 const char* const kLedgerChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
@@ -49,7 +52,9 @@ const char* const kLedgerChart =
     "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n"
     "201.11,Денежные средства на лицевых счетах,,0,1,0,0,0,1001,1009,0,0,0,\n"
     "401.10,Доходы текущего финансового года,,0,2,0,0,0,1001,1009,0,0,0,\n"
-    "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n";
+    "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n"
+    "201.34,Касса,,0,1,0,1,0,0,0,0,0,0,\n"
+    "201.01,Денежные средства на лицевых счетах,,0,1,0,0,0,116,0,0,0,0,\n";
 
 template <typename B>
 class TLedgerFormSuite : public TLedgerSuite<B::value>
@@ -71,7 +76,8 @@ protected:
         for (const auto& [id, key, name] : {std::tuple{kCounterparties, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
                                             std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
                                             std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
-                                            std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
+                                            std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"},
+                                            std::tuple{kPersonalAccounts, "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "Расчетные счета ЮЛ"}})
             db->AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
         db->ReplaceChart(file);
     }
@@ -88,7 +94,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2014RepForm", "TR2015RepForm", "TR2017RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2017RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
