@@ -75,9 +75,12 @@ void TR2006RepForm::ctRefChoiceFrameLSEnter()
     // Without a legal entity nothing is offered.
     if (owner == 0)
         owner = -99;
+    // The owner's condition replaces the one of an earlier entry.
     for (TReference* book : {ctRefChoiceFrameLS->Reference.data(), ctRefChoiceFrameLS->FindReference.data()})
-        if (book)
+        if (book) {
+            book->SetOwnerFilter(0);
             book->SetOwnerFilter(owner);
+        }
 }
 
 void TR2006RepForm::LoadOwnControls()

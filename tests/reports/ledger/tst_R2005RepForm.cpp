@@ -236,3 +236,144 @@ TYPED_TEST(R2005RepForm, AnEntryBetweenSubAccountsIsOnBothSides)
         CloseReportWindows();
     }
 }
+
+// A foreign currency chosen: the currency line and the national line of each day and number, the
+// roubles moved on the account left out, also as columns; the sums of both kinds.
+TYPED_TEST(R2005RepForm, AForeignCurrencyGivesTheNationalLineBesideTheCurrencyLine)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int rouble = this->AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("643"), QStringLiteral("Рубль"));
+    const int dollar = this->AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("840"), QStringLiteral("Доллар США"));
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QString::number(rouble);
+    auto inDollars = [dollar](TBookEntry e, double amount) {
+        e.Currency = dollar;
+        e.AmountCur = MoneyOf(amount);
+        return e;
+    };
+    TTotalsBook book;
+    book.Entries = {inDollars(Entry(QDate(2024, 3, 15), QStringLiteral("201.34"), QStringLiteral("80"), 4400), 50),
+                    inDollars(Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("201.11"), 9000), 100),
+                    Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("401.10"), 500),
+                    inDollars(Entry(QDate(2024, 4, 8), QStringLiteral("76"), QStringLiteral("201.34"), 4600), 50)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    ASSERT_NO_FATAL_FAILURE(this->Number({{9000, QStringLiteral("1")}, {500, QStringLiteral("1")}, {4600, QStringLiteral("2")}}));
+    auto* form = this->template Open<TR2005RepForm>(901);
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("201.34"), QDate(2024, 4, 1), QDate(2024, 6, 30), dollar);
+    form->cmdGetReport->trigger();
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    EXPECT_EQ(this->Seen.Debit, QStringList{Item(QStringLiteral("201.11"))});
+    EXPECT_EQ(this->Seen.Credit, QStringList{Item(QStringLiteral("76"))});
+    EXPECT_EQ(this->Seen.Lines, (QStringList{"05.04|1|0|D201.11=100.00|100.00|0.00", "05.04|1|1|D201.11=9000.00|9000.00|0.00",
+                                             "08.04|2|0|0.00|C76=50.00|50.00", "08.04|2|1|0.00|C76=4600.00|4600.00"}));
+    EXPECT_EQ(this->Seen.Sums, (std::array<double, 6>{4400, 50, 8800, 100, 4600, 50}));
+    ASSERT_NO_FATAL_FAILURE(ExpectXlsReadBack(*form->Report, this->Forms.path(), 16));
+    CloseReportWindows();
+}
+
+// No entry on the account: the refusal box and no book; a wrong period and a break give no book either.
+TYPED_TEST(R2005RepForm, NoEntriesAWrongPeriodOrABreakGiveNoBook)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 3, 15), QStringLiteral("201.34"), QStringLiteral("80"), 200),
+                    Entry(QDate(2024, 4, 10), QStringLiteral("201.34"), QStringLiteral("201.11"), 1000)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    auto* form = this->template Open<TR2005RepForm>(901);
+    ASSERT_NE(form, nullptr);
+    // A balance but no entry in June.
+    this->Choose(form, QStringLiteral("201.34"), QDate(2024, 6, 1), QDate(2024, 6, 30));
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Отчет не сформирован: Нет данных для отчета!")});
+    EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+    EXPECT_EQ(this->Seen.Runs, 0);
+    EXPECT_FALSE(form->ReportTable->ctClientDataSet1->Active());
+    this->Choose(form, QStringLiteral("201.34"), QDate(2024, 4, 1), QDate(2024, 4, 30));
+    form = this->ExpectNoBookForAWrongPeriodOrABreakAndThePeriodKept(form, [this] { return this->template Open<TR2005RepForm>(901); });
+    EXPECT_EQ(this->Seen.Runs, 0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->ReportTable->ctClientDataSet1->Active());
+    EXPECT_EQ(form->Report->ReportList1, nullptr);
+    CloseReportWindows();
+}
+
+// The personal accounts' journal: the personal accounts of the legal entity offered, one of them
+// filtering the run; the correspondents by their top-level accounts; a personal account on an account
+// without that analytic filters nothing.
+TYPED_TEST(R2005RepForm, PersonalAccountsOfTheLegalEntityFilterTheJournal)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset(true);
+    const QString entities = QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), accounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ");
+    const int school = this->AddElement(entities, QStringLiteral("1"), QStringLiteral("Школа"));
+    const int library = this->AddElement(entities, QStringLiteral("2"), QStringLiteral("Библиотека"));
+    auto personal = [&](const char* code, int owner) {
+        return this->Db->AddRow(accounts, {{QStringLiteral("_CODE_"), cds::Value(QString::fromLatin1(code))},
+                                           {QStringLiteral("_DESCR_"), cds::Value(QString::fromLatin1(code))},
+                                           {QStringLiteral("_OWNER_"), cds::Value(owner)},
+                                           {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                           {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    };
+    const int ls1 = personal("20736X00010", school), ls2 = personal("21736X00010", school);
+    const int other = personal("20736Y00020", library);
+    auto ofSchool = [school](TBookEntry e) {
+        e.LegalEntity = school;
+        return e;
+    };
+    TTotalsBook book;
+    book.Entries = {ofSchool(Entry(QDate(2024, 4, 3), QStringLiteral("201.01"), QStringLiteral("401.10"), 700, ls1)),
+                    ofSchool(Entry(QDate(2024, 4, 3), QStringLiteral("201.01"), QStringLiteral("401.10"), 300, ls2)),
+                    ofSchool(Entry(QDate(2024, 4, 4), QStringLiteral("60.01"), QStringLiteral("201.01"), 100, 0, ls1)),
+                    ofSchool(Entry(QDate(2024, 4, 4), QStringLiteral("60.02"), QStringLiteral("60.01"), 100))};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    auto* form = this->template Open<TR2006RepForm>(902);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->ctRefChoiceFrameAcc->AccountFitsFilter(AccountIdByCode(QStringLiteral("201.01")), QString()));
+    EXPECT_FALSE(form->ctRefChoiceFrameAcc->AccountFitsFilter(AccountIdByCode(QStringLiteral("201.34")), QString()));
+    // Without a legal entity nothing is offered, with one its own personal accounts.
+    auto offered = [form] {
+        form->ctRefChoiceFrameLSEnter();
+        QList<int> ids;
+        TReference* book = form->ctRefChoiceFrameLS->Reference;
+        if (!book || !book->MainDataSet || !book->MainDataSet->Open())
+            return ids;
+        for (book->MainDataSet->First(); !book->MainDataSet->ctClientDataSet1->Eof(); book->MainDataSet->Next())
+            ids << book->MainDataSet->GetFieldValue(QStringLiteral("_ID_")).toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    form->ctRefChoiceFrameURL->TakeFoundElement(0);
+    form->ParamRecord->Edit();
+    form->ParamRecord->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(0));
+    form->ParamRecord->Post();
+    EXPECT_EQ(offered(), QList<int>());
+    form->ctRefChoiceFrameURL->TakeFoundElement(library);
+    EXPECT_EQ(offered(), QList<int>{other});
+    form->ctRefChoiceFrameURL->TakeFoundElement(school);
+    EXPECT_EQ(offered(), (QList<int>{ls1, ls2}));
+    const struct
+    {
+        const char* Name;
+        const char* Account;
+        int Personal;
+        QStringList Lines;
+    } cases[] = {
+        {"all personal accounts", "201.01", 0, {"03.04|0|D401.10=1000.00|1000.00|0.00", "04.04|0|0.00|C60=100.00|100.00"}},
+        {"one personal account", "201.01", ls1, {"03.04|0|D401.10=700.00|700.00|0.00", "04.04|0|0.00|C60=100.00|100.00"}},
+        {"the other one", "201.01", ls2, {"03.04|0|D401.10=300.00|300.00|0.00"}},
+        // 60 keeps no personal accounts: the value filters nothing
+        {"an account without personal accounts", "60", ls1, {"04.04|0|D201.01=100.00|D60=100.00|200.00|C60=100.00|100.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        this->Seen = {};
+        this->Choose(form, QString::fromLatin1(c.Account), QDate(2024, 4, 1), QDate(2024, 4, 30));
+        form->ctRefChoiceFrameLS->TakeFoundElement(c.Personal);
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        EXPECT_EQ(this->Seen.Lines, c.Lines);
+    }
+    CloseReportWindows();
+}
