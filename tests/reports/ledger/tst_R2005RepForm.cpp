@@ -377,3 +377,96 @@ TYPED_TEST(R2005RepForm, PersonalAccountsOfTheLegalEntityFilterTheJournal)
     }
     CloseReportWindows();
 }
+
+// A seeded year of cash entries against several correspondents, posted and exported as the totals
+// tool exports them: every day's column of the journal equals the postings hledger registers on the
+// cash account that day with that correspondent tag, on their side; the balances and the credit
+// turnover equal hledger's.
+TYPED_TEST(R2005RepForm, ASeededYearEqualsHledgerDayByDayAndCorrespondent)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    TTotalsBook book;
+    QRandomGenerator random(20240105);
+    const QStringList others = {QStringLiteral("201.11"), QStringLiteral("401.10"), QStringLiteral("76"), QStringLiteral("60.01"),
+                                QStringLiteral("60.02"), QStringLiteral("80")};
+    for (int i = 0; i < 400; ++i) {
+        const QString other = others[random.bounded(others.size())];
+        const double amount = double(1 + random.bounded(5000000)) / 100;
+        const QDate date = QDate(2024, 1, 1).addDays(random.bounded(366));
+        book.Entries.push_back(random.bounded(2) == 0 ? Entry(date, QStringLiteral("201.34"), other, amount)
+                                                      : Entry(date, other, QStringLiteral("201.34"), amount));
+    }
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    const QString file = this->Forms.path() + QStringLiteral("/cash.journal");
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    ASSERT_EQ(exporter.Written, int(book.Entries.size()));
+    const QDate begin(2024, 4, 1), end(2024, 9, 30);
+    auto* form = this->template Open<TR2005RepForm>(901);
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("201.34"), begin, end);
+    form->cmdGetReport->trigger();
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    ASSERT_EQ(this->Seen.Runs, 1);
+
+    // The journal's cells, in kopecks: "dd.MM|D|code" (or C) for each column amount of a line.
+    std::map<QString, qint64> journal;
+    for (const QString& line : this->Seen.Lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        for (const QString& cell : cells.mid(3)) {
+            if (!cell.contains(QLatin1Char('=')))
+                continue;
+            journal[cells[0] + QLatin1Char('|') + cell.left(1) + QLatin1Char('|') + cell.mid(1).section(QLatin1Char('='), 0, 0)] +=
+                qRound64(cell.section(QLatin1Char('='), 1).toDouble() * 100);
+        }
+    }
+    // hledger's register of the cash account in the period, its postings summed by day, side and
+    // correspondent tag.
+    QString error;
+    const QByteArray output = tJournalBalances::Output(
+        QStringLiteral("hledger"),
+        {QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("^201\\.34$"), QStringLiteral("cur:RUB"), QStringLiteral("-b"),
+         begin.toString(Qt::ISODate), QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
+        &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(output).array();
+    ASSERT_FALSE(rows.isEmpty());
+    std::map<QString, qint64> registered;
+    qint64 creditTurnover = 0;
+    QDate date;
+    for (const QJsonValue& value : rows) {
+        const QJsonArray row = value.toArray();
+        if (!row.at(0).isNull())
+            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
+        const QJsonObject posting = row.at(3).toObject();
+        QString corr;
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
+            if (tag.toArray().at(0).toString() == QLatin1String("corr"))
+                corr = tag.toArray().at(1).toString();
+        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
+            qint64 cents = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                cents /= 10;
+            const QString key = date.toString(QStringLiteral("dd.MM")) + (cents > 0 ? QStringLiteral("|D|") : QStringLiteral("|C|")) + corr;
+            registered[key] += cents > 0 ? cents : -cents;
+            if (cents < 0)
+                creditTurnover -= cents;
+        }
+    }
+    EXPECT_GT(journal.size(), 100u);
+    EXPECT_EQ(journal, registered);
+    // The balances before and after the period.
+    auto balance = [&file](const QDate& before) {
+        const auto rows = HledgerCsv({QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("^201\\.34$"), QStringLiteral("cur:RUB"),
+                                      QStringLiteral("-e"), before.toString(Qt::ISODate)});
+        return rows.empty() ? 0 : HledgerCents(rows.front().value(1));
+    };
+    EXPECT_EQ(qRound64(this->Seen.Sums[0] * 100), balance(begin));
+    EXPECT_EQ(qRound64(this->Seen.Sums[2] * 100), balance(end.addDays(1)));
+    EXPECT_EQ(qRound64(this->Seen.Sums[4] * 100), creditTurnover);
+    CloseReportWindows();
+}
