@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QFrame;
 class QWidget;
 class TAnalitFrame;
@@ -69,6 +70,14 @@ TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent);
 // The row "ctPanelOptions" with the account and analytic frame on its left (`frame` is set to it):
 // the caller adds what stands beside the analytic rows to the row's layout.
 QFrame* NewAnalitOptionsRow(TCustomReportForm& form, TAnalitFrame*& frame);
+
+// The column "Фильтр" beside the analytic rows of a card: a panel per level (object names
+// `panelName` + level) with its filter box (`boxName` + level, disabled until the form enables it),
+// each box calling `changed` when it is ticked or cleared. The column is added to the row's layout.
+void AddAnalitFilterColumn(QFrame* row, const QString& panelName, const QString& boxName, std::array<QFrame*, 5>& panels,
+                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed);
+// The filter panels of the analytic rows the frame shows, each as high as its row.
+void PlaceAnalitFilterPanels(TAnalitFrame& frame, const std::array<QFrame*, 5>& panels);
 
 // The panel "ctPanelCur" of a form's currency: the frame "Валюта:" ("ctRefChoiceFrameCur") bound to
 // IDCUR_ of its parameter record. `frame` is set to the frame.

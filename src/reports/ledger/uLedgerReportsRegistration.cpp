@@ -8,6 +8,7 @@
 #include "reports/ledger/uR2006RepForm.h"
 #include "reports/ledger/uR2014RepForm.h"
 #include "reports/ledger/uR2015RepForm.h"
+#include "reports/ledger/uR2016RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -37,6 +38,7 @@ void RegisterLedgerReports()
     RegisterForm<TR2006RepForm>("TR2006RepForm");
     RegisterForm<TR2014RepForm>("TR2014RepForm");
     RegisterForm<TR2015RepForm>("TR2015RepForm");
+    RegisterForm<TR2016RepForm>("TR2016RepForm");
     RegisterForm<TR2017RepForm>("TR2017RepForm");
     RegisterForm<TR2021RepForm>("TR2021RepForm");
 }

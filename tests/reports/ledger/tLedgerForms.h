@@ -94,7 +94,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2017RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2016RepForm", "TR2017RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -214,6 +214,14 @@ protected:
         return form;
     }
 
+    // The rouble, the accounting currency, and the dollar (returned) in the currencies' book.
+    int RoubleAndDollar()
+    {
+        const int rouble = AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("643"), QStringLiteral("Рубль"));
+        this->Shell.General[QStringLiteral("_IDCUR_")] = QString::number(rouble);
+        return AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("840"), QStringLiteral("Доллар США"));
+    }
+
     // A counterparty, or a group of them, in a group (0: at the top).
     int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
     {
@@ -261,6 +269,21 @@ inline std::vector<TBookEntry> DollarEntries(int dollar)
             inDollars(Entry(QDate(2024, 2, 10), QStringLiteral("52"), QStringLiteral("51"), 9000), 100),
             Entry(QDate(2024, 2, 11), QStringLiteral("52"), QStringLiteral("76"), 500),
             inDollars(Entry(QDate(2024, 2, 20), QStringLiteral("51"), QStringLiteral("52"), 4500), 50)};
+}
+
+// The cash account's book in dollars and roubles: $50 (4400) in March; in April $100 (9000) from
+// 201.11 and 500 roubles from 401.10 on the 5th, $50 (4600) paid to 76 on the 8th.
+inline std::vector<TBookEntry> CashEntries(int dollar)
+{
+    auto inDollars = [dollar](TBookEntry e, double amount) {
+        e.Currency = dollar;
+        e.AmountCur = MoneyOf(amount);
+        return e;
+    };
+    return {inDollars(Entry(QDate(2024, 3, 15), QStringLiteral("201.34"), QStringLiteral("80"), 4400), 50),
+            inDollars(Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("201.11"), 9000), 100),
+            Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("401.10"), 500),
+            inDollars(Entry(QDate(2024, 4, 8), QStringLiteral("76"), QStringLiteral("201.34"), 4600), 50)};
 }
 
 // The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with

@@ -243,19 +243,9 @@ TYPED_TEST(R2005RepForm, AForeignCurrencyGivesTheNationalLineBesideTheCurrencyLi
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
     this->Reset();
-    const int rouble = this->AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("643"), QStringLiteral("Рубль"));
-    const int dollar = this->AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("840"), QStringLiteral("Доллар США"));
-    this->Shell.General[QStringLiteral("_IDCUR_")] = QString::number(rouble);
-    auto inDollars = [dollar](TBookEntry e, double amount) {
-        e.Currency = dollar;
-        e.AmountCur = MoneyOf(amount);
-        return e;
-    };
+    const int dollar = this->RoubleAndDollar();
     TTotalsBook book;
-    book.Entries = {inDollars(Entry(QDate(2024, 3, 15), QStringLiteral("201.34"), QStringLiteral("80"), 4400), 50),
-                    inDollars(Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("201.11"), 9000), 100),
-                    Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("401.10"), 500),
-                    inDollars(Entry(QDate(2024, 4, 8), QStringLiteral("76"), QStringLiteral("201.34"), 4600), 50)};
+    book.Entries = CashEntries(dollar);
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
     ASSERT_NO_FATAL_FAILURE(this->Number({{9000, QStringLiteral("1")}, {500, QStringLiteral("1")}, {4600, QStringLiteral("2")}}));
     auto* form = this->template Open<TR2005RepForm>(901);
