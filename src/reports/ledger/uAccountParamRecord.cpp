@@ -143,6 +143,22 @@ void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<v
     form.cmdGetReport->setEnabled(!form.HoldReportDisabled);
 }
 
+int StartAccountRun(TCustomReportForm& form, const std::function<void()>& sync, const std::function<void()>& store)
+{
+    if (!ParamRecordReady(form.ParamRecord))
+        return 0;
+    sync();
+    if (form.IsDateRangeWrong())
+        return 0;
+    store();
+    form.TCustomReportForm::cmdGetReportExecute();
+    if (!form.Report || !form.ReportTable || !form.Totals)
+        return 0;
+    const int chosen = ChosenParamAccount(form);
+    form.Account->SetAccountId(chosen);
+    return chosen != 0 && !form.Account->Code.trimmed().isEmpty() ? chosen : 0;
+}
+
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)
 {
     auto* frame = new TRefChoiceFrame(parent);
@@ -207,14 +223,14 @@ QFrame* NewCurrencyPanel(TCustomReportForm& form, TRefChoiceFrame*& frame)
 }
 
 void AddAnalitFilterColumn(QFrame* row, const QString& panelName, const QString& boxName, std::array<QFrame*, 5>& panels,
-                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed)
+                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed, const QString& caption)
 {
     auto* filters = new QFrame(row);
     filters->setObjectName(panelName);
     auto* column = new QVBoxLayout(filters);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new QLabel(QStringLiteral("Фильтр"), filters));
+    column->addWidget(new QLabel(caption, filters));
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
         auto* panel = new QFrame(filters);

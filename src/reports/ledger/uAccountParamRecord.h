@@ -5,6 +5,7 @@
 // record left, so that each account keeps its own settings while the period follows the user.
 
 #include <QDate>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -58,6 +59,12 @@ void SaveParamRecordOnClose(TCustomReportForm& form);
 // chosen into the form, and "Отчет" is held disabled until an account is chosen.
 void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<void()>& sync);
 
+// The start of a run over the account of the form's record: `sync` takes the choice into the form,
+// the period is checked, `store` writes the form's settings into the record and the base starts the
+// run. The account of the run (the form's account is set to it), or 0 when nothing is to run: no
+// record or report, a wrong period, no account or one deleted from the chart since it was chosen.
+int StartAccountRun(TCustomReportForm& form, const std::function<void()>& sync, const std::function<void()>& store);
+
 // The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
 // record, its choice limited to the source of finance of the record and then of the combo.
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);
@@ -71,11 +78,13 @@ TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent);
 // the caller adds what stands beside the analytic rows to the row's layout.
 QFrame* NewAnalitOptionsRow(TCustomReportForm& form, TAnalitFrame*& frame);
 
-// The column "Фильтр" beside the analytic rows of a card: a panel per level (object names
+// The column of check boxes beside the analytic rows of a card (captioned "Фильтр" unless told
+// otherwise): a panel per level (object names
 // `panelName` + level) with its filter box (`boxName` + level, disabled until the form enables it),
 // each box calling `changed` when it is ticked or cleared. The column is added to the row's layout.
 void AddAnalitFilterColumn(QFrame* row, const QString& panelName, const QString& boxName, std::array<QFrame*, 5>& panels,
-                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed);
+                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed,
+                           const QString& caption = QStringLiteral("Фильтр"));
 // The filter panels of the analytic rows the frame shows, each as high as its row.
 void PlaceAnalitFilterPanels(TAnalitFrame& frame, const std::array<QFrame*, 5>& panels);
 

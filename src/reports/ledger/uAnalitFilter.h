@@ -20,6 +20,10 @@ public:
     // ("ISFILTER" gives "_ISFILTER1_"), its value IDANL<n>_; `account` is the run's account.
     void Load(TDnDataSet& record, const char* flagPrefix, TAccount& account);
     bool Passes(const std::array<int, 5>& values);
+    // The values of a side whose account keeps the run account's books at other levels (`kinds`: the
+    // side account's book per level): each filtered level is looked for by its book; a side without
+    // that book does not pass.
+    bool PassesByKinds(const std::array<int, 5>& kinds, const std::array<int, 5>& values);
 
     std::array<bool, 5> On{};
     std::array<int, 5> Value{};

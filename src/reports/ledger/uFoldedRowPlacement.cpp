@@ -20,6 +20,25 @@ bool OpenReportTableAfresh(TDnDataSet& table, const QString& index)
     return true;
 }
 
+bool RebuildTableInMemory(TDnDataSet& table, const cds::FieldDefs& defs, const QString& indexFieldNames)
+{
+    cds::ClientDataSet* set = table.ctClientDataSet1;
+    if (set->Active())
+        set->Close();
+    set->SetProvider(nullptr);
+    set->SetFileName(QString());
+    // The columns are these alone, not those the table declares in the database.
+    set->ClearFields();
+    set->SetFieldDefs(defs);
+    set->CreateDataSet();
+    if (!set->Active())
+        return false;
+    set->SetLogChanges(false);
+    table.LoadStructureFromFieldDefs();
+    set->SetIndexFieldNames(indexFieldNames);
+    return true;
+}
+
 void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record)
 {
     totals.ClearParams();

@@ -4,6 +4,8 @@
 // accounts a row is placed on (its own account and its parents, as far as the report asks), the
 // report row of a sheet's key found or inserted, and the amounts of a folded row added to it.
 
+#include "platform/cds/uCdsTypes.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,6 +21,11 @@ struct TRegisterFields;
 // The report table opened afresh (never written to the database), without its change log, indexed
 // by the field keys; false when it cannot be opened.
 bool OpenReportTableAfresh(TDnDataSet& table, const QString& index);
+// The table defined anew in memory with the columns given (detached from its storage: never read
+// from nor written to the database), opened empty without its change log, its column descriptions
+// rebuilt so that field keys work on it, and ordered by the column names given; false when it
+// cannot be made.
+bool RebuildTableInMemory(TDnDataSet& table, const cds::FieldDefs& defs, const QString& indexFieldNames);
 // The totals' parameters cleared, then the legal entity, source, sector and period taken from the
 // parameter record.
 void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record);

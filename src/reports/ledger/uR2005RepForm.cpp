@@ -237,11 +237,6 @@ bool TR2005RepForm::CollectColumns(QStringList& debit, QStringList& credit)
 
 bool TR2005RepForm::RebuildReportTable(const QStringList& debit, const QStringList& credit)
 {
-    cds::ClientDataSet* set = ReportTable->ctClientDataSet1;
-    if (set->Active())
-        set->Close();
-    set->SetProvider(nullptr);
-    set->SetFileName(QString());
     cds::FieldDefs defs = {{QStringLiteral("DOCDATE"), cds::FieldType::Date}};
     if (!FByDay)
         defs.push_back({QStringLiteral("DOCNUM"), cds::FieldType::String, 12});
@@ -252,14 +247,7 @@ bool TR2005RepForm::RebuildReportTable(const QStringList& debit, const QStringLi
     for (int id : ListIds(credit))
         defs.push_back({kPrefixCredit + QString::number(id), cds::FieldType::Float});
     defs.push_back({QStringLiteral("CITOG"), cds::FieldType::Float});
-    set->SetFieldDefs(defs);
-    set->CreateDataSet();
-    if (!set->Active())
-        return false;
-    set->SetLogChanges(false);
-    ReportTable->LoadStructureFromFieldDefs();
-    set->SetIndexFieldNames(FByDay ? QStringLiteral("DOCDATE;TYPE") : QStringLiteral("DOCDATE;DOCNUM;TYPE"));
-    return true;
+    return RebuildTableInMemory(*ReportTable, defs, FByDay ? QStringLiteral("DOCDATE;TYPE") : QStringLiteral("DOCDATE;DOCNUM;TYPE"));
 }
 
 bool TR2005RepForm::WriteLines()

@@ -131,19 +131,9 @@ void TR2016RepForm::cmdGetReportClick()
 
 void TR2016RepForm::cmdGetReportExecute()
 {
-    if (!ParamRecordReady(ParamRecord))
-        return;
-    SyncParameters();
-    if (IsDateRangeWrong())
-        return;
-    StoreSettings();
-    TCustomReportForm::cmdGetReportExecute();
-    if (!Report || !ReportTable || !Totals)
-        return;
-    FChosen = ChosenParamAccount(*this);
-    Account->SetAccountId(FChosen);
     // An account deleted from the chart since it was chosen gives nothing.
-    if (FChosen == 0 || Account->Code.trimmed().isEmpty())
+    FChosen = StartAccountRun(*this, [this] { SyncParameters(); }, [this] { StoreSettings(); });
+    if (FChosen == 0)
         return;
     FBaseCurrency = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt();
     FCurrency = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDCUR_")));

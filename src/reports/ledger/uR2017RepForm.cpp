@@ -178,19 +178,9 @@ void TR2017RepForm::cmdGetReportClick()
 
 void TR2017RepForm::cmdGetReportExecute()
 {
-    if (!ParamRecordReady(ParamRecord))
-        return;
-    SyncParameters();
-    if (IsDateRangeWrong())
-        return;
-    StoreSettings();
-    TCustomReportForm::cmdGetReportExecute();
-    if (!Report || !ReportTable || !Totals)
-        return;
-    FChosen = ChosenParamAccount(*this);
-    Account->SetAccountId(FChosen);
     // An account deleted from the chart since it was chosen gives nothing.
-    if (FChosen == 0 || Account->Code.trimmed().isEmpty())
+    FChosen = StartAccountRun(*this, [this] { SyncParameters(); }, [this] { StoreSettings(); });
+    if (FChosen == 0)
         return;
     FDaily = ParamFlag(ParamRecord, QStringLiteral("_VIDOB_"));
     FFilter.Load(*ParamRecord, "ISFILTER", *Account);

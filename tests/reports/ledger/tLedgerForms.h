@@ -36,8 +36,8 @@ constexpr int kPersonalAccounts = 116;
 
 // A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
 // counterparty, an off-balance, a currency and a quantity account, and accounts of the budget chart
-// kept by budget classification code and КОСГУ, the cash account (in currency too) and the personal
-// accounts' account kept by personal account.
+// kept by budget classification code and КОСГУ, the cash account (in currency too), the personal
+// accounts' account kept by personal account and the income settlements kept by counterparty too.
 const char* const kLedgerChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
@@ -54,7 +54,8 @@ const char* const kLedgerChart =
     "401.10,Доходы текущего финансового года,,0,2,0,0,0,1001,1009,0,0,0,\n"
     "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n"
     "201.34,Касса,,0,1,0,1,0,0,0,0,0,0,\n"
-    "201.01,Денежные средства на лицевых счетах,,0,1,0,0,0,116,0,0,0,0,\n";
+    "201.01,Денежные средства на лицевых счетах,,0,1,0,0,0,116,0,0,0,0,\n"
+    "205.21,Расчеты по доходам,,0,3,0,0,0,1001,1009,40,0,0,\n";
 
 template <typename B>
 class TLedgerFormSuite : public TLedgerSuite<B::value>
@@ -94,7 +95,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2016RepForm", "TR2017RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2016RepForm", "TR2017RepForm", "TR2019RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -226,6 +227,24 @@ protected:
     int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
     {
         return AddElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), code, name, parent, group);
+    }
+};
+
+// The forms' suite in budget mode, the general options back as they were after each test.
+template <typename B>
+class TBudgetLedgerFormSuite : public TLedgerFormSuite<B>
+{
+protected:
+    void SetUp() override
+    {
+        TLedgerFormSuite<B>::SetUp();
+        this->Shell.Budget = true;
+    }
+    void TearDown() override
+    {
+        this->Shell.Budget = false;
+        this->Shell.General.clear();
+        TLedgerFormSuite<B>::TearDown();
     }
 };
 

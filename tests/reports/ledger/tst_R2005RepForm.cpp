@@ -51,13 +51,12 @@ QString Cents(double v)
 }
 
 template <typename B>
-class R2005RepForm : public TLedgerFormSuite<B>
+class R2005RepForm : public TBudgetLedgerFormSuite<B>
 {
 protected:
     void SetUp() override
     {
-        TLedgerFormSuite<B>::SetUp();
-        this->Shell.Budget = true;
+        TBudgetLedgerFormSuite<B>::SetUp();
         // The fill step looked into before it fills the journal.
         TDNReport::RegisterFillRoutine(QStringLiteral("FillCashOperationsJournal"), [this](TDNReport& r) {
             Take(r);
@@ -67,9 +66,7 @@ protected:
     void TearDown() override
     {
         RegisterCashJournals();
-        this->Shell.Budget = false;
-        this->Shell.General.clear();
-        TLedgerFormSuite<B>::TearDown();
+        TBudgetLedgerFormSuite<B>::TearDown();
     }
 
     void Take(TDNReport& r)

@@ -31,20 +31,9 @@ using namespace tReports;
 namespace {
 
 template <typename B>
-class R2016RepForm : public TLedgerFormSuite<B>
+class R2016RepForm : public TBudgetLedgerFormSuite<B>
 {
 protected:
-    void SetUp() override
-    {
-        TLedgerFormSuite<B>::SetUp();
-        this->Shell.Budget = true;
-    }
-    void TearDown() override
-    {
-        this->Shell.Budget = false;
-        this->Shell.General.clear();
-        TLedgerFormSuite<B>::TearDown();
-    }
     void Reset() { TLedgerFormSuite<B>::Reset(QStringLiteral("ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"), QStringLiteral("УЧЕТ_СРЕДСТВ")); }
 
     // The form opened by the menu command "Карточка учета средств и расчетов".
