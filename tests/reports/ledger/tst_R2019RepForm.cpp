@@ -4,17 +4,27 @@
 // column per counterparty in the order of their texts, the balance lines of all values in one card
 // line, a line per entry or per date for each side (an entry between two values on both sides) and
 // the turnovers; a value filter keeps its value's column alone; an account without movement gets its
-// empty lines; each run gives a new card table to the report; the built card read back from .xls.
+// empty lines; each run gives a new card table to the report; the built card read back from .xls;
+// over a seeded year each value column equals hledger by that value's tag.
 
 #include "tLedgerForms.h"
 
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2019RepForm.h"
 #include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <map>
 
 using namespace tReports;
 
@@ -190,5 +200,96 @@ TYPED_TEST(R2019RepForm, AnAccountWithoutMovementGetsItsEmptyLinesAndAWrongPerio
     form->ctDBCheckBoxIsDetail[2]->setChecked(true);
     form->ApplicationEvents1Idle();
     form = this->ExpectNoBookForAWrongPeriodOrABreakAndThePeriodKept(form, [this] { return this->Open(); });
+    CloseReportWindows();
+}
+
+// A seeded year of income settlements with twelve counterparties, posted and exported as the totals
+// tool exports them: each value column's opening balance, debit and credit turnover and closing
+// balance equal hledger's postings of the account with that counterparty's tag.
+TYPED_TEST(R2019RepForm, EachValueColumnOfASeededYearEqualsHledgerByItsTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    QList<int> values;
+    for (int i = 1; i <= 12; ++i)
+        values << this->Counterparty(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Плательщик %1").arg(i));
+    TTotalsBook book;
+    QRandomGenerator random(20240911);
+    const QStringList others = {QStringLiteral("201.11"), QStringLiteral("401.10"), QStringLiteral("205.21")};
+    for (int i = 0; i < 400; ++i) {
+        const QString other = others[random.bounded(others.size())];
+        TBookEntry e = random.bounded(2) == 0 ? Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), QStringLiteral("205.21"), other,
+                                                      double(1 + random.bounded(1000000)) / 100)
+                                              : Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), other, QStringLiteral("205.21"),
+                                                      double(1 + random.bounded(1000000)) / 100);
+        e.DtAnl[2] = e.Debit == QStringLiteral("205.21") ? values[random.bounded(values.size())] : 0;
+        e.CtAnl[2] = e.Credit == QStringLiteral("205.21") ? values[random.bounded(values.size())] : 0;
+        book.Entries.push_back(e);
+    }
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    const QString file = this->Forms.path() + QStringLiteral("/income.journal");
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    const QDate begin(2024, 4, 1), end(2024, 9, 30);
+    TR2019RepForm* form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("205.21"), begin, end);
+    form->ctDBCheckBoxIsDetail[2]->setChecked(true);
+    form->ApplicationEvents1Idle();
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_NE(form->CardTable(), nullptr);
+    // Per value: opening, debit turnover, credit turnover, closing, in kopecks; balances debit less credit.
+    std::map<int, std::array<qint64, 4>> card, ledger;
+    TDnDataSet& t = *form->CardTable();
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
+        const int slot = type.startsWith(QLatin1Char('1')) ? 0 : type == QStringLiteral("30") ? 1 : type == QStringLiteral("50") ? 2
+                         : type.startsWith(QLatin1Char('6'))                                 ? 3 : -1;
+        if (slot < 0)
+            continue;
+        const int sign = type == QStringLiteral("12") || type == QStringLiteral("62") ? -1 : 1;
+        for (int value : values)
+            if (t.ctClientDataSet1->FindField(QStringLiteral("F") + QString::number(value)))
+                card[value][size_t(slot)] += sign * qRound64(t.GetFieldValue(QStringLiteral("_F") + QString::number(value)).toDouble() * 100);
+    }
+    QString error;
+    const QByteArray output = tJournalBalances::Output(
+        QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("^205\\.21$"), QStringLiteral("cur:RUB"),
+                                    QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
+        &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QDate date;
+    for (const QJsonValue& row : QJsonDocument::fromJson(output).array()) {
+        const QJsonArray r = row.toArray();
+        if (!r.at(0).isNull())
+            date = QDate::fromString(r.at(0).toString(), Qt::ISODate);
+        const QJsonObject posting = r.at(3).toObject();
+        int value = 0;
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
+            if (tag.toArray().at(0).toString() == QLatin1String("a3"))
+                value = tag.toArray().at(1).toString().toInt();
+        qint64 cents = 0;
+        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
+            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                units /= 10;
+            cents += units;
+        }
+        std::array<qint64, 4>& sums = ledger[value];
+        if (date < begin)
+            sums[0] += cents;
+        else
+            sums[cents > 0 ? 1 : 2] += cents > 0 ? cents : -cents;
+        sums[3] += cents;
+    }
+    // A value with nothing in the period and no balance has no column.
+    for (auto it = ledger.begin(); it != ledger.end();)
+        it = it->second == std::array<qint64, 4>{} ? ledger.erase(it) : std::next(it);
+    EXPECT_EQ(card, ledger);
+    EXPECT_EQ(card.size(), size_t(values.size()));
     CloseReportWindows();
 }
