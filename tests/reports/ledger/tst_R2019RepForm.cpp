@@ -15,6 +15,7 @@
 #include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -158,6 +159,17 @@ TYPED_TEST(R2019RepForm, ColumnsPerValueWorkedOutByHand)
     first->First();
     EXPECT_TRUE(first->GetFieldValue(QStringLiteral("_DESCR_")).toString().startsWith(QStringLiteral("Остаток по дебету счета ")));
     ASSERT_NO_FATAL_FAILURE(ExpectXlsReadBack(*form->Report, this->Forms.path(), 9));
+    // With DN_SCREENSHOT_DIR set: the parameter form and the built card with its value columns.
+    if (const QByteArray dir = qgetenv("DN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        form->resize(760, 420);
+        QApplication::processEvents();
+        form->grab().save(QString::fromUtf8(dir) + QStringLiteral("/card0504054-parameters.png"));
+        if (QWidget* editor = form->Report->LastEditor.data()) {
+            editor->resize(1200, 600);
+            QApplication::processEvents();
+            editor->grab().save(QString::fromUtf8(dir) + QStringLiteral("/card0504054-card.png"));
+        }
+    }
 
     // By date: the two payments of the 6th in one line; a new card table for the report.
     form->ctDBComboBoxDetail->setCurrentText(QStringLiteral("Дата"));
