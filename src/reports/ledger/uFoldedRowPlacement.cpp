@@ -55,6 +55,24 @@ bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number
     return form.ShowProgress(prefix + QString::number(percent) + QLatin1Char('%'));
 }
 
+bool WalkKeptEntries(TCustomReportForm& form, TBookkeepingTotals& totals, const QString& prefix,
+                     const std::function<void(cds::ClientDataSet*)>& visit)
+{
+    TDnDataSet* kept = totals.CollectedEntries;
+    if (!kept || !kept->ctClientDataSet1 || !kept->ctClientDataSet1->Active())
+        return true;
+    cds::ClientDataSet* entries = kept->ctClientDataSet1;
+    entries->SetIndexFieldNames(QStringLiteral("DOCDATE_;ID_"));
+    const int count = entries->RecordCount();
+    int number = 0;
+    for (entries->First(); !entries->Eof(); entries->Next()) {
+        if (!ShowWalkProgress(form, prefix, ++number, count))
+            return false;
+        visit(entries);
+    }
+    return true;
+}
+
 bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,
                     const std::function<void(const TRegisterFields&)>& place)
 {

@@ -17,6 +17,9 @@ class TBookkeepingTotals;
 class TCustomReportForm;
 class TDnDataSet;
 struct TRegisterFields;
+namespace cds {
+class ClientDataSet;
+}
 
 // The report table opened afresh (never written to the database), without its change log, indexed
 // by the field keys; false when it cannot be opened.
@@ -38,6 +41,11 @@ bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number
 // amounts are all 0; `place` gets each other row. False when the run was broken.
 bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,
                     const std::function<void(const TRegisterFields&)>& place);
+
+// Walks the entries the totals kept (none: nothing to walk) in the order of date and entry, with the
+// progress "<prefix>N%"; `visit` gets the kept set at each entry. False when the run was broken.
+bool WalkKeptEntries(TCustomReportForm& form, TBookkeepingTotals& totals, const QString& prefix,
+                     const std::function<void(cds::ClientDataSet*)>& visit);
 
 // The accounts a row of `accountId` is placed on, the account itself first: with sub-accounts the
 // account and each parent up to `last` (0: up to the top of the chart); without them only the

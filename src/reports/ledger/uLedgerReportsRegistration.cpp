@@ -10,6 +10,7 @@
 #include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2016RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
+#include "reports/ledger/uR2018RepForm.h"
 #include "reports/ledger/uR2019RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -41,6 +42,7 @@ void RegisterLedgerReports()
     RegisterForm<TR2015RepForm>("TR2015RepForm");
     RegisterForm<TR2016RepForm>("TR2016RepForm");
     RegisterForm<TR2017RepForm>("TR2017RepForm");
+    RegisterForm<TR2018RepForm>("TR2018RepForm");
     RegisterForm<TR2019RepForm>("TR2019RepForm");
     RegisterForm<TR2021RepForm>("TR2021RepForm");
 }

@@ -214,22 +214,13 @@ void TR2016RepForm::AddBalanceLines(const TRegisterFields& f, int line)
 
 bool TR2016RepForm::AddEntries()
 {
-    TDnDataSet* kept = Totals->CollectedEntries;
-    if (!kept || !kept->ctClientDataSet1 || !kept->ctClientDataSet1->Active())
-        return true;
-    cds::ClientDataSet* entries = kept->ctClientDataSet1;
-    entries->SetIndexFieldNames(QStringLiteral("DOCDATE_;ID_"));
     TTotalsChart& chart = Totals->Chart();
-    const int count = entries->RecordCount();
-    int number = 0;
-    for (entries->First(); !entries->Eof(); entries->Next()) {
-        if (!ShowWalkProgress(*this, QStringLiteral("Проводки - "), ++number, count))
-            return false;
+    return WalkKeptEntries(*this, *Totals, QStringLiteral("Проводки - "), [&](cds::ClientDataSet* entries) {
         if (Money(entries->FindField(QStringLiteral("SUM_"))) == 0 && Money(entries->FindField(QStringLiteral("SUMCUR_"))) == 0)
-            continue;
+            return;
         const int currency = Int(entries->FindField(QStringLiteral("IDCUR_")));
         if (FCurrency != 0 && currency != FCurrency)
-            continue;
+            return;
         // An entry between two sub-accounts of the account gives a line for each side.
         for (const bool credit : {false, true}) {
             const QString side = credit ? QStringLiteral("CT_") : QStringLiteral("DT_");
@@ -239,8 +230,7 @@ bool TR2016RepForm::AddEntries()
             if (chart.IsUnder(Int(entries->FindField(QStringLiteral("IDACC") + side)), FChosen) && FFilter.Passes(values))
                 AddEntryLine(entries, credit);
         }
-    }
-    return true;
+    });
 }
 
 void TR2016RepForm::AddEntryLine(cds::ClientDataSet* entries, bool creditSide)

@@ -2,6 +2,7 @@
 
 #include "reports/ledger/uAccountParamRecord.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uMultiColumnCard.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
@@ -30,8 +31,6 @@ using TotalsFields::Int;
 using TotalsFields::Money;
 using TotalsFields::Text;
 
-const QString kByEntry = QStringLiteral("Проводка");
-const QString kByDate = QStringLiteral("Дата");
 const QString kCardKey = QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_0504054");
 
 // A balance sum's name: "BD", "BC", "ED" or "EC" and the value id; its line type.
@@ -56,16 +55,7 @@ TR2019RepForm::TR2019RepForm(const TMDIFormParams& params, QWidget* parent) : TC
                           ctDBCheckBoxFltr, [this] { StoreSettings(); });
     AddAnalitFilterColumn(options, QStringLiteral("ctPanelDetail"), QStringLiteral("ctDBCheckBoxIsDetail"), ctPanelDetail,
                           ctDBCheckBoxIsDetail, [this] { StoreSettings(); }, QStringLiteral("Развернуть"));
-    auto* detail = new QFrame(ctPanelMain);
-    detail->setObjectName(QStringLiteral("ctPanelDetailMode"));
-    auto* row = new QHBoxLayout(detail);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("Детализация:"), detail));
-    ctDBComboBoxDetail = new QComboBox(detail);
-    ctDBComboBoxDetail->setObjectName(QStringLiteral("ctDBComboBoxDetail"));
-    ctDBComboBoxDetail->addItems({kByEntry, kByDate});
-    connect(ctDBComboBoxDetail, &QComboBox::currentTextChanged, this, [this] { StoreSettings(); });
-    row->addWidget(ctDBComboBoxDetail, 1);
+    QFrame* detail = NewCardDetailRow(*this, ctDBComboBoxDetail);
     if (main) {
         main->addWidget(options);
         main->addWidget(detail);
@@ -106,14 +96,7 @@ void TR2019RepForm::LoadSettings()
     }
     LoadParamCheckBoxes(ParamRecord, boxes);
     // A card is always detailed by entry or by date; a new record starts by entry.
-    QString mode = ParamText(ParamRecord, QStringLiteral("_DETAIL_"));
-    if (mode != kByEntry && mode != kByDate) {
-        mode = kByEntry;
-        WriteParam(ParamRecord, QStringLiteral("_DETAIL_"), mode);
-        ParamRecord->Post();
-    }
-    const QSignalBlocker blocker(ctDBComboBoxDetail);
-    ctDBComboBoxDetail->setCurrentText(mode);
+    LoadCardDetail(ParamRecord, ctDBComboBoxDetail);
 }
 
 void TR2019RepForm::StoreSettings()
@@ -125,11 +108,7 @@ void TR2019RepForm::StoreSettings()
             boxes.push_back({ctDBCheckBoxIsDetail[size_t(n - 1)], ParamLevelKey("ISDETAIL", n)});
     }
     StoreParamCheckBoxes(ParamRecord, boxes);
-    if (ParamRecordReady(ParamRecord)) {
-        WriteParam(ParamRecord, QStringLiteral("_DETAIL_"), ctDBComboBoxDetail->currentText());
-        if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-            ParamRecord->Post();
-    }
+    StoreCardDetail(ParamRecord, ctDBComboBoxDetail);
 }
 
 void TR2019RepForm::ApplicationEvents1Idle()
@@ -145,8 +124,7 @@ void TR2019RepForm::ApplicationEvents1Idle()
             ctDBCheckBoxIsDetail[size_t(n - 1)]->setEnabled(ctDBCheckBoxFltr[size_t(n - 1)]->isEnabled()
                                                             && (ticked == 0 || ticked == n));
         ctDBCheckBoxIsDetail[1]->setVisible(Account->AccountId != 0 && Account->IsOffBalance);
-        const QString mode = ctDBComboBoxDetail->currentText();
-        HoldReportDisabled = ChosenParamAccount(*this) == 0 || ticked == 0 || (mode != kByEntry && mode != kByDate);
+        HoldReportDisabled = ChosenParamAccount(*this) == 0 || ticked == 0 || !CardDetailChosen(ctDBComboBoxDetail);
         cmdGetReport->setEnabled(!HoldReportDisabled);
     }
     TCustomReportForm::ApplicationEvents1Idle();
@@ -226,7 +204,7 @@ void TR2019RepForm::cmdGetReportExecute()
     FChosen = StartAccountRun(*this, [] {}, [this] { StoreSettings(); });
     if (FChosen == 0)
         return;
-    FByEntry = ParamText(ParamRecord, QStringLiteral("_DETAIL_")) != kByDate;
+    FByEntry = ParamText(ParamRecord, QStringLiteral("_DETAIL_")) != kCardByDate;
     FLevel = 0;
     for (int n = 2; n <= 5 && FLevel == 0; ++n)
         if (ParamFlag(ParamRecord, ParamLevelKey("ISDETAIL", n)))
@@ -248,25 +226,13 @@ void TR2019RepForm::cmdGetReportExecute()
                                  {QStringLiteral("SUM_"), cds::FieldType::Float, 0, 2}};
     if (!RebuildTableInMemory(*ReportTable, work, FByEntry ? QStringLiteral("TYPE_;IDENT_") : QStringLiteral("TYPE_;DATE_")))
         return;
-    SetTotalsFromParams(*Totals, *ParamRecord);
-    Totals->SetIFinFilter(QString());
-    Totals->SetAccountById(FChosen);
-    Totals->CalculateTotals(false, true);
-    if (Broken || Totals->Cancelled)
+    if (!CalculateCardTotals(*this, FChosen))
         return;
     FColumns.clear();
     FColumnIds.clear();
     FBalances.clear();
     // The value list is lent to the report for the build alone.
-    struct TLend
-    {
-        QPointer<TDNReportCustom> Report;
-        ~TLend()
-        {
-            if (Report)
-                Report->ReportList1 = nullptr;
-        }
-    } lend{Report};
+    const TLentCardLists lent{Report};
     if (!AnalyseEntries() || !AnalyseBalances())
         return;
     FColumns.sort(Qt::CaseInsensitive);
@@ -276,7 +242,7 @@ void TR2019RepForm::cmdGetReportExecute()
     AddMissingRows();
     FCard->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("TYPE_;DATE_"));
     Report->ReportList1 = &FColumns;
-    BuildCaptions(Report->ReportText2, Report->ReportText1);
+    BuildCardCaptions(*Account, FChosen, *ctAnalitFrame, FFilter, Report->ReportText2, Report->ReportText1);
     Report->BuildReport(true);
     if (TDnDataContext* context = DnDataContext())
         context->SetStatusText(QString());
@@ -284,21 +250,12 @@ void TR2019RepForm::cmdGetReportExecute()
 
 bool TR2019RepForm::AnalyseEntries()
 {
-    TDnDataSet* kept = Totals->CollectedEntries;
-    if (!kept || !kept->ctClientDataSet1 || !kept->ctClientDataSet1->Active())
-        return true;
-    cds::ClientDataSet* entries = kept->ctClientDataSet1;
-    entries->SetIndexFieldNames(QStringLiteral("DOCDATE_;ID_"));
     TTotalsChart& chart = Totals->Chart();
-    auto field = [entries](const QString& name) { return entries->FindField(name); };
-    const int count = entries->RecordCount();
-    int number = 0;
-    for (entries->First(); !entries->Eof(); entries->Next()) {
-        if (!ShowWalkProgress(*this, QStringLiteral("Анализ проводок - "), ++number, count))
-            return false;
+    return WalkKeptEntries(*this, *Totals, QStringLiteral("Анализ проводок - "), [&](cds::ClientDataSet* entries) {
+        auto field = [entries](const QString& name) { return entries->FindField(name); };
         const TMoney sum = Money(field(QStringLiteral("SUM_")));
         if (sum == 0)
-            continue;
+            return;
         const int debitAccount = Int(field(QStringLiteral("IDACCDT_"))), creditAccount = Int(field(QStringLiteral("IDACCCT_")));
         int journal = 0;
         QString journalCode;
@@ -322,8 +279,7 @@ bool TR2019RepForm::AnalyseEntries()
             AddWorkLine(credit ? QStringLiteral("40") : QStringLiteral("20"), date, value, sum, id, descr, journalCode);
             AddWorkLine(credit ? QStringLiteral("50") : QStringLiteral("30"), FEnd, value, sum);
         }
-    }
-    return true;
+    });
 }
 
 bool TR2019RepForm::AnalyseBalances()
@@ -490,28 +446,4 @@ void TR2019RepForm::AddMissingRows()
         add(passive ? QStringLiteral("12") : QStringLiteral("11"), FStart);
     if (!has("61") && !has("62"))
         add(passive ? QStringLiteral("62") : QStringLiteral("61"), FEnd);
-}
-
-void TR2019RepForm::BuildCaptions(QString& account, QString& filter)
-{
-    auto levelText = [this](int n, const QString& none) {
-        return FFilter.On[size_t(n - 1)] ? ctAnalitFrame->ctDBEdit[size_t(n - 1)]->text().trimmed() : none;
-    };
-    filter.clear();
-    for (int n = 3; n <= 5; ++n) {
-        if (!FFilter.On[size_t(n - 1)])
-            continue;
-        QString book = DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(Account->GetSubcontoKind(n)), QStringLiteral("KIND_"))
-                           .toString()
-                           .trimmed();
-        book.remove(QStringLiteral("СПРАВОЧНИК."));
-        cds::Value descr, code;
-        Account->GetSubcontoField(n, FFilter.Value[size_t(n - 1)], QStringLiteral("_DESCR_"), true, descr);
-        Account->GetSubcontoField(n, FFilter.Value[size_t(n - 1)], QStringLiteral("_CODE_"), true, code);
-        filter += book + QLatin1Char('|') + descr.toString().trimmed() + QLatin1Char('|') + code.toString().trimmed() + QStringLiteral("|%");
-    }
-    QString number;
-    Account->GetBudgetAccountNumber(FChosen, 0, 0, false, number);
-    account = levelText(1, QStringLiteral("000.00000000000000")) + QLatin1Char('/') + number.trimmed() + QLatin1Char('.')
-              + levelText(2, QStringLiteral("000"));
 }

@@ -82,6 +82,4 @@ private:
     void AddMissingRows();
     void StartCardLine(const QString& type, const QDate& date);
     QString LineText(const QString& type) const;
-    // The account caption ("level 1/number.level 2") and the filter caption of levels 3..5.
-    void BuildCaptions(QString& account, QString& filter);
 };
