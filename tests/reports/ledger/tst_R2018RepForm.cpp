@@ -4,7 +4,7 @@
 // КОСГУ of the debited side ("000" without КОСГУ), the correspondent sub-accounts in one column of
 // their top-level account unless "Данные по субсчетам" is ticked, a line per entry or per date with
 // the balance after it between the opening and closing balances; off-balance accounts are refused;
-// the built card read back from .xls.
+// a wrong period and a break give no book; the built card read back from .xls.
 
 #include "tLedgerForms.h"
 
@@ -122,5 +122,11 @@ TYPED_TEST(R2018RepForm, ColumnsPerCorrespondentAndKosguWorkedOutByHand)
     EXPECT_EQ(CardLines(*form), (QStringList{"0|0.00|0.00|100.00|0.00", "1|05.04|" + d401 + "=300.00|300.00|0.00|400.00|0.00",
                                               "1|06.04|" + c201 + "=40.00|" + c6001 + "=60.00|0.00|100.00|300.00|0.00",
                                               "1|07.04|" + c6002 + "=5.00|0.00|5.00|295.00|0.00", "2|0.00|0.00|295.00|0.00"}));
+    // A wrong period and a break give no book.
+    CloseReportWindows();
+    form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("205.21"), QDate(2024, 4, 1), QDate(2024, 4, 30));
+    form = this->ExpectNoBookForAWrongPeriodOrABreakAndThePeriodKept(form, [this] { return this->Open(); });
     CloseReportWindows();
 }
