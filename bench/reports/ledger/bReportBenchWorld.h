@@ -4,6 +4,9 @@
 // Failure instead of being shown.
 
 #include "core/util/uMessageBox.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/ledger/uLedgerReportsRegistration.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "reports/fill/tReportFixture.h"
 #include "reports/workbook/uCustomReportForm.h"
@@ -61,6 +64,22 @@ struct TReportBenchWorld
                                                              {QStringLiteral("_DESCR_"), cds::Value(description)},
                                                              {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
                                                              {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
+    }
+
+    // The journal text written as "book.journal" of the forms folder, the book's entries posted by the
+    // bulk road (Failure set when refused) and the report forms registered.
+    void WriteJournalAndPost(const QString& journal, TTotalsBook& book)
+    {
+        QFile j(Forms.filePath(QStringLiteral("book.journal")));
+        j.open(QIODevice::WriteOnly);
+        j.write(journal.toUtf8());
+        j.close();
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        if (!book.StoreAndPost(totals, QStringLiteral("bulk")))
+            Failure = book.Error;
+        RegisterReports();
+        RegisterLedgerReports();
     }
 
     // The chart given as the chart file's lines replaces the database's and is read into book; false

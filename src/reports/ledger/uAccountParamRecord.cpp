@@ -10,10 +10,14 @@
 #include "reports/workbook/uCustomReportForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 int ChosenParamAccount(TCustomReportForm& form)
 {
@@ -130,6 +134,31 @@ void SaveParamRecordOnClose(TCustomReportForm& form)
     record->ApplyUpdates(false);
 }
 
+void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<void()>& sync)
+{
+    if (!ParamRecordReady(form.ParamRecord) || form.Running)
+        return;
+    sync();
+    form.HoldReportDisabled = ChosenParamAccount(form) == 0;
+    form.cmdGetReport->setEnabled(!form.HoldReportDisabled);
+}
+
+int StartAccountRun(TCustomReportForm& form, const std::function<void()>& sync, const std::function<void()>& store)
+{
+    if (!ParamRecordReady(form.ParamRecord))
+        return 0;
+    sync();
+    if (form.IsDateRangeWrong())
+        return 0;
+    store();
+    form.TCustomReportForm::cmdGetReportExecute();
+    if (!form.Report || !form.ReportTable || !form.Totals)
+        return 0;
+    const int chosen = ChosenParamAccount(form);
+    form.Account->SetAccountId(chosen);
+    return chosen != 0 && !form.Account->Code.trimmed().isEmpty() ? chosen : 0;
+}
+
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)
 {
     auto* frame = new TRefChoiceFrame(parent);
@@ -191,4 +220,42 @@ QFrame* NewCurrencyPanel(TCustomReportForm& form, TRefChoiceFrame*& frame)
     frame->Init();
     row->addWidget(frame);
     return panel;
+}
+
+void AddAnalitFilterColumn(QFrame* row, const QString& panelName, const QString& boxName, std::array<QFrame*, 5>& panels,
+                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed, const QString& caption)
+{
+    auto* filters = new QFrame(row);
+    filters->setObjectName(panelName);
+    auto* column = new QVBoxLayout(filters);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new QLabel(caption, filters));
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QString::number(i + 1);
+        auto* panel = new QFrame(filters);
+        panel->setObjectName(panelName + n);
+        auto* line = new QHBoxLayout(panel);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QCheckBox(panel);
+        box->setObjectName(boxName + n);
+        box->setEnabled(false);
+        line->addWidget(box);
+        QObject::connect(box, &QCheckBox::toggled, filters, [changed] { changed(); });
+        panel->hide();
+        column->addWidget(panel);
+        panels[size_t(i)] = panel;
+        boxes[size_t(i)] = box;
+    }
+    column->addStretch(1);
+    if (auto* layout = qobject_cast<QHBoxLayout*>(row->layout()))
+        layout->addWidget(filters);
+}
+
+void PlaceAnalitFilterPanels(TAnalitFrame& frame, const std::array<QFrame*, 5>& panels)
+{
+    for (int i = 0; i < 5; ++i) {
+        panels[size_t(i)]->setVisible(i < frame.MaxLevel);
+        panels[size_t(i)]->setFixedHeight(frame.ctDBEdit[size_t(i)]->sizeHint().height());
+    }
 }

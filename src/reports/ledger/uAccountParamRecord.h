@@ -5,10 +5,12 @@
 // record left, so that each account keeps its own settings while the period follows the user.
 
 #include <QDate>
+#include <QString>
 
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QFrame;
 class QWidget;
 class TAnalitFrame;
@@ -53,6 +55,16 @@ void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
 // the period among it, is saved for the next time.
 void SaveParamRecordOnClose(TCustomReportForm& form);
 
+// The idle pass of a form over one account, while no run is in progress: `sync` takes the account
+// chosen into the form, and "Отчет" is held disabled until an account is chosen.
+void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<void()>& sync);
+
+// The start of a run over the account of the form's record: `sync` takes the choice into the form,
+// the period is checked, `store` writes the form's settings into the record and the base starts the
+// run. The account of the run (the form's account is set to it), or 0 when nothing is to run: no
+// record or report, a wrong period, no account or one deleted from the chart since it was chosen.
+int StartAccountRun(TCustomReportForm& form, const std::function<void()>& sync, const std::function<void()>& store);
+
 // The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
 // record, its choice limited to the source of finance of the record and then of the combo.
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);
@@ -65,6 +77,16 @@ TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent);
 // The row "ctPanelOptions" with the account and analytic frame on its left (`frame` is set to it):
 // the caller adds what stands beside the analytic rows to the row's layout.
 QFrame* NewAnalitOptionsRow(TCustomReportForm& form, TAnalitFrame*& frame);
+
+// The column of check boxes beside the analytic rows of a card (captioned "Фильтр" unless told
+// otherwise): a panel per level (object names
+// `panelName` + level) with its filter box (`boxName` + level, disabled until the form enables it),
+// each box calling `changed` when it is ticked or cleared. The column is added to the row's layout.
+void AddAnalitFilterColumn(QFrame* row, const QString& panelName, const QString& boxName, std::array<QFrame*, 5>& panels,
+                           std::array<QCheckBox*, 5>& boxes, const std::function<void()>& changed,
+                           const QString& caption = QStringLiteral("Фильтр"));
+// The filter panels of the analytic rows the frame shows, each as high as its row.
+void PlaceAnalitFilterPanels(TAnalitFrame& frame, const std::array<QFrame*, 5>& panels);
 
 // The panel "ctPanelCur" of a form's currency: the frame "Валюта:" ("ctRefChoiceFrameCur") bound to
 // IDCUR_ of its parameter record. `frame` is set to the frame.

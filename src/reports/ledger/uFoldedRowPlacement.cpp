@@ -20,6 +20,25 @@ bool OpenReportTableAfresh(TDnDataSet& table, const QString& index)
     return true;
 }
 
+bool RebuildTableInMemory(TDnDataSet& table, const cds::FieldDefs& defs, const QString& indexFieldNames)
+{
+    cds::ClientDataSet* set = table.ctClientDataSet1;
+    if (set->Active())
+        set->Close();
+    set->SetProvider(nullptr);
+    set->SetFileName(QString());
+    // The columns are these alone, not those the table declares in the database.
+    set->ClearFields();
+    set->SetFieldDefs(defs);
+    set->CreateDataSet();
+    if (!set->Active())
+        return false;
+    set->SetLogChanges(false);
+    table.LoadStructureFromFieldDefs();
+    set->SetIndexFieldNames(indexFieldNames);
+    return true;
+}
+
 void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record)
 {
     totals.ClearParams();
@@ -34,6 +53,24 @@ bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number
 {
     const int percent = count > 0 ? int(qint64(number) * 100 / count) : 100;
     return form.ShowProgress(prefix + QString::number(percent) + QLatin1Char('%'));
+}
+
+bool WalkKeptEntries(TCustomReportForm& form, TBookkeepingTotals& totals, const QString& prefix,
+                     const std::function<void(cds::ClientDataSet*)>& visit)
+{
+    TDnDataSet* kept = totals.CollectedEntries;
+    if (!kept || !kept->ctClientDataSet1 || !kept->ctClientDataSet1->Active())
+        return true;
+    cds::ClientDataSet* entries = kept->ctClientDataSet1;
+    entries->SetIndexFieldNames(QStringLiteral("DOCDATE_;ID_"));
+    const int count = entries->RecordCount();
+    int number = 0;
+    for (entries->First(); !entries->Eof(); entries->Next()) {
+        if (!ShowWalkProgress(form, prefix, ++number, count))
+            return false;
+        visit(entries);
+    }
+    return true;
 }
 
 bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,

@@ -4,6 +4,8 @@
 // accounts a row is placed on (its own account and its parents, as far as the report asks), the
 // report row of a sheet's key found or inserted, and the amounts of a folded row added to it.
 
+#include "platform/cds/uCdsTypes.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,10 +17,18 @@ class TBookkeepingTotals;
 class TCustomReportForm;
 class TDnDataSet;
 struct TRegisterFields;
+namespace cds {
+class ClientDataSet;
+}
 
 // The report table opened afresh (never written to the database), without its change log, indexed
 // by the field keys; false when it cannot be opened.
 bool OpenReportTableAfresh(TDnDataSet& table, const QString& index);
+// The table defined anew in memory with the columns given (detached from its storage: never read
+// from nor written to the database), opened empty without its change log, its column descriptions
+// rebuilt so that field keys work on it, and ordered by the column names given; false when it
+// cannot be made.
+bool RebuildTableInMemory(TDnDataSet& table, const cds::FieldDefs& defs, const QString& indexFieldNames);
 // The totals' parameters cleared, then the legal entity, source, sector and period taken from the
 // parameter record.
 void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record);
@@ -31,6 +41,11 @@ bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number
 // amounts are all 0; `place` gets each other row. False when the run was broken.
 bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,
                     const std::function<void(const TRegisterFields&)>& place);
+
+// Walks the entries the totals kept (none: nothing to walk) in the order of date and entry, with the
+// progress "<prefix>N%"; `visit` gets the kept set at each entry. False when the run was broken.
+bool WalkKeptEntries(TCustomReportForm& form, TBookkeepingTotals& totals, const QString& prefix,
+                     const std::function<void(cds::ClientDataSet*)>& visit);
 
 // The accounts a row of `accountId` is placed on, the account itself first: with sub-accounts the
 // account and each parent up to `last` (0: up to the top of the chart); without them only the

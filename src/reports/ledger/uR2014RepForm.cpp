@@ -115,11 +115,7 @@ void TR2014RepForm::StoreSettings()
 
 void TR2014RepForm::ApplicationEvents1Idle()
 {
-    if (ParamRecordReady(ParamRecord) && !Running) {
-        SyncAccount();
-        HoldReportDisabled = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACC_"))) == 0;
-        cmdGetReport->setEnabled(!HoldReportDisabled);
-    }
+    HoldReportUntilAccountChosen(*this, [this] { SyncAccount(); });
     TCustomReportForm::ApplicationEvents1Idle();
 }
 

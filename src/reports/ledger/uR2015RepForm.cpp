@@ -326,7 +326,7 @@ void TR2015RepForm::cmdGetReportExecute()
     Account->CreateSubcontoReferences(FChosen);
 
     // The report table afresh, never written to the database.
-    if (!OpenReportTableAfresh(*ReportTable, kAnalysisKey))
+    if (!OpenReportTableAfresh(*ReportTable, uR2015RepForm::kAnalysisKey))
         return;
     const QString caption = BuildFilterCaption();
 
@@ -344,7 +344,7 @@ void TR2015RepForm::cmdGetReportExecute()
         return;
     // The account's own three rows stand even when nothing moved it and it has no balance.
     FRowAccount = FChosen;
-    for (int type : {kOpeningRow, kTurnoverRow, kClosingRow})
+    for (int type : {uR2015RepForm::kOpeningRow, uR2015RepForm::kTurnoverRow, uR2015RepForm::kClosingRow})
         EditRow(type, {}, 0, {});
     if (!WriteRows())
         return;
@@ -464,7 +464,7 @@ void TR2015RepForm::WriteBalanceLevels()
     std::array<int, 5> k{};
     FTurnoverOnly = false;
     auto write = [&] {
-        for (int type : {kOpeningRow, kTurnoverRow, kClosingRow}) {
+        for (int type : {uR2015RepForm::kOpeningRow, uR2015RepForm::kTurnoverRow, uR2015RepForm::kClosingRow}) {
             AddBalanceAmounts(EditRow(type, k, 0, {}), type);
         }
     };
@@ -498,12 +498,12 @@ void TR2015RepForm::WriteBalanceLevels()
 void TR2015RepForm::AddBalanceAmounts(TRowSums& sums, int type)
 {
     // A level kept for turnovers only has no balances.
-    if (FTurnoverOnly && type != kTurnoverRow)
+    if (FTurnoverOnly && type != uR2015RepForm::kTurnoverRow)
         return;
     const TRegisterFields& f = *FRow;
     const size_t side = FCurrencyRow ? 2 : 0;
-    const cds::Field* debit = type == kOpeningRow ? f.RSaldoBDt : type == kTurnoverRow ? f.ROborotDt : f.RSaldoEDt;
-    const cds::Field* credit = type == kOpeningRow ? f.RSaldoBCt : type == kTurnoverRow ? f.ROborotCt : f.RSaldoECt;
+    const cds::Field* debit = type == uR2015RepForm::kOpeningRow ? f.RSaldoBDt : type == uR2015RepForm::kTurnoverRow ? f.ROborotDt : f.RSaldoEDt;
+    const cds::Field* credit = type == uR2015RepForm::kOpeningRow ? f.RSaldoBCt : type == uR2015RepForm::kTurnoverRow ? f.ROborotCt : f.RSaldoECt;
     sums[side] += Money(debit);
     sums[side + 1] += Money(credit);
 }
@@ -664,7 +664,7 @@ void TR2015RepForm::WriteCorrespondentRows(int correspondent, const std::array<i
                     continue;
                 corr[size_t(j - 1)] = corrValues[size_t(j - 1)];
             }
-            AddEntryAmounts(EditRow(kCorrespondenceRow, own, correspondent, corr));
+            AddEntryAmounts(EditRow(uR2015RepForm::kCorrespondenceRow, own, correspondent, corr));
         }
     }
 }
@@ -706,7 +706,7 @@ bool TR2015RepForm::WriteRows()
             return false;
         FRowAccount = key.Account;
         t.Insert();
-        if (key.Type == kCorrespondenceRow)
+        if (key.Type == uR2015RepForm::kCorrespondenceRow)
             AppendCorrespondentRow(key.Own, key.Correspondent, key.Corr);
         else
             AppendAnalysisRow(key.Type, key.Own);
@@ -732,7 +732,7 @@ void TR2015RepForm::AppendAnalysisRow(int type, const std::array<int, 5>& own)
 
 void TR2015RepForm::AppendCorrespondentRow(const std::array<int, 5>& own, int correspondent, const std::array<int, 5>& corr)
 {
-    AppendAnalysisRow(kCorrespondenceRow, own);
+    AppendAnalysisRow(uR2015RepForm::kCorrespondenceRow, own);
     TDnDataSet& t = *ReportTable;
     const TTotalsChartAccount* c = Totals->Chart().Find(correspondent);
     t.SetFieldValue(QStringLiteral("_IDACCK_"), cds::Value(correspondent));

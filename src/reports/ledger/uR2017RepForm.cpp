@@ -61,32 +61,8 @@ void TR2017RepForm::FormCreate()
 
     // The account and its analytics on the left, the filter boxes beside the analytic rows.
     QFrame* options = NewAnalitOptionsRow(*this, ctAnalitFrame);
-    auto* row = qobject_cast<QHBoxLayout*>(options->layout());
-
-    auto* filters = new QFrame(options);
-    filters->setObjectName(QStringLiteral("ctPanelFiltr"));
-    auto* column = new QVBoxLayout(filters);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new QLabel(QStringLiteral("Фильтр"), filters));
-    for (int i = 0; i < 5; ++i) {
-        const QString n = QString::number(i + 1);
-        auto* panel = new QFrame(filters);
-        panel->setObjectName(QStringLiteral("ctPanelFiltr") + n);
-        auto* line = new QHBoxLayout(panel);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* box = new QCheckBox(panel);
-        box->setObjectName(QStringLiteral("ctDBCheckBoxFiltr") + n);
-        box->setEnabled(false);
-        line->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, [this] { StoreSettings(); });
-        panel->hide();
-        column->addWidget(panel);
-        ctPanelFiltr[size_t(i)] = panel;
-        ctDBCheckBoxFiltr[size_t(i)] = box;
-    }
-    column->addStretch(1);
-    row->addWidget(filters);
+    AddAnalitFilterColumn(options, QStringLiteral("ctPanelFiltr"), QStringLiteral("ctDBCheckBoxFiltr"), ctPanelFiltr,
+                          ctDBCheckBoxFiltr, [this] { StoreSettings(); });
 
     ctDBRadioGroupVidOb = new QGroupBox(QStringLiteral(" Тип оборотов "), ctPanelMain);
     ctDBRadioGroupVidOb->setObjectName(QStringLiteral("ctDBRadioGroupVidOb"));
@@ -119,10 +95,7 @@ void TR2017RepForm::FormShow()
 {
     // The filter boxes of the analytic rows the frame shows (the levels the configuration keeps),
     // each beside its row.
-    for (int i = 0; i < 5; ++i) {
-        ctPanelFiltr[size_t(i)]->setVisible(i < ctAnalitFrame->MaxLevel);
-        ctPanelFiltr[size_t(i)]->setFixedHeight(ctAnalitFrame->ctDBEdit[size_t(i)]->sizeHint().height());
-    }
+    PlaceAnalitFilterPanels(*ctAnalitFrame, ctPanelFiltr);
 }
 
 void TR2017RepForm::LoadSettings()
@@ -198,26 +171,6 @@ QString TR2017RepForm::BuildFilterText()
     return parts.join(QStringLiteral("; "));
 }
 
-bool TR2017RepForm::PassesAnalitFilter(const std::array<int, 5>& values)
-{
-    for (int level = 1; level <= 5; ++level) {
-        if (!FFilterOn[size_t(level - 1)])
-            continue;
-        const int value = values[size_t(level - 1)], filter = FFilterValue[size_t(level - 1)];
-        if (value == filter)
-            continue;
-        if (value == 0 || value == -1)
-            return false;
-        const QPair<int, int> key(level, value);
-        auto found = FInFilter.constFind(key);
-        if (found == FInFilter.constEnd())
-            found = FInFilter.insert(key, Account->IsSubcontoInGroup(level, value, filter));
-        if (!*found)
-            return false;
-    }
-    return true;
-}
-
 void TR2017RepForm::cmdGetReportClick()
 {
     cmdGetReportExecute();
@@ -225,29 +178,12 @@ void TR2017RepForm::cmdGetReportClick()
 
 void TR2017RepForm::cmdGetReportExecute()
 {
-    if (!ParamRecordReady(ParamRecord))
-        return;
-    SyncParameters();
-    if (IsDateRangeWrong())
-        return;
-    StoreSettings();
-    TCustomReportForm::cmdGetReportExecute();
-    if (!Report || !ReportTable || !Totals)
-        return;
-    FChosen = ChosenParamAccount(*this);
-    Account->SetAccountId(FChosen);
     // An account deleted from the chart since it was chosen gives nothing.
-    if (FChosen == 0 || Account->Code.trimmed().isEmpty())
+    FChosen = StartAccountRun(*this, [this] { SyncParameters(); }, [this] { StoreSettings(); });
+    if (FChosen == 0)
         return;
     FDaily = ParamFlag(ParamRecord, QStringLiteral("_VIDOB_"));
-    for (int level = 1; level <= 5; ++level) {
-        FFilterValue[size_t(level - 1)] = RefIdOf(ParamRecord->GetFieldValue(ParamLevelKey("IDANL", level)));
-        FFilterOn[size_t(level - 1)] = ParamFlag(ParamRecord, ParamLevelKey("ISFILTER", level))
-                                       && FFilterValue[size_t(level - 1)] != 0 && Account->GetSubcontoKind(level) != 0;
-    }
-    FAccountCodes.clear();
-    FAnalitTexts.clear();
-    FInFilter.clear();
+    FFilter.Load(*ParamRecord, "ISFILTER", *Account);
     FDays.clear();
     Account->CreateSubcontoReferences(FChosen);
 
@@ -256,6 +192,7 @@ void TR2017RepForm::cmdGetReportExecute()
         return;
     SetTotalsFromParams(*Totals, *ParamRecord);
     Totals->SetAccountById(FChosen);
+    FTexts.Start(*FSide, Totals->Chart());
     Totals->CalculateTotals(false, true);
     if (Broken || Totals->Cancelled)
         return;
@@ -301,7 +238,7 @@ bool TR2017RepForm::AddBalanceRows()
         std::array<int, 5> values{};
         for (int i = 0; i < 5; ++i)
             values[size_t(i)] = Int(f.IdAnl[size_t(i)]);
-        if (!PassesAnalitFilter(values))
+        if (!FFilter.Passes(values))
             return;
         const cds::Field* amounts[6] = {f.RSaldoBDt, f.RSaldoBCt, f.ROborotDt, f.ROborotCt, f.RSaldoEDt, f.RSaldoECt};
         for (int i = 0; i < 6; ++i)
@@ -346,8 +283,8 @@ void TR2017RepForm::AddEntryRow(cds::ClientDataSet* entries)
     const TMoney sum = Money(field(QStringLiteral("SUM_")));
     TTotalsChart& chart = Totals->Chart();
     // An entry between two sub-accounts of the account is on both sides.
-    const TMoney debit = chart.IsUnder(debitAccount, FChosen) && PassesAnalitFilter(debitValues) ? sum : 0;
-    const TMoney credit = chart.IsUnder(creditAccount, FChosen) && PassesAnalitFilter(creditValues) ? sum : 0;
+    const TMoney debit = chart.IsUnder(debitAccount, FChosen) && FFilter.Passes(debitValues) ? sum : 0;
+    const TMoney credit = chart.IsUnder(creditAccount, FChosen) && FFilter.Passes(creditValues) ? sum : 0;
     if (debit == 0 && credit == 0)
         return;
     const QDate date = field(QStringLiteral("DOCDATE_"))->AsValue().toDate();
@@ -377,34 +314,11 @@ void TR2017RepForm::WriteSideTexts(int accountId, const std::array<int, 5>& valu
     t.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(accountId));
     for (int n = 1; n <= 5; ++n)
         t.SetFieldValue(QStringLiteral("_IDANL%1").arg(n) + side, cds::Value(values[size_t(n - 1)]));
-    auto code = FAccountCodes.constFind(accountId);
-    if (code == FAccountCodes.constEnd()) {
-        FSide->SetAccountId(accountId);
-        code = FAccountCodes.insert(accountId, FSide->Code.trimmed());
-    }
-    WriteClippedText(t, QStringLiteral("_CODEACC") + side, *code);
-    bool prepared = false;
+    WriteClippedText(t, QStringLiteral("_CODEACC") + side, FTexts.AccountCode(accountId));
     for (int n = 1; n <= 5; ++n) {
-        const int value = values[size_t(n - 1)];
-        const TTotalsChartAccount* account = Totals->Chart().Find(accountId);
-        const int kind = account ? account->Kinds[size_t(n - 1)] : 0;
-        if (value == 0 || kind == 0)
-            continue;
-        const QPair<int, int> key(kind, value);
-        auto text = FAnalitTexts.constFind(key);
-        if (text == FAnalitTexts.constEnd()) {
-            if (!prepared) {
-                FSide->CreateSubcontoReferences(accountId);
-                prepared = true;
-            }
-            QString shown;
-            FSide->GetSubcontoText(-1, n, value, false, false, false, false, 0, shown);
-            // A value deleted from its book since the entry was made.
-            if (shown.trimmed().isEmpty())
-                shown = value == -1 ? QStringLiteral("НЕ ОПРЕДЕЛЕНО") : QStringLiteral("не заполнено");
-            text = FAnalitTexts.insert(key, shown.trimmed());
-        }
-        WriteClippedText(t, QStringLiteral("_CODANL%1").arg(n) + side, *text);
+        const QString text = FTexts.AnalitText(accountId, n, values[size_t(n - 1)]);
+        if (!text.isEmpty())
+            WriteClippedText(t, QStringLiteral("_CODANL%1").arg(n) + side, text);
     }
 }
 

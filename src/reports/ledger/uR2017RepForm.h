@@ -11,6 +11,9 @@
 #include "reports/ledger/uAccountParamRecord.h"
 #include "reports/workbook/uCustomReportForm.h"
 
+#include "reports/ledger/uAnalitFilter.h"
+#include "reports/ledger/uEntrySideTexts.h"
+
 #include <QDate>
 #include <QHash>
 #include <QMap>
@@ -61,20 +64,14 @@ private:
     // Form state of a run.
     int FChosen = 0;
     bool FDaily = false;
-    std::array<bool, 5> FFilterOn{};
-    std::array<int, 5> FFilterValue{};
-    // The texts and codes of a run: accounts by id, analytic values by (level kind, id); the
-    // answers of the group test by (level, value).
+    TAnalitFilter FFilter;
+    // The texts and codes of a run, looked up with their own account object.
     TAccount* FSide = nullptr;
-    QHash<int, QString> FAccountCodes;
-    QHash<QPair<int, int>, QString> FAnalitTexts;
-    QHash<QPair<int, int>, bool> FInFilter;
+    TEntrySideTexts FTexts;
     QMap<QDate, std::array<qint64, 2>> FDays;
 
     void LoadSettings();
     void StoreSettings();
-    // The five analytic values pass every active filter.
-    bool PassesAnalitFilter(const std::array<int, 5>& values);
     // The three balance lines from the calculated rows of the totals; false when broken.
     bool AddBalanceRows();
     // The line of the current entry of `entries`.

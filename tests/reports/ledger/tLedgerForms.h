@@ -31,10 +31,13 @@ constexpr int kCurrencies = 405;
 // The catalogue ids of the budget classification codes and of КОСГУ.
 constexpr int kKbk = 1001;
 constexpr int kKosgu = 1009;
+// The catalogue id of the legal entities' settlement and personal accounts.
+constexpr int kPersonalAccounts = 116;
 
 // A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
 // counterparty, an off-balance, a currency and a quantity account, and accounts of the budget chart
-// kept by budget classification code and КОСГУ.
+// kept by budget classification code and КОСГУ, the cash account (in currency too), the personal
+// accounts' account kept by personal account and the income settlements kept by counterparty too.
 const char* const kLedgerChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
@@ -49,7 +52,10 @@ const char* const kLedgerChart =
     "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n"
     "201.11,Денежные средства на лицевых счетах,,0,1,0,0,0,1001,1009,0,0,0,\n"
     "401.10,Доходы текущего финансового года,,0,2,0,0,0,1001,1009,0,0,0,\n"
-    "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n";
+    "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n"
+    "201.34,Касса,,0,1,0,1,0,0,0,0,0,0,\n"
+    "201.01,Денежные средства на лицевых счетах,,0,1,0,0,0,116,0,0,0,0,\n"
+    "205.21,Расчеты по доходам,,0,3,0,0,0,1001,1009,40,0,0,\n";
 
 template <typename B>
 class TLedgerFormSuite : public TLedgerSuite<B::value>
@@ -71,7 +77,8 @@ protected:
         for (const auto& [id, key, name] : {std::tuple{kCounterparties, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
                                             std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
                                             std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
-                                            std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
+                                            std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"},
+                                            std::tuple{kPersonalAccounts, "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "Расчетные счета ЮЛ"}})
             db->AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
         db->ReplaceChart(file);
     }
@@ -88,7 +95,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2014RepForm", "TR2015RepForm", "TR2017RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2016RepForm", "TR2017RepForm", "TR2018RepForm", "TR2019RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -208,10 +215,36 @@ protected:
         return form;
     }
 
+    // The rouble, the accounting currency, and the dollar (returned) in the currencies' book.
+    int RoubleAndDollar()
+    {
+        const int rouble = AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("643"), QStringLiteral("Рубль"));
+        this->Shell.General[QStringLiteral("_IDCUR_")] = QString::number(rouble);
+        return AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("840"), QStringLiteral("Доллар США"));
+    }
+
     // A counterparty, or a group of them, in a group (0: at the top).
     int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
     {
         return AddElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), code, name, parent, group);
+    }
+};
+
+// The forms' suite in budget mode, the general options back as they were after each test.
+template <typename B>
+class TBudgetLedgerFormSuite : public TLedgerFormSuite<B>
+{
+protected:
+    void SetUp() override
+    {
+        TLedgerFormSuite<B>::SetUp();
+        this->Shell.Budget = true;
+    }
+    void TearDown() override
+    {
+        this->Shell.Budget = false;
+        this->Shell.General.clear();
+        TLedgerFormSuite<B>::TearDown();
     }
 };
 
@@ -255,6 +288,21 @@ inline std::vector<TBookEntry> DollarEntries(int dollar)
             inDollars(Entry(QDate(2024, 2, 10), QStringLiteral("52"), QStringLiteral("51"), 9000), 100),
             Entry(QDate(2024, 2, 11), QStringLiteral("52"), QStringLiteral("76"), 500),
             inDollars(Entry(QDate(2024, 2, 20), QStringLiteral("51"), QStringLiteral("52"), 4500), 50)};
+}
+
+// The cash account's book in dollars and roubles: $50 (4400) in March; in April $100 (9000) from
+// 201.11 and 500 roubles from 401.10 on the 5th, $50 (4600) paid to 76 on the 8th.
+inline std::vector<TBookEntry> CashEntries(int dollar)
+{
+    auto inDollars = [dollar](TBookEntry e, double amount) {
+        e.Currency = dollar;
+        e.AmountCur = MoneyOf(amount);
+        return e;
+    };
+    return {inDollars(Entry(QDate(2024, 3, 15), QStringLiteral("201.34"), QStringLiteral("80"), 4400), 50),
+            inDollars(Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("201.11"), 9000), 100),
+            Entry(QDate(2024, 4, 5), QStringLiteral("201.34"), QStringLiteral("401.10"), 500),
+            inDollars(Entry(QDate(2024, 4, 8), QStringLiteral("76"), QStringLiteral("201.34"), 4600), 50)};
 }
 
 // The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with

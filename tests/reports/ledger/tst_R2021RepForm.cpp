@@ -20,19 +20,9 @@ using namespace tReports;
 namespace {
 
 template <typename B>
-class R2021RepForm : public TLedgerFormSuite<B>
+class R2021RepForm : public TBudgetLedgerFormSuite<B>
 {
 protected:
-    void SetUp() override
-    {
-        TLedgerFormSuite<B>::SetUp();
-        this->Shell.Budget = true;
-    }
-    void TearDown() override
-    {
-        this->Shell.Budget = false;
-        TLedgerFormSuite<B>::TearDown();
-    }
     void Reset() { TLedgerFormSuite<B>::Reset(QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("ОСВ_ЕПС")); }
 
     // The form opened by the menu command "ОСВ по счетам ЕПС".
