@@ -4,6 +4,7 @@
 #include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
 #include "reports/ledger/uR2004RepForm.h"
+#include "reports/ledger/uR2012RepForm.h"
 #include "reports/ledger/uR2014RepForm.h"
 #include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
@@ -31,6 +32,7 @@ void RegisterLedgerReports()
     RegisterForm<TR2002RepForm>("TR2002RepForm");
     RegisterForm<TR2003RepForm>("TR2003RepForm");
     RegisterForm<TR2004RepForm>("TR2004RepForm");
+    RegisterForm<TR2012RepForm>("TR2012RepForm");
     RegisterForm<TR2014RepForm>("TR2014RepForm");
     RegisterForm<TR2015RepForm>("TR2015RepForm");
     RegisterForm<TR2017RepForm>("TR2017RepForm");
