@@ -5,6 +5,7 @@
 #include "reports/ledger/uR2003RepForm.h"
 #include "reports/ledger/uR2004RepForm.h"
 #include "reports/ledger/uR2012RepForm.h"
+#include "reports/ledger/uR2013RepForm.h"
 #include "reports/ledger/uR2014RepForm.h"
 #include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
@@ -33,6 +34,7 @@ void RegisterLedgerReports()
     RegisterForm<TR2003RepForm>("TR2003RepForm");
     RegisterForm<TR2004RepForm>("TR2004RepForm");
     RegisterForm<TR2012RepForm>("TR2012RepForm");
+    RegisterForm<TR2013RepForm>("TR2013RepForm");
     RegisterForm<TR2014RepForm>("TR2014RepForm");
     RegisterForm<TR2015RepForm>("TR2015RepForm");
     RegisterForm<TR2017RepForm>("TR2017RepForm");

@@ -1,5 +1,6 @@
 #include "reports/ledger/uR2012RepForm.h"
 
+#include "reports/ledger/uAccountCodeList.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -25,14 +26,6 @@ using TotalsFields::Money;
 
 const QString kPairIndex = QStringLiteral("_IDACCCT_;IDACCDT_");
 const QString kCreditRowLabel = QStringLiteral("Кред.Обороты");
-
-// Adds the code to the sorted list unless it holds it.
-void AddSorted(QStringList& list, const QString& code)
-{
-    const auto at = std::lower_bound(list.begin(), list.end(), code);
-    if (at == list.end() || *at != code)
-        list.insert(at, code);
-}
 
 }  // namespace uR2012RepForm
 
@@ -202,7 +195,7 @@ void TR2012RepForm::AddAccountChain(QStringList& list)
         return;
     for (;;) {
         if (FSubAccountsVisible || Account->ParentId == 0)
-            AddSorted(list, Account->Code.trimmed());
+            AddAccountCode(list, Account->Code.trimmed());
         if (Account->ParentId == 0)
             return;
         const int parent = Account->ParentId;
