@@ -39,15 +39,6 @@ QString CorrespondentColumn(const QString& prefix, const QString& code)
     return prefix + QString(code).remove(QLatin1Char('.')) + QLatin1Char('_');
 }
 
-// The balance netted by the account's kind, in ten-thousandths.
-void Collapse(const TAccount& account, qint64& debit, qint64& credit)
-{
-    double d = MoneyToDouble(debit), c = MoneyToDouble(credit);
-    account.CollapseBalance(d, c);
-    debit = MoneyOf(d);
-    credit = MoneyOf(c);
-}
-
 }  // namespace uR2013RepForm
 
 using namespace uR2013RepForm;
@@ -399,7 +390,7 @@ void TR2013RepForm::WriteBookRows()
             WriteClippedText(b, QStringLiteral("_BCODEACC_"), number);
             b.SetFieldValue(QStringLiteral("_YEAR_"), cds::Value(year));
             b.SetFieldValue(QStringLiteral("_MONTH_"), cds::Value(month));
-            Collapse(*Account, openingDebit, openingCredit);
+            CollapseMoney(*Account, openingDebit, openingCredit);
             b.SetFieldValue(QStringLiteral("_BSALDOD_"), cds::Value(MoneyToDouble(openingDebit)));
             b.SetFieldValue(QStringLiteral("_BSALDOC_"), cds::Value(MoneyToDouble(openingCredit)));
             for (const auto& [column, amount] : row.Debit)
@@ -410,7 +401,7 @@ void TR2013RepForm::WriteBookRows()
             b.SetFieldValue(QStringLiteral("_ITOGC_"), cds::Value(MoneyToDouble(row.TurnoverCredit)));
             closingDebit = openingDebit + row.TurnoverDebit;
             closingCredit = openingCredit + row.TurnoverCredit;
-            Collapse(*Account, closingDebit, closingCredit);
+            CollapseMoney(*Account, closingDebit, closingCredit);
             b.SetFieldValue(QStringLiteral("_ESALDOD_"), cds::Value(MoneyToDouble(closingDebit)));
             b.SetFieldValue(QStringLiteral("_ESALDOC_"), cds::Value(MoneyToDouble(closingCredit)));
             b.Post();
