@@ -10,6 +10,7 @@
 #include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
+#include "reports/ledger/uR2040RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uFormReportFactory.h"
 
@@ -39,4 +40,5 @@ void RegisterLedgerReports()
     RegisterForm<TR2015RepForm>("TR2015RepForm");
     RegisterForm<TR2017RepForm>("TR2017RepForm");
     RegisterForm<TR2021RepForm>("TR2021RepForm");
+    RegisterForm<TR2040RepForm>("TR2040RepForm");
 }
