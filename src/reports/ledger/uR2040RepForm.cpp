@@ -50,6 +50,16 @@ bool WalkAmountRows(TCustomReportForm& form, TBookkeepingTotals& totals, const Q
     });
 }
 
+// The six amounts of a calculated row added to the current report row.
+void AddRowAmounts(TDnDataSet& t, const TRegisterFields& f)
+{
+    for (const auto& [key, field] : {std::pair{"_BSALDODT_", f.RSaldoBDt}, std::pair{"_BSALDOCT_", f.RSaldoBCt},
+                                     std::pair{"_ESALDODT_", f.RSaldoEDt}, std::pair{"_ESALDOCT_", f.RSaldoECt},
+                                     std::pair{"_OBOROTDT_", f.ROborotDt}, std::pair{"_OBOROTCT_", f.ROborotCt}})
+        if (const TMoney amount = Money(field))
+            t.SetFieldValue(QString::fromLatin1(key), cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(QString::fromLatin1(key))) + amount)));
+}
+
 }  // namespace uR2040RepForm
 
 using namespace uR2040RepForm;
@@ -621,10 +631,7 @@ bool TR2040RepForm::BuildAnalyticLedger()
         if (FByKosgu)
             AddAnalyticRows(account, kbk, 2, Int(f.IdAnl[1]), f);
         EditLedgerRow(0, 0, 0, 5, 0, QString());
-        for (const auto& [key, field] : {std::pair{"_BSALDODT_", f.RSaldoBDt}, std::pair{"_BSALDOCT_", f.RSaldoBCt},
-                                         std::pair{"_ESALDODT_", f.RSaldoEDt}, std::pair{"_ESALDOCT_", f.RSaldoECt},
-                                         std::pair{"_OBOROTDT_", f.ROborotDt}, std::pair{"_OBOROTCT_", f.ROborotCt}})
-            AddAmount(t, QString::fromLatin1(key), Money(field));
+        AddRowAmounts(t, f);
         t.Post();
     });
 }
@@ -641,10 +648,7 @@ void TR2040RepForm::AddAnalyticRows(int accountId, int kbk, int level, int kosgu
             if (level == 2 && info.EmptyIFin)
                 return;
             EditLedgerRow(id, kbk, kosgu, level, 0, QString(), info.Number.leftJustified(7, QLatin1Char('0')));
-            for (const auto& [key, field] : {std::pair{"_BSALDODT_", f.RSaldoBDt}, std::pair{"_BSALDOCT_", f.RSaldoBCt},
-                                             std::pair{"_ESALDODT_", f.RSaldoEDt}, std::pair{"_ESALDOCT_", f.RSaldoECt},
-                                             std::pair{"_OBOROTDT_", f.ROborotDt}, std::pair{"_OBOROTCT_", f.ROborotCt}})
-                AddAmount(t, QString::fromLatin1(key), Money(field));
+            AddRowAmounts(t, f);
             t.Post();
         }
         id = info.Parent;

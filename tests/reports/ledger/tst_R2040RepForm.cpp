@@ -204,3 +204,89 @@ TYPED_TEST(R2040RepForm, FormLedgerWithJournalRowsAndYearColumns)
         CloseReportWindows();
     }
 }
+
+TEST(R2040ColumnSuffix, SixthCharacterFirstForLongCodes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"101.11", "0.10111"}, {"101", "0.10100"}, {"20111.3", "3.20111"}, {"401.10", "0.40110"}, {"2011133.45", "3.20111345"}};
+    for (const auto& [code, suffix] : cases)
+        EXPECT_EQ(TR2040RepForm::ColumnSuffix(QString::fromLatin1(code)), QString::fromLatin1(suffix)) << code;
+}
+
+// The synthetic ledger: a debit/credit column pair per account (none for accounts with a source of
+// finance without "Данные по субсчетам", while ITOG_ still takes every debit amount), the opening,
+// turnover and closing rows, turnover rows per journal of entries and, "по датам", per date with a
+// daily row. The off-balance side of an entry counts nowhere, its other side does.
+TYPED_TEST(R2040RepForm, SyntheticLedgerByJournalAndDate)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    ASSERT_NO_FATAL_FAILURE(this->PostBudgetBook(QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ"), QStringLiteral("ГЛАВНАЯ_КНИГА")));
+    const struct
+    {
+        const char* Name;
+        bool SubAccounts, ByDates;
+        QStringList Columns, Rows;
+    } cases[] = {
+        {"accounts of a source without sub-accounts", false, false, {},
+         {"0|0||0|1000.00", "1|0||0|700.00", "2|0||0|700.00", "3|0||0|1700.00"}},
+        {"with sub-accounts", true, false, {"201.11=0.20111", "401.10=0.40110"},
+         {"0|0||0|1000.00|1000.00/0.00|0.00/1000.00", "1|0||0|700.00|700.00/0.00|0.00/777.00", "2|0||0|700.00|700.00/0.00|0.00/777.00",
+          "3|0||0|1700.00|1700.00/0.00|0.00/1777.00"}},
+        {"by dates", true, true, {"201.11=0.20111", "401.10=0.40110"},
+         {"0|0||0|1000.00|1000.00/0.00|0.00/1000.00", "1|0|05.02.2024|0|500.00|500.00/0.00|0.00/500.00",
+          "1|0|20.02.2024|0|200.00|200.00/0.00|0.00/200.00", "1|0|21.02.2024|0|0.00|0.00/0.00|0.00/77.00",
+          "1|1|05.02.2024|0|500.00|500.00/0.00|0.00/500.00", "1|1|20.02.2024|0|200.00|200.00/0.00|0.00/200.00",
+          "1|1|21.02.2024|0|0.00|0.00/0.00|0.00/77.00", "2|0||0|700.00|700.00/0.00|0.00/777.00",
+          "3|0||0|1700.00|1700.00/0.00|0.00/1777.00"}},
+    };
+    const QString key = QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ");
+    QStringList sections = TDNReport::TemplateSectionsOf(key);
+    sections.removeAll(QStringLiteral("ДокИсполнитель"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TR2040RepForm* form = this->Open(905, QDate(2024, 2, 1), QDate(2024, 2, 29));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Variant(), TR2040RepForm::kSyntheticLedger);
+        EXPECT_FALSE(form->ctPanelOptions1->isHidden());
+        form->ctDBCheckBoxIsSS->setChecked(c.SubAccounts);
+        form->ctDBCheckBoxIsDate->setChecked(c.ByDates);
+        QStringList columns, rows;
+        bool lent = false;
+        TDNReport::RegisterFillRoutine(QStringLiteral("FillGeneralLedger"), [&](TDNReport& r) {
+            lent = r.DataSet3 && r.ReportList1;
+            if (!lent)
+                return;
+            QStringList suffixes;
+            for (const QString& entry : *r.ReportList1) {
+                columns << entry.section(QLatin1Char('='), 0, 0).trimmed() + QLatin1Char('=') + entry.section(QLatin1Char('='), 1);
+                suffixes << entry.section(QLatin1Char('='), 1);
+            }
+            TDnDataSet& t = *r.DataSet3;
+            for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+                const cds::Value day = t.ctClientDataSet1->FindField(QStringLiteral("DATE_"))->AsValue();
+                const QDate date = day.isNull() ? QDate() : day.toDate();
+                QStringList cells = {t.GetFieldValue(QStringLiteral("_TYPE_")).toString(), t.GetFieldValue(QStringLiteral("_TYPER_")).toString(),
+                                     date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                                     t.GetFieldValue(QStringLiteral("_IDJE_")).toString(),
+                                     QString::number(t.GetFieldValue(QStringLiteral("_ITOG_")).toDouble(), 'f', 2)};
+                for (const QString& s : suffixes)
+                    cells << QString::number(t.GetFieldValue(QStringLiteral("_D") + s).toDouble(), 'f', 2) + QLatin1Char('/')
+                                 + QString::number(t.GetFieldValue(QStringLiteral("_C") + s).toDouble(), 'f', 2);
+                rows << cells.join(QLatin1Char('|'));
+            }
+            FillGeneralLedger(r);
+        }, sections);
+        form->cmdGetReport->trigger();
+        RegisterGeneralLedgers();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        ASSERT_TRUE(lent);
+        rows.sort();
+        EXPECT_EQ(columns, c.Columns);
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(form->Report->DataSet3, nullptr);
+        EXPECT_EQ(form->Report->ReportList1, nullptr);
+        EXPECT_EQ(form->LedgerTable(), nullptr);
+        EXPECT_NE(form->Report->LastEditor.data(), nullptr);
+        CloseReportWindows();
+    }
+}
