@@ -173,10 +173,8 @@ bool TR2012RepForm::CollectPairs()
             continue;
         const auto [at, inserted] = pairs.try_emplace({credit, debit}, 0);
         at->second += amount;
-        if (inserted) {
-            Account->SetAccountId(credit);
-            AddAccountChain(FColumns);
-        }
+        if (inserted)
+            AddAccountChain(credit, FColumns);
     }
     TDnDataSet& t = *ReportTable;
     for (const auto& [pair, amount] : pairs) {
@@ -189,24 +187,13 @@ bool TR2012RepForm::CollectPairs()
     return true;
 }
 
-void TR2012RepForm::AddAccountChain(QStringList& list)
+void TR2012RepForm::AddAccountChain(int accountId, QStringList& list)
 {
-    if (Account->Code.trimmed().isEmpty())
-        return;
-    for (;;) {
-        if (FSubAccountsVisible || Account->ParentId == 0)
-            AddAccountCode(list, Account->Code.trimmed());
-        if (Account->ParentId == 0)
-            return;
-        const int parent = Account->ParentId;
-        const int here = Account->AccountId;
-        Account->SetAccountId(parent);
-        if (Account->Code.trimmed().isEmpty()) {
-            // A parent missing from the chart ends the chain where it stands.
-            Account->SetAccountId(here);
-            return;
-        }
-    }
+    // A parent missing from the chart ends the chain where it stands.
+    const TTotalsChart& chart = Totals->Chart();
+    for (const TTotalsChartAccount* a = chart.Find(accountId); a; a = a->ParentId ? chart.Find(a->ParentId) : nullptr)
+        if (FSubAccountsVisible || a->ParentId == 0)
+            AddAccountCode(list, a->Code.trimmed());
 }
 
 void TR2012RepForm::CreateMatrixTable()
@@ -232,6 +219,7 @@ bool TR2012RepForm::FillMatrix()
     const int count = t.RecordCount();
     int number = 0;
     int lastCredit = -1;
+    const TTotalsChart& chart = Totals->Chart();
     for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
         if (!ShowWalkProgress(*this, QStringLiteral("Заполнение таблицы "), ++number, count))
             return false;
@@ -241,29 +229,21 @@ bool TR2012RepForm::FillMatrix()
         if (credit != lastCredit) {
             lastCredit = credit;
             FCreditColumns.clear();
-            Account->SetAccountId(credit);
-            AddAccountChain(FCreditColumns);
+            AddAccountChain(credit, FCreditColumns);
         }
         // The debit account and, as far as shown, its parents each get the amount.
-        Account->SetAccountId(debit);
-        for (;;) {
-            if (FSubAccountsVisible || Account->ParentId == 0)
-                AddToMatrixRow(0, amount);
-            if (Account->ParentId == 0)
-                break;
-            Account->SetAccountId(Account->ParentId);
-            if (Account->Code.trimmed().isEmpty())
-                break;
-        }
-        AddToMatrixRow(1, amount);
+        for (const TTotalsChartAccount* a = chart.Find(debit); a; a = a->ParentId ? chart.Find(a->ParentId) : nullptr)
+            if (FSubAccountsVisible || a->ParentId == 0)
+                AddToMatrixRow(0, a->Id, amount);
+        AddToMatrixRow(1, 0, amount);
     }
     WriteMatrixRows();
     return true;
 }
 
-void TR2012RepForm::AddToMatrixRow(int kind, qint64 amount)
+void TR2012RepForm::AddToMatrixRow(int kind, int accountId, qint64 amount)
 {
-    TMatrixRow& row = FRows[kind == 0 ? std::pair{Account->AccountId, 0} : std::pair{0, 1}];
+    TMatrixRow& row = FRows[kind == 0 ? std::pair{accountId, 0} : std::pair{0, 1}];
     for (const QString& code : FCreditColumns)
         row.Cells[code] += amount;
     row.Total += amount;

@@ -59,12 +59,13 @@ private:
     bool CollectPairs();
     // Walks the pair table into the matrix; false when broken.
     bool FillMatrix();
-    // The codes of the chain of the account object's current account that are shown, into `list`.
-    void AddAccountChain(QStringList& list);
+    // The shown codes of the account's chain (itself and, with sub-accounts visible, its parents)
+    // into the sorted `list`.
+    void AddAccountChain(int accountId, QStringList& list);
     void CreateMatrixTable();
-    // Adds the amount to the row of the kind (0: the account object's current account, 1: the
-    // credit turnovers) in the columns of the current credit account and to its total.
-    void AddToMatrixRow(int kind, qint64 amount);
+    // Adds the amount to the row of the kind (0: the account's, 1: the credit turnovers) in the
+    // columns of the current credit account and to its total.
+    void AddToMatrixRow(int kind, int accountId, qint64 amount);
     // Writes the rows summed up into the matrix table.
     void WriteMatrixRows();
 
