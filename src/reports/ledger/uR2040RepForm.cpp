@@ -111,9 +111,11 @@ void TR2040RepForm::FormCreate()
     ctRefChoiceFrameKBK->setObjectName(QStringLiteral("ctRefChoiceFrameKBK"));
     ctRefChoiceFrameKBK->ctLabel->setText(QStringLiteral("КБК:"));
     ctRefChoiceFrameKBK->RefTableKey = QStringLiteral("СПРАВОЧНИК.КБК");
-    if (ParamRecordReady(ParamRecord))
+    // Only the analytic ledger chooses a КБК.
+    if (FVariant == kAnalyticLedger && ParamRecordReady(ParamRecord)) {
         ctRefChoiceFrameKBK->SetDataSource(ParamRecord, QStringLiteral("IDKBK_"));
-    ctRefChoiceFrameKBK->Init();
+        ctRefChoiceFrameKBK->Init();
+    }
     kbk->addWidget(ctRefChoiceFrameKBK);
     ctDBCheckBoxIsSS2 = box(ctPanelOptions2, "ctDBCheckBoxIsSS2", QStringLiteral("Данные по субсчетам"));
     ctDBCheckBoxIsKOSGU = box(ctPanelOptions2, "ctDBCheckBoxIsKOSGU", QStringLiteral("Развернуть по КОСГУ"));
