@@ -257,7 +257,9 @@ void TR2012RepForm::WriteMatrixRows()
         m.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(key.second));
         m.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(key.first));
         if (key.second == 1) {
+            // The label stands in both code columns, so that the sheet shows it with chart codes too.
             m.SetFieldValue(QStringLiteral("_BCODEACC_"), cds::Value(kCreditRowLabel));
+            m.SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(kCreditRowLabel));
         } else {
             Account->SetAccountId(key.first);
             WriteClippedText(m, QStringLiteral("_CODEACC_"), Account->Code.trimmed());

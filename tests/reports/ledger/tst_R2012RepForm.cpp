@@ -146,8 +146,9 @@ TYPED_TEST(R2012RepForm, MatrixOfTheQuarterWithAndWithoutSubAccounts)
         ASSERT_NE(editor, nullptr);
         const QStringList book = BookRows(editor->Book(), 8);
         EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path(), 8), book);
-        const QString total = QStringLiteral("860.00");
-        EXPECT_TRUE(std::any_of(book.begin(), book.end(), [&](const QString& row) { return row.contains(total); }))
+        // The credit turnovers' row is labelled on the sheet.
+        EXPECT_TRUE(book.contains(c.Visible ? QStringLiteral("|Кред.Обороты|420.00|440.00|370.00|70.00|860.00")
+                                            : QStringLiteral("|Кред.Обороты|420.00|440.00|860.00")))
             << book.join(QLatin1Char('\n')).toStdString();
         CloseReportWindows();
     }
