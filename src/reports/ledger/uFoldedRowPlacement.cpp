@@ -173,3 +173,11 @@ void WriteClippedText(TDnDataSet& table, const QString& key, const QString& text
     const cds::Field* f = name.isEmpty() ? nullptr : table.ctClientDataSet1->FindField(name);
     table.SetFieldValue(key, cds::Value(f && f->Size() > 0 ? text.left(f->Size()) : text));
 }
+
+void CollapseMoney(const TAccount& account, qint64& debit, qint64& credit)
+{
+    double d = MoneyToDouble(debit), c = MoneyToDouble(credit);
+    account.CollapseBalance(d, c);
+    debit = MoneyOf(d);
+    credit = MoneyOf(c);
+}

@@ -71,3 +71,6 @@ void AddFoldedAmounts(TDnDataSet& table, const TRegisterFields& row, int activit
 // A text written into a string column of a report table, cut to the column's width (a long name
 // is shown as far as the column goes).
 void WriteClippedText(TDnDataSet& table, const QString& key, const QString& text);
+
+// A balance in ten-thousandths netted by the account's kind (TAccount::CollapseBalance).
+void CollapseMoney(const TAccount& account, qint64& debit, qint64& credit);

@@ -30,15 +30,6 @@ using TotalsFields::Text;
 
 enum TRowType { kDayOpening = 0, kDayLine = 1, kDayTurnover = 2, kDayClosing = 3 };
 
-// The amount balance collapsed by the account's kind, in ten-thousandths.
-void CollapseMoney(const TAccount& account, qint64& debit, qint64& credit)
-{
-    double d = MoneyToDouble(debit), c = MoneyToDouble(credit);
-    account.CollapseBalance(d, c);
-    debit = MoneyOf(d);
-    credit = MoneyOf(c);
-}
-
 }  // namespace uR2014RepForm
 
 using namespace uR2014RepForm;

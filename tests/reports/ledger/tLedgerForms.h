@@ -95,7 +95,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2014RepForm", "TR2015RepForm", "TR2016RepForm", "TR2017RepForm", "TR2018RepForm", "TR2019RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2005RepForm", "TR2006RepForm", "TR2012RepForm", "TR2013RepForm", "TR2014RepForm", "TR2015RepForm", "TR2016RepForm", "TR2017RepForm", "TR2018RepForm", "TR2019RepForm", "TR2021RepForm", "TR2040RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -259,6 +259,16 @@ inline TBookEntry Entry(const QDate& date, const QString& debit, const QString& 
     e.Amount = MoneyOf(amount);
     e.DtAnl[0] = debitAnl;
     e.CtAnl[0] = creditAnl;
+    return e;
+}
+
+// An entry of the budget chart with the classification code and КОСГУ of each side.
+inline TBookEntry BudgetEntry(const QDate& date, const QString& debit, const QString& credit, double amount,
+                              const std::array<int, 2>& debitAnl, const std::array<int, 2>& creditAnl)
+{
+    TBookEntry e = Entry(date, debit, credit, amount, debitAnl[0], creditAnl[0]);
+    e.DtAnl[1] = debitAnl[1];
+    e.CtAnl[1] = creditAnl[1];
     return e;
 }
 

@@ -67,15 +67,6 @@ QStringList Lines(TDnDataSet& t)
     return rows;
 }
 
-TBookEntry BudgetEntry(const QDate& date, const QString& debit, const QString& credit, double amount,
-                       const std::array<int, 2>& debitAnl, const std::array<int, 2>& creditAnl)
-{
-    TBookEntry e = Entry(date, debit, credit, amount, debitAnl[0], creditAnl[0]);
-    e.DtAnl[1] = debitAnl[1];
-    e.CtAnl[1] = creditAnl[1];
-    return e;
-}
-
 }  // namespace
 
 TYPED_TEST(R2021RepForm, LinesByThePartsOfTheAccountNumber)
