@@ -7,6 +7,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uDataCopy.h"
 #include "service/maintenance/uFbBackup.h"
+#include "service/maintenance/uReindexForm.h"
 #include "service/maintenance/uTableEngine.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDataBaseOperations.h"
@@ -494,6 +495,7 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
 
 void InstallDataBaseOperations()
 {
+    TReindexForm::Register();
     DataBaseOperations::SetRunner([](TAppConsoleCustom& console, int mode) { return RunDataBaseOperation(console, mode); });
     DataBaseOperations::SetProbe([](TAppConsoleCustom& console) { return TTableEngine::UnfinishedRun(console); });
 }
