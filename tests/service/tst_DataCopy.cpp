@@ -359,3 +359,141 @@ INSTANTIATE_TEST_SUITE_P(Files, DataCopyRefused,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace tst_datacopy
+
+namespace tst_datacopy {
+
+// ---- killed in the middle ---------------------------------------------------------------
+
+// The child: runs one operation on the folder and kills itself at the step given.
+TEST(DataCopyChild, Run)
+{
+    const QString dir = qEnvironmentVariable("DN_COPY_CHILD_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "run by the crash tests only";
+    const QString section = qEnvironmentVariable("DN_COPY_CHILD_SECTION");
+    const QString operation = qEnvironmentVariable("DN_COPY_CHILD_OP");
+    const QString step = qEnvironmentVariable("DN_COPY_CHILD_STEP");
+    const int after = qEnvironmentVariableIntValue("DN_COPY_CHILD_AFTER");
+    auto console = std::make_unique<TTestConsole>();
+    console->SetConfig(std::make_unique<TAppConfig>(dir, QStringList{}));
+    ASSERT_TRUE(console->Config()->OpenConfiguration(section));
+    ASSERT_TRUE(console->Connect());
+    int seen = 0;
+    TDataCopy::SetStepHook([&](const QString& s) {
+        if (s == step && ++seen > after)
+            std::raise(SIGKILL);
+    });
+    TScriptedMessageBoxes::SetFailureReporter({});
+    const TMessageBoxPresenter quiet = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return int(IDOK); });
+    if (operation == QLatin1String("restore")) {
+        TDataCopy restore(*console);
+        restore.Restore(qEnvironmentVariable("DN_COPY_CHILD_FILE"));
+    } else {
+        RunDataBaseOperation(*console, operation == QLatin1String("optimize") ? DataBaseOperations::ModeOptimize
+                                                                              : DataBaseOperations::ModeBackup);
+    }
+    SetMessageBoxPresenter(quiet);
+    FAIL() << "the run was to be killed at " << step.toStdString();
+}
+
+struct TKill
+{
+    const char* Name;
+    bool Dbf;
+    const char* Operation;
+    const char* Step;
+    int After;
+};
+
+class DataCopyKilled : public ::testing::TestWithParam<TKill>
+{
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The copy is sound by the independent tools.
+void ExpectSoundCopy(const QString& copy, bool dbf)
+{
+    if (dbf) {
+        const TRun t = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), copy});
+        EXPECT_EQ(t.Code, 0) << t.Out.toStdString();
+        return;
+    }
+    QTemporaryDir dir;
+    const TRun t = RunTool(QStringLiteral("gbak"), {QStringLiteral("-c"), copy, dir.path() + QStringLiteral("/check.fdb")});
+    EXPECT_EQ(t.Code, 0) << t.Out.toStdString();
+}
+
+TEST_P(DataCopyKilled, ThePreviousCopyAndTheDatabaseStayWholeAndTheNextRunCleansUp)
+{
+    const TKill k = GetParam();
+    TProgramFolder folder(false);
+    auto console = Prepare(folder, k.Dbf, 300);
+    ASSERT_EQ(Copy(*console), 1);
+    const QString copy = k.Dbf ? DbfCopy(folder) : FbCopy(folder);
+    const QByteArray previous = ReadAll(copy);
+    ASSERT_FALSE(previous.isEmpty());
+    if (k.Dbf)
+        FillDbf(folder, 10, 5000);
+    else
+        FbExec(folder.DbName(), {QStringLiteral("insert into SPR0001 (ID_) values (5000)")});
+    const int rows = 300 + (k.Dbf ? 10 : 1);
+    console.reset();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DN_COPY_CHILD_DIR"), folder.Dir.path());
+    env.insert(QStringLiteral("DN_COPY_CHILD_SECTION"), k.Dbf ? QStringLiteral("DBF") : QStringLiteral("IB"));
+    env.insert(QStringLiteral("DN_COPY_CHILD_OP"), QString::fromLatin1(k.Operation));
+    env.insert(QStringLiteral("DN_COPY_CHILD_STEP"), QString::fromLatin1(k.Step));
+    env.insert(QStringLiteral("DN_COPY_CHILD_AFTER"), QString::number(k.After));
+    env.insert(QStringLiteral("DN_COPY_CHILD_FILE"), copy);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DataCopyChild.Run")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+
+    // The previous copy is the same file (the optimisation has made its own, verified, before
+    // these points), and sound; no request to swap anything was left.
+    if (QLatin1String(k.Operation) != QLatin1String("optimize"))
+        EXPECT_EQ(ReadAll(copy), previous);
+    ExpectSoundCopy(copy, k.Dbf);
+    const QString db = k.Dbf ? QDir::cleanPath(folder.DbfFolder()) : folder.DbName();
+    EXPECT_FALSE(QFile::exists(DataBaseOperations::RestoreRequestName(db)));
+    // The database opens whole, old or new.
+    if (k.Dbf)
+        EXPECT_TRUE(DbfreadDump(folder.DbfFolder()).contains(QStringLiteral("SPR0001.DBF %1").arg(rows)));
+    else
+        EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SPR0001"))[0][0].toInt(), rows);
+    // The next copy removes what the killed run left and replaces the copy with a sound one.
+    console = folder.Connect(k.Dbf ? QStringLiteral("DBF") : QStringLiteral("IB"));
+    ASSERT_EQ(Copy(*console), 1);
+    EXPECT_NE(ReadAll(copy), previous);
+    ExpectSoundCopy(copy, k.Dbf);
+    if (QLatin1String(k.Operation) == QLatin1String("restore")) {
+        TDataCopy restore(*console);
+        ASSERT_TRUE(restore.Restore(copy)) << restore.Error.toStdString();
+    }
+    for (const QString& place : {folder.Path(), folder.Path() + QStringLiteral("db"), folder.DbfFolder()})
+        EXPECT_TRUE(Leftovers(place).isEmpty()) << Leftovers(place).join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, DataCopyKilled,
+    ::testing::Values(TKill{"DbfWhileWriting", true, "copy", "stream", 2}, TKill{"DbfWritten", true, "copy", "written", 0},
+                      TKill{"DbfVerified", true, "copy", "verified", 0}, TKill{"DbfRestoring", true, "restore", "restored", 0},
+                      TKill{"FbWhileWriting", false, "copy", "stream", 20}, TKill{"FbWhileChecking", false, "copy", "check", 20},
+                      TKill{"FbWritten", false, "copy", "written", 0}, TKill{"FbVerified", false, "copy", "verified", 0},
+                      TKill{"FbWhileRestoring", false, "restore", "restore", 20}, TKill{"FbRestored", false, "restore", "restored", 0},
+                      TKill{"OptimisationRestored", false, "optimize", "optimized", 0},
+                      TKill{"OptimisationBeforeSwap", false, "optimize", "swap", 0},
+                      TKill{"OptimisationSwapped", false, "optimize", "swapped", 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace tst_datacopy

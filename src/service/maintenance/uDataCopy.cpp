@@ -194,6 +194,7 @@ bool TDataCopy::MakeDbf()
     const QString part = name + PartSuffix();
     Status(QStringLiteral("Идёт архивация баз данных. Пожалуйста подождите..."));
     const auto counts = DbfArchive::Write(folder, part, [this](const QString& file, int permille) {
+        Step(QStringLiteral("stream"));
         if (OnStatus)
             OnStatus(QStringLiteral("Архивация: ") + file);
         if (OnGauge)
@@ -246,8 +247,9 @@ bool TDataCopy::MakeFirebird()
     const auto counts = FbTableRowCounts(params);
     int line = 0;
     const int maximum = 20000;
-    auto progress = [&](const QString& prefix) {
-        return [&, prefix](const QString& text) {
+    auto progress = [&](const QString& prefix, const QString& step) {
+        return [&, prefix, step](const QString& text) {
+            Step(step);
             if (OnStatus)
                 OnStatus(prefix + text);
             if (OnGauge)
@@ -256,7 +258,7 @@ bool TDataCopy::MakeFirebird()
         };
     };
     try {
-        FbServiceBackup(params, part, progress(QStringLiteral("Создание - ")));
+        FbServiceBackup(params, part, progress(QStringLiteral("Создание - "), QStringLiteral("stream")));
     } catch (const EFirebirdError& e) {
         if (!where.Remote)
             QFile::remove(part);
@@ -272,7 +274,7 @@ bool TDataCopy::MakeFirebird()
     }
     const QString scratch = (where.Remote ? params.DatabaseName.left(params.DatabaseName.indexOf(QLatin1Char(':')) + 1) : QString())
                             + name + ScratchSuffix();
-    const QString problem = FbVerifyBackup(params, part, scratch, counts, progress(QStringLiteral("Проверка - ")));
+    const QString problem = FbVerifyBackup(params, part, scratch, counts, progress(QStringLiteral("Проверка - "), QStringLiteral("check")));
     if (!problem.isEmpty()) {
         if (renameHere)
             QFile::remove(part);
@@ -449,6 +451,7 @@ bool TDataCopy::RestoreFirebird(const QString& copyFile)
     restored.DatabaseName = part;
     try {
         FbServiceRestore(params, copyFile, part, 0, false, [&](const QString& text) {
+            Step(QStringLiteral("restore"));
             if (OnStatus)
                 OnStatus(QStringLiteral("Восстановление - ") + text);
             if (OnGauge)

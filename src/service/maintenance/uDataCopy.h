@@ -59,7 +59,8 @@ public:
     static QString PartSuffix() { return QStringLiteral(".part"); }
     static QString ScratchSuffix() { return QStringLiteral(".verify"); }
 
-    // Seam for tests: called at each step of a copy, a restore and a swap ("written": the new
+    // Seam for tests: called at each step of a copy, a restore and a swap ("stream": a piece of
+    // the copy has been written, "check": a piece of its trial restore; "written": the new
     // copy is complete under its temporary name; "verified": it passed its check and is about
     // to take its name; "restored": a restore's new database is complete). A hook may throw or
     // end the process there.

@@ -272,6 +272,7 @@ bool TInitDataBaseForm::OptimizeInterBase()
             if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(cfg->DBName).constData()) != 0)
                 throw EFirebirdError(QStringLiteral("Не удалось заменить файл базы данных %1: %2")
                                          .arg(cfg->DBName, QString::fromLocal8Bit(std::strerror(errno))));
+            TDataCopy::Step(QStringLiteral("swapped"));
         });
     } catch (const EFirebirdError& e) {
         QFile::remove(fresh);
