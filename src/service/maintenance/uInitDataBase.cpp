@@ -5,6 +5,7 @@
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/firebird/uFbClient.h"
+#include "service/maintenance/uActiveUsersForm.h"
 #include "service/maintenance/uDataCopy.h"
 #include "service/maintenance/uFbBackup.h"
 #include "service/maintenance/uReindexForm.h"
@@ -497,6 +498,7 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
 void InstallDataBaseOperations()
 {
     TReindexForm::Register();
+    TActiveUsersForm::Register();
     DataBaseOperations::SetRunner([](TAppConsoleCustom& console, int mode) { return RunDataBaseOperation(console, mode); });
     DataBaseOperations::SetProbe([](TAppConsoleCustom& console) { return TTableEngine::UnfinishedRun(console); });
 }
