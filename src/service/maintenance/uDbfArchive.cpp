@@ -125,11 +125,14 @@ std::map<QString, qint64> Write(const QString& folder, const QString& zipPath, c
         throw EDnError(QStringLiteral("Не удалось создать архив %1: %2").arg(zipPath, error));
     for (const QString& f : files) {
         zip_source_t* source = zip_source_file(za.get(), QFile::encodeName(dir.filePath(f)).constData(), 0, -1);
-        if (!source || zip_file_add(za.get(), f.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = source ? zip_file_add(za.get(), f.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
             throw EDnError(QStringLiteral("Не удалось добавить в архив файл %1: %2").arg(dir.filePath(f), ArchiveErrorText(za.get())));
         }
+        // Normal compression (the library's default is the strongest, several times slower).
+        zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     }
     std::function<void(double)> onProgress = [&](double share) {
         if (!progress || files.isEmpty())
