@@ -10,6 +10,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uDataCopy.h"
 #include "service/maintenance/uDbfArchive.h"
+#include "service/maintenance/uFbBackup.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uDataBaseOperations.h"
 
@@ -495,5 +496,70 @@ INSTANTIATE_TEST_SUITE_P(
                       TKill{"OptimisationBeforeSwap", false, "optimize", "swap", 0},
                       TKill{"OptimisationSwapped", false, "optimize", "swapped", 0}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace tst_datacopy
+
+#include "shell/console/tFbTestServer.h"
+
+namespace tst_datacopy {
+
+// ---- a server database ------------------------------------------------------------------
+
+TEST(DataCopyServer, TheServersBackupIsCheckedByATrialRestoreAndRestoresByGbak)
+{
+    tFbTestServer::TFbTestServer server;
+    QString error;
+    if (!server.Start(&error))
+        GTEST_SKIP() << error.toStdString();
+    TFbCreateParams create;
+    create.DatabaseName = server.DatabaseName(QStringLiteral("book.fdb"));
+    create.User = QStringLiteral("DNUSER01");
+    create.Password = QStringLiteral("h58vt2ry");
+    TFbDatabase::Create(create);
+    TFbConnectParams db;
+    db.DatabaseName = create.DatabaseName;
+    db.User = create.User;
+    db.Password = create.Password;
+    {
+        TFbDatabase a;
+        a.Attach(db);
+        TFbTransaction tr(a);
+        tr.Start();
+        FbExecute(tr, QStringLiteral("create table SPR0001 (ID_ integer, DESCR_ varchar(40))"));
+        tr.Commit();
+        tr.Start();
+        FbExecute(tr, QStringLiteral("execute block as declare i integer = 1; begin while (i <= 2000) do begin "
+                                     "insert into SPR0001 values (:i, 'Строка ' || :i); i = i + 1; end end"));
+        tr.Commit();
+    }
+    const auto counts = FbTableRowCounts(db);
+    ASSERT_EQ(counts.at(QStringLiteral("SPR0001")), 2000);
+    // The backup beside the database on the server, checked by the server's own trial restore.
+    const TFbServiceTarget where = FbServiceTargetOf(db.DatabaseName);
+    const QString gbk = QFileInfo(where.Path).path() + QStringLiteral("/book_copy.gbk");
+    QStringList lines;
+    FbServiceBackup(db, gbk, [&](const QString& line) { lines << line; });
+    EXPECT_FALSE(lines.isEmpty());
+    const QString scratch = db.DatabaseName.left(db.DatabaseName.indexOf(QLatin1Char(':')) + 1) + gbk + QStringLiteral(".verify");
+    EXPECT_EQ(FbVerifyBackup(db, gbk, scratch, counts), QString());
+    EXPECT_FALSE(QFile::exists(gbk + QStringLiteral(".verify")));
+    // A copy whose rows differ is not taken for sound.
+    auto more = counts;
+    more[QStringLiteral("SPR0001")] = 2001;
+    EXPECT_TRUE(FbVerifyBackup(db, gbk, scratch, more).contains(QStringLiteral("SPR0001")));
+    // The installed tool restores the copy with every row.
+    QTemporaryDir fresh;
+    const TRun gbak = RunTool(QStringLiteral("gbak"), {QStringLiteral("-c"), gbk, fresh.path() + QStringLiteral("/restored.fdb")});
+    ASSERT_EQ(gbak.Code, 0) << gbak.Out.toStdString();
+    EXPECT_EQ(FbRows(fresh.path() + QStringLiteral("/restored.fdb"), QStringLiteral("select count(*), max(DESCR_) from SPR0001"))[0][0].toInt(), 2000);
+    // An unreachable server: the engine's own reason.
+    server.Stop();
+    try {
+        FbServiceBackup(db, gbk);
+        ADD_FAILURE() << "a backup of a stopped server";
+    } catch (const EFirebirdError& e) {
+        EXPECT_FALSE(e.Text().isEmpty());
+    }
+}
 
 }  // namespace tst_datacopy
