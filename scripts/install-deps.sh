@@ -11,6 +11,8 @@ PACKAGES=(
   # storage
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsqlite3-dev sqlite3
+  # ZIP archives of a dBASE folder's copy
+  libzip-dev unzip zip
   # security
   libsodium-dev
   # pinned fonts, so that text measuring is the same on every machine

@@ -337,6 +337,21 @@ TDbfSessionFile::TCheck TDbfSessionFile::CheckStartAllowed(bool exclusive)
     return FLast = scError;
 }
 
+bool TDbfSessionFile::SwitchShareMode(bool exclusive)
+{
+    if (!FFile.IsOpen())
+        return false;
+    if (exclusive == FExclusive)
+        return true;
+    if (FFile.TryLock(dbflocks::ShareRegion, 1, exclusive) != 0)
+        return false;
+    // A shared session holds its slot, so that the others list it.
+    if (!exclusive)
+        FFile.TryLock(int64_t(FSlot) * SlotSize, 1, true);
+    FExclusive = exclusive;
+    return true;
+}
+
 QString TDbfSessionFile::MessageText() const
 {
     switch (FLast) {

@@ -119,6 +119,10 @@ public:
     // Writes the session into the first free slot and, outside exclusive mode, locks it.
     bool RegisterSession(const TDbfSessionRecord& record);
     bool SetSessionUser(uint32_t userId);
+    // Switches the open file between shared and exclusive use in one step (the lock is
+    // converted, never dropped, so no other program can start in between). False, nothing
+    // changed, while another program holds the file.
+    bool SwitchShareMode(bool exclusive);
     // This session first, then every slot another program holds.
     std::vector<TDbfSessionRecord> ListSessions();
     int SlotIndex() const { return FSlot; }

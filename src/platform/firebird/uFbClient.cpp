@@ -329,6 +329,11 @@ QString FbPrepareEmbeddedEnvironment()
     return lockDir;
 }
 
+void FbRaiseStatus(const intptr_t* status)
+{
+    uFbClient::Raise(status);
+}
+
 bool FbIsRemoteDatabaseName(const QString& name)
 {
     const qsizetype colon = name.indexOf(QLatin1Char(':'));

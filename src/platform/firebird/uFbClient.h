@@ -12,6 +12,7 @@
 
 #include "platform/cds/uCdsTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -54,6 +55,9 @@ QString FbPrepareEmbeddedEnvironment();
 // Makes the folder (mode 700) or checks the one there: a real folder of this user, closed to
 // others. Throws EFirebirdError for a link or a folder of another user. Returns the path.
 QString FbPrivateLockFolder(const QString& path);
+
+// Raises EFirebirdError from a status vector of the client library (ISC_STATUS is intptr_t).
+[[noreturn]] void FbRaiseStatus(const intptr_t* status);
 
 // "host:path", "host/port:path" or "host:C:\path" name a database on a Firebird server; a plain
 // path is opened by the embedded engine in this process.

@@ -5,6 +5,10 @@
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/firebird/uFbClient.h"
+#include "service/maintenance/uActiveUsersForm.h"
+#include "service/maintenance/uDataCopy.h"
+#include "service/maintenance/uFbBackup.h"
+#include "service/maintenance/uReindexForm.h"
 #include "service/maintenance/uTableEngine.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDataBaseOperations.h"
@@ -12,6 +16,9 @@
 #include "shell/startup/uStartup.h"
 
 #include <QApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -154,46 +161,128 @@ bool TInitDataBaseForm::DatabaseHoldsData()
     return data;
 }
 
+void TInitDataBaseForm::ShowProgressOf(TDataCopy& copy)
+{
+    copy.OnStatus = [this](const QString& text) {
+        if (StatusLabel)
+            StatusLabel->setText(text);
+    };
+    copy.OnGauge = [this](int position, int maximum) {
+        if (!Gauge)
+            return;
+        Gauge->setMaximum(std::max(1, maximum));
+        Gauge->setValue(position);
+    };
+}
+
 bool TInitDataBaseForm::BackupDatabase()
 {
     TAppConfig* cfg = FConsole.Config();
-    if (!cfg || !DatabaseHoldsData())
+    // Before a restructuring a database without data needs no copy; a copy asked for is made.
+    if (!cfg || (Mode != 4 && !DatabaseHoldsData()))
         return true;
-    bool ok = true;
-    if (cfg->DBType == QLatin1String("DBF")) {
-        const QString folder = TAppConfig::WithTrailingSeparator(cfg->DBPath);
-        BackupTarget = folder + QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMMyy"));
-        QDir().mkpath(BackupTarget);
-        const QDir dir(folder);
-        for (const QString& f : dir.entryList({QStringLiteral("*.dbf"), QStringLiteral("*.mdx"), QStringLiteral("*.dbt"),
-                                               QStringLiteral("*.id")},
-                                              QDir::Files)) {
-            if (StatusLabel)
-                StatusLabel->setText(QStringLiteral("Архивация: ") + f);
-            QCoreApplication::processEvents();
-            ok = uInitDataBase::CopyFileReplacing(dir.filePath(f), BackupTarget + QLatin1Char('/') + f) && ok;
-        }
-    } else if (!FbIsRemoteDatabaseName(cfg->DBName)) {
-        const QFileInfo db(cfg->DBName);
-        BackupTarget = db.absolutePath() + QLatin1Char('/') + db.completeBaseName() + QLatin1Char('_')
-                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QLatin1Char('.')
-                       + db.suffix();
+    TDataCopy copy(FConsole);
+    copy.UseArchiveDir = UseArchiveDir && Mode == 4;
+    copy.ArchiveDir = ArchiveDir;
+    ShowProgressOf(copy);
+    const bool ok = copy.Make();
+    if (StatusLabel)
+        StatusLabel->clear();
+    if (ok) {
+        BackupTarget = copy.Target;
+        return true;
+    }
+    LastError = copy.Error;
+    if (Mode == 4)
+        return false;
+    // The copy failed: the restructuring goes on only when the user says so.
+    return ShowMessageBox(QStringLiteral("Резервная копия не создана!\r\n") + copy.Error
+                              + QStringLiteral("\r\nПродолжить? Продолжение может привести к потере данных."),
+                          QStringLiteral("Ошибка при создании резервной копии"), MB_YESNO | MB_ICONQUESTION)
+           == IDYES;
+}
+
+bool TInitDataBaseForm::OptimizeInterBase()
+{
+    TAppConfig* cfg = FConsole.Config();
+    TDataCopy copy(FConsole);
+    ShowProgressOf(copy);
+    // The copy beside the database, proved by a trial restore; it stays there afterwards.
+    if (!copy.Make()) {
+        LastError = copy.Error;
+        return false;
+    }
+    const TFbConnectParams params = copy.ConnectParams();
+    const bool remote = FbIsRemoteDatabaseName(cfg->DBName);
+    int line = 0;
+    auto progress = [&](const QString& text) {
         if (StatusLabel)
-            StatusLabel->setText(QStringLiteral("Архивация: ") + db.fileName());
+            StatusLabel->setText(QStringLiteral("Восстановление - ") + text);
+        if (Gauge) {
+            Gauge->setMaximum(16000);
+            Gauge->setValue(std::min(++line, 16000));
+        }
         QCoreApplication::processEvents();
-        ok = uInitDataBase::CopyFileReplacing(db.absoluteFilePath(), BackupTarget);
-    } else {
-        // A database on a server is copied by the server's own backup.
+    };
+    TActiveUsers* sessions = TStartup::Current() ? TStartup::Current()->ActiveUsers() : nullptr;
+    auto withoutAttachments = [&](const std::function<void()>& work) {
+        FConsole.CloseDatabase();
+        try {
+            if (sessions)
+                sessions->WithoutOwnConnection(work);
+            else
+                work();
+        } catch (...) {
+            FConsole.OpenDatabase();
+            throw;
+        }
+        FConsole.OpenDatabase();
+    };
+    if (remote) {
+        // The server's files cannot be swapped from here: the backup, which its check has
+        // restored once already, is restored over the live database while nobody else works.
+        if (!cfg->ExclusiveMode) {
+            LastError = QStringLiteral("Требуется работа в монопольном режиме");
+            return false;
+        }
+        try {
+            withoutAttachments([&] { FbServiceRestore(params, FbServiceTargetOf(copy.Target).Path, cfg->DBName, 4096, true, progress); });
+        } catch (const EFirebirdError& e) {
+            LastError = QStringLiteral("Восстановление базы данных из копии %1 не удалось:\r\n%2").arg(copy.Target, e.Text());
+            return false;
+        }
         return true;
+    }
+    // An embedded database: the copy is restored into a new file, checked, and takes the
+    // database's name in one step while nothing holds it.
+    const QString fresh = cfg->DBName + QStringLiteral(".optimized") + TDataCopy::PartSuffix();
+    QFile::remove(fresh);
+    TFbConnectParams restored = params;
+    restored.DatabaseName = fresh;
+    try {
+        const auto counts = FbTableRowCounts(params);
+        FbServiceRestore(params, copy.Target, fresh, 4096, false, progress);
+        if (FbTableRowCounts(restored) != counts) {
+            QFile::remove(fresh);
+            LastError = QStringLiteral("Восстановленная из копии %1 база данных не совпадает с рабочей; база данных не изменена.").arg(copy.Target);
+            return false;
+        }
+        TDataCopy::Step(QStringLiteral("optimized"));
+        withoutAttachments([&] {
+            TDataCopy::Step(QStringLiteral("swap"));
+            if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(cfg->DBName).constData()) != 0)
+                throw EFirebirdError(QStringLiteral("Не удалось заменить файл базы данных %1: %2")
+                                         .arg(cfg->DBName, QString::fromLocal8Bit(std::strerror(errno))));
+            TDataCopy::Step(QStringLiteral("swapped"));
+        });
+    } catch (const EFirebirdError& e) {
+        QFile::remove(fresh);
+        LastError = e.Text();
+        return false;
     }
     if (StatusLabel)
         StatusLabel->clear();
-    if (ok)
-        return true;
-    return ShowMessageBox(QStringLiteral("Резервная копия не создана!\r\n") + BackupTarget
-                              + QStringLiteral("\r\nПродолжить? Продолжение может привести к потере данных."),
-                          QStringLiteral("Ошибка при создании резервной копии"), MB_YESNO | MB_ICONQUESTION)
-           != IDNO;
+    return true;
 }
 
 void TInitDataBaseForm::ctTimerTimer()
@@ -216,8 +305,17 @@ void TInitDataBaseForm::ctTimerTimer()
         FConsole.AddMessage(QStringLiteral("Оптимизация"));
     else if (Mode == 4)
         FConsole.AddMessage(QStringLiteral("Резервная копия"));
-    if (Mode == 4 || (Mode == 3 && interbase) || (Mode == 5 && interbase)) {
-        // The backups and the server's optimisation are not part of this program yet.
+    if (Mode == 4) {
+        if (!BackupDatabase())
+            ModalResult = 3;
+        return;
+    }
+    if (Mode == 3 && interbase) {
+        if (!OptimizeInterBase())
+            ModalResult = 3;
+        return;
+    }
+    if (Mode == 5 && interbase) {
         LastError = QStringLiteral("Операция недоступна для этой конфигурации.");
         ModalResult = 3;
         return;
@@ -322,9 +420,13 @@ void TInitDataBaseForm::OfferBackup(const QString& backup, const QString& error)
         LastError = text;
         return;
     }
-    TAppConfig* cfg = FConsole.Config();
-    if (!DataBaseOperations::RequestRestore(cfg->DBName, backup)) {
-        LastError = text + QStringLiteral("\r\nНе удалось записать файл ") + DataBaseOperations::RestoreRequestName(cfg->DBName);
+    // The copy is restored into a new database beside the damaged one and checked there; it
+    // takes the database's place at the next start.
+    TDataCopy copy(FConsole);
+    copy.Damaged = true;
+    ShowProgressOf(copy);
+    if (!copy.Restore(backup)) {
+        LastError = text + QStringLiteral("\r\n") + copy.Error;
         return;
     }
     RestoreRequested = true;
@@ -332,7 +434,8 @@ void TInitDataBaseForm::OfferBackup(const QString& backup, const QString& error)
                                "запустите её снова.");
 }
 
-int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gauge, QLabel* label, bool useArchiveDir)
+int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gauge, QLabel* label, bool useArchiveDir,
+                         const QString& archiveDir)
 {
     if ((mode == 1 || mode == 3 || mode == 4) && uInitDataBase::MdiWindowsOpen()) {
         ShowMessageBox(QStringLiteral("Необходимо закрыть все открытые окна!"), QStringLiteral("Ошибка при работе с БД!"),
@@ -345,6 +448,7 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
     TInitDataBaseForm form(console, mode);
     form.Continue = continueRun;
     form.UseArchiveDir = useArchiveDir;
+    form.ArchiveDir = archiveDir;
     if (mode == 1 || mode == 3 || mode == 4) {
         form.Gauge = gauge;
         form.StatusLabel = label;
@@ -393,6 +497,8 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
 
 void InstallDataBaseOperations()
 {
+    TReindexForm::Register();
+    TActiveUsersForm::Register();
     DataBaseOperations::SetRunner([](TAppConsoleCustom& console, int mode) { return RunDataBaseOperation(console, mode); });
     DataBaseOperations::SetProbe([](TAppConsoleCustom& console) { return TTableEngine::UnfinishedRun(console); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The database maintenance window and its single entry, RunDataBaseOperation: restructuring
-// from the data dictionary (mode 2), reindexing (modes 1 and 5) and, on a dBASE folder, packing
-// (mode 3). The window shows the progress (a gauge and the table in work) while the table engine
+// from the data dictionary (mode 2), reindexing (modes 1 and 5), packing a dBASE folder or
+// optimising a Firebird database (mode 3) and the copy of the data (mode 4). The window shows the progress (a gauge and the table in work) while the table engine
 // runs; without a screen the work runs all the same.
 
 #include <QDialog>
@@ -13,6 +13,7 @@
 class QLabel;
 class QProgressBar;
 class TAppConsoleCustom;
+class TDataCopy;
 class TTableEngine;
 namespace dbase { class TDbfDatabase; }
 
@@ -28,6 +29,7 @@ public:
     // An interrupted run is continued without the question (mode 2 only).
     bool Continue = false;
     bool UseArchiveDir = false;
+    QString ArchiveDir;
     QString LastError;
     int ModalResult = 1;
 
@@ -45,12 +47,16 @@ public:
     // The work of the run (the timer handler of the window).
     void ctTimerTimer();
 
-    // Until backups exist: a database that holds data is copied aside before a restructuring
-    // (the database file beside itself, a dBASE folder's tables into its sub-folder
-    // "CB<ddMMyy>"). False when the copy failed and the user chose not to go on.
+    // The verified copy of the data (mode 4, and before a restructuring of a database that holds
+    // data). False when it failed: in mode 4 always, before a restructuring unless the user
+    // chose to go on.
     bool BackupDatabase();
-    // The file or folder the last copy went to.
+    // The copy the last backup wrote.
     QString BackupTarget;
+    // Mode 3 on Firebird: the copy, a restore of it into a new database with page size 4096,
+    // its check, and the swap (an embedded database) or the restore over the live one in
+    // exclusive mode (a server database). False with LastError when it failed.
+    bool OptimizeInterBase();
     // Asks whether the copy taken before an interrupted run replaces a database that the run
     // could not continue; on "Yes" the next start restores it.
     void OfferBackup(const QString& backup, const QString& error);
@@ -61,14 +67,17 @@ public:
 
 private:
     TAppConsoleCustom& FConsole;
+    // The copy's progress goes to the gauge and label in use.
+    void ShowProgressOf(TDataCopy& copy);
     bool DatabaseHoldsData();
 };
 
 // The entry of every maintenance operation: 1 when the work finished, 3 when it failed or was
 // cancelled, 0 when it refused to start because windows are open (modes 1, 3, 4). Mode 6 is the
 // restructuring that continues an interrupted run without asking.
+// archiveDir: the user's archive folder (option "_ARCHDIR_") for a copy that goes there.
 int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gauge = nullptr, QLabel* label = nullptr,
-                         bool useArchiveDir = false);
+                         bool useArchiveDir = false, const QString& archiveDir = QString());
 
 // Installs RunDataBaseOperation as the start-up's maintenance runner
 // (shell/console/uDataBaseOperations.h).

@@ -49,14 +49,16 @@ bool HasRunner();
 // installed.
 int Run(TAppConsoleCustom& console, int mode);
 
-// A local database file that a failed restructuring could not continue is replaced by the copy
-// taken before the run at the next start, before anything opens it: the request is a file
-// "<database>.restore" beside it that names the copy.
+// A local database file or dBASE folder is replaced by a copy at the next start, before
+// anything opens it: the request is a file "<database>.restore" beside it that names the copy
+// (a file, or a folder that takes a dBASE folder's place). damaged: the copy replaces a
+// database that an interrupted restructuring left damaged; otherwise one the user chose to
+// restore.
 QString RestoreRequestName(const QString& dbName);
-bool RequestRestore(const QString& dbName, const QString& backup);
-// Carries out a request: the damaged file is kept aside as "<name>_поврежд_<time>.<ext>", the
-// copy takes its place and the request goes. False when there is none or it failed; report
-// then holds what the user is told.
+bool RequestRestore(const QString& dbName, const QString& backup, bool damaged = true);
+// Carries out a request: the replaced database is kept aside as "<name>_поврежд_<time>.<ext>"
+// (damaged) or "<name>_прежн_<time>.<ext>", the copy takes its place and the request goes.
+// False when there is none or it failed; report then holds what the user is told.
 bool RestoreRequested(const QString& dbName, QString* report);
 
 // Installs the probe of interrupted runs; RunNone without one.

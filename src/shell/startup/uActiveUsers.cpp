@@ -351,7 +351,16 @@ void TActiveUsers::SetSessionUser(quint32 userId)
 
 bool TActiveUsers::SetExclusive(bool exclusive)
 {
-    if (!FInterBase || FSessionId == 0) {
+    if (!FInterBase) {
+        // The session file's lock changes its mode in place: no gap in which another program
+        // could start unseen.
+        if (FSessionFile && !FSessionFile->SwitchShareMode(exclusive))
+            return false;
+        FExclusive = exclusive;
+        FRecord.Exclusive = exclusive;
+        return true;
+    }
+    if (FSessionId == 0) {
         FExclusive = exclusive;
         FRecord.Exclusive = exclusive;
         return true;
@@ -415,6 +424,7 @@ std::vector<TActiveSession> TActiveUsers::ListSessions()
             s.Time = uActiveUsers::TrimmedText(r[2]);
             s.ComputerName = uActiveUsers::TrimmedText(r[3]);
             s.Exclusive = uActiveUsers::TrimmedText(r[4]) == QLatin1String("1");
+            s.Reboot = uActiveUsers::TrimmedText(r[5]) == QLatin1String("1");
             s.TimeTick = int(r[6].toDouble());
             s.SessionId = quint32(r[7].toDouble());
             s.ProgramVersion = uActiveUsers::TrimmedText(r[8]);

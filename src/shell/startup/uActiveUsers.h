@@ -33,6 +33,7 @@ struct TActiveSession
     QString ComputerName;
     QString ProgramVersion;
     bool Exclusive = false;
+    bool Reboot = false;   // the program has been asked to end (REBOOT_ = "1")
     quint32 SessionId = 0;
     int TimeTick = 0;
 };
@@ -61,9 +62,10 @@ public:
     void WithoutOwnConnection(const std::function<void()>& work);
     // Records the logged-in user in the session's record.
     void SetSessionUser(quint32 userId);
-    // Changes the exclusive flag of this session's row (Firebird; the active-users window). To
-    // exclusive only while no other session is registered, checked and changed in one
-    // transaction holding the session table; false (nothing changed) otherwise or on an error.
+    // Changes the exclusive mode of this session (the active-users window). Firebird: the flag of
+    // its row, to exclusive only while no other session is registered, checked and changed in one
+    // transaction holding the session table. dBASE: the session file's lock, converted in place.
+    // False (nothing changed) otherwise or on an error.
     bool SetExclusive(bool exclusive);
     // The sessions of the configuration: dBASE this session first, then the slots held by other
     // programs; Firebird the rows of TECH0001.

@@ -282,11 +282,13 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         CheckLocalUpdate(cfg);
     CheckStop();
 
-    // A local database that an interrupted restructuring left damaged gets the copy taken before
-    // that run back, before anything opens it (the user agreed to it when the run failed).
-    if (cfg.IsInterBase && !FbIsRemoteDatabaseName(cfg.DBName)) {
+    // A local database or dBASE folder gets a copy back before anything opens it: the one taken
+    // before an interrupted restructuring that left it damaged, or one the user restored from
+    // the service menu (both asked for by the user).
+    const bool dbfFolder = cfg.DBType == QLatin1String("DBF") && !cfg.DBPath.isEmpty();
+    if ((cfg.IsInterBase && !FbIsRemoteDatabaseName(cfg.DBName)) || dbfFolder) {
         QString report;
-        const bool restored = DataBaseOperations::RestoreRequested(cfg.DBName, &report);
+        const bool restored = DataBaseOperations::RestoreRequested(dbfFolder ? QDir::cleanPath(cfg.DBPath) : cfg.DBName, &report);
         if (!report.isEmpty()) {
             Note(report);
             ShowMessageBox(report, QStringLiteral("Восстановление базы данных"), restored ? MB_ICONINFORMATION : MB_ICONERROR);

@@ -11,6 +11,9 @@
 #include "platform/dbase/uDbfIndex.h"
 #include "platform/dbase/uDbfTable.h"
 #include "platform/firebird/uFbClient.h"
+#include "service/maintenance/uDataCopy.h"
+#include "service/maintenance/uDbfArchive.h"
+#include "service/maintenance/uFbBackup.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/maintenance/uTableEngine.h"
 #include "shell/console/uDataBaseOperations.h"
@@ -576,10 +579,12 @@ TEST(RestructureFirebird, ADatabaseWithDataIsCopiedAsideFirst)
     EXPECT_EQ(QDir(folder.Path() + QStringLiteral("db")).entryList(QDir::Files).size(), 1);
     FbExec(folder.DbName(), {QStringLiteral("insert into REG0001 (ID_, SUM_) values (1, 5)")});
     ASSERT_EQ(RestructureQuietly(*console), 1);
-    const QStringList files = QDir(folder.Path() + QStringLiteral("db")).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
-    const QString copy = folder.Path() + QStringLiteral("db/") + (files[0] == QLatin1String("CDebeton.gdb") ? files[1] : files[0]);
-    EXPECT_EQ(FbRows(copy, QStringLiteral("select SUM_ from REG0001"))[0][0].toInt(), 5);
+    // The engine's own backup beside the database, which restores with the row.
+    const QString copy = TDataCopy::FbCopyName(folder.DbName(), QString(), QDate::currentDate(), false);
+    ASSERT_TRUE(QFile::exists(copy));
+    const QString restored = folder.Path() + QStringLiteral("restored.fdb");
+    FbServiceRestore(console->FIBDatabase.Params(), copy, restored, 0, false);
+    EXPECT_EQ(FbRows(restored, QStringLiteral("select SUM_ from REG0001"))[0][0].toInt(), 5);
 }
 
 TEST(RestructureFirebird, SessionTableIsMadeAnewEmpty)
@@ -860,9 +865,11 @@ TEST(RestructureDbf, AFolderWithTablesIsCopiedAsideFirst)
     ASSERT_EQ(RestructureQuietly(*console), 1);
     FillBook(folder, 5);
     ASSERT_EQ(RestructureQuietly(*console), 1);
-    const QString copy = folder.DbfFolder() + QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMMyy"));
-    EXPECT_TRUE(QFile::exists(copy + QStringLiteral("/SPR0001.DBF")));
-    EXPECT_TRUE(QFile::exists(copy + QStringLiteral("/SPR0001.MDX")));
+    const QString copy = TDataCopy::DbfCopyName(folder.DbfFolder(), QDate::currentDate());
+    const QStringList entries = DbfArchive::Entries(copy);
+    EXPECT_TRUE(entries.contains(QStringLiteral("SPR0001.DBF"))) << entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("SPR0001.MDX")));
+    EXPECT_TRUE(DbfArchive::Verify(copy).isEmpty());
 }
 
 // ---- the shipped dictionary -------------------------------------------------------------

@@ -3,6 +3,8 @@
 // document stay, and the new table takes records.
 #include "service/maintenance/tRestructFixture.h"
 
+#include "service/maintenance/uInitDataBase.h"
+
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfTable.h"

@@ -4,6 +4,8 @@
 // restructuring, its rows keep their values, and the type takes the longer names.
 #include "service/maintenance/tRestructFixture.h"
 
+#include "service/maintenance/uInitDataBase.h"
+
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfTable.h"

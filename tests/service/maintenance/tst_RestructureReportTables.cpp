@@ -7,6 +7,7 @@
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfTable.h"
+#include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uDataBaseOperations.h"
 
 #include <gtest/gtest.h>
