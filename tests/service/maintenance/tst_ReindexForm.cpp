@@ -1,7 +1,7 @@
 // The dialog of the commands "Переиндексация", "Оптимизация БД" and "Копия данных", offscreen:
 // its caption and check box by the command, the refusal outside exclusive mode, the copy and the
 // restore from it run from its buttons, and the closing message after every run.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "service/maintenance/uDataCopy.h"

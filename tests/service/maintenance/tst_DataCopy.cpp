@@ -2,7 +2,7 @@
 // folder: written, checked by independent tools (gbak and isql-fb, unzip and dbfread), restored
 // into a new database that takes the old one's place at the next start, refused when the file
 // is not a copy, and left whole when the program is killed in the middle.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"

@@ -1,7 +1,7 @@
 // The active-users window over the session registry: the list of sessions, the removal of dead
 // sessions by the user's refresh only, and exclusive mode entered and left while other sessions
 // come and go, on a Firebird database and on a dBASE folder.
-#include "service/tRestructFixture.h"
+#include "service/maintenance/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/firebird/uFbClient.h"
