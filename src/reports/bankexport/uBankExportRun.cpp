@@ -7,6 +7,8 @@
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uTreasuryOrderWriter.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QFileInfo>
 
@@ -64,6 +66,34 @@ int KindIdByCode(const QString& code)
         kinds->Next();
     }
     return 0;
+}
+
+bool OptionOn(const char* key)
+{
+    TAppConsole* console = AppConsole();
+    return console && TrimText(console->OptionByKey(QString::fromLatin1(key)).toString()) == QStringLiteral("1");
+}
+
+// The Treasury exchange files of 2008 and later name the office by its code and the sender by its
+// budget-recipient code; without them the file would be refused, so nothing is written.
+QString TreasuryIdentityError(TExportBooks& books, const TRunSettings& s, const TExportPayer& payer)
+{
+    const QString accounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ");
+    const QString counterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+    int office = s.OfficeId;
+    if (office == 0)
+        office = books.IntValue(accounts, s.AccountId, QStringLiteral("IDKAZN_"));
+    if (office == 0)
+        return QStringLiteral("Расчетный счет \"%1\" не открыт в органе Федерального казначейства: выгрузка в формате "
+                              "\"%2\" невозможна.")
+            .arg(TrimText(books.Value(accounts, s.AccountId, QStringLiteral("DESCR_"))), s.Format);
+    if (TrimText(payer.TreasuryCode).isEmpty())
+        return QStringLiteral("У органа Федерального казначейства \"%1\" не указан код ТОФК: выгрузка невозможна.")
+            .arg(TrimText(books.Value(counterparties, office, QStringLiteral("DESCR_"))));
+    if (TrimText(payer.Rpbs).isEmpty())
+        return QStringLiteral("У юридического лица \"%1\" не указан код РПБС: выгрузка невозможна.")
+            .arg(TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), s.LegalEntityId, QStringLiteral("DESCR_"))));
+    return {};
 }
 
 }  // namespace
@@ -132,7 +162,15 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     const bool clientBank = s.Format == FormatClientBank;
     TExportBooks books;
     TPayerChoice choice{s.LegalEntityId, s.AccountId, s.OfficeId, s.BudgetMode, clientBank};
-    const TExportPayer payer = LoadPayer(books, choice);
+    TExportPayer payer = LoadPayer(books, choice);
+    const bool treasuryOrders = IsTreasuryOrderFormat(s.Format);
+    if (treasuryOrders) {
+        if (payer.Rpbs.isEmpty())
+            payer.Rpbs = AccountRpbsCode(books, choice);
+        result.Error = TreasuryIdentityError(books, s, payer);
+        if (!result.Error.isEmpty())
+            return result;
+    }
 
     // The journal of the kind, period and legal entity; every value bound.
     const int kindId = KindIdByCode(code);
@@ -190,6 +228,7 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     name.RpbsCode = payer.Rpbs.isEmpty() ? AccountRpbsCode(books, choice) : payer.Rpbs;
     name.BeginDate = s.BeginDate;
     name.SequenceDigit = s.SequenceDigit;
+    name.BudgetLevel = payer.BudgetLevel;
     result.Error = BuildExportFileName(name, result.FileName);
     if (!result.Error.isEmpty()) {
         result.Error = QStringLiteral("Расчетный счет \"%1\": ").arg(books.Value(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
@@ -214,6 +253,10 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     run.BeginDate = s.BeginDate;
     run.EndDate = s.EndDate;
     run.Created = QDateTime::currentDateTime();
+    run.Counted = result.Counted;
+    run.Total = result.Total;
+    run.Autonomous = OptionOn("_ISAU_");
+    run.Kazennoe = OptionOn("_ISBT_");
     const int count = int(accepted.size());
     for (int i = 0; i < count; ++i) {
         if (Progress)
@@ -229,7 +272,7 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
         if (s.Kind == KindCashRequest)
             WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);
         else
-            WritePaymentOrder(run, payer, ReadPaymentOrder(books, payer, *document, clientBank), file);
+            WritePaymentOrder(run, payer, ReadPaymentOrder(books, payer, *document, clientBank, treasuryOrders), file);
     }
     FinishPaymentOrderFile(run, file);
     result.Error = file.Commit();

@@ -29,6 +29,8 @@ struct TExportPayer {
     QString FinUpr;                // the account's `_ISFINUPR_`
     QStringList BankDetails;       // name=value lines for the client-bank file
     QString FioDir, FioBuh;        // head and chief accountant of the legal entity
+    QString BudgetLevel;           // the account's `_BUDGLEVEL_`
+    QString EntityFullName;        // the legal entity's `_DESCRFULL_`
 };
 
 // The recipient of a payment order: its counterparty and its account there.
@@ -51,6 +53,9 @@ struct TExportClassLine {
     bool ZeroTail = false;         // the КОСГУ came from the debit-side analytics
     QString Detail;                // detail code of the line ("000" and unknown left empty)
     double Amount = 0;
+    QString PayerTarget, RecipientTarget;  // subsidy or subvention target codes of the line
+    bool KbkFound = false;         // the line names a КБК element that exists
+    bool KosguFound = false;       // the same for its КОСГУ element
 };
 
 struct TExportPaymentOrder {
@@ -68,6 +73,7 @@ struct TExportPaymentOrder {
     QString ObligationCode;        // budget obligation code, empty without one
     int ObligationMonth = 0;
     QString Detail;                // the header's detail code
+    QString SourceOfFunds;         // `_KODISTKBK_`
     TExportRecipient Recipient;
     std::vector<TExportClassLine> Lines;   // the table rows, or one line from the header
 };
@@ -96,6 +102,10 @@ struct TExportRun {
     QDateTime Created;             // the moment the client-bank header names
     bool HeaderWritten = false;
     int Written = 0;               // documents written so far, this one included while writing
+    int Counted = 0;               // documents accepted by the first pass
+    double Total = 0;              // and their amounts
+    bool Autonomous = false;       // the general option `_ISAU_` is "1"
+    bool Kazennoe = false;         // the general option `_ISBT_` is "1"
 };
 
 }  // namespace BankExport

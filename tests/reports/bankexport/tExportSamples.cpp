@@ -42,6 +42,8 @@ TExportPayer TreasuryPayer()
     p.Branch = QStringLiteral("Филиал 12");
     p.Budget = QStringLiteral(" 1 ");
     p.FinUpr = QStringLiteral("1");
+    p.BudgetLevel = QStringLiteral("3");
+    p.EntityFullName = QStringLiteral("Муниципальное бюджетное учреждение \"Школа № 5\", Южный округ");
     p.BankDetails = {QStringLiteral("Лсчет=20736У12340"), QStringLiteral("Рсчет=40701810800001000001"),
                      QStringLiteral("Банк=Отделение 1 Москва"), QStringLiteral("БанкМесто=г. Москва"),
                      QStringLiteral("БанкБИК=044583001")};
@@ -168,7 +170,15 @@ std::vector<TExportPaymentOrder> PaymentOrders()
     c.Detail = QStringLiteral("012");
     c.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("310"), true, {}, 60000.25});
     c.Lines.push_back({QStringLiteral("0702"), 0, QStringLiteral("340"), false, {}, 40000.25});
+    c.Lines[0].PayerTarget = QStringLiteral("01-123");
+    c.Lines[1].RecipientTarget = QStringLiteral("02-456");
+    c.SourceOfFunds = QStringLiteral("2");
+    c.ObligationMonth = 11;
     orders.push_back(c);
+    // Every line names a КБК and a КОСГУ found in the books.
+    for (TExportPaymentOrder& order : orders)
+        for (TExportClassLine& line : order.Lines)
+            line.KbkFound = line.KosguFound = true;
     return orders;
 }
 
