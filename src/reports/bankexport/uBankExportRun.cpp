@@ -90,7 +90,7 @@ QString TreasuryIdentityError(TExportBooks& books, const TRunSettings& s, const 
     if (TrimText(payer.TreasuryCode).isEmpty())
         return QStringLiteral("У органа Федерального казначейства \"%1\" не указан код ТОФК: выгрузка невозможна.")
             .arg(TrimText(books.Value(counterparties, office, QStringLiteral("DESCR_"))));
-    if (TrimText(payer.Rpbs).isEmpty())
+    if (TrimText(payer.SenderRpbs).isEmpty())
         return QStringLiteral("У юридического лица \"%1\" не указан код РПБС: выгрузка невозможна.")
             .arg(TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), s.LegalEntityId, QStringLiteral("DESCR_"))));
     return {};
@@ -162,11 +162,9 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     const bool clientBank = s.Format == FormatClientBank;
     TExportBooks books;
     TPayerChoice choice{s.LegalEntityId, s.AccountId, s.OfficeId, s.BudgetMode, clientBank};
-    TExportPayer payer = LoadPayer(books, choice);
+    const TExportPayer payer = LoadPayer(books, choice);
     const bool treasuryOrders = IsTreasuryOrderFormat(s.Format);
     if (treasuryOrders) {
-        if (payer.Rpbs.isEmpty())
-            payer.Rpbs = AccountRpbsCode(books, choice);
         result.Error = TreasuryIdentityError(books, s, payer);
         if (!result.Error.isEmpty())
             return result;
@@ -225,7 +223,7 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     name.Kind = s.Kind;
     name.CodePage = s.CodePage;
     name.Folder = s.Folder;
-    name.RpbsCode = payer.Rpbs.isEmpty() ? AccountRpbsCode(books, choice) : payer.Rpbs;
+    name.RpbsCode = payer.Rpbs.isEmpty() ? payer.SenderRpbs : payer.Rpbs;
     name.BeginDate = s.BeginDate;
     name.SequenceDigit = s.SequenceDigit;
     name.BudgetLevel = payer.BudgetLevel;

@@ -112,9 +112,10 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.Inn = either("INN_");
     p.Kpp = either("KPP_");
     p.KppInPayment = RowValue(account, QStringLiteral("KPPINPP_")).toInt() == 1;
+    p.SenderRpbs = AccountRpbsCode(books, choice);
     const int treasury = RowValue(account, QStringLiteral("IDKAZN_")).toInt();
     if (treasury != 0) {
-        p.Rpbs = AccountRpbsCode(books, choice);
+        p.Rpbs = p.SenderRpbs;
         p.Name = RowValue(entity, QStringLiteral("DESCRFULL_"));
         p.PersonalAccount = RowValue(account, QStringLiteral("STHET_"));
         const auto& office = books.Row(Counterparties, treasury);

@@ -18,7 +18,8 @@ namespace BankExport {
 struct TExportPayer {
     QString Inn, Kpp;
     bool KppInPayment = false;     // the account's `_KPPINPP_` is 1
-    QString Rpbs;                  // budget-recipient code
+    QString Rpbs;                  // budget-recipient code (Treasury accounts)
+    QString SenderRpbs;            // the code that names the sender of a Treasury file
     QString Name;                  // payer name
     QString PrintedName;           // the account's `_MEMOKAG_`
     QString PersonalAccount;       // Treasury accounts: `_STHET_`

@@ -24,7 +24,7 @@ bool IsTreasuryOrderFormat(const QString& format)
 QStringList TreasuryOrderHeader(const TExportRun& run, const TExportPayer& payer, const QDate& today)
 {
     QStringList lines = {PipeRecord({QStringLiteral("FK"), TreasuryOrderFormatCode(run.Format), {}, {}, {}}),
-                         PipeRecord({QStringLiteral("FROM"), payer.BudgetLevel, payer.Rpbs, payer.EntityFullName}),
+                         PipeRecord({QStringLiteral("FROM"), payer.BudgetLevel, payer.SenderRpbs, payer.EntityFullName}),
                          PipeRecord({QStringLiteral("TO"), payer.TreasuryCode, payer.TreasuryName})};
     // An autonomous institution sends no summary.
     if (!run.Autonomous)

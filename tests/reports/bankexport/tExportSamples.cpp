@@ -29,6 +29,7 @@ TExportPayer TreasuryPayer()
     TExportPayer p = CommercialPayer();
     p.KppInPayment = true;
     p.Rpbs = QStringLiteral("01234");
+    p.SenderRpbs = p.Rpbs;
     p.Name = QStringLiteral("Муниципальное бюджетное учреждение \"Школа № 5\"");
     p.PrintedName = QStringLiteral("УФК по г. Москве (МБУ Школа № 5 л/с 20736У12340)");
     p.PersonalAccount = QStringLiteral("20736У12340");
