@@ -4,6 +4,7 @@
 #include "core/util/uTextUtils.h"
 #include "engine/documents/uDocument.h"
 #include "reports/bankexport/uBankExportSource.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
@@ -138,7 +139,8 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
 bool IsServedPair(const QString& kind, const QString& format, QString* message)
 {
     const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
-                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format));
+                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format))
+                        || (kind == KindCancellation && IsCancellationFormat(format));
     if (!served && message)
         *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
                                   "Федерального казначейства 2008-2015 годов.")
@@ -164,7 +166,7 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     TPayerChoice choice{s.LegalEntityId, s.AccountId, s.OfficeId, s.BudgetMode, clientBank};
     const TExportPayer payer = LoadPayer(books, choice);
     const bool treasuryOrders = IsTreasuryOrderFormat(s.Format);
-    if (treasuryOrders) {
+    if (IsTreasury2008Format(s.Format)) {
         result.Error = TreasuryIdentityError(books, s, payer);
         if (!result.Error.isEmpty())
             return result;
@@ -267,12 +269,15 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             return result;
         }
         ++run.Written;
-        if (s.Kind == KindCashRequest)
+        if (s.Kind == KindCancellation)
+            WriteCancellationRequest(run, payer, ReadCancellation(*document), file);
+        else if (s.Kind == KindCashRequest)
             WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);
         else
             WritePaymentOrder(run, payer, ReadPaymentOrder(books, payer, *document, clientBank, treasuryOrders), file);
     }
-    FinishPaymentOrderFile(run, file);
+    if (s.Kind == KindPaymentOrder)
+        FinishPaymentOrderFile(run, file);
     result.Error = file.Commit();
     result.Warnings << file.Warnings();
     if (!result.Error.isEmpty())

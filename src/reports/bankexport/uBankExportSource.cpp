@@ -139,6 +139,14 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.FioDir = RowValue(entity, QStringLiteral("FIODIR_"));
     p.FioBuh = RowValue(entity, QStringLiteral("FIOBUH_"));
     p.BudgetLevel = TrimText(RowValue(account, QStringLiteral("BUDGLEVEL_")));
+    const int ppp = RowValue(account, QStringLiteral("IDPPP_")).toInt();
+    const auto& pppRow = books.Row(QStringLiteral("СПРАВОЧНИК.ППП"), ppp);
+    p.PppFound = ppp != 0 && !pppRow.empty();
+    p.PppCode = RowValue(pppRow, QStringLiteral("CODE_"));
+    p.PppName = RowValue(pppRow, QStringLiteral("DESCR_"));
+    p.FinanceBody = RowValue(account, QStringLiteral("NAMEFO_"));
+    p.DljDir = RowValue(entity, QStringLiteral("DLJDIR_"));
+    p.DljBuh = RowValue(entity, QStringLiteral("DLJBUH_"));
     p.EntityFullName = RowValue(entity, QStringLiteral("DESCRFULL_"));
     if (choice.AccountId != 0)
         BankTexts(choice.AccountId, choice.LegalEntityId, true, p.Account, p.CorrAccount, p.Bik, p.BankNameTown);
@@ -304,6 +312,21 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
     if (o.Lines.empty())
         o.Lines.push_back(ClassLine(books, h, true, o.Amount));
     return o;
+}
+
+TExportCancellation ReadCancellation(TDocument& document)
+{
+    TDnDataSet* j = document.JournalRecord;
+    TDnDataSet* h = document.Header;
+    TExportCancellation c;
+    c.Name = DocumentName(document);
+    c.Number = Text(j, "DOCNUM_");
+    c.Date = Date(j, "DOCDATE_");
+    c.RequestCode = TrimText(Text(h, "TIPZAV_"));
+    c.RequestNumber = Text(h, "NUMDOCOSN_");
+    c.RegistrationDate = Date(h, "DATEREG_");
+    c.Note = Text(h, "NOTE_");
+    return c;
 }
 
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document)

@@ -45,6 +45,7 @@ QString AccountRpbsCode(TExportBooks& books, const TPayerChoice& choice);
 TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
                                      bool clientBank, bool debitSideRows = false);
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
+TExportCancellation ReadCancellation(TDocument& document);
 
 // The document amount: the sum, with VAT added when it is not included.
 double DocumentAmount(TDocument& document);

@@ -20,6 +20,10 @@ struct TExportPayer {
     bool KppInPayment = false;     // the account's `_KPPINPP_` is 1
     QString Rpbs;                  // budget-recipient code (Treasury accounts)
     QString SenderRpbs;            // the code that names the sender of a Treasury file
+    bool PppFound = false;         // the account names a ППП element that exists
+    QString PppCode, PppName;
+    QString FinanceBody;           // the account's `_NAMEFO_`
+    QString DljDir, DljBuh;        // positions of the head and the chief accountant, as stored
     QString Name;                  // payer name
     QString PrintedName;           // the account's `_MEMOKAG_`
     QString PersonalAccount;       // Treasury accounts: `_STHET_`
@@ -91,6 +95,17 @@ struct TExportCashRequest {
     QDate IdentityDate;
     QString SpecUk;
     std::vector<TExportClassLine> Lines;
+};
+
+// A request to cancel an earlier request to the Treasury office.
+struct TExportCancellation {
+    QString Name;
+    QString Number;
+    QDate Date;
+    QString RequestCode;           // `_TIPZAV_`: "ZR", "ZS", "ZV"
+    QString RequestNumber;         // `_NUMDOCOSN_`
+    QDate RegistrationDate;        // `_DATEREG_`
+    QString Note;
 };
 
 // The run's settings and state that the writers share.

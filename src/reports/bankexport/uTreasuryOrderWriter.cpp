@@ -21,11 +21,18 @@ bool IsTreasuryOrderFormat(const QString& format)
     return !TreasuryOrderFormatCode(format).isEmpty();
 }
 
+QStringList TreasuryFileHeader(const QString& formatCode, const TExportPayer& payer, int extraFromFields)
+{
+    QStringList from = {QStringLiteral("FROM"), payer.BudgetLevel, payer.SenderRpbs, payer.EntityFullName};
+    for (int i = 0; i < extraFromFields; ++i)
+        from << QString();
+    return {PipeRecord({QStringLiteral("FK"), formatCode, {}, {}, {}}), PipeRecord(from),
+            PipeRecord({QStringLiteral("TO"), payer.TreasuryCode, payer.TreasuryName})};
+}
+
 QStringList TreasuryOrderHeader(const TExportRun& run, const TExportPayer& payer, const QDate& today)
 {
-    QStringList lines = {PipeRecord({QStringLiteral("FK"), TreasuryOrderFormatCode(run.Format), {}, {}, {}}),
-                         PipeRecord({QStringLiteral("FROM"), payer.BudgetLevel, payer.SenderRpbs, payer.EntityFullName}),
-                         PipeRecord({QStringLiteral("TO"), payer.TreasuryCode, payer.TreasuryName})};
+    QStringList lines = TreasuryFileHeader(TreasuryOrderFormatCode(run.Format), payer);
     // An autonomous institution sends no summary.
     if (!run.Autonomous)
         lines << PipeRecord({QStringLiteral("PP"), DateText(today), QString::number(run.Counted), AmountRoubles(run.Total)});

@@ -21,6 +21,10 @@ bool IsTreasuryOrderFormat(const QString& format);
 void WriteTreasuryPaymentOrder(TExportRun& run, const TExportPayer& payer, const TExportPaymentOrder& order,
                                TExportFile& file);
 
+// "FK" with the format code, "FROM" (with extraFromFields empty fields more) and "TO": the block
+// every Treasury exchange file of 2008 to 2015 starts with.
+QStringList TreasuryFileHeader(const QString& formatCode, const TExportPayer& payer, int extraFromFields = 0);
+
 // The pieces, for the writer and its tests.
 QStringList TreasuryOrderHeader(const TExportRun& run, const TExportPayer& payer, const QDate& today);
 QString TreasuryOrderRecord(const TExportPayer& payer, const TExportPaymentOrder& order);

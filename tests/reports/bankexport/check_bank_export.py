@@ -3,7 +3,8 @@
 
 Usage: check_bank_export.py <format> <Windows|DOS> <file>
 format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp200707,
-        zs200512, zs200707, txpp120101, txpp120701, txpp130701.
+        zs200512, zs200707, txpp120101, txpp120701, txpp130701, txza090101, txza090925,
+        txza100701, txza120101.
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -52,11 +53,14 @@ TREASURY = {
 ALL = "all"
 TREASURY_2008 = {
     "txpp120101": ("TXPP120101", 8), "txpp120701": ("TXPP120701", 9), "txpp130701": ("TXPP130701", 11),
+    "txza090101": ("TXZA090101", 1), "txza090925": ("TXZA090925", 4), "txza100701": ("TXZA100701", 6),
+    "txza120101": ("TXZA120101", 8),
 }
 TREASURY_2008_RECORDS = {
     "FK": [("tag", ALL, "FK"), ("code", ALL, "format"), ("empty3", ALL, ""), ("empty4", ALL, ""),
            ("empty5", ALL, "")],
-    "FROM": [("tag", ALL, "FROM"), ("budget level", ALL, "level"), ("rpbs", ALL, None), ("name", ALL, None)],
+    "FROM": [("tag", ALL, "FROM"), ("budget level", ALL, "level"), ("rpbs", ALL, None), ("name", ALL, None),
+             ("cancellations' empty 5", ("txza", 4, None), ""), ("cancellations' empty 6", ("txza", 4, None), "")],
     "TO": [("tag", ALL, "TO"), ("office code", ALL, None), ("office name", ALL, None)],
     "PP": [("tag", ALL, "PP"), ("date", ALL, "date"), ("count", ALL, "int"), ("total", ALL, "amount")],
     "PPT": [("tag", ALL, "PPT"), ("number", ALL, "number"), ("date", ALL, "date"), ("amount", ALL, "amount"),
@@ -72,13 +76,21 @@ TREASURY_2008_RECORDS = {
             ("office code", ALL, "office"), ("office name", ALL, None), ("rpbs", ALL, None),
             ("payer for treasury", ALL, None), ("payer personal account", ALL, None),
             ("recipient personal account", ALL, None), ("kpp flag", ALL, "digit01"), ("one", ALL, "1")],
+    "ZA": [("tag", ALL, "ZA"), ("empty2", ALL, ""), ("empty3", (4, None), ""), ("number", ALL, "number"),
+           ("date", ALL, "date"), ("name", ALL, None), ("rpbs", ALL, None), ("personal account", ALL, None),
+           ("ppp name", ALL, None), ("ppp code", ALL, None), ("budget", ALL, None), ("finance body", ALL, None),
+           ("office name", ALL, None), ("office code", ALL, "office"), ("request code", ALL, "requestcode"),
+           ("request number", ALL, None), ("registration date", ALL, "date"), ("note", ALL, "note"),
+           ("director position", ALL, None), ("director", ALL, None), ("accountant position", ALL, None),
+           ("accountant", ALL, None), ("date again", ALL, "date"), ("empty24", ALL, ""), ("empty25", ALL, ""),
+           ("empty26", ALL, ""), ("empty27", ALL, ""), ("empty28", ALL, "")],
     "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
              ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
              ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
 }
 # The order of records: the header block once, then the document groups.
 TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
-TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"])}
+TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", [])}
 
 KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
@@ -265,8 +277,15 @@ def check_treasury(text, fmt):
         fail("no documents")
 
 
-def present(numbers, n):
-    return numbers == ALL or numbers[0] <= n <= (numbers[1] if numbers[1] is not None else 99)
+def present(numbers, n, fmt):
+    """numbers: ALL, (first, last) or (family, first, last); last None means no upper bound."""
+    if numbers == ALL:
+        return True
+    if isinstance(numbers[0], str):
+        if not fmt.startswith(numbers[0]):
+            return False
+        numbers = numbers[1:]
+    return numbers[0] <= n <= (numbers[1] if numbers[1] is not None else 99)
 
 
 def check_slot(n, record, slot, check, value, known):
@@ -306,6 +325,14 @@ def check_slot(n, record, slot, check, value, known):
     elif check == "level":
         if value not in ("1", "2", "3", "4", "5", "6"):
             fail("%s: budget level %r" % (where, value))
+    elif check == "requestcode":
+        if value not in ("ZR", "ZS", "ZV"):
+            fail("%s: %r" % (where, value))
+    elif check == "note":
+        if known["format"] == "TXZA120101" and not re.match(r"\((ЗКР|ЗНД|Заявка на возврат)\)", value):
+            fail("%s: %r has no kind prefix" % (where, value))
+        if known["format"] != "TXZA120101" and value.startswith("("):
+            fail("%s: %r has a kind prefix" % (where, value))
     elif check in ("format", "office"):
         if value != known[check]:
             fail("%s: %r instead of %r" % (where, value, known[check]))
@@ -328,7 +355,7 @@ def check_treasury_2008(text, fmt):
         fields = line.split("|")[:-1]
         tag = fields[0]
         tags.append(tag)
-        slots = [s for s in TREASURY_2008_RECORDS.get(tag, []) if present(s[1], number)]
+        slots = [s for s in TREASURY_2008_RECORDS.get(tag, []) if present(s[1], number, fmt)]
         if not slots:
             fail("line %d: record %r" % (n, tag))
             continue
@@ -349,9 +376,9 @@ def check_treasury_2008(text, fmt):
     for i, tag in enumerate(body):
         if tag == first:
             documents += 1
-            if i + 1 >= len(body) or body[i + 1] not in following:
+            if following and (i + 1 >= len(body) or body[i + 1] not in following):
                 fail("document %d has no %s" % (documents, following[0]))
-        elif tag not in following or i == 0:
+        elif tag not in following or i == 0 or (first == "ZA"):
             fail("record %r out of place" % tag)
     if documents == 0:
         fail("no documents")

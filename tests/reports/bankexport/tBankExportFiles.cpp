@@ -2,6 +2,7 @@
 // both code pages, byte for byte, each file also passed through the independent checker.
 
 #include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
@@ -45,7 +46,11 @@ std::vector<TCase> Cases()
             {"zs200707", FormatTreasury200707, KindCashRequest, true},
             {"txpp120101", FormatTreasury201208, KindPaymentOrder, true},
             {"txpp120701", FormatTreasury201209, KindPaymentOrder, true},
-            {"txpp130701", FormatTreasury201311, KindPaymentOrder, true}};
+            {"txpp130701", FormatTreasury201311, KindPaymentOrder, true},
+            {"txza090101", QStringLiteral("УФК (2009.1.0)"), KindCancellation, true},
+            {"txza090925", QStringLiteral("УФК (2009.4.0)"), KindCancellation, true},
+            {"txza100701", QStringLiteral("УФК (2010.6.0)"), KindCancellation, true},
+            {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true}};
 }
 
 QByteArray ReadAll(const QString& name)
@@ -83,7 +88,12 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindCashRequest) {
+    if (c.Kind == KindCancellation) {
+        for (const TExportCancellation& request : ExportSamples::Cancellations()) {
+            ++run.Written;
+            WriteCancellationRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCashRequest) {
         for (const TExportCashRequest& request : ExportSamples::CashRequests()) {
             ++run.Written;
             WriteEarlyCashRequest(run, payer, request, file);

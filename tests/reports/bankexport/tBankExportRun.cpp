@@ -3,6 +3,7 @@
 // every file passed through the independent checker.
 
 #include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
@@ -392,6 +393,38 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                 EXPECT_EQ(lines[5], QStringLiteral("PPST|07024219900001211|10|||1000.00|1||||"));                      \
                 EXPECT_EQ(lines[6], QStringLiteral("PPST|07024219900001211|10|||234.56|1||||"));                       \
                 EXPECT_EQ(lines[7], QString());                                                                        \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, CancellationRequestsWithoutAnAmountAreExported)                                                      \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ"), QDate(2007, 2, 7), QStringLiteral("0004"), \
+                                     this->EntityId);                                                                  \
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));                                     \
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));                                                  \
+        SetValue(doc->Header, "_TIPZAV_", cds::Value(QStringLiteral("ZR")));                                           \
+        SetValue(doc->Header, "_NUMDOCOSN_", cds::Value(QStringLiteral("17")));                                        \
+        SetValue(doc->Header, "_DATEREG_", cds::Value(QDate(2007, 2, 6)));                                             \
+        SetValue(doc->Header, "_NOTE_", cds::Value(QStringLiteral("Оплата\r\nпо ошибке")));                           \
+        this->Write(*doc);                                                                                             \
+        const struct { const char* Format; const char* Slug; const char* Note; } cases[] = {                          \
+            {"УФК (2009.1.0)", "txza090101", "|ZR|17|06.02.2007|Оплата по ошибке|"},                                   \
+            {"УФК (2009.4.0)", "txza090925", "|ZR|17|06.02.2007|Оплата по ошибке|"},                                   \
+            {"УФК (2010.6.0)", "txza100701", "|ZR|17|06.02.2007|Оплата по ошибке|"},                                   \
+            {"УФК (2012.8.0)", "txza120101", "|ZR|17|06.02.2007|(ЗКР)Оплата по ошибке|"}};                             \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(TreasurySettings(KindCancellation, QString::fromUtf8(c.Format), page)); \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
+                EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
+                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.ZAE"));                           \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                const QString text = Decoded(r.FileName, page);                                                        \
+                EXPECT_TRUE(text.contains(QStringLiteral("|4|07.02.2007|"))) << text.toStdString();                    \
+                EXPECT_TRUE(text.contains(QString::fromUtf8(c.Note))) << text.toStdString();                           \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3600|ZR|"))) << text.toStdString();                         \
             }                                                                                                          \
     }                                                                                                                  \
                                                                                                                        \

@@ -1,7 +1,9 @@
 // Payment orders in the Treasury formats of 2012 and 2013: the header block, the record fields
-// that depend on the document and the options, and the classification lines with their gaps.
+// that depend on the document and the options, and the classification lines with their gaps;
+// the slots of the cancellation requests that depend on the institution and the format.
 
 #include "core/util/uTextUtils.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
@@ -174,4 +176,38 @@ TEST(TreasuryOrders, ClassificationLinesAndTheirGaps)
     EXPECT_EQ(ppst[0][9], QStringLiteral("1"));
     EXPECT_EQ(ppst[2][9], QStringLiteral("2"));
     EXPECT_EQ(ppst[1][1], QString());   // the КОСГУ is still missing
+}
+
+TEST(TreasuryCancellations, OwnCodesOnlyForAKazennoeInstitutionFrom2012)
+{
+    const TExportCancellation request = ExportSamples::Cancellations().front();
+    TExportPayer payer = ExportSamples::TreasuryPayer();
+    struct TCase {
+        const char* Format;
+        bool Kazennoe;
+        bool PppFound;
+        std::vector<std::pair<int, const char*>> Slots;   // slot (the tag is 1) and its value
+    };
+    const std::vector<TCase> cases = {
+        // Not казенное in 2012.8.0: no RPBS code, no ППП code, no finance body; the ППП name and
+        // the budget stay.
+        {"УФК (2012.8.0)", false, true,
+         {{7, ""}, {9, "Министерство образования"}, {10, ""}, {11, " 1 "}, {12, ""},
+          {18, "(ЗНД)Оплата ошибочно указана в заявке"}, {19, "Директор  "}}},
+        {"УФК (2012.8.0)", true, true, {{7, "01234"}, {10, "075"}, {12, "Департамент финансов г. Москвы"}}},
+        // Before 2012 the codes are written whatever the institution; the note has no prefix.
+        {"УФК (2010.6.0)", false, true, {{7, "01234"}, {10, "075"}, {18, "Оплата ошибочно указана в заявке"}}},
+        // An account without a ППП leaves both ППП slots empty.
+        {"УФК (2009.4.0)", true, false, {{9, ""}, {10, ""}, {17, "12.03.2013"}}},
+    };
+    for (const TCase& c : cases) {
+        TExportRun run;
+        run.Format = QString::fromUtf8(c.Format);
+        run.Kazennoe = c.Kazennoe;
+        payer.PppFound = c.PppFound;
+        const QStringList fields = CancellationRecord(run, payer, request).split(u'|');
+        ASSERT_EQ(fields.size(), 29) << c.Format;   // 28 slots and the empty text after the last "|"
+        for (const auto& [slot, value] : c.Slots)
+            EXPECT_EQ(fields[slot - 1], QString::fromUtf8(value)) << c.Format << " slot " << slot;
+    }
 }
