@@ -4,9 +4,12 @@
 #include "core/util/uTextUtils.h"
 #include "engine/documents/uDocument.h"
 #include "reports/bankexport/uBankExportSource.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uTreasuryOrderWriter.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QFileInfo>
 
@@ -66,6 +69,34 @@ int KindIdByCode(const QString& code)
     return 0;
 }
 
+bool OptionOn(const char* key)
+{
+    TAppConsole* console = AppConsole();
+    return console && TrimText(console->OptionByKey(QString::fromLatin1(key)).toString()) == QStringLiteral("1");
+}
+
+// The Treasury exchange files of 2008 and later name the office by its code and the sender by its
+// budget-recipient code; without them the file would be refused, so nothing is written.
+QString TreasuryIdentityError(TExportBooks& books, const TRunSettings& s, const TExportPayer& payer)
+{
+    const QString accounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ");
+    const QString counterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+    int office = s.OfficeId;
+    if (office == 0)
+        office = books.IntValue(accounts, s.AccountId, QStringLiteral("IDKAZN_"));
+    if (office == 0)
+        return QStringLiteral("Расчетный счет \"%1\" не открыт в органе Федерального казначейства: выгрузка в формате "
+                              "\"%2\" невозможна.")
+            .arg(TrimText(books.Value(accounts, s.AccountId, QStringLiteral("DESCR_"))), s.Format);
+    if (TrimText(payer.TreasuryCode).isEmpty())
+        return QStringLiteral("У органа Федерального казначейства \"%1\" не указан код ТОФК: выгрузка невозможна.")
+            .arg(TrimText(books.Value(counterparties, office, QStringLiteral("DESCR_"))));
+    if (TrimText(payer.SenderRpbs).isEmpty())
+        return QStringLiteral("У юридического лица \"%1\" не указан код РПБС: выгрузка невозможна.")
+            .arg(TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), s.LegalEntityId, QStringLiteral("DESCR_"))));
+    return {};
+}
+
 }  // namespace
 
 bool KindSource(const QString& kind, QString& kindCode, QString& journalKey)
@@ -108,7 +139,8 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
 bool IsServedPair(const QString& kind, const QString& format, QString* message)
 {
     const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
-                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format));
+                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format))
+                        || (kind == KindCancellation && IsCancellationFormat(format));
     if (!served && message)
         *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
                                   "Федерального казначейства 2008-2015 годов.")
@@ -133,6 +165,12 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     TExportBooks books;
     TPayerChoice choice{s.LegalEntityId, s.AccountId, s.OfficeId, s.BudgetMode, clientBank};
     const TExportPayer payer = LoadPayer(books, choice);
+    const bool treasuryOrders = IsTreasuryOrderFormat(s.Format);
+    if (IsTreasury2008Format(s.Format)) {
+        result.Error = TreasuryIdentityError(books, s, payer);
+        if (!result.Error.isEmpty())
+            return result;
+    }
 
     // The journal of the kind, period and legal entity; every value bound.
     const int kindId = KindIdByCode(code);
@@ -187,9 +225,10 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     name.Kind = s.Kind;
     name.CodePage = s.CodePage;
     name.Folder = s.Folder;
-    name.RpbsCode = payer.Rpbs.isEmpty() ? AccountRpbsCode(books, choice) : payer.Rpbs;
+    name.RpbsCode = payer.Rpbs.isEmpty() ? payer.SenderRpbs : payer.Rpbs;
     name.BeginDate = s.BeginDate;
     name.SequenceDigit = s.SequenceDigit;
+    name.BudgetLevel = payer.BudgetLevel;
     result.Error = BuildExportFileName(name, result.FileName);
     if (!result.Error.isEmpty()) {
         result.Error = QStringLiteral("Расчетный счет \"%1\": ").arg(books.Value(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
@@ -214,6 +253,10 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     run.BeginDate = s.BeginDate;
     run.EndDate = s.EndDate;
     run.Created = QDateTime::currentDateTime();
+    run.Counted = result.Counted;
+    run.Total = result.Total;
+    run.Autonomous = OptionOn("_ISAU_");
+    run.Kazennoe = OptionOn("_ISBT_");
     const int count = int(accepted.size());
     for (int i = 0; i < count; ++i) {
         if (Progress)
@@ -226,12 +269,15 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             return result;
         }
         ++run.Written;
-        if (s.Kind == KindCashRequest)
+        if (s.Kind == KindCancellation)
+            WriteCancellationRequest(run, payer, ReadCancellation(*document), file);
+        else if (s.Kind == KindCashRequest)
             WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);
         else
-            WritePaymentOrder(run, payer, ReadPaymentOrder(books, payer, *document, clientBank), file);
+            WritePaymentOrder(run, payer, ReadPaymentOrder(books, payer, *document, clientBank, treasuryOrders), file);
     }
-    FinishPaymentOrderFile(run, file);
+    if (s.Kind == KindPaymentOrder)
+        FinishPaymentOrderFile(run, file);
     result.Error = file.Commit();
     result.Warnings << file.Warnings();
     if (!result.Error.isEmpty())

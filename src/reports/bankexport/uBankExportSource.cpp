@@ -112,9 +112,10 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.Inn = either("INN_");
     p.Kpp = either("KPP_");
     p.KppInPayment = RowValue(account, QStringLiteral("KPPINPP_")).toInt() == 1;
+    p.SenderRpbs = AccountRpbsCode(books, choice);
     const int treasury = RowValue(account, QStringLiteral("IDKAZN_")).toInt();
     if (treasury != 0) {
-        p.Rpbs = AccountRpbsCode(books, choice);
+        p.Rpbs = p.SenderRpbs;
         p.Name = RowValue(entity, QStringLiteral("DESCRFULL_"));
         p.PersonalAccount = RowValue(account, QStringLiteral("STHET_"));
         const auto& office = books.Row(Counterparties, treasury);
@@ -137,6 +138,16 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.FinUpr = TrimText(RowValue(account, QStringLiteral("ISFINUPR_")));
     p.FioDir = RowValue(entity, QStringLiteral("FIODIR_"));
     p.FioBuh = RowValue(entity, QStringLiteral("FIOBUH_"));
+    p.BudgetLevel = TrimText(RowValue(account, QStringLiteral("BUDGLEVEL_")));
+    const int ppp = RowValue(account, QStringLiteral("IDPPP_")).toInt();
+    const auto& pppRow = books.Row(QStringLiteral("СПРАВОЧНИК.ППП"), ppp);
+    p.PppFound = ppp != 0 && !pppRow.empty();
+    p.PppCode = RowValue(pppRow, QStringLiteral("CODE_"));
+    p.PppName = RowValue(pppRow, QStringLiteral("DESCR_"));
+    p.FinanceBody = RowValue(account, QStringLiteral("NAMEFO_"));
+    p.DljDir = RowValue(entity, QStringLiteral("DLJDIR_"));
+    p.DljBuh = RowValue(entity, QStringLiteral("DLJBUH_"));
+    p.EntityFullName = RowValue(entity, QStringLiteral("DESCRFULL_"));
     if (choice.AccountId != 0)
         BankTexts(choice.AccountId, choice.LegalEntityId, true, p.Account, p.CorrAccount, p.Bik, p.BankNameTown);
     if (choice.ClientBank) {
@@ -166,15 +177,17 @@ double RowAmount(TDocument& document)
     return amount;
 }
 
-// A classification line of the header or of the current row.
-TExportClassLine ClassLine(TExportBooks& books, TDnDataSet* set, bool header, double amount)
+// A classification line of the header or of the current row. The КБК comes from the debit side
+// when debitSideKbk is set and the line has a debit account and a debit КБК; the КОСГУ always so.
+TExportClassLine ClassLine(TExportBooks& books, TDnDataSet* set, bool debitSideKbk, double amount)
 {
     const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК");
     const QString kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
     TExportClassLine line;
     int kbk = Int(set, "IDANL1BS_");
-    if (header && Int(set, "IDACCDS_") != 0 && Int(set, "IDANL1DS_") != 0)
+    if (debitSideKbk && Int(set, "IDACCDS_") != 0 && Int(set, "IDANL1DS_") != 0)
         kbk = Int(set, "IDANL1DS_");
+    line.KbkFound = kbk != 0 && !books.Row(kbkBook, kbk).empty();
     line.KbkCode = books.Value(kbkBook, kbk, QStringLiteral("CODE_"));
     line.ClassificationKind = books.IntValue(kbkBook, kbk, QStringLiteral("VIDKLASS_"));
     int kosgu = Int(set, "IDANL2BS_");
@@ -182,7 +195,13 @@ TExportClassLine ClassLine(TExportBooks& books, TDnDataSet* set, bool header, do
         kosgu = Int(set, "IDANL2DS_");
         line.ZeroTail = true;
     }
+    line.KosguFound = kosgu != 0 && !books.Row(kosguBook, kosgu).empty();
     line.KosguCode = books.Value(kosguBook, kosgu, QStringLiteral("CODE_"));
+    // Not every document kind carries the subsidy target codes.
+    if (set && set->Columns.FindByName(QStringLiteral("ADDKLASSP_"))) {
+        line.PayerTarget = Text(set, "ADDKLASSP_");
+        line.RecipientTarget = Text(set, "ADDKLASSR_");
+    }
     line.Amount = amount;
     return line;
 }
@@ -210,7 +229,7 @@ QString DocumentName(TDocument& document)
 }  // namespace
 
 TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
-                                     bool clientBank)
+                                     bool clientBank, bool debitSideRows)
 {
     TDnDataSet* j = document.JournalRecord;
     TDnDataSet* h = document.Header;
@@ -253,6 +272,7 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
     if (obligation != 0)
         o.ObligationCode = books.Value(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"), obligation, QStringLiteral("CODE_"));
     o.ObligationMonth = Int(h, "BOMONTH_");
+    o.SourceOfFunds = TrimText(Text(h, "KODISTKBK_"));
     const int detail = Int(h, "IDDOPCODE_");
     if (payer.Kbk.NoKbk == QStringLiteral("0") || payer.Kbk.NoKbk.isEmpty()) {
         const QString code = TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ"), detail, QStringLiteral("CODE_")));
@@ -287,10 +307,26 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
     if (clientBank)
         r.BankDetails = BankList(accountId, counterparty, false);
 
-    ForEachRow(document, [&](TDnDataSet* rows) { o.Lines.push_back(ClassLine(books, rows, false, RowAmount(document))); });
+    ForEachRow(document, [&](TDnDataSet* rows) { o.Lines.push_back(ClassLine(books, rows, debitSideRows, RowAmount(document)));
+    });
     if (o.Lines.empty())
         o.Lines.push_back(ClassLine(books, h, true, o.Amount));
     return o;
+}
+
+TExportCancellation ReadCancellation(TDocument& document)
+{
+    TDnDataSet* j = document.JournalRecord;
+    TDnDataSet* h = document.Header;
+    TExportCancellation c;
+    c.Name = DocumentName(document);
+    c.Number = Text(j, "DOCNUM_");
+    c.Date = Date(j, "DOCDATE_");
+    c.RequestCode = TrimText(Text(h, "TIPZAV_"));
+    c.RequestNumber = Text(h, "NUMDOCOSN_");
+    c.RegistrationDate = Date(h, "DATEREG_");
+    c.Note = Text(h, "NOTE_");
+    return c;
 }
 
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document)

@@ -41,9 +41,11 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice);
 // The account's budget-recipient code as the file name rules take it.
 QString AccountRpbsCode(TExportBooks& books, const TPayerChoice& choice);
 
+// debitSideRows: the rows take their КБК from the debit side too, as the header does.
 TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
-                                     bool clientBank);
+                                     bool clientBank, bool debitSideRows = false);
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
+TExportCancellation ReadCancellation(TDocument& document);
 
 // The document amount: the sum, with VAT added when it is not included.
 double DocumentAmount(TDocument& document);

@@ -2,6 +2,8 @@
 
 #include "core/util/uTextUtils.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace BankExport {
@@ -42,6 +44,14 @@ qint64 Kopecks(double amount)
 }
 
 }  // namespace
+
+QString PipeRecord(const QStringList& fields)
+{
+    QString line;
+    for (const QString& field : fields)
+        line += OneLine(field) + u'|';
+    return line;
+}
 
 QString AmountRoubles(double amount)
 {
@@ -195,6 +205,32 @@ QString WithTrailingSlash(const QString& folder)
 
 }  // namespace
 
+bool IsTreasury2008Format(const QString& format)
+{
+    static const QStringList formats = {
+        QStringLiteral("УФК (2009.1.0)"),  QStringLiteral("УФК (2009.3.0)"),  QStringLiteral("УФК (2009.4.0)"),
+        QStringLiteral("УФК (2010.6.0)"),  QStringLiteral("УФК (2011.7.0)"),  QStringLiteral("УФК (2012.8.0)"),
+        QStringLiteral("УФК (2012.9.0)"),  QStringLiteral("УФК (2013.11.0)"), QStringLiteral("УФК (2014.12.1)"),
+        QStringLiteral("УФК (2014.12.2)"), QStringLiteral("УФК (2014.13.0)"), QStringLiteral("УФК (2014.14.0)"),
+        QStringLiteral("УФК (2015.16.0)"), QStringLiteral("УФК (2009.1.0)(Тарен)"),
+        QStringLiteral("УФК (2009.3.0)(Тарен)"), FormatStateContract};
+    return formats.contains(format);
+}
+
+QString TreasuryKindExtension(const QString& kind)
+{
+    static const QHash<QString, QString> extensions = {
+        {KindPaymentOrder, QStringLiteral(".PP")},
+        {QStringLiteral("Заявка на кассовый расход"), QStringLiteral(".ZR")},
+        {KindCashRequest, QStringLiteral(".ZS")},
+        {QStringLiteral("Заявка на возврат"), QStringLiteral(".ZV")},
+        {QStringLiteral("Уведомление об уточнении платежа"), QStringLiteral(".UF")},
+        {QStringLiteral("Запрос на аннулирование заявки"), QStringLiteral(".ZA")},
+        {QStringLiteral("Сведения о ГК (его изменении)"), QStringLiteral(".SK")},
+        {QStringLiteral("Сведения об исполнении (о прекращении действия) ГК"), QStringLiteral(".IU")}};
+    return extensions.value(kind);
+}
+
 QString BuildExportFileName(const TFileNameInput& input, QString& fileName)
 {
     fileName.clear();
@@ -220,6 +256,22 @@ QString BuildExportFileName(const TFileNameInput& input, QString& fileName)
     const QDate date = input.BeginDate;
     const int digit = input.SequenceDigit;
     const QString sequence = QStringLiteral("%1").arg(digit, 2, 10, QLatin1Char('0'));
+    if (IsTreasury2008Format(input.Format)) {
+        const QString extension = TreasuryKindExtension(input.Kind);
+        if (extension.isEmpty())
+            return QStringLiteral("Документы \"%1\" не выгружаются в формате \"%2\".").arg(input.Kind, input.Format);
+        // The sequence: up to 9 as two digits, from 10 on "0" and a letter.
+        const int n = digit + input.FileCounter;
+        const QString number = n <= 9 ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
+                                      : QStringLiteral("0") + QChar(char16_t(n + 55));
+        // The month: a digit or "A"-"C" for the federal budget and the state contracts, otherwise
+        // "D" for January to "O" for December.
+        const QChar month = input.Format == FormatStateContract || TrimText(input.BudgetLevel) == QStringLiteral("1")
+                                ? MonthCharacter(date.month())
+                                : QChar(char16_t(date.month() + 67));
+        fileName = folder + rpbs + DayCharacter(date.day()) + number + extension + month;
+        return {};
+    }
     if (input.Format == FormatTreasury200601 || input.Format == FormatTreasury200512
         || input.Format == FormatTreasury200707) {
         QString extension = QStringLiteral(".PP");

@@ -19,6 +19,7 @@ inline const QString FormatTreasury200508 = QStringLiteral("УФК (2005.08)");
 inline const QString FormatTreasury200512 = QStringLiteral("УФК (2005.12)");
 inline const QString FormatTreasury200601 = QStringLiteral("УФК (2006.01)");
 inline const QString FormatTreasury200707 = QStringLiteral("УФК (2007.07)");
+inline const QString FormatStateContract = QStringLiteral("УФК (2008.11) вер. 3.0");
 
 // Kind names of the exported documents.
 inline const QString KindPaymentOrder = QStringLiteral("Платежное поручение");
@@ -35,6 +36,9 @@ QString ValueOfName(const QString& name, const QStringList& list);
 
 // CR and LF inside a value become blanks, so that no record spans two lines.
 QString OneLine(const QString& text);
+
+// Fields of a Treasury record joined by "|", every field followed by one, none spanning lines.
+QString PipeRecord(const QStringList& fields);
 
 // Amounts: roubles with two decimals and "." (no grouping); whole kopecks.
 QString AmountRoubles(double amount);
@@ -77,7 +81,14 @@ struct TFileNameInput {
     QString RpbsCode;         // the payer's budget-recipient code
     QDate BeginDate;
     int SequenceDigit = 1;
+    int FileCounter = 0;      // files of the run so far (state-contract files: one per document)
+    QString BudgetLevel;      // the account's `_BUDGLEVEL_`
 };
+
+// The Treasury exchange formats of 2008 to 2015 (their file names follow one rule).
+bool IsTreasury2008Format(const QString& format);
+// The extension of a kind's Treasury exchange file of 2008 to 2015 (".PP", ".ZR" ...), empty if none.
+QString TreasuryKindExtension(const QString& kind);
 
 // The export file's full name, or an error text when it cannot be made (empty on success).
 QString BuildExportFileName(const TFileNameInput& input, QString& fileName);

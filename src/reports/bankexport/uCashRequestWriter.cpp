@@ -40,10 +40,7 @@ void WriteEarlyCashRequest(TExportRun& run, const TExportPayer& payer, const TEx
         run.HeaderWritten = true;
     }
     file.SetCurrentDocument(request.Name);
-    QString record;
-    for (const QString& field : EarlyCashRequestFields(payer, request))
-        record += OneLine(field) + u'|';
-    file.Line(record);
+    file.Line(PipeRecord(EarlyCashRequestFields(payer, request)));
     TKbkRules rules = payer.Kbk;
     rules.PaymentOrder = false;
     for (const TExportClassLine& line : request.Lines) {
@@ -51,10 +48,7 @@ void WriteEarlyCashRequest(TExportRun& run, const TExportPayer& payer, const TEx
         const QString parts = SplitKbk(line.KbkCode, line.ZeroTail, line.ClassificationKind, line.KosguCode, rules, texts);
         const QStringList fields = {line.KosguCode, texts[2], texts[1], line.Detail,
                                     FinanceSourceDigit(request.FinanceSource), AmountRoubles(line.Amount)};
-        QString text = QStringLiteral("PPST") + OneLine(parts) + u'|';
-        for (const QString& field : fields)
-            text += OneLine(field) + u'|';
-        file.Line(text);
+        file.Line(QStringLiteral("PPST") + OneLine(parts) + u'|' + PipeRecord(fields));
     }
 }
 

@@ -18,7 +18,12 @@ namespace BankExport {
 struct TExportPayer {
     QString Inn, Kpp;
     bool KppInPayment = false;     // the account's `_KPPINPP_` is 1
-    QString Rpbs;                  // budget-recipient code
+    QString Rpbs;                  // budget-recipient code (Treasury accounts)
+    QString SenderRpbs;            // the code that names the sender of a Treasury file
+    bool PppFound = false;         // the account names a ППП element that exists
+    QString PppCode, PppName;
+    QString FinanceBody;           // the account's `_NAMEFO_`
+    QString DljDir, DljBuh;        // positions of the head and the chief accountant, as stored
     QString Name;                  // payer name
     QString PrintedName;           // the account's `_MEMOKAG_`
     QString PersonalAccount;       // Treasury accounts: `_STHET_`
@@ -29,6 +34,8 @@ struct TExportPayer {
     QString FinUpr;                // the account's `_ISFINUPR_`
     QStringList BankDetails;       // name=value lines for the client-bank file
     QString FioDir, FioBuh;        // head and chief accountant of the legal entity
+    QString BudgetLevel;           // the account's `_BUDGLEVEL_`
+    QString EntityFullName;        // the legal entity's `_DESCRFULL_`
 };
 
 // The recipient of a payment order: its counterparty and its account there.
@@ -51,6 +58,9 @@ struct TExportClassLine {
     bool ZeroTail = false;         // the КОСГУ came from the debit-side analytics
     QString Detail;                // detail code of the line ("000" and unknown left empty)
     double Amount = 0;
+    QString PayerTarget, RecipientTarget;  // subsidy or subvention target codes of the line
+    bool KbkFound = false;         // the line names a КБК element that exists
+    bool KosguFound = false;       // the same for its КОСГУ element
 };
 
 struct TExportPaymentOrder {
@@ -68,6 +78,7 @@ struct TExportPaymentOrder {
     QString ObligationCode;        // budget obligation code, empty without one
     int ObligationMonth = 0;
     QString Detail;                // the header's detail code
+    QString SourceOfFunds;         // `_KODISTKBK_`
     TExportRecipient Recipient;
     std::vector<TExportClassLine> Lines;   // the table rows, or one line from the header
 };
@@ -86,6 +97,17 @@ struct TExportCashRequest {
     std::vector<TExportClassLine> Lines;
 };
 
+// A request to cancel an earlier request to the Treasury office.
+struct TExportCancellation {
+    QString Name;
+    QString Number;
+    QDate Date;
+    QString RequestCode;           // `_TIPZAV_`: "ZR", "ZS", "ZV"
+    QString RequestNumber;         // `_NUMDOCOSN_`
+    QDate RegistrationDate;        // `_DATEREG_`
+    QString Note;
+};
+
 // The run's settings and state that the writers share.
 struct TExportRun {
     QString Format;
@@ -96,6 +118,10 @@ struct TExportRun {
     QDateTime Created;             // the moment the client-bank header names
     bool HeaderWritten = false;
     int Written = 0;               // documents written so far, this one included while writing
+    int Counted = 0;               // documents accepted by the first pass
+    double Total = 0;              // and their amounts
+    bool Autonomous = false;       // the general option `_ISAU_` is "1"
+    bool Kazennoe = false;         // the general option `_ISBT_` is "1"
 };
 
 }  // namespace BankExport

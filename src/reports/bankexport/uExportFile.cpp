@@ -122,11 +122,16 @@ void TExportFile::Text(const QString& text)
     if (lossy) {
         const QString message = QStringLiteral("%1: символы, которых нет в кодировке %2, заменены на \"?\".")
                                     .arg(FDocument.isEmpty() ? QStringLiteral("Заголовок файла") : FDocument, FCodePage);
-        if (!FWarnings.contains(message))
-            FWarnings << message;
+        Warn(message);
     }
     if (FBuffer.size() >= 1 << 16)
         Flush();
+}
+
+void TExportFile::Warn(const QString& message)
+{
+    if (!FWarnings.contains(message))
+        FWarnings << message;
 }
 
 void TExportFile::Line(const QString& text)

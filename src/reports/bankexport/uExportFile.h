@@ -41,6 +41,9 @@ public:
     // Drops what was written; the old file stays.
     void Discard();
 
+    // A message about the current document for the run's message list (each text once).
+    void Warn(const QString& message);
+
     // Documents with characters the code page could not hold, one message each.
     const QStringList& Warnings() const { return FWarnings; }
 

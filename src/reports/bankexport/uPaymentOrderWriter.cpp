@@ -1,6 +1,7 @@
 #include "reports/bankexport/uPaymentOrderWriter.h"
 
 #include "core/util/uTextUtils.h"
+#include "reports/bankexport/uTreasuryOrderWriter.h"
 
 namespace BankExport {
 
@@ -10,15 +11,6 @@ bool IsEarlyTreasury(const QString& format)
 {
     return format == FormatTreasury200501 || format == FormatTreasury200508 || format == FormatTreasury200512
            || format == FormatTreasury200601 || format == FormatTreasury200707;
-}
-
-// Fields joined by "|", every field followed by one.
-QString Record(const QStringList& fields)
-{
-    QString line;
-    for (const QString& field : fields)
-        line += OneLine(field) + u'|';
-    return line;
 }
 
 QString Purpose(const TExportPaymentOrder& order)
@@ -36,11 +28,6 @@ QString Priority(const TExportPaymentOrder& order)
     return TrimText(order.OterPl).left(1);
 }
 
-bool KppWanted(const TExportPayer& payer, const TExportPaymentOrder& order)
-{
-    return payer.KppInPayment || order.Tax;
-}
-
 QString OkatoOrOktmo(const TExportPaymentOrder& order)
 {
     return order.Date.year() >= 2014 ? order.Oktmo : order.Okato;
@@ -49,12 +36,6 @@ QString OkatoOrOktmo(const TExportPaymentOrder& order)
 QString ZeroWhenEmpty(const QString& text)
 {
     return TrimText(text).isEmpty() ? QStringLiteral("0") : text;
-}
-
-QString DeclarationDate(const TExportPaymentOrder& order)
-{
-    const QString date = DateText(order.DeclDate);
-    return date.isEmpty() ? QStringLiteral("0") : date;
 }
 
 // ---- early Treasury formats ----
@@ -74,11 +55,7 @@ void WriteEarlyTreasury(TExportRun& run, const TExportPayer& payer, const TExpor
     const QString month = order.ObligationMonth != 0 && !order.ObligationCode.isEmpty()
                               ? QString::number(order.ObligationMonth)
                               : QString();
-    QString kind = TrimText(order.VidPl);
-    if (kind == QStringLiteral("0"))
-        kind = QStringLiteral("3");
-    else if (kind == QStringLiteral("3"))
-        kind = QStringLiteral("0");
+    const QString kind = TreasuryPaymentKind(order.VidPl);
     const TExportRecipient& to = order.Recipient;
     const bool kpp = KppWanted(payer, order);
     QStringList pp = {QStringLiteral("PP"),
@@ -103,18 +80,11 @@ void WriteEarlyTreasury(TExportRun& run, const TExportPayer& payer, const TExpor
                       QString(),
                       Priority(order),
                       Purpose(order),
-                      kpp ? QStringLiteral("1") : QStringLiteral("0"),
-                      order.Status,
-                      order.Kbk,
-                      order.Okato,
-                      order.Osnovan,
-                      order.TaxPeriod,
-                      TrimText(order.DeclNum),
-                      order.Tax ? DeclarationDate(order) : QString(),
-                      order.TypePl};
+                      kpp ? QStringLiteral("1") : QStringLiteral("0")};
+    pp << TreasuryTaxFields(order);
     if (format == FormatTreasury200512 || format == FormatTreasury200707)
         pp << TrimText(payer.Budget);
-    file.Line(Record(pp));
+    file.Line(PipeRecord(pp));
 
     for (const TExportClassLine& line : order.Lines) {
         QString texts[3];
@@ -133,11 +103,38 @@ void WriteEarlyTreasury(TExportRun& run, const TExportPayer& payer, const TExpor
         else
             fields = {kosgu, texts[2], texts[1], texts[0], order.Detail, FinanceSourceDigit(order.FinanceSource),
                       order.ObligationCode, month, amount(line.Amount), QString()};
-        file.Line(QStringLiteral("PPST") + OneLine(parts) + u'|' + Record(fields));
+        file.Line(QStringLiteral("PPST") + OneLine(parts) + u'|' + PipeRecord(fields));
     }
 }
 
 }  // namespace
+
+bool KppWanted(const TExportPayer& payer, const TExportPaymentOrder& order)
+{
+    return payer.KppInPayment || order.Tax;
+}
+
+QString DeclarationDate(const TExportPaymentOrder& order)
+{
+    const QString date = DateText(order.DeclDate);
+    return date.isEmpty() ? QStringLiteral("0") : date;
+}
+
+QStringList TreasuryTaxFields(const TExportPaymentOrder& order)
+{
+    return {order.Status,   order.Kbk,         order.Okato,       order.Osnovan,
+            order.TaxPeriod, TrimText(order.DeclNum), order.Tax ? DeclarationDate(order) : QString(), order.TypePl};
+}
+
+QString TreasuryPaymentKind(const QString& stored)
+{
+    const QString kind = TrimText(stored);
+    if (kind == QStringLiteral("0"))
+        return QStringLiteral("3");
+    if (kind == QStringLiteral("3"))
+        return QStringLiteral("0");
+    return kind;
+}
 
 QStringList TreasuryPayerFields(const TExportPayer& payer)
 {
@@ -148,7 +145,7 @@ QStringList TreasuryPayerFields(const TExportPayer& payer)
 
 bool IsPaymentOrderFormat(const QString& format)
 {
-    return IsEarlyTreasury(format) || format == FormatSberbank || format == FormatClientBank
+    return IsEarlyTreasury(format) || IsTreasuryOrderFormat(format) || format == FormatSberbank || format == FormatClientBank
            || format == FormatPlainText;
 }
 
@@ -388,6 +385,10 @@ QString PlainTextRecord(const TExportPayer& payer, const TExportPaymentOrder& or
 
 void WritePaymentOrder(TExportRun& run, const TExportPayer& payer, const TExportPaymentOrder& order, TExportFile& file)
 {
+    if (IsTreasuryOrderFormat(run.Format)) {
+        WriteTreasuryPaymentOrder(run, payer, order, file);
+        return;
+    }
     file.SetCurrentDocument(order.Name);
     if (IsEarlyTreasury(run.Format)) {
         WriteEarlyTreasury(run, payer, order, file);

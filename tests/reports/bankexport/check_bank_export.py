@@ -3,7 +3,8 @@
 
 Usage: check_bank_export.py <format> <Windows|DOS> <file>
 format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp200707,
-        zs200512, zs200707.
+        zs200512, zs200707, txpp120101, txpp120701, txpp130701, txza090101, txza090925,
+        txza100701, txza120101.
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -46,6 +47,51 @@ TREASURY = {
     "zs200512": ("FK|2005.12||||", 48, 1 + 4 + 6),
     "zs200707": ("FK|2007.07||||", 48, 1 + 4 + 6),
 }
+# Treasury exchange files of 2008 to 2015: per record the slots in order (the tag is slot 1), each
+# with the format numbers N that have it ("all", or a (first, last) range) and a check of its value:
+# "date", "amount", "int" (no leading zero), "digit01", a literal, or None (any text).
+ALL = "all"
+TREASURY_2008 = {
+    "txpp120101": ("TXPP120101", 8), "txpp120701": ("TXPP120701", 9), "txpp130701": ("TXPP130701", 11),
+    "txza090101": ("TXZA090101", 1), "txza090925": ("TXZA090925", 4), "txza100701": ("TXZA100701", 6),
+    "txza120101": ("TXZA120101", 8),
+}
+TREASURY_2008_RECORDS = {
+    "FK": [("tag", ALL, "FK"), ("code", ALL, "format"), ("empty3", ALL, ""), ("empty4", ALL, ""),
+           ("empty5", ALL, "")],
+    "FROM": [("tag", ALL, "FROM"), ("budget level", ALL, "level"), ("rpbs", ALL, None), ("name", ALL, None),
+             ("cancellations' empty 5", ("txza", 4, None), ""), ("cancellations' empty 6", ("txza", 4, None), "")],
+    "TO": [("tag", ALL, "TO"), ("office code", ALL, None), ("office name", ALL, None)],
+    "PP": [("tag", ALL, "PP"), ("date", ALL, "date"), ("count", ALL, "int"), ("total", ALL, "amount")],
+    "PPT": [("tag", ALL, "PPT"), ("number", ALL, "number"), ("date", ALL, "date"), ("amount", ALL, "amount"),
+            ("payment kind", ALL, None), ("operation kind", ALL, None), ("payer inn", ALL, None),
+            ("payer kpp", ALL, None), ("payer name", ALL, None), ("payer account", ALL, None),
+            ("payer bik", ALL, None), ("payer bank", ALL, None), ("payer corr", ALL, None),
+            ("recipient inn", ALL, None), ("recipient kpp", ALL, None), ("recipient name", ALL, None),
+            ("recipient account", ALL, None), ("recipient bik", ALL, None), ("recipient bank", ALL, None),
+            ("recipient corr", ALL, None), ("empty21", ALL, ""), ("priority", ALL, None),
+            ("purpose", ALL, "nodollar"), ("status", ALL, None), ("kbk", ALL, None), ("okato", ALL, None),
+            ("basis", ALL, None), ("tax period", ALL, None), ("declaration number", ALL, None),
+            ("declaration date", ALL, "date0"), ("payment type", ALL, None), ("empty32", ALL, ""),
+            ("office code", ALL, "office"), ("office name", ALL, None), ("rpbs", ALL, None),
+            ("payer for treasury", ALL, None), ("payer personal account", ALL, None),
+            ("recipient personal account", ALL, None), ("kpp flag", ALL, "digit01"), ("one", ALL, "1")],
+    "ZA": [("tag", ALL, "ZA"), ("empty2", ALL, ""), ("empty3", (4, None), ""), ("number", ALL, "number"),
+           ("date", ALL, "date"), ("name", ALL, None), ("rpbs", ALL, None), ("personal account", ALL, None),
+           ("ppp name", ALL, None), ("ppp code", ALL, None), ("budget", ALL, None), ("finance body", ALL, None),
+           ("office name", ALL, None), ("office code", ALL, "office"), ("request code", ALL, "requestcode"),
+           ("request number", ALL, None), ("registration date", ALL, "date"), ("note", ALL, "note"),
+           ("director position", ALL, None), ("director", ALL, None), ("accountant position", ALL, None),
+           ("accountant", ALL, None), ("date again", ALL, "date"), ("empty24", ALL, ""), ("empty25", ALL, ""),
+           ("empty26", ALL, ""), ("empty27", ALL, ""), ("empty28", ALL, "")],
+    "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
+             ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
+             ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
+}
+# The order of records: the header block once, then the document groups.
+TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
+TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", [])}
+
 KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
 
@@ -231,6 +277,120 @@ def check_treasury(text, fmt):
         fail("no documents")
 
 
+def present(numbers, n, fmt):
+    """numbers: ALL, (first, last) or (family, first, last); last None means no upper bound."""
+    if numbers == ALL:
+        return True
+    if isinstance(numbers[0], str):
+        if not fmt.startswith(numbers[0]):
+            return False
+        numbers = numbers[1:]
+    return numbers[0] <= n <= (numbers[1] if numbers[1] is not None else 99)
+
+
+def check_slot(n, record, slot, check, value, known):
+    where = "line %d %s %s" % (n, record, slot)
+    if check is None:
+        return
+    if check in ("date", "date0"):
+        if value and not re.fullmatch(r"\d\d\.\d\d\.\d{4}", value) and not (check == "date0" and value == "0"):
+            fail("%s: %r is no date" % (where, value))
+    elif check == "amount":
+        if not re.fullmatch(r"-?\d+\.\d\d", value):
+            fail("%s: %r is no amount" % (where, value))
+    elif check == "int":
+        if not re.fullmatch(r"[1-9]\d*|0", value):
+            fail("%s: %r" % (where, value))
+    elif check == "number":
+        if len(value) > 10 or value.startswith("0") or value.startswith(" "):
+            fail("%s: %r" % (where, value))
+    elif check == "digit01":
+        if value not in ("0", "1"):
+            fail("%s: %r" % (where, value))
+    elif check == "nodollar":
+        if "$" in value:
+            fail("%s: a $ in %r" % (where, value))
+    elif check == "kbk":
+        if value and not re.fullmatch(r"[0-9A-ZА-Я]+", value):
+            fail("%s: %r" % (where, value))
+    elif check == "kindcode":
+        if value not in ("", "10", "20", "31", "32"):
+            fail("%s: %r" % (where, value))
+    elif check == "month":
+        if value and not re.fullmatch(r"0[1-9]|1[0-2]", value):
+            fail("%s: %r" % (where, value))
+    elif check == "source":
+        if value not in ("", "1", "2", "3", "4", "5", "6"):
+            fail("%s: %r" % (where, value))
+    elif check == "level":
+        if value not in ("1", "2", "3", "4", "5", "6"):
+            fail("%s: budget level %r" % (where, value))
+    elif check == "requestcode":
+        if value not in ("ZR", "ZS", "ZV"):
+            fail("%s: %r" % (where, value))
+    elif check == "note":
+        if known["format"] == "TXZA120101" and not re.match(r"\((ЗКР|ЗНД|Заявка на возврат)\)", value):
+            fail("%s: %r has no kind prefix" % (where, value))
+        if known["format"] != "TXZA120101" and value.startswith("("):
+            fail("%s: %r has a kind prefix" % (where, value))
+    elif check in ("format", "office"):
+        if value != known[check]:
+            fail("%s: %r instead of %r" % (where, value, known[check]))
+    elif value != check:
+        fail("%s: %r instead of %r" % (where, value, check))
+
+
+def check_treasury_2008(text, fmt):
+    code, number = TREASURY_2008[fmt]
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        fail("the file does not end with CR LF")
+    lines = lines[:-1]
+    known = {"format": code}
+    tags = []
+    for n, line in enumerate(lines, 1):
+        if not line.endswith("|"):
+            fail("line %d does not end with |" % n)
+            continue
+        fields = line.split("|")[:-1]
+        tag = fields[0]
+        tags.append(tag)
+        slots = [s for s in TREASURY_2008_RECORDS.get(tag, []) if present(s[1], number, fmt)]
+        if not slots:
+            fail("line %d: record %r" % (n, tag))
+            continue
+        if len(fields) != len(slots):
+            fail("line %d: %s with %d fields instead of %d" % (n, tag, len(fields), len(slots)))
+            continue
+        if tag == "TO":
+            known["office"] = fields[1]
+        for (slot, _, check), value in zip(slots, fields):
+            check_slot(n, tag, slot, check, value, known)
+    if tags[:3] != TREASURY_2008_HEADER:
+        fail("header records %r" % tags[:3])
+    body = tags[3:]
+    if body and body[0] == "PP":
+        body = body[1:]
+    first, following = TREASURY_2008_GROUPS[fmt[:4]]
+    documents = 0
+    for i, tag in enumerate(body):
+        if tag == first:
+            documents += 1
+            if following and (i + 1 >= len(body) or body[i + 1] not in following):
+                fail("document %d has no %s" % (documents, following[0]))
+        elif tag not in following or i == 0 or (first == "ZA"):
+            fail("record %r out of place" % tag)
+    if documents == 0:
+        fail("no documents")
+    if "PP" in tags and tags.index("PP") == 3:
+        pp = lines[3].split("|")
+        if int(pp[2]) != documents:
+            fail("PP counts %s documents, the file holds %d" % (pp[2], documents))
+        total = sum(round(float(line.split("|")[3]) * 100) for line in lines if line.startswith("PPT|"))
+        if round(float(pp[3]) * 100) != total:
+            fail("PP totals %s, the documents %.2f" % (pp[3], total / 100))
+
+
 def main():
     fmt, code_page, path = sys.argv[1:4]
     raw = open(path, "rb").read()
@@ -253,6 +413,8 @@ def main():
         check_sberbank(text)
     elif fmt == "plain":
         check_plain(text)
+    elif fmt in TREASURY_2008:
+        check_treasury_2008(text, fmt)
     else:
         check_treasury(text, fmt)
     for error in errors:

@@ -2,9 +2,11 @@
 // both code pages, byte for byte, each file also passed through the independent checker.
 
 #include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "tExportCheck.h"
 #include "tExportSamples.h"
 
@@ -41,7 +43,14 @@ std::vector<TCase> Cases()
             {"pp200601", FormatTreasury200601, KindPaymentOrder, true},
             {"pp200707", FormatTreasury200707, KindPaymentOrder, true},
             {"zs200512", FormatTreasury200512, KindCashRequest, true},
-            {"zs200707", FormatTreasury200707, KindCashRequest, true}};
+            {"zs200707", FormatTreasury200707, KindCashRequest, true},
+            {"txpp120101", FormatTreasury201208, KindPaymentOrder, true},
+            {"txpp120701", FormatTreasury201209, KindPaymentOrder, true},
+            {"txpp130701", FormatTreasury201311, KindPaymentOrder, true},
+            {"txza090101", QStringLiteral("УФК (2009.1.0)"), KindCancellation, true},
+            {"txza090925", QStringLiteral("УФК (2009.4.0)"), KindCancellation, true},
+            {"txza100701", QStringLiteral("УФК (2010.6.0)"), KindCancellation, true},
+            {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true}};
 }
 
 QByteArray ReadAll(const QString& name)
@@ -61,6 +70,11 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     run.BeginDate = QDate(2013, 3, 1);
     run.EndDate = QDate(2014, 1, 31);
     run.Created = QDateTime(QDate(2014, 2, 3), QTime(9, 5, 7));
+    run.Kazennoe = true;
+    for (const TExportPaymentOrder& order : ExportSamples::PaymentOrders()) {
+        ++run.Counted;
+        run.Total += order.Amount;
+    }
     const TExportPayer payer = c.Treasury ? ExportSamples::TreasuryPayer() : ExportSamples::CommercialPayer();
     TFileNameInput name;
     name.Format = c.Format;
@@ -69,11 +83,17 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     name.Folder = c.Format == FormatClientBank ? folder + QStringLiteral("/Client.txt") : folder + u'/';
     name.RpbsCode = payer.Rpbs;
     name.BeginDate = run.BeginDate;
+    name.BudgetLevel = payer.BudgetLevel;
     QString fileName;
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindCashRequest) {
+    if (c.Kind == KindCancellation) {
+        for (const TExportCancellation& request : ExportSamples::Cancellations()) {
+            ++run.Written;
+            WriteCancellationRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCashRequest) {
         for (const TExportCashRequest& request : ExportSamples::CashRequests()) {
             ++run.Written;
             WriteEarlyCashRequest(run, payer, request, file);
@@ -125,7 +145,7 @@ TEST_P(BankExportGolden, FileEqualsGoldenAndPassesTheChecker)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BankExportGolden,
-                         ::testing::Combine(::testing::Range(0, 10), ::testing::Values(CodePageWindows, CodePageDos)),
+                         ::testing::Combine(::testing::Range(0, int(Cases().size())), ::testing::Values(CodePageWindows, CodePageDos)),
                          [](const auto& info) {
                              return std::string(Cases()[std::get<0>(info.param)].Slug) + "_"
                                     + std::get<1>(info.param).toStdString();
@@ -138,8 +158,21 @@ TEST(BankExportFileNames, FollowTheRules)
         QDate Date;
         int Digit;
         const char* Expected;
+        int Counter = 0;            // files of the run before this one
+        QString BudgetLevel;
     };
+    const QString expense = QStringLiteral("Заявка на кассовый расход");
+    const QString contract = QStringLiteral("Сведения о ГК (его изменении)");
+    const QString level1 = QStringLiteral("1"), level2 = QStringLiteral("2"), level3 = QStringLiteral("3");
     const std::vector<TRow> rows = {
+        // 2008 to 2015: the month as a digit for the federal budget and state contracts, else from "D";
+        // the sequence from 10 on as "0" and a letter.
+        {FormatTreasury201208, KindPaymentOrder, CodePageWindows, QDate(2013, 12, 31), 1, "/x/01234V01.PPC", 0, level1},
+        {FormatTreasury201311, KindPaymentOrder, CodePageDos, QDate(2013, 1, 5), 1, "/x/01234501.PPD", 0, level3},
+        {QStringLiteral("УФК (2015.16.0)"), expense, CodePageWindows, QDate(2015, 12, 10), 3, "/x/01234A0A.ZRO", 7, level2},
+        {QStringLiteral("УФК (2009.1.0)(Тарен)"), KindCashRequest, CodePageWindows, QDate(2010, 2, 1), 9, "/x/01234109.ZSE",
+         0, level2},
+        {FormatStateContract, contract, CodePageWindows, QDate(2013, 10, 9), 1, "/x/01234903.SKA", 2, level3},
         {FormatSberbank, KindPaymentOrder, CodePageDos, QDate(2013, 3, 1), 1, "/x/CLIENT.EDO"},
         {FormatPlainText, KindPaymentOrder, CodePageDos, QDate(2013, 3, 1), 1, "/x/EXPORT.TXT"},
         {FormatPlainText, KindPaymentOrder, CodePageWindows, QDate(2013, 3, 1), 1, "/x/EXPORTW.TXT"},
@@ -160,6 +193,8 @@ TEST(BankExportFileNames, FollowTheRules)
         input.RpbsCode = QStringLiteral("01234");
         input.BeginDate = row.Date;
         input.SequenceDigit = row.Digit;
+        input.FileCounter = row.Counter;
+        input.BudgetLevel = row.BudgetLevel;
         QString name;
         EXPECT_EQ(BuildExportFileName(input, name), QString());
         EXPECT_EQ(name, QString::fromUtf8(row.Expected)) << row.Format.toStdString();
@@ -345,7 +380,7 @@ TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
     for (const QString& format : FormatsOfKind(KindPaymentOrder, true)) {
         QString message;
         const bool served = IsServedPair(KindPaymentOrder, format, &message);
-        EXPECT_EQ(served, !format.startsWith(QStringLiteral("УФК (201"))) << format.toStdString();
+        EXPECT_TRUE(served) << format.toStdString();
         EXPECT_EQ(message.isEmpty(), served);
     }
     QString message;

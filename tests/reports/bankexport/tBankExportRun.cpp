@@ -3,6 +3,8 @@
 // every file passed through the independent checker.
 
 #include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
 #include "tDocumentFixture.h"
@@ -255,6 +257,7 @@ protected:
                                        {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},
                                        {QStringLiteral("IDKAZN_"), Office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")},
                                        {QStringLiteral("IDURL_"), this->EntityId}, {QStringLiteral("KPPINPP_"), 1},
+                                       {QStringLiteral("BUDGLEVEL_"), QStringLiteral("3")},
                                        {QStringLiteral("MEMOKAG_"), QStringLiteral("УФК по Тверской области (Школа № 5)")},
                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
         Kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("0702 4219900 001")},
@@ -359,6 +362,97 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                     EXPECT_EQ(text.count(QStringLiteral("PPST|")), 2);                                                 \
                 }                                                                                                      \
             }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, TreasuryPaymentOrdersOf2012And2013)                                                                  \
+    {                                                                                                                  \
+        TreasuryOrder(QStringLiteral("007"), 1000, 234.56);                                                            \
+        const struct { QString Format; const char* Slug; } cases[] = {                                                 \
+            {FormatTreasury201208, "txpp120101"}, {FormatTreasury201209, "txpp120701"}, {FormatTreasury201311, "txpp130701"}}; \
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));                            \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(TreasurySettings(KindPaymentOrder, c.Format, page));                  \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
+                EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
+                EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                              \
+                /* a local budget: the month as a letter from "D" */                                                    \
+                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.PPE"));                           \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                const QStringList lines = Decoded(r.FileName, page).split(QStringLiteral("\r\n"));                    \
+                ASSERT_EQ(lines.size(), 8) << c.Slug;                                                                  \
+                EXPECT_EQ(lines[0], QStringLiteral("FK|") + QString::fromLatin1(c.Slug).toUpper() + QStringLiteral("||||")); \
+                EXPECT_TRUE(lines[1].startsWith(QStringLiteral("FROM|3|03245|"))) << lines[1].toStdString();           \
+                EXPECT_EQ(lines[2], QStringLiteral("TO|3600|Управление Федерального казначейства по Тверской области|")); \
+                EXPECT_EQ(lines[3], QStringLiteral("PP|") + today + QStringLiteral("|1|1234.56|"));                   \
+                EXPECT_TRUE(lines[4].startsWith(QStringLiteral("PPT|7|05.02.2007|1234.56|3|"))) << lines[4].toStdString(); \
+                EXPECT_TRUE(lines[4].contains(QStringLiteral("|3600|Управление Федерального казначейства по Тверской области|03245|"))) \
+                    << lines[4].toStdString();                                                                         \
+                EXPECT_EQ(lines[5], QStringLiteral("PPST|07024219900001211|10|||1000.00|1||||"));                      \
+                EXPECT_EQ(lines[6], QStringLiteral("PPST|07024219900001211|10|||234.56|1||||"));                       \
+                EXPECT_EQ(lines[7], QString());                                                                        \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, CancellationRequestsWithoutAnAmountAreExported)                                                      \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ"), QDate(2007, 2, 7), QStringLiteral("0004"), \
+                                     this->EntityId);                                                                  \
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));                                     \
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));                                                  \
+        SetValue(doc->Header, "_TIPZAV_", cds::Value(QStringLiteral("ZR")));                                           \
+        SetValue(doc->Header, "_NUMDOCOSN_", cds::Value(QStringLiteral("17")));                                        \
+        SetValue(doc->Header, "_DATEREG_", cds::Value(QDate(2007, 2, 6)));                                             \
+        SetValue(doc->Header, "_NOTE_", cds::Value(QStringLiteral("Оплата\r\nпо ошибке")));                           \
+        this->Write(*doc);                                                                                             \
+        const struct { const char* Format; const char* Slug; const char* Note; } cases[] = {                          \
+            {"УФК (2009.1.0)", "txza090101", "|ZR|17|06.02.2007|Оплата по ошибке|"},                                   \
+            {"УФК (2009.4.0)", "txza090925", "|ZR|17|06.02.2007|Оплата по ошибке|"},                                   \
+            {"УФК (2010.6.0)", "txza100701", "|ZR|17|06.02.2007|Оплата по ошибке|"},                                   \
+            {"УФК (2012.8.0)", "txza120101", "|ZR|17|06.02.2007|(ЗКР)Оплата по ошибке|"}};                             \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(TreasurySettings(KindCancellation, QString::fromUtf8(c.Format), page)); \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
+                EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
+                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.ZAE"));                           \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                const QString text = Decoded(r.FileName, page);                                                        \
+                EXPECT_TRUE(text.contains(QStringLiteral("|4|07.02.2007|"))) << text.toStdString();                    \
+                EXPECT_TRUE(text.contains(QString::fromUtf8(c.Note))) << text.toStdString();                           \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3600|ZR|"))) << text.toStdString();                         \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, TreasuryFilesStopWithoutTheOfficeCodeOrTheBudgetRecipientCode)                                       \
+    {                                                                                                                  \
+        TreasuryOrder(QStringLiteral("007"), 1000, 234.56);                                                            \
+        auto& host = this->Host();                                                                                     \
+        const int uncoded = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),                                     \
+                                        {{QStringLiteral("DESCR_"), QStringLiteral("ОФК без кода")},                   \
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                          \
+        TRunSettings s = TreasurySettings(KindPaymentOrder, FormatTreasury201311, CodePageWindows);                    \
+        s.AccountId = 0;                                                                                               \
+        s.OfficeId = uncoded;                                                                                          \
+        TBankExportRun run;                                                                                            \
+        TRunResult r = run.Execute(s);                                                                                 \
+        EXPECT_EQ(r.Outcome, TRunResult::Failed);                                                                      \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("\"ОФК без кода\"")) && r.Error.contains(QStringLiteral("код ТОФК"))) \
+            << r.Error.toStdString();                                                                                  \
+        const int bare = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),                                 \
+                                     {{QStringLiteral("DESCR_"), QStringLiteral("л/с без РПБС")},                      \
+                                      {QStringLiteral("IDKAZN_"), Office}, {QStringLiteral("IDURL_"), this->EntityId}, \
+                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                             \
+        s = TreasurySettings(KindPaymentOrder, FormatTreasury201311, CodePageWindows);                                 \
+        s.AccountId = bare;                                                                                            \
+        r = run.Execute(s);                                                                                            \
+        EXPECT_EQ(r.Outcome, TRunResult::Failed);                                                                      \
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("код РПБС"))) << r.Error.toStdString();                            \
+        EXPECT_TRUE(QDir(s.Folder).entryList(QDir::Files).isEmpty());                                                  \
     }                                                                                                                  \
                                                                                                                        \
     TEST_F(Suite, WindowShowsTheKindsForATreasuryAccountAndKeepsAccountAndOfficeApart)                                 \

@@ -29,6 +29,13 @@ TExportPayer TreasuryPayer()
     TExportPayer p = CommercialPayer();
     p.KppInPayment = true;
     p.Rpbs = QStringLiteral("01234");
+    p.SenderRpbs = p.Rpbs;
+    p.PppFound = true;
+    p.PppCode = QStringLiteral("075");
+    p.PppName = QStringLiteral("Министерство образования");
+    p.FinanceBody = QStringLiteral("Департамент финансов г. Москвы");
+    p.DljDir = QStringLiteral("Директор  ");
+    p.DljBuh = QStringLiteral("Главный бухгалтер");
     p.Name = QStringLiteral("Муниципальное бюджетное учреждение \"Школа № 5\"");
     p.PrintedName = QStringLiteral("УФК по г. Москве (МБУ Школа № 5 л/с 20736У12340)");
     p.PersonalAccount = QStringLiteral("20736У12340");
@@ -42,6 +49,8 @@ TExportPayer TreasuryPayer()
     p.Branch = QStringLiteral("Филиал 12");
     p.Budget = QStringLiteral(" 1 ");
     p.FinUpr = QStringLiteral("1");
+    p.BudgetLevel = QStringLiteral("3");
+    p.EntityFullName = QStringLiteral("Муниципальное бюджетное учреждение \"Школа № 5\", Южный округ");
     p.BankDetails = {QStringLiteral("Лсчет=20736У12340"), QStringLiteral("Рсчет=40701810800001000001"),
                      QStringLiteral("Банк=Отделение 1 Москва"), QStringLiteral("БанкМесто=г. Москва"),
                      QStringLiteral("БанкБИК=044583001")};
@@ -168,7 +177,15 @@ std::vector<TExportPaymentOrder> PaymentOrders()
     c.Detail = QStringLiteral("012");
     c.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("310"), true, {}, 60000.25});
     c.Lines.push_back({QStringLiteral("0702"), 0, QStringLiteral("340"), false, {}, 40000.25});
+    c.Lines[0].PayerTarget = QStringLiteral("01-123");
+    c.Lines[1].RecipientTarget = QStringLiteral("02-456");
+    c.SourceOfFunds = QStringLiteral("2");
+    c.ObligationMonth = 11;
     orders.push_back(c);
+    // Every line names a КБК and a КОСГУ found in the books.
+    for (TExportPaymentOrder& order : orders)
+        for (TExportClassLine& line : order.Lines)
+            line.KbkFound = line.KosguFound = true;
     return orders;
 }
 
@@ -214,6 +231,26 @@ std::vector<TExportCashRequest> CashRequests()
     b.Lines.push_back({QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("222"), false, QString(), 500});
     requests.push_back(b);
     return requests;
+}
+
+std::vector<TExportCancellation> Cancellations()
+{
+    TExportCancellation a;
+    a.Name = QStringLiteral("Запрос на аннулирование заявки № 0008 от 14.03.2013");
+    a.Number = QStringLiteral("0008");
+    a.Date = QDate(2013, 3, 14);
+    a.RequestCode = QStringLiteral("ZS");
+    a.RequestNumber = QStringLiteral("3");
+    a.RegistrationDate = QDate(2013, 3, 12);
+    a.Note = QStringLiteral("Оплата ошибочно указана\r\nв заявке");
+    TExportCancellation b;
+    b.Name = QStringLiteral("Запрос на аннулирование заявки № 9 от 15.03.2013");
+    b.Number = QStringLiteral("9");
+    b.Date = QDate(2013, 3, 15);
+    b.RequestCode = QStringLiteral("ZR");
+    b.RequestNumber = QStringLiteral("17");
+    b.Note = QString();   // not yet registered: the date stays empty
+    return {a, b};
 }
 
 }  // namespace ExportSamples

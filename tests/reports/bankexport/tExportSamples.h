@@ -14,5 +14,6 @@ BankExport::TExportPayer CommercialPayer();
 BankExport::TExportPayer TreasuryPayer();
 std::vector<BankExport::TExportPaymentOrder> PaymentOrders();
 std::vector<BankExport::TExportCashRequest> CashRequests();
+std::vector<BankExport::TExportCancellation> Cancellations();
 
 }  // namespace ExportSamples

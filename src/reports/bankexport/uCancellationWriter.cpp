@@ -1,0 +1,70 @@
+#include "reports/bankexport/uCancellationWriter.h"
+
+#include "core/util/uTextUtils.h"
+#include "reports/bankexport/uTreasuryOrderWriter.h"
+
+namespace BankExport {
+
+namespace {
+
+// The middle number of the format name: 1, 4, 6 or 8.
+int FormatNumber(const QString& format)
+{
+    return format.section(u'.', 1, 1).toInt();
+}
+
+}  // namespace
+
+QString CancellationFormatCode(const QString& format)
+{
+    if (format == QStringLiteral("УФК (2009.1.0)"))
+        return QStringLiteral("TXZA090101");
+    if (format == QStringLiteral("УФК (2009.4.0)"))
+        return QStringLiteral("TXZA090925");
+    if (format == QStringLiteral("УФК (2010.6.0)"))
+        return QStringLiteral("TXZA100701");
+    if (format == QStringLiteral("УФК (2012.8.0)"))
+        return QStringLiteral("TXZA120101");
+    return {};
+}
+
+bool IsCancellationFormat(const QString& format)
+{
+    return !CancellationFormatCode(format).isEmpty();
+}
+
+QString CancellationRecord(const TExportRun& run, const TExportPayer& payer, const TExportCancellation& request)
+{
+    const int n = FormatNumber(run.Format);
+    const bool own = run.Kazennoe || n < 8;
+    QStringList fields = {QStringLiteral("ZA"), QString()};
+    if (n >= 4)
+        fields << QString();
+    // In 2012.8.0 the note starts with the kind of the cancelled request.
+    const QString note = (n == 8 ? RequestKindSuffix(request.RequestCode) : QString()) + request.Note;
+    fields << StripLeadingZeros(request.Number) << DateText(request.Date) << payer.EntityFullName
+           << (own ? payer.SenderRpbs : QString()) << payer.PersonalAccount
+           << (payer.PppFound ? payer.PppName : QString()) << (payer.PppFound && own ? payer.PppCode : QString())
+           << payer.Budget << (own ? payer.FinanceBody : QString()) << payer.TreasuryName << payer.TreasuryCode
+           << request.RequestCode << request.RequestNumber << DateText(request.RegistrationDate) << note
+           // The director's position goes as stored, untrimmed: the receiving side has always read it so.
+           << payer.DljDir << payer.FioDir << payer.DljBuh << payer.FioBuh << DateText(request.Date)
+           << QString() << QString() << QString() << QString() << QString();
+    return PipeRecord(fields);
+}
+
+void WriteCancellationRequest(TExportRun& run, const TExportPayer& payer, const TExportCancellation& request,
+                              TExportFile& file)
+{
+    if (!run.HeaderWritten) {
+        file.SetCurrentDocument(QString());
+        const int extra = FormatNumber(run.Format) >= 4 ? 2 : 0;
+        for (const QString& line : TreasuryFileHeader(CancellationFormatCode(run.Format), payer, extra))
+            file.Line(line);
+        run.HeaderWritten = true;
+    }
+    file.SetCurrentDocument(request.Name);
+    file.Line(CancellationRecord(run, payer, request));
+}
+
+}  // namespace BankExport
