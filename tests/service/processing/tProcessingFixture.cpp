@@ -6,6 +6,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "shell/dialogs/uDnButton.h"
 #include "engine/documents/uDocument.h"
 
 #include <QDir>
@@ -164,6 +165,16 @@ TSaveDialogs::TSaveDialogs(const QString& folder)
 TSaveDialogs::~TSaveDialogs()
 {
     TProcessingForm::ChooseSaveFileHook = nullptr;
+}
+
+QStringList RunAnswering(TProcessingForm& form, std::initializer_list<int> answers)
+{
+    TScriptedMessageBoxes boxes(answers);
+    form.ctBitBtnConvert->click();
+    QStringList asked;
+    for (const auto& a : boxes.Asked())
+        asked << (a.Text.isEmpty() ? QStringLiteral("<") + a.Caption + QStringLiteral(">") : a.Text);
+    return asked;
 }
 
 QString IconvText(const QString& file)

@@ -76,6 +76,9 @@ struct TSaveDialogs
     QString StartedIn;
     int Asked = 0;
 };
+// Clicks a window's "Выполнить" with the message boxes answered in turn; the texts asked (a box
+// without text by its caption in angle brackets).
+QStringList RunAnswering(TProcessingForm& form, std::initializer_list<int> answers);
 // A file's text read back as iconv reads windows-1251.
 QString IconvText(const QString& file);
 
