@@ -226,8 +226,70 @@ int TCheckBTotals::CountModified(TBookkeepingTotals& totals) const
     return n;
 }
 
+bool TCheckBTotals::ReadDefaults()
+{
+    FDefaults.clear();
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ"));
+    if (!book.Open()) {
+        Error = QStringLiteral("Справочник аналитик по умолчанию не открывается");
+        return false;
+    }
+    cds::ClientDataSet* c = book.ctClientDataSet1;
+    cds::Field* account = c->FindField(QStringLiteral("IDACC_"));
+    std::array<cds::Field*, 5> values{};
+    for (int i = 0; i < 5; ++i)
+        values[i] = c->FindField(QStringLiteral("IDANL%1_").arg(i + 1));
+    for (c->First(); !c->Eof(); c->Next()) {
+        const int id = Int(account);
+        if (id == 0 || FDefaults.contains(id))
+            continue;
+        std::array<int, 5> a{};
+        for (int i = 0; i < 5; ++i)
+            a[i] = Int(values[i]);
+        FDefaults.insert(id, a);
+    }
+    return true;
+}
+
+bool TCheckBTotals::FillDefaults(const TBookkeepingTotals& totals, int accountId, std::array<int, 5>& analytics)
+{
+    const TTotalsChartAccount* acc = const_cast<TBookkeepingTotals&>(totals).Chart().Find(accountId);
+    if (!acc)
+        return false;
+    auto it = FDefaults.constFind(accountId);
+    if (it == FDefaults.constEnd())
+        it = FDefaults.constFind(acc->ParentId);
+    if (it == FDefaults.constEnd())
+        return false;
+    bool changed = false;
+    for (int n = 0; n < 5; ++n) {
+        if (acc->Kinds[n] == 0 || analytics[n] != 0)
+            continue;
+        if (it.value()[n] != 0) {
+            analytics[n] = it.value()[n];
+            changed = true;
+        } else {
+            const QString item = QStringLiteral("%1 [%2]").arg(acc->Code.trimmed()).arg(n + 1);
+            if (!FMissing.contains(item))
+                FMissing << item;
+        }
+    }
+    return changed;
+}
+
+void TCheckBTotals::ReportMissing(const QString& prefix)
+{
+    FMissing.sort();
+    for (const QString& item : std::as_const(FMissing))
+        Messages << prefix + item;
+    FMissing.clear();
+}
+
 bool TCheckBTotals::RunStages()
 {
+    FMissing.clear();
+    if (FillDefaultAnalytics && !ReadDefaults())
+        return false;
     const QDate yearStart(Begin.year(), 1, 1);
     TBookkeepingTotals totals;
     totals.Quiet = true;
@@ -241,7 +303,12 @@ bool TCheckBTotals::RunStages()
     bool ok = false;
     try {
         Tick(0);
+        FRowsRekeyed = false;
         ok = OpeningBalances(totals);
+        // Rows given other analytics are found by their new keys only once read again.
+        if (ok && FRowsRekeyed)
+            ok = totals.EndBulkPosting(true)
+                 && totals.BeginBulkPosting(CarrySaldo ? yearStart.addYears(-1) : yearStart, yearStart);
         if (ok) {
             Tick(1);
             ok = Turnovers(totals);
@@ -305,9 +372,14 @@ bool TCheckBTotals::OpeningBalances(TBookkeepingTotals& totals)
         if (CarrySaldo)
             SetMoney(f.SaldoB, 0);
         const int account = Int(f.IdAcc);
-        int a[5];
+        std::array<int, 5> a{};
         for (int i = 0; i < 5; ++i)
             a[i] = Int(f.IdAnl[i]);
+        if (FillDefaultAnalytics && !CarrySaldo && FillDefaults(totals, account, a)) {
+            for (int i = 0; i < 5; ++i)
+                f.IdAnl[i]->SetValue(cds::Value(a[i]));
+            FRowsRekeyed = true;
+        }
         const int url = Int(f.IdUrl), ua = Int(f.IdUa);
         const QString kind = Text(f.VidUch);
         const QString full = MakeTotalsKey(account, a[0], a[1], a[2], a[3], a[4], url, ua, kind, true);
@@ -322,6 +394,7 @@ bool TCheckBTotals::OpeningBalances(TBookkeepingTotals& totals)
         if (Broken())
             return false;
     }
+    ReportMissing(QStringLiteral("Сальдовые записи; Не заполнена аналитика в БИ по счету "));
     Step(0);
     return true;
 }
@@ -342,12 +415,12 @@ bool TCheckBTotals::Turnovers(TBookkeepingTotals& totals)
     cds::Field* connect = c->FindField(QStringLiteral("CONNECT_"));
     cds::Field* number = c->FindField(QStringLiteral("DOCNUM_"));
     cds::Field* date = c->FindField(QStringLiteral("DOCDATE_"));
+    c->SetLogChanges(true);
     const int count = c->RecordCount();
     int n = 0;
+    int corrected = 0;
     for (c->First(); !c->Eof(); c->Next()) {
         Advance(n++, count);
-        if (Text(posted) != QLatin1String("1"))
-            continue;
         // An entry on a group account does not reach the totals: it is named, and left as it is.
         bool group = false;
         QString groupCode;
@@ -359,6 +432,8 @@ bool TCheckBTotals::Turnovers(TBookkeepingTotals& totals)
             }
         }
         if (group) {
+            if (Text(posted) != QLatin1String("1"))
+                continue;
             Messages << QStringLiteral("Проводки; Проводка документа № %1 от %2 (код документа %3) по групповому "
                                        "счету %4 не учтена в итогах")
                             .arg(Text(number), FormatShortDate(date ? date->AsValue().toDate() : QDate()))
@@ -366,6 +441,10 @@ bool TCheckBTotals::Turnovers(TBookkeepingTotals& totals)
                             .arg(groupCode);
             continue;
         }
+        if (CorrectEntry(totals, c))
+            ++corrected;
+        if (Text(posted) != QLatin1String("1"))
+            continue;
         if (!totals.PostEntryRecord(&entries, true)) {
             Error = totals.LastError.isEmpty() ? QStringLiteral("Проводка документа № %1 не проведена в итоги")
                                                      .arg(Text(number))
@@ -375,8 +454,54 @@ bool TCheckBTotals::Turnovers(TBookkeepingTotals& totals)
         if (n % 100 == 0 && Broken())
             return false;
     }
+    ReportMissing(QStringLiteral("Проводки; Не заполнена аналитика по счету "));
+    // The corrected entries are written with the rest of the run.
+    if (corrected > 0 && !entries.ApplyUpdates(false)) {
+        Error = QStringLiteral("Исправленные проводки не записаны: ") + entries.RefusedRecords.join(QStringLiteral("; "));
+        return false;
+    }
     Step(1);
     return !Broken();
+}
+
+bool TCheckBTotals::CorrectEntry(TBookkeepingTotals& totals, cds::ClientDataSet* c)
+{
+    if (!FillDefaultAnalytics && !CheckKOSGU)
+        return false;
+    TAppConsole* console = AppConsole();
+    bool changed = false;
+    for (bool debit : {true, false}) {
+        const QString side = debit ? QStringLiteral("DT_") : QStringLiteral("CT_");
+        const int account = Int(c->FindField(QStringLiteral("IDACC") + side));
+        if (account == 0)
+            continue;
+        std::array<cds::Field*, 5> fields{};
+        std::array<int, 5> a{};
+        for (int i = 0; i < 5; ++i) {
+            fields[i] = c->FindField(QStringLiteral("IDANL%1").arg(i + 1) + side);
+            a[i] = Int(fields[i]);
+        }
+        const std::array<int, 5> before = a;
+        if (CheckKOSGU && console) {
+            int slot = 0, kosgu = 0;
+            console->DefaultKOSGUForAccount(account, debit, slot, kosgu);
+            if (slot == 2 && kosgu != 0)
+                a[1] = kosgu;
+        }
+        if (FillDefaultAnalytics)
+            FillDefaults(totals, account, a);
+        if (a == before)
+            continue;
+        if (!changed)
+            c->Edit();
+        changed = true;
+        for (int i = 0; i < 5; ++i)
+            if (a[i] != before[i] && fields[i])
+                fields[i]->SetValue(cds::Value(a[i]));
+    }
+    if (changed)
+        c->Post();
+    return changed;
 }
 
 bool TCheckBTotals::FoldAndDelete()

@@ -16,9 +16,13 @@
 
 #include "service/processing/uProcessing.h"
 
+#include <array>
 #include <functional>
 
 class TBookkeepingTotals;
+namespace cds {
+class ClientDataSet;
+}
 
 class TCheckBTotals : public TProcessing
 {
@@ -69,6 +73,17 @@ private:
     bool Turnovers(TBookkeepingTotals& totals);
     bool FoldAndDelete();
     int CountModified(TBookkeepingTotals& totals) const;
+    // The default analytics of the accounts (by account id), read once per run.
+    QHash<int, std::array<int, 5>> FDefaults;
+    bool ReadDefaults();
+    // Fills the account's analytics that are 0 from its default row (or its parent's); the slots
+    // left empty are noted in FMissing. True when an analytic changed.
+    bool FillDefaults(const TBookkeepingTotals& totals, int accountId, std::array<int, 5>& analytics);
+    void ReportMissing(const QString& prefix);
+    bool FRowsRekeyed = false;   // stage 0 gave rows other analytics
+    // Gives the current entry its default analytics and КОСГУ as the options ask; true when it
+    // changed (it is then posted with them and written with the run).
+    bool CorrectEntry(TBookkeepingTotals& totals, cds::ClientDataSet* c);
     QHash<int, QString> FImages;   // the stored rows of the year before the run, by id
     void Tick(int stage);
     void Advance(int position, int maximum);

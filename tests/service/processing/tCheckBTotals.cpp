@@ -430,3 +430,65 @@ TYPED_TEST(CheckBTotals, TheChecksBeforeARunRefuseInTheirOrderAndUntickTheirOpti
 }
 
 }  // namespace tCheckBTotals
+
+namespace tCheckBTotals {
+
+TYPED_TEST(CheckBTotals, DefaultAnalyticsFillTheEmptySlotsOfEntriesAndRowsAndTheMissingOnesAreListed)
+{
+    TTotalsChart chart;
+    chart.Load();
+    const int account = Account("60.01");
+    const TTotalsChartAccount* acc = chart.Find(account);
+    ASSERT_TRUE(acc);
+    int filled = -1;
+    QStringList missing;
+    for (int n = 0; n < 5; ++n)
+        if (acc->Kinds[n] != 0) {
+            if (filled < 0)
+                filled = n;
+            else
+                missing << QStringLiteral("Проводки; Не заполнена аналитика по счету %1 [%2]").arg(acc->Code.trimmed()).arg(n + 1);
+        }
+    ASSERT_GE(filled, 0) << "60.01 keeps analytics";
+    // The default row: the first slot the account keeps gets an element, the others none.
+    TDnDataSet defaults(nullptr, QStringLiteral("СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ"));
+    ASSERT_TRUE(defaults.Open());
+    defaults.Insert();
+    defaults.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(account));
+    defaults.SetFieldValue(QStringLiteral("_IDANL%1_").arg(filled + 1), cds::Value(777));
+    defaults.Post();
+    ASSERT_TRUE(defaults.ApplyUpdates(false));
+    const auto cleanup = qScopeGuard([&] {
+        defaults.ctClientDataSet1->Delete();
+        defaults.ApplyUpdates(false);
+    });
+    TCheckBTotals rebuild;
+    rebuild.Begin = QDate(2024, 1, 1);
+    rebuild.End = QDate(2024, 12, 31);
+    rebuild.FillDefaultAnalytics = true;
+    ASSERT_TRUE(rebuild.Rebuild()) << rebuild.Error.toStdString();
+    for (const QString& m : missing)
+        EXPECT_TRUE(rebuild.Messages.contains(m)) << m.toStdString() << "\n" << rebuild.Messages.join('\n').toStdString();
+    // The posted entries of 2024 on 60.01 carry the default now, and so do the rows.
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    ASSERT_TRUE(entries.Open());
+    int seen = 0;
+    cds::ClientDataSet* c = entries.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("DOCDATE_"))->AsValue().toDate().year() != 2024)
+            continue;
+        for (const char* side : {"DT_", "CT_"})
+            if (TotalsFields::Int(c->FindField(QStringLiteral("IDACC") + QLatin1String(side))) == account) {
+                ++seen;
+                EXPECT_NE(TotalsFields::Int(c->FindField(QStringLiteral("IDANL%1").arg(filled + 1) + QLatin1String(side))), 0);
+            }
+    }
+    EXPECT_GT(seen, 0);
+    EachRow(2024, [&](const TRegisterFields& f) {
+        if (TotalsFields::Int(f.IdAcc) == account && TotalsFields::Money(f.SaldoB) == 0)
+            EXPECT_NE(TotalsFields::Int(f.IdAnl[filled]), 0) << RowText(f, true).toStdString();
+    });
+    EXPECT_EQ(this->AgainstHledger(2024), QString());
+}
+
+}  // namespace tCheckBTotals
