@@ -121,8 +121,10 @@ void TCheckBTotals::Advance(int position, int maximum)
 {
     if (!View)
         return;
-    if (position == 0)
+    if (position == 0) {
+        FGaugeMaximum = maximum;
         View->SetGaugeMaximum(maximum);
+    }
     View->SetGaugePosition(position);
     if (position % 200 == 0 || position == maximum) {
         View->ShowRecordCounter(position);
@@ -205,6 +207,9 @@ bool TCheckBTotals::Rebuild()
     if (!ok)
         Modified = Redundant = Deleted = 0;
     FModifiedCount = Modified;
+    ShowModifiedCounter(Modified);
+    if (View)
+        View->SetGaugePosition(std::max(FGaugeMaximum, 0));
     return ok;
 }
 
@@ -620,6 +625,8 @@ bool TCheckBTotals::FoldAndDelete()
             }
         }
     }
+    if (View && january1)
+        View->ShowOperation(QStringLiteral("Удалено: [%1]").arg(Deleted));
     if (!stored.ApplyUpdates(false)) {
         Error = QStringLiteral("Строки бухгалтерских итогов не записаны: ") + stored.RefusedRecords.join(QStringLiteral("; "));
         return false;

@@ -80,6 +80,7 @@ private:
     // left empty are noted in FMissing. True when an analytic changed.
     bool FillDefaults(const TBookkeepingTotals& totals, int accountId, std::array<int, 5>& analytics);
     void ReportMissing(const QString& prefix);
+    int FGaugeMaximum = 0;
     bool FRowsRekeyed = false;   // stage 0 gave rows other analytics
     // Gives the current entry its default analytics and КОСГУ as the options ask; true when it
     // changed (it is then posted with them and written with the run).

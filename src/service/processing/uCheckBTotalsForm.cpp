@@ -17,7 +17,7 @@ TCheckBTotalsForm::TCheckBTotalsForm(QWidget* owner) : TProcessingForm(new TChec
     Rebuild = static_cast<TCheckBTotals*>(Processing);
     setObjectName(QStringLiteral("CheckBTotalsForm"));
     setWindowTitle(QStringLiteral("Пересчет бухгалтерских итогов"));
-    resize(407, 420);
+    resize(470, 440);
     FLogRuns = true;
     FillStages();
     TAppConsole* console = AppConsole();

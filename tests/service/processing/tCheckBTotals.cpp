@@ -17,6 +17,7 @@
 #include "shell/dialogs/uDnButton.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -269,6 +270,9 @@ TYPED_TEST(CheckBTotals, AYearRebuiltEqualsHledgerAndEntryByEntryPostingAndASeco
     EXPECT_EQ(form->ctLabelModify->text(), QStringLiteral("Изменено: [2]"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(form->ctCheckListBox->item(i)->checkState(), Qt::Checked) << i;
+    // The window after a finished rebuild, for the record.
+    if (const QString shot = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !shot.isEmpty() && !TypeParam::value)
+        form->grab().save(QDir(shot).filePath(QStringLiteral("totals_rebuild.png")));
 
     // Nothing left to change.
     const QStringList rebuilt = AllRows(2024);
