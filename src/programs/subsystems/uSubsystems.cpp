@@ -94,7 +94,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("reports_printforms"), Plain(InstallDocumentPrinting)},
         // The register of settlements and the reconciliation act.
         {QStringLiteral("windows_settlements"), Plain(RegisterSettlementWindows)},
-        // The batch processings: posting documents in a batch, deleting the objects marked for deletion.
+        // The batch processings: posting documents in a batch, rebuilding the bookkeeping totals, deleting
+        // the objects marked for deletion.
         {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},

@@ -65,7 +65,7 @@ TProcessingOutcome TProcessing::Run()
     // The ending runs on every way out, an exception included, which then goes on.
     auto ending = [this, &success] {
         LastOutcome = success ? TProcessingOutcome::Done : (FBreak ? TProcessingOutcome::Broken : TProcessingOutcome::Failed);
-        ShowMessageBox(OutcomeText(LastOutcome), QStringLiteral("Обработка"), success ? MB_ICONINFORMATION : MB_ICONERROR);
+        ShowMessageBox(EndingText(LastOutcome), EndingCaption(), success ? MB_ICONINFORMATION : MB_ICONERROR);
         ShowOperation(QString());
         ShowState(QString());
         ShowRecordCounter(0);

@@ -71,6 +71,9 @@ public:
     // The break request: the current unit is finished, then the run stops.
     void RequestBreak() { FBreak = true; }
     static QString OutcomeText(TProcessingOutcome outcome);
+    // The message that ends a run, and its caption (the frame's by default).
+    virtual QString EndingText(TProcessingOutcome outcome) const { return OutcomeText(outcome); }
+    virtual QString EndingCaption() const { return QStringLiteral("Обработка"); }
 
     // ---- services for the descendants ----
     void ShowState(const QString& text);

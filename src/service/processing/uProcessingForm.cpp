@@ -236,7 +236,7 @@ void TProcessingForm::cmdProcessingExecute()
     const int row = protocol ? protocol->LogProcessingRun(this, 12, -1) : -1;
     auto ended = [this, protocol, row] {
         if (protocol && row != -1)
-            protocol->LogProcessingRun(this, 13, row, TProcessing::OutcomeText(Processing->LastOutcome));
+            protocol->LogProcessingRun(this, 13, row, Processing->EndingText(Processing->LastOutcome));
         ctApplicationEventsIdle();
         if (std::exchange(FCloseAfterRun, false))
             QDialog::reject();

@@ -1,5 +1,6 @@
 #include "service/processing/uProcessingRegistration.h"
 
+#include "service/processing/uCheckBTotalsForm.h"
 #include "service/processing/uDeleteMarkObjectsForm.h"
 #include "service/processing/uMakeActionsForm.h"
 #include "shell/mainwindow/uModalFormFactory.h"
@@ -10,4 +11,6 @@ void RegisterProcessingForms()
                                 [](QWidget* owner) -> QDialog* { return new TMakeActionsForm(owner); });
     ModalFormFactory().Register(QStringLiteral("TDeleteMarkObjectsForm"),
                                 [](QWidget* owner) -> QDialog* { return new TDeleteMarkObjectsForm(owner); });
+    ModalFormFactory().Register(QStringLiteral("TCheckBTotalsForm"),
+                                [](QWidget* owner) -> QDialog* { return new TCheckBTotalsForm(owner); });
 }

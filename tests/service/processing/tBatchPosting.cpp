@@ -68,15 +68,7 @@ public:
         return form;
     }
     // Runs the window with the answers given; the questions asked.
-    QStringList Run(TMakeActionsForm& form, std::initializer_list<int> answers = {IDOK})
-    {
-        TScriptedMessageBoxes boxes(answers);
-        form.ctBitBtnConvert->click();
-        QStringList asked;
-        for (const auto& a : boxes.Asked())
-            asked << a.Text;
-        return asked;
-    }
+    QStringList Run(TMakeActionsForm& form, std::initializer_list<int> answers = {IDOK}) { return RunAnswering(form, answers); }
     QStringList Report(TMakeActionsForm& form)
     {
         QStringList rows;

@@ -46,15 +46,7 @@ public:
         form->ctCheckIsDelReference->setChecked(records);
         return form;
     }
-    QStringList Run(TDeleteMarkObjectsForm& form, std::initializer_list<int> answers = {IDOK})
-    {
-        TScriptedMessageBoxes boxes(answers);
-        form.ctBitBtnConvert->click();
-        QStringList asked;
-        for (const auto& a : boxes.Asked())
-            asked << (a.Text.isEmpty() ? QStringLiteral("<") + a.Caption + QStringLiteral(">") : a.Text);
-        return asked;
-    }
+    QStringList Run(TDeleteMarkObjectsForm& form, std::initializer_list<int> answers = {IDOK}) { return RunAnswering(form, answers); }
     QStringList Protocol(TDeleteMarkObjectsForm& form)
     {
         QStringList lines;

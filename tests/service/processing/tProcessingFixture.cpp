@@ -6,6 +6,8 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "shell/dialogs/uDnButton.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/documents/uDocument.h"
 
 #include <QDir>
@@ -164,6 +166,77 @@ TSaveDialogs::TSaveDialogs(const QString& folder)
 TSaveDialogs::~TSaveDialogs()
 {
     TProcessingForm::ChooseSaveFileHook = nullptr;
+}
+
+const QString kRegister = QStringLiteral("РЕГИСТР.БУХИТОГИ");
+
+// Runs `step` on every register row of the year.
+void EachRow(int year, const std::function<void(const TRegisterFields&)>& step)
+{
+    TDnDataSet set(nullptr, kRegister);
+    ASSERT_TRUE(set.Open());
+    TRegisterFields f;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    ASSERT_TRUE(f.Bind(c));
+    for (c->First(); !c->Eof(); c->Next())
+        if (f.Period->AsValue().toDate() == QDate(year, 1, 1))
+            step(f);
+}
+
+// A row: (with its id) key, type, currency, opening balance and turnovers.
+QString RowText(const TRegisterFields& f, bool withId)
+{
+    QStringList parts{TotalsFields::Text(f.MdxKey), TotalsFields::Text(f.Type), QString::number(TotalsFields::Int(f.IdCur)),
+                      MoneyText(TotalsFields::Money(f.SaldoB))};
+    if (withId)
+        parts.prepend(QString::number(TotalsFields::Int(f.Id)));
+    for (int m = 0; m < 12; ++m)
+        parts << MoneyText(TotalsFields::Money(f.ObDt[m])) << MoneyText(TotalsFields::Money(f.ObCt[m]));
+    return parts.join(QLatin1Char('|'));
+}
+
+// Every row of the year, empty ones included, with its id.
+QStringList AllRows(int year)
+{
+    QStringList rows;
+    EachRow(year, [&](const TRegisterFields& f) { rows << RowText(f, true); });
+    rows.sort();
+    return rows;
+}
+
+// Spoils the stored amount rows of an account in the year: the month's debit turnover and the
+// opening balance gain an amount.
+void Spoil(int account, int year, int month, double amount)
+{
+    TDnDataSet set(nullptr, kRegister);
+    ASSERT_TRUE(set.Open());
+    TRegisterFields f;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    ASSERT_TRUE(f.Bind(c));
+    c->SetLogChanges(true);
+    bool done = false;
+    for (c->First(); !c->Eof() && !done; c->Next()) {
+        if (f.Period->AsValue().toDate() != QDate(year, 1, 1) || TotalsFields::Int(f.IdAcc) != account
+            || TotalsFields::Text(f.Type) != QStringLiteral("С"))
+            continue;
+        c->Edit();
+        f.ObDt[month - 1]->SetValue(cds::Value(f.ObDt[month - 1]->AsValue().toDouble() + amount));
+        f.SaldoB->SetValue(cds::Value(f.SaldoB->AsValue().toDouble() + amount));
+        c->Post();
+        done = true;
+    }
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(set.ApplyUpdates(false));
+}
+
+QStringList RunAnswering(TProcessingForm& form, std::initializer_list<int> answers)
+{
+    TScriptedMessageBoxes boxes(answers);
+    form.ctBitBtnConvert->click();
+    QStringList asked;
+    for (const auto& a : boxes.Asked())
+        asked << (a.Text.isEmpty() ? QStringLiteral("<") + a.Caption + QStringLiteral(">") : a.Text);
+    return asked;
 }
 
 QString IconvText(const QString& file)

@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
+struct TRegisterFields;
+
 namespace tProcessingFixture {
 
 constexpr const char* kKind = "ТИПОВАЯ_ОПЕРАЦИЯ";
@@ -76,6 +80,18 @@ struct TSaveDialogs
     QString StartedIn;
     int Asked = 0;
 };
+// Runs `step` on every row of the bookkeeping totals register of the year.
+void EachRow(int year, const std::function<void(const TRegisterFields&)>& step);
+// A register row as text: (with its id) key, type, currency, opening balance and turnovers.
+QString RowText(const TRegisterFields& f, bool withId);
+// Every register row of the year, empty ones included, with its id; sorted.
+QStringList AllRows(int year);
+// Spoils the stored amount rows of an account in the year: the month's debit turnover and the
+// opening balance of its first row gain an amount.
+void Spoil(int account, int year, int month, double amount);
+// Clicks a window's "Выполнить" with the message boxes answered in turn; the texts asked (a box
+// without text by its caption in angle brackets).
+QStringList RunAnswering(TProcessingForm& form, std::initializer_list<int> answers);
 // A file's text read back as iconv reads windows-1251.
 QString IconvText(const QString& file);
 

@@ -9,6 +9,7 @@
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocumentPosting.h"
 #include "service/processing/uBatchPosting.h"
+#include "service/processing/uCheckBTotals.h"
 #include "service/processing/uDeleteMarkObjects.h"
 #include "shell/console/tFbTestServer.h"
 
@@ -53,6 +54,14 @@ TEST(ProcessingChild, DISABLED_Run)
         posting.OperationIds = {qEnvironmentVariable("DN_PROC_OPERATION")};
         EXPECT_EQ(posting.Run(), TProcessingOutcome::Done);
         EXPECT_EQ(posting.FNotModifiedCount, 0);
+    } else if (qEnvironmentVariable("DN_PROC_MODE") == QLatin1String("rebuild")) {
+        TCheckBTotals rebuild;
+        rebuild.Begin = QDate(2024, 1, 1);
+        rebuild.End = QDate(2024, 12, 31);
+        rebuild.CheckRedundancy = true;
+        rebuild.CollapseTurnoverAnalytics = true;
+        TCheckBTotals::StepHook = [&](int) { step(); };
+        EXPECT_TRUE(rebuild.Rebuild()) << rebuild.Error.toStdString();
     } else {
         TDeleteMarkObjects deletion;
         deletion.FBeginDate = QDate(2024, 1, 1);
@@ -166,6 +175,30 @@ TEST_P(ProcessingProcesses, AKilledRepostingOrDeletionLeavesEveryDocumentAsItWas
         EXPECT_EQ(CountRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_"), id), 0);
     for (int id : posted)
         EXPECT_EQ(JournalState(id), QStringLiteral("1|0"));
+}
+
+TEST_P(ProcessingProcesses, AKilledTotalsRebuildLeavesTheRegisterAsItWasOrRebuiltWhole)
+{
+    const int entity = Host->AddLegalEntity(QStringLiteral("ИТ-"), QString());
+    const int op = Host->AddRowEntryOperation(QString::fromUtf8(kKind), QStringLiteral("Пересчет с остановом"), QStringLiteral("ДОК.СУМ."));
+    for (int i = 1; i <= 3; ++i) {
+        const int id = WriteDocument(entity, op, QStringLiteral("Т%1").arg(i), QDate(2024, i, 10),
+                                     {{10.0 * i, "10.01", "60.01"}, {1.5 * i, "41.01", "60.01"}});
+        ASSERT_TRUE(PostDocument(id, true));
+    }
+    QTemporaryDir dir;
+    ASSERT_EQ(TotalsAgainstHledger(dir.path()), QString());
+    Spoil(Account("10.01"), 2024, 2, 55);
+    Spoil(Account("41.01"), 2024, 3, -4);
+    const QStringList spoilt = AllRows(2024);
+    // Killed after each stage and before the commit: the register stays as it was.
+    for (const int killAt : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(killAt);
+        EXPECT_TRUE(RunChild(QStringLiteral("rebuild"), killAt, op));
+        EXPECT_EQ(AllRows(2024), spoilt);
+    }
+    EXPECT_FALSE(RunChild(QStringLiteral("rebuild"), 0, op));
+    EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ProcessingProcesses, ::testing::Values("DBF", "INTERBASE"));

@@ -38,6 +38,12 @@ QString Text(const cds::Field* f)
     return f ? f->AsValue().toString().trimmed() : QString();
 }
 
+void SetMoney(cds::Field* f, TMoney value)
+{
+    if (f)
+        f->SetValue(cds::Value(MoneyToDouble(value)));
+}
+
 }  // namespace TotalsFields
 
 TMoney MoneyOf(const cds::Value& value)

@@ -43,6 +43,8 @@ namespace TotalsFields {
 TMoney Money(const cds::Field* f);
 int Int(const cds::Field* f);
 QString Text(const cds::Field* f);
+// Writes an amount into a field (none: nothing written).
+void SetMoney(cds::Field* f, TMoney value);
 }  // namespace TotalsFields
 
 // One account of the chart as the register needs it.
@@ -180,7 +182,15 @@ public:
     // are null) indexed for the row search, and serves as both working sets until EndBulkPosting,
     // which saves it (unless asked not to) and unassigns them.
     bool BeginBulkPosting(const QDate& from = QDate(), const QDate& to = QDate());
+    // When entries of a year before the totals year were posted, EndBulkPosting first carries the
+    // closing balances of each year from that one on into the opening balances of the next, up to
+    // the totals year (only years whose rows were read), as the entry-by-entry roads do.
     bool EndBulkPosting(bool save = true);
+    // Bulk mode: the opening balances of the rows of the years `fromYear`..`toYear` become the
+    // closing balances of the matching rows of the year before (rows made where a balance has none
+    // to go to). A group of rows that differ only in the analytics the account totals for turnovers
+    // only carries nothing when its balances cancel out. The rows of both years must have been read.
+    bool CarryBulkBalances(int fromYear, int toYear);
     // The year start of the totals period: 1 January of the year of the option "_EDATEITOG_"
     // (the current year when it is not set).
     QDate TotalsYearStart() const;
@@ -244,6 +254,8 @@ private:
     TDnDataSet* StandaloneSet(int side);
     std::array<TDnDataSet*, 2> FStandaloneSets{};
     bool FBulkLock = false;   // BeginBulkPosting took the posting lock
+    int FBulkEarliestYear = 0;   // the earliest year posted in bulk mode (0: none)
+    int FBulkLastReadYear = 0;   // the last year whose rows bulk mode read (0: all)
     // The posting lock for a write of register rows (see PostEntryRecord): true when the write
     // may go on, `taken` when this call took the lock (ReleasePostingLock gives it back).
     bool TakePostingLock(bool& taken);

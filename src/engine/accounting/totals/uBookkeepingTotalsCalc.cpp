@@ -17,11 +17,7 @@ using TotalsFields::Money;
 using TotalsFields::Int;
 using TotalsFields::Text;
 
-void SetMoney(cds::Field* f, TMoney value)
-{
-    if (f)
-        f->SetValue(cds::Value(MoneyToDouble(value)));
-}
+using TotalsFields::SetMoney;
 
 bool IsSet(const QDate& d)
 {

@@ -13,6 +13,7 @@
 #include "shell/console/uAppConsoleCustom.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <utility>
 
 namespace uBookkeepingTotalsPosting {
@@ -29,11 +30,7 @@ QDate YearStart(const QDate& date)
 using TotalsFields::Money;
 using TotalsFields::Int;
 
-void SetMoney(cds::Field* f, TMoney value)
-{
-    if (f)
-        f->SetValue(cds::Value(MoneyToDouble(value)));
-}
+using TotalsFields::SetMoney;
 
 TMoney BalanceAfter12(const TRegisterFields& f)
 {
@@ -412,6 +409,8 @@ bool TBookkeepingTotals::PostSideType(TDnDataSet* set, const TEntrySide& side, c
             addTurnover();
             cds->Post();
             index.Rows.insert(key, cds->CurrentRecordId());
+            if (FBulkEarliestYear == 0 || yearStart.year() < FBulkEarliestYear)
+                FBulkEarliestYear = yearStart.year();
             return true;
         }
         bool found = false;
@@ -502,6 +501,8 @@ bool TBookkeepingTotals::BeginBulkPosting(const QDate& from, const QDate& to)
 bool TBookkeepingTotals::ReadBulkRows(const QDate& from, const QDate& to)
 {
     QString condition;
+    FBulkEarliestYear = 0;
+    FBulkLastReadYear = from.isValid() && to.isValid() ? to.year() : 0;
     if (from.isValid() && to.isValid())
         condition = QStringLiteral("(PERIOD_>=%1) and (PERIOD_<=%2)")
                         .arg(SqlText::Quote(FormatShortDate(YearStart(from))), SqlText::Quote(FormatShortDate(YearStart(to))));
@@ -527,11 +528,98 @@ bool TBookkeepingTotals::ReadBulkRows(const QDate& from, const QDate& to)
 
 bool TBookkeepingTotals::EndBulkPosting(bool save)
 {
+    bool carried = true;
+    if (save && FBulkEarliestYear != 0) {
+        int last = TotalsYearStart().year();
+        if (FBulkLastReadYear != 0)
+            last = std::min(last, FBulkLastReadYear);
+        if (FBulkEarliestYear < last)
+            carried = CarryBulkBalances(FBulkEarliestYear + 1, last);
+    }
+    FBulkEarliestYear = 0;
+    if (!carried) {
+        PostDebitSet = nullptr;
+        PostCreditSet = nullptr;
+        BulkIndexes().remove(this);
+        ReleasePostingLock(std::exchange(FBulkLock, false));
+        return false;
+    }
     PostDebitSet = nullptr;
     PostCreditSet = nullptr;
     BulkIndexes().remove(this);
     const auto release = qScopeGuard([this] { ReleasePostingLock(std::exchange(FBulkLock, false)); });
     return !save || MainDataSet->ApplyUpdates(false);
+}
+
+bool TBookkeepingTotals::CarryBulkBalances(int fromYear, int toYear)
+{
+    cds::ClientDataSet* cds = MainDataSet->ctClientDataSet1;
+    TRegisterFields f;
+    if (!cds->Active() || !f.Bind(cds))
+        return false;
+    TBulkIndex& index = BulkIndexes()[this];
+    // What a row of the year before hands on.
+    struct TOld
+    {
+        qint64 Record = 0;
+        QString Group;
+        TMoney Balance = 0;
+    };
+    try {
+        for (int year = fromYear; year <= toYear; ++year) {
+            const QDate before(year - 1, 1, 1), yearStart(year, 1, 1);
+            QList<TOld> olds;
+            QHash<QString, TMoney> groupTotals;
+            for (cds->First(); !cds->Eof(); cds->Next()) {
+                if (f.Period->AsValue().toDate() != before)
+                    continue;
+                TOld o;
+                o.Record = cds->CurrentRecordId();
+                o.Group = Trimmed(f.Type) + QLatin1Char('|') + QString::number(Int(f.IdCur)) + QLatin1Char('|')
+                          + (f.KeyNoOban ? Trimmed(f.KeyNoOban) : Trimmed(f.MdxKey));
+                o.Balance = BalanceAfter12(f);
+                groupTotals[o.Group] += o.Balance;
+                olds << o;
+            }
+            for (const TOld& o : olds) {
+                const TMoney carried = groupTotals.value(o.Group) == 0 ? 0 : o.Balance;
+                cds->GotoBookmark(cds::Bookmark{o.Record});
+                std::array<int, 5> a{};
+                for (int i = 0; i < 5; ++i)
+                    a[i] = Int(f.IdAnl[i]);
+                TEntrySide side;
+                side.AccountId = Int(f.IdAcc);
+                side.Analytics = a;
+                side.LegalEntity = Int(f.IdUrl);
+                side.Sector = Int(f.IdUa);
+                side.Kind = Trimmed(f.VidUch);
+                const QString type = Trimmed(f.Type);
+                const int currency = Int(f.IdCur);
+                const QString key = BulkKey(side.AccountId, a, side.LegalEntity, side.Sector, side.Kind, yearStart,
+                                            type, currency);
+                const auto it = index.Rows.constFind(key);
+                if (it != index.Rows.constEnd()) {
+                    cds->GotoBookmark(cds::Bookmark{it.value()});
+                    if (Money(f.SaldoB) != carried) {
+                        cds->Edit();
+                        SetMoney(f.SaldoB, carried);
+                        cds->Post();
+                    }
+                } else if (carried != 0) {
+                    cds->Append();
+                    FillNewRow(f, side, Chart().Find(side.AccountId), type, currency, yearStart, a, carried);
+                    cds->Post();
+                    index.Rows.insert(key, cds->CurrentRecordId());
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        LastError = QString::fromUtf8(e.what());
+        if (cds->State() == cds::DataSetState::Edit || cds->State() == cds::DataSetState::Insert)
+            cds->Cancel();
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
