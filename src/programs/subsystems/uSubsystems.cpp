@@ -21,6 +21,7 @@
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/processing/uProcessingRegistration.h"
+#include "service/processing/uStockCostRegistration.h"
 #include "windows/elementforms/uElementForms.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "windows/references/uReferencesRegistration.h"
@@ -95,6 +96,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_settlements"), Plain(RegisterSettlementWindows)},
         // The batch processings: posting documents in a batch, deleting the objects marked for deletion.
         {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
+        // The stock processings: the average cost of materials and goods for a month.
+        {QStringLiteral("service_processing"), Plain(RegisterStockCostForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.

@@ -50,7 +50,13 @@ bool WriteWhenDiffers(TDnDataSet* set, const QList<std::pair<const char*, cds::V
 
 QDate DateFromOption(const QString& text)
 {
-    return cds::Value(text).toDate();
+    const QDate date = cds::Value(text).toDate();
+    return date.isValid() ? date : QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+QString DateText(const QDate& date, const QString& text)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : text;
 }
 }  // namespace
 
@@ -112,7 +118,8 @@ bool TAverageCost::Prepare()
     const QString last = Services->GeneralOption(QStringLiteral("_EDATEITOG_"));
     const QDate rangeBegin = DateFromOption(first), rangeEnd = DateFromOption(last);
     if (!rangeBegin.isValid() || !rangeEnd.isValid() || FBeginDate < rangeBegin || FEndDate > rangeEnd) {
-        ShowMessageBox(QStringLiteral("Период расчета должен лежать в диапазоне ") + first + QStringLiteral(" - ") + last,
+        ShowMessageBox(QStringLiteral("Период расчета должен лежать в диапазоне ") + DateText(rangeBegin, first)
+                           + QStringLiteral(" - ") + DateText(rangeEnd, last),
                        QStringLiteral("Контроль"), MB_ICONINFORMATION);
         return false;
     }
