@@ -8,6 +8,7 @@
 #include "service/processing/uAverageCost.h"
 
 #include "tRegisterFixture.h"
+#include "tStockCards.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +74,8 @@ protected:
 
     int AddCard(int item, double qty, double sum)
     {
-        return Db->Insert(kMat, {{QStringLiteral("IDNOM"), cds::Value(item)},
-                                 {QStringLiteral("IDURL"), cds::Value(1)},
-                                 {QStringLiteral("IDSCLAD"), cds::Value(1)},
-                                 {QStringLiteral("IDMOL"), cds::Value(1)},
-                                 {QStringLiteral("IDACC"), cds::Value(10)},
-                                 {QStringLiteral("BCOL"), cds::Value(qty)},
-                                 {QStringLiteral("BSUMSEB"), cds::Value(sum)},
-                                 {QStringLiteral("BSNUSEB"), cds::Value(sum)},
-                                 {QStringLiteral("ECOL"), cds::Value(qty)},
-                                 {QStringLiteral("ESUMSEB"), cds::Value(sum)},
-                                 {QStringLiteral("ESNUSEB"), cds::Value(sum)}});
+        return tStockCards::AddMaterialsCard(*Db, item, qty, sum,
+                                             {{QStringLiteral("ESUMSEB"), cds::Value(sum)}, {QStringLiteral("ESNUSEB"), cds::Value(sum)}});
     }
     int AddMove(int card, const QDate& date, const char* time, bool credit, double qty, double sum, int doc = 0, int row = 0)
     {

@@ -10,6 +10,7 @@
 #include "service/processing/uCheckSCardRegister.h"
 
 #include "tRegisterFixture.h"
+#include "tStockCards.h"
 
 #include <gtest/gtest.h>
 
@@ -63,17 +64,8 @@ protected:
     }
     int AddCard(int item, double qty, double sum, double unit, double endSum)
     {
-        return Db->Insert(kMat, {{QStringLiteral("IDNOM"), cds::Value(item)},
-                                 {QStringLiteral("IDURL"), cds::Value(1)},
-                                 {QStringLiteral("IDSCLAD"), cds::Value(1)},
-                                 {QStringLiteral("IDMOL"), cds::Value(1)},
-                                 {QStringLiteral("IDACC"), cds::Value(10)},
-                                 {QStringLiteral("BCOL"), cds::Value(qty)},
-                                 {QStringLiteral("BSUMSEB"), cds::Value(sum)},
-                                 {QStringLiteral("BSNUSEB"), cds::Value(sum)},
-                                 {QStringLiteral("BSUMEDSEB"), cds::Value(unit)},
-                                 {QStringLiteral("ECOL"), cds::Value(qty)},
-                                 {QStringLiteral("ESUMSEB"), cds::Value(endSum)}});
+        return tStockCards::AddMaterialsCard(*Db, item, qty, sum,
+                                             {{QStringLiteral("BSUMEDSEB"), cds::Value(unit)}, {QStringLiteral("ESUMSEB"), cds::Value(endSum)}});
     }
     int AddMove(int card, int doc, bool credit, double qty, double sum)
     {

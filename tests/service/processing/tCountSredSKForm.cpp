@@ -8,10 +8,13 @@
 #include "core/util/uMessageBox.h"
 #include "engine/registers/uRegisterValues.h"
 #include "service/processing/uAverageCost.h"
+#include "service/processing/uCheckSCardRegister.h"
+#include "service/processing/uCheckSCardRegisterForm.h"
 #include "service/processing/uCountSredSKForm.h"
 #include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -133,3 +136,51 @@ TYPED_TEST(CountSredSK, EachRegisterTypeFollowsItsOwnWriteRight)
 }
 
 }  // namespace tCountSredSKForm
+
+namespace tCheckSCardRegisterForm {
+
+template <typename T>
+class CheckSCardWindow : public tCountSredSKForm::CountSredSK<T>
+{
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+TYPED_TEST_SUITE(CheckSCardWindow, Storages);
+
+// The rebuild's window over the documents configuration: the rights per register type, the
+// activity check only for goods, and a run that recomputes a card with a wrong balance.
+TYPED_TEST(CheckSCardWindow, RightsOptionsAndARunThatRecomputesACard)
+{
+    auto& host = this->Host();
+    host.WriteRightHook = [](const QString& key) { return key != TCheckSCardRegister::RightKey(1); };
+    TCheckSCardRegisterForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Пересчет регистра 'Склад'"));
+    EXPECT_TRUE(form.cmdProcessing->isEnabled());
+    form.SetRegisterTypeIndex(1);
+    EXPECT_FALSE(form.cmdProcessing->isEnabled());
+    EXPECT_TRUE(form.ctCheckBoxIsInVib->isHidden());
+    form.SetRegisterTypeIndex(0);
+    EXPECT_TRUE(form.cmdProcessing->isEnabled());
+    host.WriteRightHook = nullptr;
+
+    const int card = host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {{QStringLiteral("IDNOM_"), 1},
+                                                                      {QStringLiteral("IDURL_"), this->Entity},
+                                                                      {QStringLiteral("BCOL_"), 2.0},
+                                                                      {QStringLiteral("BSUMSEB_"), 20.0},
+                                                                      {QStringLiteral("ECOL_"), 7.0},
+                                                                      {QStringLiteral("ESUMSEB_"), 70.0}});
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_FALSE(boxes.Asked().empty());
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    EXPECT_EQ(form.ctCheckListBox->count(), 3);
+    TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    cards.AddCondition(QStringLiteral("(ID_ = %1)").arg(card), true);
+    ASSERT_TRUE(cards.Open());
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ECOL_"), 2);
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ESUMSEB_"), 20);
+}
+
+}  // namespace tCheckSCardRegisterForm
