@@ -4,14 +4,14 @@
 // here; the activity stage is shown only for the run that does it. The run is its
 // TCheckSCardRegister's.
 
-#include "service/processing/uProcessingForm.h"
+#include "service/processing/uStockProcessingForm.h"
 
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
 class TCheckSCardRegister;
 
-class TCheckSCardRegisterForm : public TProcessingForm
+class TCheckSCardRegisterForm : public TStockProcessingForm
 {
     Q_OBJECT
 public:
@@ -20,23 +20,12 @@ public:
 
     TCheckSCardRegister* Rebuild = nullptr;
 
-    QGroupBox* ctRadioGroupTypeRegister = nullptr;
-    QRadioButton* ctRadioMaterials = nullptr;
-    QRadioButton* ctRadioGoods = nullptr;
     QCheckBox* ctCheckIsDelBoxFreeCard = nullptr;
     QCheckBox* ctCheckBoxDoubleCard = nullptr;
     QCheckBox* ctCheckBoxIsInVib = nullptr;
-    TDnButton* ctBitBtnBreak = nullptr;
-    QAction* cmdBreak = nullptr;
 
-    int FRegisterType = -2;
-    bool FAllowed = true;
-
-    int RegisterTypeIndex() const;
-    void SetRegisterTypeIndex(int index);
     void ctApplicationEventsIdle() override;
 
 public slots:
     void cmdProcessingExecute() override;
-    void cmdBreakExecute();
 };

@@ -3,7 +3,6 @@
 #include "service/processing/uAverageCost.h"
 #include "service/processing/uBatchPosting.h"
 #include "shell/console/uAppConsole.h"
-#include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +21,7 @@ const char* const kMonths[] = {"ЯНВАРЬ", "ФЕВРАЛЬ", "МАРТ",    
                                "ИЮЛЬ",   "АВГУСТ",  "СЕНТЯБРЬ", "ОКТЯБРЬ", "НОЯБРЬ", "ДЕКАБРЬ"};
 }
 
-TCountSredSKForm::TCountSredSKForm(QWidget* owner) : TProcessingForm(new TAverageCost, owner)
+TCountSredSKForm::TCountSredSKForm(QWidget* owner) : TStockProcessingForm(new TAverageCost, TAverageCost::RightKey, owner)
 {
     Cost = static_cast<TAverageCost*>(Processing);
     setObjectName(QStringLiteral("CountSredSKForm"));
@@ -36,19 +35,6 @@ TCountSredSKForm::TCountSredSKForm(QWidget* owner) : TProcessingForm(new TAverag
         setWhatsThis(QString::number(console->HelpContextByKind(QStringLiteral("ОБРАБОТКА.РАСЧЕТ_СРЕДНЕЙ_МАТЕРИАЛЫ"))));
 
     auto* extra = static_cast<QVBoxLayout*>(ctPanelExtra->layout());
-    ctRadioGroupTypeRegister = new QGroupBox(QStringLiteral(" Тип регистра "), ctPanelExtra);
-    ctRadioGroupTypeRegister->setObjectName(QStringLiteral("ctRadioGroupTypeRegister"));
-    auto* radios = new QHBoxLayout(ctRadioGroupTypeRegister);
-    ctRadioMaterials = new QRadioButton(QStringLiteral("Материалы"), ctRadioGroupTypeRegister);
-    ctRadioMaterials->setObjectName(QStringLiteral("ctRadioMaterials"));
-    ctRadioGoods = new QRadioButton(QStringLiteral("Номенклатура"), ctRadioGroupTypeRegister);
-    ctRadioGoods->setObjectName(QStringLiteral("ctRadioGoods"));
-    radios->addWidget(ctRadioMaterials);
-    radios->addWidget(ctRadioGoods);
-    ctRadioMaterials->setChecked(true);
-    for (QRadioButton* r : {ctRadioMaterials, ctRadioGoods})
-        connect(r, &QRadioButton::toggled, this, [this] { ctApplicationEventsIdle(); });
-
     ctPanelURL = new QWidget(ctPanelExtra);
     ctPanelURL->setObjectName(QStringLiteral("ctPanelURL"));
     auto* url = new QHBoxLayout(ctPanelURL);
@@ -91,7 +77,7 @@ TCountSredSKForm::TCountSredSKForm(QWidget* owner) : TProcessingForm(new TAverag
 
     ctListBoxMessages = new QListWidget(ctPanelExtra);
     ctListBoxMessages->setObjectName(QStringLiteral("ctListBoxMessages"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ctRadioGroupTypeRegister, ctPanelURL, ctCheckIsCorrsCard, ctPanelYearMonth})
+    for (QWidget* w : std::initializer_list<QWidget*>{ctPanelURL, ctCheckIsCorrsCard, ctPanelYearMonth})
         extra->addWidget(w);
     extra->addWidget(ctListBoxMessages, 1);
 
@@ -104,46 +90,14 @@ TCountSredSKForm::TCountSredSKForm(QWidget* owner) : TProcessingForm(new TAverag
     ctUpDownYear->setValue(end.year());
     ctComboBoxMonth->setCurrentIndex(end.month() - 1);
 
-    auto* bottom = static_cast<QHBoxLayout*>(ctPanelBottom->layout());
-    cmdBreak = new QAction(QStringLiteral("Прервать"), this);
-    cmdBreak->setObjectName(QStringLiteral("cmdBreak"));
-    connect(cmdBreak, &QAction::triggered, this, &TCountSredSKForm::cmdBreakExecute);
-    ctBitBtnBreak = new TDnButton(ctPanelBottom);
-    ctBitBtnBreak->setObjectName(QStringLiteral("ctBitBtnBreak"));
-    ctBitBtnBreak->setText(cmdBreak->text());
-    ctBitBtnBreak->setAutoDefault(false);
-    connect(ctBitBtnBreak, &QPushButton::clicked, cmdBreak, &QAction::trigger);
-    bottom->insertWidget(1, ctBitBtnBreak);
     ctApplicationEventsIdle();
 }
 
 TCountSredSKForm::~TCountSredSKForm() = default;
 
-int TCountSredSKForm::RegisterTypeIndex() const
-{
-    return ctRadioGoods->isChecked() ? 1 : 0;
-}
-
-void TCountSredSKForm::SetRegisterTypeIndex(int index)
-{
-    (index == 1 ? ctRadioGoods : ctRadioMaterials)->setChecked(true);
-}
-
 void TCountSredSKForm::ctApplicationEventsIdle()
 {
-    TProcessingForm::ctApplicationEventsIdle();
-    const bool running = Processing && Processing->FRunning;
-    cmdBreak->setEnabled(running);
-    ctBitBtnBreak->setEnabled(running);
-    if (!running && RegisterTypeIndex() != FRegisterType) {
-        FRegisterType = RegisterTypeIndex();
-        TAppConsole* console = AppConsole();
-        FAllowed = !console || console->HasWriteRight(TAverageCost::RightKey(FRegisterType));
-    }
-    if (!running) {
-        cmdProcessing->setEnabled(FAllowed);
-        ctBitBtnConvert->setEnabled(FAllowed);
-    }
+    TStockProcessingForm::ctApplicationEventsIdle();
     FEndOfMonthCards = ctCheckIsCorrsCard->isChecked();
 }
 
@@ -159,9 +113,4 @@ void TCountSredSKForm::cmdProcessingExecute()
     ctListBoxMessages->clear();
     TProcessingForm::cmdProcessingExecute();
     ctListBoxMessages->addItems(Cost->Messages);
-}
-
-void TCountSredSKForm::cmdBreakExecute()
-{
-    Processing->RequestBreak();
 }

@@ -4,7 +4,7 @@
 // balance at the month's end are chosen here; the run is its TAverageCost's, the lines it gives
 // the main window's message list are shown in the window's own list too.
 
-#include "service/processing/uProcessingForm.h"
+#include "service/processing/uStockProcessingForm.h"
 
 #include <QStringList>
 
@@ -17,7 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class TAverageCost;
 
-class TCountSredSKForm : public TProcessingForm
+class TCountSredSKForm : public TStockProcessingForm
 {
     Q_OBJECT
 public:
@@ -27,9 +27,6 @@ public:
     TAverageCost* Cost = nullptr;
 
     // ---- controls ----
-    QGroupBox* ctRadioGroupTypeRegister = nullptr;
-    QRadioButton* ctRadioMaterials = nullptr;
-    QRadioButton* ctRadioGoods = nullptr;
     QWidget* ctPanelURL = nullptr;
     QComboBox* ctComboBoxURL = nullptr;
     QLabel* ctLabelURL = nullptr;
@@ -40,22 +37,13 @@ public:
     QLabel* ctLabelYear = nullptr;
     QSpinBox* ctUpDownYear = nullptr;
     QListWidget* ctListBoxMessages = nullptr;
-    TDnButton* ctBitBtnBreak = nullptr;
-    QAction* cmdBreak = nullptr;
 
     // The legal-entity id of each combo item ("0": all).
     QStringList FEntityIds;
-    // The register type last seen (0 materials, 1 goods; -2 before the first look).
-    int FRegisterType = -2;
     bool FEndOfMonthCards = false;
-    // The user may write the register type chosen.
-    bool FAllowed = true;
 
-    int RegisterTypeIndex() const;
-    void SetRegisterTypeIndex(int index);
     void ctApplicationEventsIdle() override;
 
 public slots:
     void cmdProcessingExecute() override;
-    void cmdBreakExecute();
 };
