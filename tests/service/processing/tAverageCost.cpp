@@ -188,6 +188,21 @@ TYPED_TEST(AverageCost, AFailedWriteLeavesTheItemAsItWasAndNamesIt)
     EXPECT_NE(this->All(), before);
 }
 
+TYPED_TEST(AverageCost, ABreakStopsAfterTheCurrentItemAndKeepsIt)
+{
+    TAverageCost run;
+    auto previous = TAverageCost::SetWriteHook([&run](int) {
+        run.RequestBreak();
+        return true;
+    });
+    EXPECT_EQ(this->Run(run), TProcessingOutcome::Broken);
+    TAverageCost::SetWriteHook(previous);
+    // Item 1 is written whole; item 3 is not begun.
+    EXPECT_DOUBLE_EQ(Num(this->Row(kMoves, this->Issue), "SUMSEB_"), 48);
+    EXPECT_EQ(this->Corrections(this->Card1).size(), 1);
+    EXPECT_DOUBLE_EQ(Num(this->Row(kMoves, this->MovingIssue), "SUMSEB_"), 0);
+}
+
 TYPED_TEST(AverageCost, AMonthOutsideTheTotalsOrAYearWithoutADateIsRefusedUntouched)
 {
     const QStringList before = this->All();
