@@ -1,7 +1,7 @@
 // The average cost of a month over the materials register on embedded Firebird: items of method
 // "5" with five cards each and ten movements a card, computed and written back item by item (one
 // transaction an item), against the plain in-memory computation of the same baskets from the same
-// rows (the raw limit). DN_BENCH_COST_ITEMS sets the number of items (200 by default; 2,000 —
+// rows (the raw limit); and the rebuild of the same register. DN_BENCH_COST_ITEMS sets the number of items (200 by default; 2,000 —
 // 10,000 cards and 100,000 movements — for the figure of record).
 
 #include "core/data/uDnDataSet.h"
@@ -9,6 +9,7 @@
 #include "engine/registers/uRegister.h"
 #include "service/processing/uAverageCost.h"
 #include "service/processing/uAverageCostCalc.h"
+#include "service/processing/uCheckSCardRegister.h"
 #include "tDocumentsHost.h"
 
 #include "uBenchRatios.h"
@@ -59,6 +60,9 @@ std::unique_ptr<TCostDb> Fill(benchmark::State& state)
         state.SkipWithError("database not made");
         return nullptr;
     }
+    // The movements' document, of an operation that posts to the materials register.
+    const int operation = db->Host->AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("REGSCLAD_"), QStringLiteral("Материалы")}});
+    const int document = db->Host->AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), {{QStringLiteral("IDHOPER_"), operation}});
     TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
     cards.AddCondition(QStringLiteral("ID_ = 0"), true);
     TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"));
@@ -82,6 +86,8 @@ std::unique_ptr<TCostDb> Fill(benchmark::State& state)
             cards.SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(c.ItemId));
             cards.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(1));
             cards.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(10));
+            // Each card in a warehouse of its own: no card repeats another.
+            cards.SetFieldValue(QStringLiteral("_IDSCLAD_"), cds::Value(k + 1));
             cards.SetFieldValue(QStringLiteral("_BCOL_"), cds::Value(c.BeginQty));
             cards.SetFieldValue(QStringLiteral("_BSUMSEB_"), cds::Value(c.BeginSum));
             cards.SetFieldValue(QStringLiteral("_BSNUSEB_"), cds::Value(c.BeginTaxSum));
@@ -98,6 +104,7 @@ std::unique_ptr<TCostDb> Fill(benchmark::State& state)
                 m.Sum = m.TaxSum = m.Credit ? 0 : (1 + n % 3) * (10.0 + n * 0.1);
                 moves.Insert();
                 moves.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(m.CardId));
+                moves.SetFieldValue(QStringLiteral("_IDDOC_"), cds::Value(document));
                 moves.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(m.Date));
                 moves.SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(m.Time));
                 moves.SetFieldValue(QStringLiteral("_ISCREDIT_"), cds::Value(QString::fromLatin1(m.Credit ? "1" : "0")));
@@ -141,6 +148,27 @@ void BM_AverageCost_Firebird(benchmark::State& state)
     }
 }
 
+// The rebuild of the same register (redundancy check, lost movements, balances of every card).
+void BM_Rebuild_Firebird(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = Fill(state);
+        if (!db)
+            return;
+        TBenchServices services;
+        TCheckSCardRegister run;
+        run.Services = &services;
+        run.CheckRedundancy = true;
+        TScriptedMessageBoxes boxes({IDOK});
+        state.ResumeTiming();
+        run.Run();
+        state.PauseTiming();
+        boxes.DiscardPending();
+        state.ResumeTiming();
+    }
+}
+
 void BM_RawAverageCost_Memory(benchmark::State& state)
 {
     // The rows are made before the timed loop.
@@ -161,6 +189,7 @@ void BM_RawAverageCost_Memory(benchmark::State& state)
 }
 
 BENCHMARK(BM_AverageCost_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Rebuild_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawAverageCost_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bStockCost

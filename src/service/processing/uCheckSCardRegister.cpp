@@ -370,60 +370,71 @@ bool TCheckSCardRegister::RunStage2()
     if (View)
         View->SetGaugeMaximum(int(ids.size()));
     ResetProgress();
-    for (int id : ids) {
-        if (FBreak)
-            return false;
-        AdvanceProgress();
-        bool changed = false, deleted = false;
+    // A card's recomputation is one row written whole; the written rows go in batches, each batch
+    // one transaction, so a failure or a kill leaves every card either before or after.
+    int pending = 0, lastId = 0;
+    auto flush = [&] {
+        if (pending == 0)
+            return true;
         const bool ok = RunInOneTransaction([&] {
-            if (!cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)))
-                return false;
-            const bool noMovements = !reg.FindCardMovements(true);
-            changed = reg.CalcCardBalances(true, false, QDate(), QDate());
-            const int item = IntOf(cards, "_IDNOM_");
-            const cds::Value code = Services->BookValue(itemBook, item, QStringLiteral("_CODE_"));
-            if (!code.isNull()) {
-                const QString name = Services->BookValue(itemBook, item, QStringLiteral("_DESCR_")).toString().trimmed();
-                const int parent = int(Services->BookValue(itemBook, item, QStringLiteral("_PARENT_")).toInt());
-                auto cut = [](const QString& text) { return text.left(12).leftJustified(12, QLatin1Char(' ')); };
-                if (code.toString().trimmed() != TextOf(cards, "_SHOTCODE_") || cut(name) != cut(TextOf(cards, "_SHOTDESCR_"))
-                    || parent != IntOf(cards, "_IDGROUP_")) {
-                    cards->Edit();
-                    cards->SetFieldValue(QStringLiteral("_SHOTCODE_"), cds::Value(code.toString().trimmed()));
-                    cards->SetFieldValue(QStringLiteral("_SHOTDESCR_"), cds::Value(name));
-                    cards->SetFieldValue(QStringLiteral("_IDGROUP_"), cds::Value(parent));
-                    cards->Post();
-                    changed = true;
-                }
-            }
-            // The account's source of finance; empty for an account missing from the chart.
-            const QString source = Services->AccountFinancingSource(IntOf(cards, "_IDACC_"));
-            if (TextOf(cards, "_IFIN_") != source) {
+            CallHook(lastId);
+            return cards->ApplyUpdates(false);
+        });
+        if (!ok)
+            cards->CancelUpdates();   // the set forgets what the batch changed
+        pending = 0;
+        return ok;
+    };
+    for (int id : ids) {
+        if (FBreak) {
+            flush();
+            return false;
+        }
+        AdvanceProgress();
+        if (!cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)))
+            return false;
+        const bool noMovements = !reg.FindCardMovements(true);
+        bool changed = reg.CalcCardBalances(true, false, QDate(), QDate());
+        const int item = IntOf(cards, "_IDNOM_");
+        const cds::Value code = Services->BookValue(itemBook, item, QStringLiteral("_CODE_"));
+        if (!code.isNull()) {
+            const QString name = Services->BookValue(itemBook, item, QStringLiteral("_DESCR_")).toString().trimmed();
+            const int parent = int(Services->BookValue(itemBook, item, QStringLiteral("_PARENT_")).toInt());
+            auto cut = [](const QString& text) { return text.left(12).leftJustified(12, QLatin1Char(' ')); };
+            if (code.toString().trimmed() != TextOf(cards, "_SHOTCODE_") || cut(name) != cut(TextOf(cards, "_SHOTDESCR_"))
+                || parent != IntOf(cards, "_IDGROUP_")) {
                 cards->Edit();
-                cards->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(source));
+                cards->SetFieldValue(QStringLiteral("_SHOTCODE_"), cds::Value(code.toString().trimmed()));
+                cards->SetFieldValue(QStringLiteral("_SHOTDESCR_"), cds::Value(name));
+                cards->SetFieldValue(QStringLiteral("_IDGROUP_"), cds::Value(parent));
                 cards->Post();
                 changed = true;
             }
-            if (DeleteEmptyCards && NumOf(cards, "_BCOL_") == 0 && NumOf(cards, "_ECOL_") == 0 && noMovements) {
-                if (!cards->MarkDeleted(QStringLiteral("1"), true))
-                    return false;
-                deleted = true;
-            }
-            if (!changed && !deleted)
-                return true;
-            CallHook(id);
-            return cards->ApplyUpdates(false);
-        });
-        if (!ok) {
-            // The card stays as stored: the set forgets what this unit changed.
-            cards->CancelUpdates();
-            return false;
         }
-        if (deleted)
+        // The account's source of finance; empty for an account missing from the chart.
+        const QString source = Services->AccountFinancingSource(IntOf(cards, "_IDACC_"));
+        if (TextOf(cards, "_IFIN_") != source) {
+            cards->Edit();
+            cards->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(source));
+            cards->Post();
+            changed = true;
+        }
+        if (DeleteEmptyCards && NumOf(cards, "_BCOL_") == 0 && NumOf(cards, "_ECOL_") == 0 && noMovements) {
+            if (!cards->MarkDeleted(QStringLiteral("1"), true))
+                return false;
             Step(DeletedCards);
-        else if (changed)
+        } else if (changed) {
             Step(RecomputedCards);
+        } else {
+            continue;
+        }
+        ++pending;
+        lastId = id;
+        if (pending > kPendingChangesLimit && !flush())
+            return false;
     }
+    if (!flush())
+        return false;
     ShowOperation(QString());
     return true;
 }
