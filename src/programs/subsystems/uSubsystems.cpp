@@ -21,6 +21,7 @@
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/processing/uProcessingRegistration.h"
+#include "service/processing/uStockCostRegistration.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
 #include "windows/journals/uJournalsRegistration.h"
@@ -97,6 +98,8 @@ const std::vector<TSubsystem>& Subsystems()
         // The batch processings: posting documents in a batch, rebuilding the bookkeeping totals, deleting
         // the objects marked for deletion.
         {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
+        // The stock processings: the average cost of materials and goods for a month.
+        {QStringLiteral("service_processing"), Plain(RegisterStockCostForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The export of payment documents to bank-client programs and to the Treasury.

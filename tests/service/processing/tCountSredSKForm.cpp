@@ -1,0 +1,186 @@
+// The window of the average cost, offscreen through its controls, on the documents configuration:
+// a month with transfers both ways between two baskets is run, the message list shows the cycle,
+// the issue is re-priced; the goods command follows its own write right.
+
+#include "tProcessingFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
+#include "engine/registers/uRegisterValues.h"
+#include "service/processing/uAverageCost.h"
+#include "service/processing/uCheckSCardRegister.h"
+#include "service/processing/uCheckSCardRegisterForm.h"
+#include "service/processing/uCountSredSKForm.h"
+#include "shell/dialogs/uDnButton.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using namespace tProcessingFixture;
+
+namespace tCountSredSKForm {
+
+template <typename T>
+class CountSredSK : public TProcessingSuite<T::value>
+{
+public:
+    void SetRange(const QDate& b, const QDate& e)
+    {
+        TDnDataSet* options = this->Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        ASSERT_TRUE(options && options->RecordCount() > 0);
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_BDATEITOG_"), b.isValid() ? cds::Value(b) : cds::Value());
+        options->SetFieldValue(QStringLiteral("_EDATEITOG_"), e.isValid() ? cds::Value(e) : cds::Value());
+        options->Post();
+        options->ApplyUpdates(false);
+    }
+    void SetMethod(const char* method)
+    {
+        TDnDataSet entity(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        entity.AddCondition(QStringLiteral("(ID_ = %1)").arg(this->Entity), true);
+        ASSERT_TRUE(entity.Open());
+        entity.Edit();
+        entity.SetFieldValue(QStringLiteral("_METODTMC_"), cds::Value(QString::fromLatin1(method)));
+        entity.Post();
+        ASSERT_TRUE(entity.ApplyUpdates(false));
+    }
+    int Move(int card, int day, bool credit, double qty, double sum, int issueId = 0)
+    {
+        return this->Host().AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"),
+                                   {{QStringLiteral("CONNECT_"), card},
+                                    {QStringLiteral("DOCDATE_"), QDate(2024, 5, day)},
+                                    {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")},
+                                    {QStringLiteral("ISCREDIT_"), credit ? QStringLiteral("1") : QStringLiteral("0")},
+                                    {credit ? QStringLiteral("CREDCOL_") : QStringLiteral("DEBCOL_"), qty},
+                                    {QStringLiteral("SUMSEB_"), sum},
+                                    {QStringLiteral("ISVNPER_"), issueId >= 0 ? QStringLiteral("1") : QStringLiteral("0")},
+                                    {QStringLiteral("IDVNRASH_"), std::max(issueId, 0)}});
+    }
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+TYPED_TEST_SUITE(CountSredSK, Storages);
+
+TYPED_TEST(CountSredSK, ARunShowsTheCycleAndRepricesTheMonth)
+{
+    auto& host = this->Host();
+    this->SetRange(QDate(2024, 1, 1), QDate(2024, 5, 31));
+    this->SetMethod("5");
+    const int item = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                 {{QStringLiteral("CODE_"), QStringLiteral("КР-1")}, {QStringLiteral("DESCR_"), QStringLiteral("Краска белая")},
+                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    auto card = [&](int account, double qty, double sum) {
+        return host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {{QStringLiteral("IDNOM_"), item},
+                                                                {QStringLiteral("IDURL_"), this->Entity},
+                                                                {QStringLiteral("IDACC_"), account},
+                                                                {QStringLiteral("BCOL_"), qty},
+                                                                {QStringLiteral("BSUMSEB_"), sum},
+                                                                {QStringLiteral("BSNUSEB_"), sum}});
+    };
+    // Basket 1 (10 for 100) and basket 2 (10 for 300) send each other 2 and 1 in May: a cycle.
+    const int a = card(1001, 10, 100), b = card(1002, 10, 300);
+    const int out1 = this->Move(a, 5, true, 2, 1);
+    this->Move(b, 5, false, 2, 1, out1);
+    const int out2 = this->Move(b, 6, true, 1, 1);
+    this->Move(a, 6, false, 1, 1, out2);
+    // An ordinary issue of 3 from basket 2.
+    const int issue = this->Move(b, 7, true, 3, 1, -1);
+
+    TCountSredSKForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Расчет средних цен"));
+    EXPECT_FALSE(form.ctPanelPeriod->isVisible());
+    form.ctComboBoxMonth->setCurrentIndex(4);
+    form.ctUpDownYear->setValue(2024);
+    form.ctRadioMaterials->setChecked(true);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_FALSE(boxes.Asked().empty());
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    QStringList lines;
+    for (int i = 0; i < form.ctListBoxMessages->count(); ++i)
+        lines << form.ctListBoxMessages->item(i)->text();
+    EXPECT_EQ(lines.count(QStringLiteral("Закольцовка \"КР-1 Краска белая\"")), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"));
+    moves.AddCondition(QStringLiteral("(ID_ = %1)").arg(issue), true);
+    ASSERT_TRUE(moves.Open());
+    // Both baskets lie on the cycle and go in number order. Basket 1 takes the receipt from basket 2
+    // as it stands (1 for 1): (100 + 1) / 11 = 9.181818, its transfer of 2 costs 18.36. Basket 2:
+    // (300 + 18.36) / 12 = 26.53; the issue of 3 costs 79.59.
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&moves, "_SUMSEB_"), 79.59);
+    EXPECT_EQ(form.Cost->FModifiedCount, 1);
+
+    if (const QString shot = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !shot.isEmpty() && !TypeParam::value)
+        form.grab().save(QDir(shot).filePath(QStringLiteral("average_cost.png")));
+    this->SetRange(QDate(), QDate());
+}
+
+TYPED_TEST(CountSredSK, EachRegisterTypeFollowsItsOwnWriteRight)
+{
+    auto& host = this->Host();
+    host.WriteRightHook = [](const QString& key) { return key != TAverageCost::RightKey(1); };
+    TCountSredSKForm form;
+    EXPECT_TRUE(form.cmdProcessing->isEnabled());
+    form.SetRegisterTypeIndex(1);
+    EXPECT_FALSE(form.cmdProcessing->isEnabled());
+    form.SetRegisterTypeIndex(0);
+    EXPECT_TRUE(form.cmdProcessing->isEnabled());
+    host.WriteRightHook = nullptr;
+}
+
+}  // namespace tCountSredSKForm
+
+namespace tCheckSCardRegisterForm {
+
+template <typename T>
+class CheckSCardWindow : public tCountSredSKForm::CountSredSK<T>
+{
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+TYPED_TEST_SUITE(CheckSCardWindow, Storages);
+
+// The rebuild's window over the documents configuration: the rights per register type, the
+// activity check only for goods, and a run that recomputes a card with a wrong balance.
+TYPED_TEST(CheckSCardWindow, RightsOptionsAndARunThatRecomputesACard)
+{
+    auto& host = this->Host();
+    host.WriteRightHook = [](const QString& key) { return key != TCheckSCardRegister::RightKey(1); };
+    TCheckSCardRegisterForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Пересчет регистра 'Склад'"));
+    EXPECT_TRUE(form.cmdProcessing->isEnabled());
+    form.SetRegisterTypeIndex(1);
+    EXPECT_FALSE(form.cmdProcessing->isEnabled());
+    EXPECT_TRUE(form.ctCheckBoxIsInVib->isHidden());
+    form.SetRegisterTypeIndex(0);
+    EXPECT_TRUE(form.cmdProcessing->isEnabled());
+    host.WriteRightHook = nullptr;
+
+    const int card = host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {{QStringLiteral("IDNOM_"), 1},
+                                                                      {QStringLiteral("IDURL_"), this->Entity},
+                                                                      {QStringLiteral("BCOL_"), 2.0},
+                                                                      {QStringLiteral("BSUMSEB_"), 20.0},
+                                                                      {QStringLiteral("ECOL_"), 7.0},
+                                                                      {QStringLiteral("ESUMSEB_"), 70.0}});
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_FALSE(boxes.Asked().empty());
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    EXPECT_EQ(form.ctCheckListBox->count(), 3);
+    TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    cards.AddCondition(QStringLiteral("(ID_ = %1)").arg(card), true);
+    ASSERT_TRUE(cards.Open());
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ECOL_"), 2);
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ESUMSEB_"), 20);
+}
+
+}  // namespace tCheckSCardRegisterForm
