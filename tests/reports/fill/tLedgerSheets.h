@@ -136,10 +136,20 @@ inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int co
     return lines;
 }
 
+// hledger reads its journal in the locale's encoding: under the tests' LANG=C it would refuse every
+// Cyrillic name of the journal, so it runs under a UTF-8 locale.
+inline void RunInUtf8Locale(QProcess& p)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+}
+
 // The rows of hledger's CSV output for the arguments (its header row left out), each split into cells.
 inline std::vector<QStringList> HledgerCsv(const QStringList& args)
 {
     QProcess p;
+    RunInUtf8Locale(p);
     p.start(QStringLiteral("hledger"), args + QStringList{QStringLiteral("-O"), QStringLiteral("csv")});
     p.waitForFinished(60000);
     std::vector<QStringList> rows;

@@ -238,6 +238,7 @@ TYPED_TEST(R2013RepForm, MonthRowsOfASeededBookEqualHledgersMonthlyBalanceByCorr
     for (const char* top : {"41", "51", "60", "76"})
         for (const bool debit : {true, false}) {
             QProcess p;
+            RunInUtf8Locale(p);
             p.start(QStringLiteral("hledger"),
                     {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("^60\\."), QStringLiteral("--monthly"),
                      QStringLiteral("tag:corr=^%1(\\..*)?$").arg(QLatin1String(top)), debit ? QStringLiteral("amt:>0") : QStringLiteral("amt:<0"),

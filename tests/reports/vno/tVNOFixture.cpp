@@ -236,6 +236,10 @@ QString TVNODb::HledgerBalance(const QString& account, const QDate& from, const 
     if (!extra.isEmpty())
         args << extra.split(QLatin1Char(' '));
     QProcess p;
+    // hledger reads the journal in the locale's encoding; under LANG=C it refuses the Cyrillic names.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
     p.start(hledger, args);
     if (!p.waitForFinished(20000))
         return QString();
