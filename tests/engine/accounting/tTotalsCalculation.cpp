@@ -13,7 +13,7 @@ TMoney Mc(double v)
     return MoneyOf(v);
 }
 
-// Every account and analytics combination the Parts' branches need.
+// Every account and analytics combination the calculation's branches need.
 const QStringList& Book()
 {
     static const QStringList book = {
