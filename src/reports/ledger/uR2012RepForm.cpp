@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,17 +131,12 @@ void TR2012RepForm::cmdGetReportExecute()
         return;
 
     // The matrix and the column list are the report's only while it builds.
-    struct TLend
-    {
-        TR2012RepForm& Form;
-        ~TLend()
-        {
-            Form.FormDestroy();
-            Form.FRows.clear();
-            if (TDnDataContext* context = DnDataContext())
-                context->SetStatusText(QString());
-        }
-    } lend{*this};
+    const auto lend = qScopeGuard([this] {
+        FormDestroy();
+        FRows.clear();
+        if (TDnDataContext* context = DnDataContext())
+            context->SetStatusText(QString());
+    });
     CreateMatrixTable();
     FMatrix->SetIndexFields(QStringLiteral("_IDACC_;TYPE_"));
     if (!FillMatrix())

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -202,17 +203,12 @@ void TR2013RepForm::cmdGetReportExecute()
         return;
 
     // The book, and the lists of the account printed, are the report's only while it builds.
-    struct TLend
-    {
-        TR2013RepForm& Form;
-        ~TLend()
-        {
-            Form.FormDestroy();
-            Form.FRows.clear();
-            if (TDnDataContext* context = DnDataContext())
-                context->SetStatusText(QString());
-        }
-    } lend{*this};
+    const auto lend = qScopeGuard([this] {
+        FormDestroy();
+        FRows.clear();
+        if (TDnDataContext* context = DnDataContext())
+            context->SetStatusText(QString());
+    });
     CreateBookTable();
     FBook->SetIndexFields(QStringLiteral("_IDACC_;TYPE_;YEAR_;MONTH_"));
     if (!FillTurnovers() || !FillOpeningBalances())
