@@ -24,6 +24,7 @@
 #include "service/processing/uStockCostRegistration.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
+#include "windows/interchange/uInterchangeRegistration.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "windows/references/uReferencesRegistration.h"
 #include "windows/refprint/uReferencePrint.h"
@@ -104,6 +105,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The export of payment documents to bank-client programs and to the Treasury.
         {QStringLiteral("windows_bankexport"), Plain(TExportInBank::Register)},
+        // Interchange files loaded into interchange documents from the journal's "Загрузить".
+        {QStringLiteral("windows_interchange"), Plain(RegisterInterchangeLoader)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

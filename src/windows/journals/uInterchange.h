@@ -22,6 +22,7 @@ public:
     explicit TLoadDocument(QObject* owner = nullptr);
     QString ErrorText;
     bool Cancelled = false;   // nothing was tried (the route is not installed)
+    int DocumentId = 0;       // the document the load made (the journal stands on it)
     bool LoadFromFile(const QString& fileName, const QString& kind);
     using TRoute = std::function<bool(TLoadDocument&, const QString& fileName, const QString& kind)>;
     static TRoute& Route();

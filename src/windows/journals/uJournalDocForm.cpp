@@ -1350,6 +1350,8 @@ void TJournalDocForm::cmdLoadExecute()
         ShowMessageBox(QStringLiteral("В ходе загрузки произошла ошибка\r\n") + reader.ErrorText,
                        QStringLiteral("Выгрузка"), MB_ICONERROR);
     cmdRefreshExecute();
+    if (reader.DocumentId > 0 && Journal)
+        Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(reader.DocumentId), true);
 }
 
 void TJournalDocForm::cmdCheckVNOExecute()

@@ -1,0 +1,117 @@
+#include "tInterchangeFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace tInterchangeFixture {
+
+QDir FixtureFiles()
+{
+    static QTemporaryDir* dir = [] {
+        auto* d = new QTemporaryDir;
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/make_treasury_files.py"), d->path()});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return d;
+    }();
+    return QDir(dir->path());
+}
+
+void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host)
+{
+    // Once per storage: the codes the fixture files name; "297" and "976" stay unknown.
+    static QSet<QString> prepared;
+    if (prepared.contains(host.Kind))
+        return;
+    prepared.insert(host.Kind);
+    const struct { const QString& Book; const char* Code; const char* Name; } codes[] = {
+        {kPpp, "975", "Главный распорядитель"}, {kFkr, "0709", "Другие вопросы образования"},
+        {kKcsr, "4529901", "Школы"},            {kKvr, "011", "Выполнение функций"},
+        {kEkr, "298", "Прочие расходы"},        {kRecipients, "7712345678", "АО Поставщик"}};
+    for (const auto& c : codes)
+        if (Interchange::TCodeBook(c.Book).Find(QString::fromUtf8(c.Code)) == 0)
+            EXPECT_GT(host.AddRow(c.Book, {{QStringLiteral("CODE_"), QString::fromUtf8(c.Code)},
+                                           {QStringLiteral("DESCR_"), QString::fromUtf8(c.Name)},
+                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}),
+                      0)
+                << c.Code;
+}
+
+int CountTableRows(const QString& tableKey, const QString& condition)
+{
+    TDnDataSet set(nullptr, tableKey);
+    if (!condition.isEmpty())
+        set.AddCondition(condition, true);
+    EXPECT_TRUE(set.IsReady && set.Open()) << tableKey.toStdString();
+    return set.RecordCount();
+}
+
+namespace {
+
+QString Money(const QString& text)
+{
+    return QString::number(text.toDouble(), 'f', 2);
+}
+
+QString Whole(const QString& text)
+{
+    return QString::number(qint64(text.toDouble()));
+}
+
+// The row in the compared form from its eleven values (date as d.M.yyyy or empty).
+QString RowText(QStringList v)
+{
+    v[0] = Whole(v[0]);
+    for (int i : {4, 6, 7, 8, 9, 10})
+        v[i] = Whole(v[i]);
+    v[5] = Money(v[5]);
+    return v.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+QStringList StoredPaymentRowsOf(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id)
+{
+    QList<QPair<int, QString>> rows;
+    if (db.Kind == QLatin1String("INTERBASE")) {
+        const QString date = QStringLiteral("COALESCE(EXTRACT(DAY FROM PDATE_) || '.' || EXTRACT(MONTH FROM PDATE_) || '.' || "
+                                            "EXTRACT(YEAR FROM PDATE_), '')");
+        for (const QString& r : tDocumentFixture::IsqlRows(
+                 host, QStringLiteral("SELECT 'R|' || NPP_ || '|' || COALESCE(TRIM(PNUM_), '') || '|' || %1 || '|' || "
+                                      "COALESCE(TRIM(LS_), '') || '|' || COALESCE(IDPOLUCH_, 0) || '|' || COALESCE(SUM_, 0) || '|' || "
+                                      "COALESCE(IDPPP_, 0) || '|' || COALESCE(IDFKR_, 0) || '|' || COALESCE(IDKCSR_, 0) || '|' || "
+                                      "COALESCE(IDKVR_, 0) || '|' || COALESCE(IDEKR_, 0) FROM DOCT2202 WHERE CONNECT_ = %2")
+                           .arg(date)
+                           .arg(id)))
+            rows << qMakePair(int(r.section(QLatin1Char('|'), 0, 0).toDouble()), RowText(r.split(QLatin1Char('|'))));
+    } else {
+        const QString file = QDir(db.Location()).filePath(QStringLiteral("DOCT2202.DBF"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const char level = f.read(1).at(0);
+        f.close();
+        EXPECT_NE(level, 0x04) << "python3-dbfread reads dBASE tables up to level 4";
+        for (const QString& r : tDocumentFixture::DbfRows(file, {"CONNECT_", "NPP_", "PNUM_", "PDATE_", "LS_", "IDPOLUCH_", "SUM_",
+                                                                 "IDPPP_", "IDFKR_", "IDKCSR_", "IDKVR_", "IDEKR_"})) {
+            QStringList v = r.split(QLatin1Char('|'));
+            if (v.size() != 12 || int(v[0].toDouble()) != id)
+                continue;
+            v.removeFirst();
+            const QDate d = QDate::fromString(v[2], QStringLiteral("yyyy-MM-dd"));
+            v[2] = d.isValid() ? d.toString(QStringLiteral("d.M.yyyy")) : QString();
+            if (v[4] == QLatin1String("None"))
+                v[4] = QStringLiteral("0");
+            rows << qMakePair(int(v[0].toDouble()), RowText(v));
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    QStringList out;
+    for (const auto& r : rows)
+        out << r.second;
+    return out;
+}
+
+}  // namespace tInterchangeFixture

@@ -1,0 +1,94 @@
+#pragma once
+// The interchange loader's suites: the documents configuration of a storage kind with the codes
+// of the classification books the fixture files name, the fixture files written once by python3,
+// the main window's message list caught, and the stored rows read back with isql-fb or
+// python3-dbfread.
+
+#include "tDocumentFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "engine/interchange/uLoadDocument.h"
+
+#include <QDir>
+#include <QMap>
+#include <QStringList>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// QString values in the failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace tInterchangeFixture {
+
+inline const QString kPayments = QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ");
+inline const QString kRecipients = QStringLiteral("СПРАВОЧНИК.ПУ_ПОЛУЧАТЕЛИ");
+inline const QString kPpp = QStringLiteral("СПРАВОЧНИК.ППП");
+inline const QString kFkr = QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЫ");
+inline const QString kKcsr = QStringLiteral("СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ");
+inline const QString kKvr = QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ");
+inline const QString kEkr = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+
+// The folder of the fixture files (written at the first call).
+QDir FixtureFiles();
+
+template <bool Dbf>
+class TInterchangeSuite : public tDocumentFixture::TDocumentsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        tDocumentFixture::TDocumentsSuite<Dbf>::SetUp();
+        PrepareBooks(this->Host());
+        this->Host().MonitorHook = [this](const QString& line) { Messages << line; };
+    }
+    void TearDown() override { this->Host().MonitorHook = nullptr; }
+
+public:
+    QStringList Messages;
+    QString File(const char* name) { return FixtureFiles().filePath(QString::fromUtf8(name)); }
+    QDir FilesDir() { return FixtureFiles(); }
+    int Code(const QString& book, const char* code) { return Interchange::TCodeBook(book).Find(QString::fromUtf8(code)); }
+    int BookCount(const QString& book) { return CountRows(book, QString()); }
+    int Documents(const QString& kind)
+    {
+        return CountRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("IDCODE_ = %1").arg(this->Host().KindId(kind)));
+    }
+    int AllPaymentRows() { return CountRows(QStringLiteral("ДОК.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"), QString()); }
+    QMap<QString, QString> JournalRow(int id)
+    {
+        QMap<QString, QString> row;
+        for (const auto& [k, v] : ReadRowById(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), id))
+            row.insert(k, v);
+        return row;
+    }
+    // The rows of a payment-documents interchange document as the independent readers see them:
+    // "NPP|PNUM|d.M.yyyy|LS|IDPOLUCH|SUM|IDPPP|IDFKR|IDKCSR|IDKVR|IDEKR" in row order.
+    QStringList StoredPaymentRows(int id) { return StoredRows(this->Host(), *this->Db, id); }
+
+    static void PrepareBooks(tDocumentsHost::TDocumentsHost& host);
+    static int CountRows(const QString& tableKey, const QString& condition);
+    static QStringList StoredRows(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id);
+};
+
+void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host);
+int CountTableRows(const QString& tableKey, const QString& condition);
+QStringList StoredPaymentRowsOf(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id);
+
+template <bool Dbf> void TInterchangeSuite<Dbf>::PrepareBooks(tDocumentsHost::TDocumentsHost& host)
+{
+    PrepareBooksOnce(host);
+}
+template <bool Dbf> int TInterchangeSuite<Dbf>::CountRows(const QString& tableKey, const QString& condition)
+{
+    return CountTableRows(tableKey, condition);
+}
+template <bool Dbf>
+QStringList TInterchangeSuite<Dbf>::StoredRows(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id)
+{
+    return StoredPaymentRowsOf(host, db, id);
+}
+
+}  // namespace tInterchangeFixture
