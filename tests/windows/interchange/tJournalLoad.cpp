@@ -1,0 +1,119 @@
+// "Загрузить" in the journal of imported documents, offscreen: the file chosen in the journal's
+// file dialog, the new document written with its rows and the journal standing on it, the
+// unknown codes named in the message list, and a malformed file told in a message with nothing
+// written.
+
+#include "tInterchangeFixture.h"
+#include "tJournalDocFixture.h"
+
+#include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsole.h"
+#include "windows/interchange/uInterchangeRegistration.h"
+#include "windows/journals/uInterchange.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+using namespace tDocumentFixture;
+using namespace tInterchangeFixture;
+using namespace tJournalDocFixture;
+
+namespace {
+
+const QString kImport = QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ_ИМПОРТА");
+
+template <bool Dbf>
+class JournalLoad : public TJournalSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TJournalSuite<Dbf>::SetUp();
+        PrepareBooksOnce(this->Host());
+        RegisterInterchangeLoader();
+        this->Host().MonitorHook = [this](const QString& line) { Messages << line; };
+    }
+    void TearDown() override
+    {
+        this->Host().MonitorHook = nullptr;
+        ::TLoadDocument::Route() = nullptr;
+        Interchange::TLoadDocument::OpenFormRoute() = nullptr;
+        TJournalSuite<Dbf>::TearDown();
+    }
+
+public:
+    QStringList Messages;
+    // Chooses the file in the file dialog the journal opens, as a user would.
+    void ChooseInTheDialog(const QString& file)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, file] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        timer->start();
+    }
+};
+
+using JournalLoadFb = JournalLoad<false>;
+using JournalLoadDbf = JournalLoad<true>;
+
+}  // namespace
+
+#define JOURNAL_LOAD_TESTS(Suite)                                                                                      \
+    TEST_F(Suite, TheChosenTreasuryFileBecomesADocumentTheJournalStandsOn)                                            \
+    {                                                                                                                  \
+        const int entity = this->NewEntity(QStringLiteral("ЗАГР-"));                                                  \
+        this->Console().DefaultLegalEntityId = entity;                                                                 \
+        TStoredDoc earlier{kPayments, QStringLiteral("П-1"), QDate::currentDate(), entity};                            \
+        const int first = this->Store(earlier);                                                                        \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
+        const int before = CountTableRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QString());           \
+        this->ChooseInTheDialog(FixtureFiles().filePath(QStringLiteral("payments.txt")));                             \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes;                                                                               \
+            form->cmdLoad->trigger();                                                                                  \
+            EXPECT_TRUE(boxes.Asked().empty());                                                                        \
+        }                                                                                                              \
+        EXPECT_EQ(CountTableRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QString()), before + 1);      \
+        const int loaded = form->CurrentId();                                                                          \
+        ASSERT_NE(loaded, first) << "the journal stands on the new document";                                         \
+        EXPECT_EQ(this->ListedIds(form).count(loaded), 1);                                                             \
+        const QStringList rows = StoredPaymentRowsOf(this->Host(), *this->Db, loaded);                  \
+        ASSERT_EQ(rows.size(), 7);                                                                                     \
+        EXPECT_TRUE(rows[1].startsWith("2|15|5.2.2007|20366Ц12340|")) << rows[1].toStdString();                       \
+        EXPECT_EQ(rows[4].section('|', 5, 5), "2147483648.00");                                                        \
+        EXPECT_TRUE(this->Messages.join('\n').contains("строка 10: код \"976\" не найден в справочнике \"СПРАВОЧНИК.ППП\"")) \
+            << this->Messages.join('\n').toStdString();                                                                \
+        EXPECT_EQ(this->Stored(loaded, QStringLiteral("IDURL_")).toInt(), entity);                                     \
+        if (qEnvironmentVariableIsSet("DN_INTERCHANGE_SCREENSHOT"))                                                   \
+            form->window()->grab().save(qEnvironmentVariable("DN_INTERCHANGE_SCREENSHOT") + "_" + this->Db->Kind + ".png"); \
+                                                                                                                       \
+        /* a malformed file: the reason in the message, nothing written */                                           \
+        this->ChooseInTheDialog(FixtureFiles().filePath(QStringLiteral("bad_amount.txt")));                           \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes({IDOK});                                                                       \
+            form->cmdLoad->trigger();                                                                                  \
+            ASSERT_EQ(boxes.Asked().size(), 1u);                                                                       \
+            EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В ходе загрузки произошла ошибка\r\nФайл \"bad_amount.txt\", строка 4: " \
+                                                            "сумма \"12.50\" не является целым числом копеек"));      \
+        }                                                                                                              \
+        EXPECT_EQ(CountTableRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QString()), before + 1);      \
+        form->close();                                                                                                 \
+    }
+
+JOURNAL_LOAD_TESTS(JournalLoadFb)
+JOURNAL_LOAD_TESTS(JournalLoadDbf)
