@@ -1,4 +1,5 @@
 #include "engine/interchange/uLoadDocument.h"
+#include "engine/interchange/uExchangeFileReader.h"
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
@@ -151,6 +152,7 @@ TLoadDocument::TReader& TLoadDocument::Reader(int kind)
     static TReader none;
     static const bool builtIn = [] {
         readers[rkTreasuryPayments] = ReadTreasuryPayments;
+        readers[rkExchangeFile] = ReadExchangeFile;
         return true;
     }();
     Q_UNUSED(builtIn);
@@ -520,7 +522,7 @@ bool TLoadDocument::CheckVersion(const QString& version)
 bool TLoadDocument::ReadHeader(int& index)
 {
     InstitutionId = 0;
-    TDnDataSet* journal = TargetDocument ? TargetDocument->JournalRecord : nullptr;
+    HeaderDate = QDate();
     while (NextLine(index)) {
         if (StopRequested)
             return false;
@@ -528,28 +530,17 @@ bool TLoadDocument::ReadHeader(int& index)
             return true;
         if (CurrentLine.startsWith(QLatin1String("$$$")))
             return LineError(index + 1, QStringLiteral("файл кончается в заголовке, строк документа в нем нет"));
-        if (CurrentKey == QLatin1String("ОТЧДАТА") && !CurrentValue.isEmpty()) {
-            const QDate date = QDate::fromString(CurrentValue, QStringLiteral("dd.MM.yyyy"));
-            if (!date.isValid())
+        if (CurrentKey == QStringLiteral("ОТЧДАТА") && !CurrentValue.isEmpty()) {
+            HeaderDate = QDate::fromString(CurrentValue, QStringLiteral("dd.MM.yyyy"));
+            if (!HeaderDate.isValid())
                 return LineError(index + 1, QStringLiteral("дата отчета \"%1\" не является датой вида дд.мм.гггг").arg(CurrentValue));
-            if (journal) {
-                journal->Edit();
-                journal->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
-                journal->Post();
-            }
-        } else if (CurrentKey == QLatin1String("КОДУЧР") && !CurrentValue.isEmpty()) {
+        } else if (CurrentKey == QStringLiteral("КОДУЧР") && !CurrentValue.isEmpty()) {
             TDnDataSet* parties = DnDataContext() ? DnDataContext()->CachedDataSet(QStringLiteral("KAGDataSet")) : nullptr;
-            if (parties && parties->LocateRecord(QStringLiteral("_CODE_"), cds::Value(CurrentValue), false, cds::LocateDefault)) {
+            if (parties && parties->LocateRecord(QStringLiteral("_CODE_"), cds::Value(CurrentValue), false, cds::LocateDefault))
                 InstitutionId = RefIdOf(parties->GetFieldValue(QStringLiteral("_ID_")));
-                if (journal && RefIdOf(journal->GetFieldValue(QStringLiteral("_IDKAG_"))) == 0) {
-                    journal->Edit();
-                    journal->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(InstitutionId));
-                    journal->Post();
-                }
-            } else {
+            else
                 LineMessage(index + 1, QStringLiteral("учреждение с кодом \"%1\" не найдено в справочнике контрагентов").arg(CurrentValue));
-            }
-        } else if (CurrentKey == QLatin1String("ВЕРСИЯ") && !CurrentValue.isEmpty()) {
+        } else if (CurrentKey == QStringLiteral("ВЕРСИЯ") && !CurrentValue.isEmpty()) {
             if (!CheckVersion(CurrentValue))
                 return false;
         }
@@ -557,6 +548,24 @@ bool TLoadDocument::ReadHeader(int& index)
     if (!LastError.isEmpty())
         return false;
     return LineError(Lines.size(), QStringLiteral("нет строки \"&&&\", которой кончается заголовок файла"));
+}
+
+void TLoadDocument::ApplyHeader()
+{
+    TDnDataSet* journal = TargetDocument ? TargetDocument->JournalRecord : nullptr;
+    if (!journal)
+        return;
+    if (HeaderDate.isValid()) {
+        journal->Edit();
+        journal->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(HeaderDate));
+        journal->Post();
+    }
+    // An institution already set stays.
+    if (InstitutionId > 0 && RefIdOf(journal->GetFieldValue(QStringLiteral("_IDKAG_"))) == 0) {
+        journal->Edit();
+        journal->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(InstitutionId));
+        journal->Post();
+    }
 }
 
 TCodeBook* TLoadDocument::Book(const QString& tableKey)

@@ -11,6 +11,7 @@
 // kind, and writes it with its rows, its number and the reference elements the load added in one
 // transaction once the whole file has been read, or writes nothing.
 
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -108,8 +109,12 @@ public:
     // CurrentValue and shows the progress.
     bool NextLine(int& index);
     // The header block of an exchange file up to "&&&": the report date, the institution, the
-    // program version. False with LastError set (or after "Нет" to the version question).
+    // program version. False with LastError set (or after "Нет" to the version question). What it
+    // found is kept (HeaderDate, InstitutionId) and put into the target by ApplyHeader once the
+    // whole file was read.
     bool ReadHeader(int& index);
+    void ApplyHeader();
+    QDate HeaderDate;
     // The id of a code in the book of a rows column of the target (0 when empty, not found, or
     // when the column refers to no book); a code not found is listed once with its line.
     int ReferenceId(const QString& column, const QString& code, int line);

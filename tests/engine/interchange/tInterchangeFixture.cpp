@@ -1,5 +1,10 @@
 #include "tInterchangeFixture.h"
 
+#include "core/data/uDataLayerCommon.h"
+#include "core/util/uFileUtils.h"
+#include "engine/documents/uDocument.h"
+#include "shell/console/uAppConsole.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -18,6 +23,72 @@ QDir FixtureFiles()
         return d;
     }();
     return QDir(dir->path());
+}
+
+QString OwnProgramVersion()
+{
+    TAppConsole* console = AppConsole();
+    const QString own = console ? console->ProgramVersion.trimmed() : QString();
+    return own.isEmpty() ? ProgramVersionText() : own;
+}
+
+QDir ExchangeFiles()
+{
+    static QTemporaryDir* dir = [] {
+        auto* d = new QTemporaryDir;
+        auto code = [](const char* kind) {
+            TDnDataSet* kinds = DocumentKinds();
+            return kinds && kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kind)), false, cds::LocateDefault)
+                       ? DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_CODE_"))).trimmed()
+                       : QString();
+        };
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/make_exchange_files.py"), d->path(),
+                                            OwnProgramVersion(), code("ДИ_ФР_СМЕТА"), code("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ")});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return d;
+    }();
+    return QDir(dir->path());
+}
+
+QStringList StoredColumns(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, const QString& table, int id,
+                          const QStringList& columns)
+{
+    // Sums with two decimals, other numbers whole, texts as they are.
+    auto norm = [](const QString& column, const QString& text) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok)
+            return text == QLatin1String("None") ? QString() : text;
+        return column.startsWith(QLatin1String("SUM")) ? QString::number(v, 'f', 2) : QString::number(qint64(v));
+    };
+    QList<QPair<int, QString>> rows;
+    QStringList raw;
+    if (db.Kind == QLatin1String("INTERBASE")) {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(60))), '')").arg(c);
+        raw = tDocumentFixture::IsqlRows(host, QStringLiteral("SELECT 'R|' || %1 FROM %2 WHERE CONNECT_ = %3")
+                                                   .arg(parts.join(QStringLiteral(" || '|' || ")), table)
+                                                   .arg(id));
+    } else {
+        for (const QString& r : tDocumentFixture::DbfRows(QDir(db.Location()).filePath(table + QStringLiteral(".DBF")),
+                                                          QStringList{QStringLiteral("CONNECT_")} + columns))
+            if (int(r.section(QLatin1Char('|'), 0, 0).toDouble()) == id)
+                raw << r.section(QLatin1Char('|'), 1);
+    }
+    for (const QString& r : raw) {
+        QStringList v = r.split(QLatin1Char('|'));
+        for (int i = 0; i < v.size(); ++i)
+            v[i] = norm(columns.value(i), v[i].trimmed());
+        rows << qMakePair(int(v.value(0).toDouble()), v.join(QLatin1Char('|')));
+    }
+    std::sort(rows.begin(), rows.end());
+    QStringList out;
+    for (const auto& r : rows)
+        out << r.second;
+    return out;
 }
 
 void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host)

@@ -33,6 +33,16 @@ inline const QString kEkr = QStringLiteral("СПРАВОЧНИК.КОСГУ");
 
 // The folder of the fixture files (written at the first call).
 QDir FixtureFiles();
+// The folder of the exchange fixture files, written at the first call for the program version
+// and the form codes of the configuration's kinds.
+QDir ExchangeFiles();
+// The program version the loader compares the file's "Версия" with.
+QString OwnProgramVersion();
+// Stored rows of a document's rows table (physical name) as the independent readers see them:
+// the columns joined by "|" (numbers with a fraction as 0.00, whole numbers without), in NPP_
+// order; the first column must be NPP_.
+QStringList StoredColumns(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, const QString& table,
+                          int id, const QStringList& columns);
 
 template <bool Dbf>
 class TInterchangeSuite : public tDocumentFixture::TDocumentsSuite<Dbf>

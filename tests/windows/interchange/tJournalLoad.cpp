@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace tDocumentFixture;
@@ -31,6 +33,8 @@ protected:
     void SetUp() override
     {
         TJournalSuite<Dbf>::SetUp();
+        // The program's own file dialog, never one the desktop would put up over the test.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
         PrepareBooksOnce(this->Host());
         RegisterInterchangeLoader();
         this->Host().MonitorHook = [this](const QString& line) { Messages << line; };
@@ -59,8 +63,13 @@ public:
                 return;
             timer->stop();
             timer->deleteLater();
+            dialog->setDirectory(QFileInfo(file).absolutePath());
             dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(file).fileName());
+            // The choice as the dialog's "Открыть" gives it back, without the dialog's own checks
+            // of the folder's listing, which runs in a thread of its own.
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
         });
         timer->start();
     }
