@@ -264,16 +264,29 @@ bool ShownInTables(const cds::ClientDataSet* set, const cds::Field* field)
     return !column || column->IsColumn != QLatin1String("0");
 }
 
+// A reference column whose code or name the set looks up beside it ("IDNOM_" with
+// "IDDESCR_IDNOM_") is shown by those fields, as a chosen column would be; its own field would
+// only repeat the caption.
+bool ShownByItsLookups(const cds::ClientDataSet* set, const cds::Field* field)
+{
+    if (!set || !field)
+        return false;
+    const QString name = field->FieldName();
+    return set->FindField(QStringLiteral("IDCODE_") + name) || set->FindField(QStringLiteral("IDDESCR_") + name);
+}
+
 }  // namespace
 
 void TDnDBGrid::HideColumnsWithoutCaption()
 {
     // Until a window lays its columns out, the grid shows the fields that have a caption for the
     // user and that the dictionary lets tables show; a field known only by its column name, or a
-    // technical one (the row's id, its link to the document), stays hidden.
+    // technical one (the row's id, its link to the document), stays hidden, and so does a
+    // reference column that its looked-up code or name stand for.
     for (int i = 0; FModel && i < FModel->columnCount(); ++i) {
         const cds::Field* field = FModel->FieldOfColumn(i);
-        horizontalHeader()->setSectionHidden(i, !HasCaption(field) || !ShownInTables(FSet, field));
+        horizontalHeader()->setSectionHidden(i, !HasCaption(field) || !ShownInTables(FSet, field)
+                                                    || ShownByItsLookups(FSet, field));
     }
 }
 
