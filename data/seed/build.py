@@ -145,6 +145,9 @@ for k in ('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', 'СПРАВОЧНИК.К
           'СПРАВОЧНИК.ОС', 'СПРАВОЧНИК.СОТРУДНИКИ', 'СПРАВОЧНИК.ДОГОВОРЫ', 'СПРАВОЧНИК.ОПЕРАЦИИ'):
     catalogue[cat_id[k] - 1]['LEVEL_'] = '5'
 catalogue[cat_id['СПРАВОЧНИК.ПЛАН_СЧЕТОВ'] - 1]['LENCODE_'] = '10'
+# Accounts are shown by their codes, as the catalogue's own form writes the chart's row: a grid's
+# account column holds the code ("60.01"), and an account field the code the user types over it.
+catalogue[cat_id['СПРАВОЧНИК.ПЛАН_СЧЕТОВ'] - 1]['PRESENT_'] = '0'
 write_table('СПРАВОЧНИК.СПРАВОЧНИКИ', catalogue)
 
 enum_rows = []

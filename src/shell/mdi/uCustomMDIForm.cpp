@@ -676,11 +676,14 @@ void TCustomMDIForm::LoadGridColumns(TDnDBGrid* grid, const QString& column, boo
             c.Field.startsWith(QLatin1String("IDDESCR_"), Qt::CaseInsensitive))
             grid->SetEllipsisField(c.Field, true);
     }
+    // A stored layout keeps the widths it gives; its other columns are fitted to the rows as a
+    // default layout's are (a list first opened empty would otherwise keep its titles' widths).
+    grid->FitColumnsToContent();
     if (saved) {
-        grid->KeepColumnWidths();
+        if (grid->HasGivenWidths())
+            grid->KeepColumnWidths();
         return;
     }
-    grid->FitColumnsToContent();
     if (column == QLatin1String("FORMCOLUMNS_"))
         IsDoResizeGrid = true;
 }
@@ -724,8 +727,9 @@ void TCustomMDIForm::SaveFormSettings(const QString& name)
         if (!grid || !f)
             continue;
         QList<TColumnItem> columns;
+        // A width the program fitted is stored as none, to be fitted again to the rows then shown.
         for (const TGridColumn& c : grid->Columns())
-            columns << TColumnItem{c.FieldName, c.Width};
+            columns << TColumnItem{c.FieldName, grid->HasGivenWidth(c.FieldName) ? c.Width : 0};
         if (columns.isEmpty())
             continue;   // a grid with the marker column only keeps the old text
         table->Edit();

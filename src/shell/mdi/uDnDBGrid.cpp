@@ -186,6 +186,17 @@ TDnDBGrid::TDnDBGrid(QWidget* parent) : QTableView(parent)
         if (minimum == maximum && FSet && FSet->ReadingFromEnd())
             QTimer::singleShot(0, this, &TDnDBGrid::FetchEarlierRows);
     });
+    // A column the user sizes keeps its width in the layout stored for the window.
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        if (FTitlesHeld && FModel)
+            if (const cds::Field* f = FModel->FieldOfColumn(logical))
+                FGivenWidths.insert(f->FieldName().toUpper());
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {
+        if (const cds::Field* f = FModel ? FModel->FieldOfColumn(logical) : nullptr)
+            FGivenWidths.insert(f->FieldName().toUpper());
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
         const int visual = horizontalHeader()->visualIndex(logical);
         int index = 0;
@@ -264,16 +275,29 @@ bool ShownInTables(const cds::ClientDataSet* set, const cds::Field* field)
     return !column || column->IsColumn != QLatin1String("0");
 }
 
+// A reference column whose code or name the set looks up beside it ("IDNOM_" with
+// "IDDESCR_IDNOM_") is shown by those fields, as a chosen column would be; its own field would
+// only repeat the caption.
+bool ShownByItsLookups(const cds::ClientDataSet* set, const cds::Field* field)
+{
+    if (!set || !field)
+        return false;
+    const QString name = field->FieldName();
+    return set->FindField(QStringLiteral("IDCODE_") + name) || set->FindField(QStringLiteral("IDDESCR_") + name);
+}
+
 }  // namespace
 
 void TDnDBGrid::HideColumnsWithoutCaption()
 {
     // Until a window lays its columns out, the grid shows the fields that have a caption for the
     // user and that the dictionary lets tables show; a field known only by its column name, or a
-    // technical one (the row's id, its link to the document), stays hidden.
+    // technical one (the row's id, its link to the document), stays hidden, and so does a
+    // reference column that its looked-up code or name stand for.
     for (int i = 0; FModel && i < FModel->columnCount(); ++i) {
         const cds::Field* field = FModel->FieldOfColumn(i);
-        horizontalHeader()->setSectionHidden(i, !HasCaption(field) || !ShownInTables(FSet, field));
+        horizontalHeader()->setSectionHidden(i, !HasCaption(field) || !ShownInTables(FSet, field)
+                                                    || ShownByItsLookups(FSet, field));
     }
 }
 
@@ -372,9 +396,11 @@ void TDnDBGrid::RestoreColumns(const QList<TGridColumn>& columns)
     // laid out once after them.
     {
         const QSignalBlocker held(horizontalHeader());
+        const QSet<QString> given = FGivenWidths;
         ClearColumns();
         for (const TGridColumn& c : columns)
             AddColumn(c.FieldName, c.Width);
+        FGivenWidths = given;
     }
     updateGeometries();
     viewport()->update();
@@ -407,6 +433,10 @@ bool TDnDBGrid::AddColumn(const QString& fieldName, int width)
     if (from < target)
         --target;
     horizontalHeader()->moveSection(from, target);
+    if (width > 0)
+        FGivenWidths.insert(f->FieldName().toUpper());
+    else
+        FGivenWidths.remove(f->FieldName().toUpper());
     if (width == 0) {
         const QString title = f->displayLabel.isEmpty() ? f->FieldName() : f->displayLabel;
         int w = TextWidth(title) + 10;
@@ -492,8 +522,11 @@ int TDnDBGrid::ColumnWidth(int index) const
 void TDnDBGrid::SetColumnWidth(int index, int width)
 {
     const int logical = SectionOfIndex(index);
-    if (logical >= 0)
-        horizontalHeader()->resizeSection(logical, width);
+    if (logical < 0)
+        return;
+    horizontalHeader()->resizeSection(logical, width);
+    if (const cds::Field* f = FModel->FieldOfColumn(logical))
+        FGivenWidths.insert(f->FieldName().toUpper());
 }
 
 int TDnDBGrid::TextWidth(const QString& text) const
@@ -527,6 +560,8 @@ void TDnDBGrid::FitColumnsToContent()
         const int logical = header->logicalIndex(v);
         if (header->isSectionHidden(logical))
             continue;
+        if (const cds::Field* f = FModel->FieldOfColumn(logical); f && HasGivenWidth(f->FieldName()))
+            continue;
         int width = 0;
         for (const int r : seen)
             width = std::max(width, itemDelegate()->sizeHint(option, FModel->index(r, logical)).width() + grid);
@@ -539,6 +574,22 @@ void TDnDBGrid::FitColumnsToContent()
 void TDnDBGrid::KeepColumnWidths()
 {
     horizontalHeader()->setStretchLastSection(false);
+}
+
+bool TDnDBGrid::HasGivenWidth(const QString& fieldName) const
+{
+    return FGivenWidths.contains(fieldName.toUpper());
+}
+
+bool TDnDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            FTitlesHeld = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            FTitlesHeld = false;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void TDnDBGrid::SetMarkerWidth(int width)

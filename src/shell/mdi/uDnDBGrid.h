@@ -11,6 +11,7 @@
 #include "platform/cds/uCdsTableModel.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -65,7 +66,7 @@ public:
     // Hides every field column (the marker column stays).
     void ClearColumns();
     // Shows the field's column after the shown ones, with the width (0: the title's width + 10,
-    // or the wider of that and the current value); false when the set has no such field.
+    // or the wider of that and the current value, to be fitted); false when the set has no such field.
     bool AddColumn(const QString& fieldName, int width);
     // The field of the column under the current cell (none in the marker column).
     cds::Field* SelectedField() const;
@@ -85,10 +86,16 @@ public:
     int TextWidth(const QString& text) const;
     // The default layout's widths: each shown column as wide as its title and the texts of the
     // rows a user sees first (the first screen and the screen around the current row), within
-    // the limits of a column; the last column takes the rest of the grid's width.
+    // the limits of a column; the last column takes the rest of the grid's width. A column the
+    // user sized keeps its width.
     void FitColumnsToContent();
     // A layout of the user's own keeps the widths it holds, the last column's too.
     void KeepColumnWidths();
+    // The widths given to columns: by the user, dragging or double-clicking a title's edge, or
+    // by a layout (AddColumn with a width). Fitting never changes them, and a stored layout keeps
+    // only them: a column fitted to its rows is fitted again to the rows of its next opening.
+    bool HasGivenWidth(const QString& fieldName) const;
+    bool HasGivenWidths() const { return !FGivenWidths.isEmpty(); }
 
     // ---- the marker column ----
     void SetMarkerWidth(int width);
@@ -132,6 +139,8 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Watches the mouse on the titles: a section resized while a button is held there is the user's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Hides the columns of fields that have no caption for the user or that the dictionary keeps
@@ -149,4 +158,6 @@ private:
     bool FFetching = false;
     QStringList FEllipsis;
     QHash<QString, QStringList> FPickLists;
+    QSet<QString> FGivenWidths;     // field names, upper case
+    bool FTitlesHeld = false;
 };

@@ -21,6 +21,7 @@
 #include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mdi/uDnDBGrid.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
@@ -633,6 +634,45 @@ TEST_F(GoodsFormsFb, ChoosingAnItemFillsTheRow)
     }
 }
 
+// The rows grid of a receipt as it opens: the item by its name under "Номенклатура", once; no
+// reference column is shown beside the code or name that stands for it.
+TEST_F(GoodsFormsFb, TheRowsGridShowsTheItemOnce)
+{
+    const int item = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("Т-79"), QStringLiteral("Самовар"),
+                             {{QStringLiteral("STNDS_"), 20}});
+    ASSERT_GT(item, 0);
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("ВН-3"), true);
+    ASSERT_TRUE(form);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    {
+        TScriptedMessageBoxes none;
+        form->ctRefChoiceFrameNom->TakeFoundElement(item);
+    }
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    TDnDBGrid* grid = form->ctDBGrid;
+    QStringList shown;
+    QList<int> items;
+    for (int i = 1; i <= grid->ColumnCount(); ++i) {
+        const cds::Field* f = grid->FieldOfIndex(i);
+        if (!f)
+            continue;
+        shown << f->FieldName().toUpper();
+        if (grid->ColumnTitle(i) == QStringLiteral("Номенклатура"))
+            items << i;
+    }
+    for (const QString& name : shown)
+        EXPECT_FALSE(shown.contains(QStringLiteral("IDDESCR_") + name) || shown.contains(QStringLiteral("IDCODE_") + name))
+            << name.toStdString() << " is shown beside its own lookup: " << shown.join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(items.size(), 1) << shown.join(QLatin1Char(',')).toStdString();
+    const cds::Field* f = grid->FieldOfIndex(items.first());
+    EXPECT_EQ(f->FieldName().toUpper(), QStringLiteral("IDDESCR_IDNOM_"));
+    EXPECT_EQ(grid->Model()->index(grid->currentIndex().row(), grid->Model()->ColumnOfField(f)).data().toString().trimmed(),
+              QStringLiteral("Самовар"));
+    delete form.data();
+}
+
 // The page "Элемент" of a goods disposal whose operation shows the rows' accounts: the row's debit and
 // credit frames on the page with the row's accounts, the item's check box "from the book" beside the
 // item with its hint, a batch without a date showing no date.
@@ -687,8 +727,8 @@ void RowPageShowsTheRowsAccounts(T& t)
         EXPECT_GT(frame->height(), 0);
         EXPECT_EQ(tFormsPosting::Code(RefIdOf(form->Document->Rows->GetFieldValue(QString::fromLatin1(column)))),
                   QString::fromLatin1(code));
-        EXPECT_TRUE(frame->ctAccountFrame->ctDBEdit->text().startsWith(QString::fromLatin1(code) + QLatin1Char(' ')))
-            << frame->ctAccountFrame->ctDBEdit->text().toStdString();
+        // The chart is shown by its codes: the edit holds the code the user types over it.
+        EXPECT_EQ(frame->ctAccountFrame->ctDBEdit->text(), QString::fromLatin1(code));
     }
     // A batch without number and date shows neither.
     EXPECT_EQ(form->ctDBEditPostNum->text(), QString());

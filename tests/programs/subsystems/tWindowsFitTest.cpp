@@ -15,12 +15,14 @@
 #include "tWindowsFit.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/util/uMessageBox.h"
 #include "docforms/base/uCustomDocumentForm.h"
 #include "programs/demo/uDemoBook.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mdi/uCustomMDIForm.h"
+#include "shell/mdi/uDnDBGrid.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "windows/elementforms/uCustomElementRefForm.h"
 #include "windows/references/uRefChoiceFrame.h"
@@ -34,6 +36,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -696,6 +700,74 @@ TEST_F(WindowsFitOnScreen, AGoodsReceiptWithTwoRowsShowsThemWhole)
         ADD_FAILURE() << m.toStdString();
     Shoot(*Window, QStringLiteral("goods-receipt-two-rows"));
     EXPECT_TRUE(quiet.Messages.isEmpty()) << quiet.Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The journal of entries and the bookkeeping totals of the demo book, maximised as their user
+// keeps them: each account column shows the account's code (the journal names the current entry's
+// accounts beside its grid), no column is captioned "Код", and "Сумма" lies whole inside the grid.
+// DN_FIT_SHOTS=<folder> keeps a picture of each (journal-of-entries.png, bookkeeping-totals.png).
+TEST_F(WindowsFitOnScreen, TheJournalOfEntriesAndTheTotalsShowTheirAccountsByCode)
+{
+    if (TDemoBook::ConfigurationIsFresh()) {
+        TDemoBook book(QStringLiteral(DN_SOURCE_DIR "/data/demo"));
+        ASSERT_TRUE(book.Build()) << book.Error.toStdString();
+    }
+    // Each opened twice: the second time with the layout the first one left.
+    for (const auto& [command, shot] : {std::pair{"cmdJournalEntries", "journal-of-entries"},
+                                        std::pair{"cmdRegisterBItog", "bookkeeping-totals"},
+                                        std::pair{"cmdJournalEntries", "journal-of-entries-again"},
+                                        std::pair{"cmdRegisterBItog", "bookkeeping-totals-again"}}) {
+        SCOPED_TRACE(shot);
+        QWidget* list = OpenFromMenu(*Window, QString::fromLatin1(command));
+        ASSERT_TRUE(list);
+        FrameOf(list)->showMaximized();
+        Settle();
+        auto* grid = list->findChild<TDnDBGrid*>(QStringLiteral("ctDBGrid"));
+        ASSERT_TRUE(grid && grid->Model());
+        ASSERT_GT(grid->Model()->rowCount(), 0) << "the demo book has no rows here";
+        const int row = std::max(0, grid->currentIndex().row());
+        QHeaderView* header = grid->horizontalHeader();
+        int accounts = 0;
+        bool amount = false;
+        for (int logical = 0; logical < header->count(); ++logical) {
+            if (header->isSectionHidden(logical))
+                continue;
+            const cds::Field* field = grid->Model()->FieldOfColumn(logical);
+            const QString title = grid->Model()->headerData(logical, Qt::Horizontal).toString();
+            EXPECT_NE(title, QStringLiteral("Код"));
+            const QString name = field ? field->FieldName().toUpper() : QString();
+            if (name.startsWith(QStringLiteral("IDACC")) || name.contains(QStringLiteral("_IDACC"))) {
+                const QString column = name.mid(name.indexOf(QStringLiteral("IDACC")));
+                const cds::Field* id = grid->DataSet()->FindField(column);
+                ASSERT_TRUE(id) << column.toStdString();
+                const QString code = AccountCodeById(int(id->AsInteger())).trimmed();
+                EXPECT_FALSE(code.isEmpty()) << column.toStdString();
+                EXPECT_EQ(grid->Model()->index(row, logical).data().toString().trimmed(), code)
+                    << title.toStdString() << " shows something else than the account's code";
+                ++accounts;
+            }
+            const QModelIndex cell = grid->Model()->index(row, logical);
+            EXPECT_GE(header->sectionSize(logical), grid->fontMetrics().horizontalAdvance(cell.data().toString()))
+                << title.toStdString() << ": \"" << cell.data().toString().toStdString() << "\" is cut";
+            if (name == QLatin1String("SUM_")) {
+                amount = true;
+                EXPECT_LE(header->sectionViewportPosition(logical) + header->sectionSize(logical), grid->viewport()->width())
+                    << "\"Сумма\" runs past the right edge of the grid";
+            }
+        }
+        EXPECT_GT(accounts, 0) << "no account column is shown";
+        if (QString::fromLatin1(command) == QLatin1String("cmdJournalEntries")) {
+            EXPECT_TRUE(amount) << "\"Сумма\" is not shown";
+            auto* debit = list->findChild<QLabel*>(QStringLiteral("ctLabelDebetDescr"));
+            ASSERT_TRUE(debit);
+            EXPECT_TRUE(debit->text().contains(QLatin1Char('[')) && debit->text().size() > 4)
+                << "the debit account is not named beside the grid: " << debit->text().toStdString();
+        }
+        for (const QString& m : tWindowsFit::Misfits(list))
+            ADD_FAILURE() << m.toStdString();
+        Shoot(*Window, QString::fromLatin1(shot));
+        CloseEverything(*Window);
+    }
 }
 
 // The tree of a book's window is as wide as it opens (the chart's groups in words) when the user

@@ -246,6 +246,42 @@ TEST_F(Layouts, PositionAndColumnsRoundTrip)
     EXPECT_EQ(Stored("FORMCOLUMNS_"), QStringLiteral("[C=120][A=45]"));
 }
 
+// A width the program fitted is stored as none: the list fits its next opening's rows (a journal
+// first opened empty kept its titles' widths and cut every amount once entries came). A column the
+// user sized by its title's edge keeps that width.
+TEST_F(Layouts, AFittedWidthIsStoredAsNoneAndTheUsersWidthAsItIs)
+{
+    Data.Append();
+    Data.FieldByName(u"C")->SetValue(QStringLiteral("Длинная строка"));
+    Data.FieldByName(u"A")->SetValue(QStringLiteral("y"));
+    Data.Post();
+    Settings.Append();
+    Settings.FieldByName(u"FORMNAME_")->SetValue(QStringLiteral("LIST_1_"));
+    Settings.FieldByName(u"FORMCOLUMNS_")->SetValue(QStringLiteral("[C=0][A=0]"));
+    Settings.Post();
+    auto f = NewForm();
+    f->resize(600, 300);
+    f->show();
+    ASSERT_TRUE(f->LoadFormSettings());
+    TDnDBGrid* grid = f->ctDBGrid;
+    ASSERT_EQ(grid->ColumnCount(), 2);
+    EXPECT_GE(grid->ColumnWidth(1), grid->TextWidth(QStringLiteral("Длинная строка")));
+    f->SaveFormSettings();
+    EXPECT_EQ(Stored("FORMCOLUMNS_"), QStringLiteral("[C=0][A=0]"));
+    // The user drags the right edge of "C"'s title 40 pixels to the right.
+    QHeaderView* header = grid->horizontalHeader();
+    const int logical = grid->Model()->ColumnOfField(grid->FieldOfIndex(1));
+    const int edge = header->sectionViewportPosition(logical) + header->sectionSize(logical) - 1;
+    const int before = header->sectionSize(logical);
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+    ASSERT_EQ(header->sectionSize(logical), before + 40);
+    f->SaveFormSettings();
+    EXPECT_EQ(Stored("FORMCOLUMNS_"), QStringLiteral("[C=%1][A=0]").arg(before + 40));
+}
+
 TEST_F(Layouts, ExtraPanelSizesByTheWindowsKind)
 {
     auto f = NewForm();

@@ -489,6 +489,20 @@ TEST_F(JournalWindow, DefaultLayoutShowsAmountsWholeAndAnalyticsByCodeAndName)
     ASSERT_TRUE(analytics.isValid()) << "the column \"Аналитика 1 Дт\" is shown";
     EXPECT_EQ(analytics.data().toString(), QStringLiteral("П-17 ООО «Полный Текст»"));
     EXPECT_GE(grid->columnWidth(analytics.column()), whole(analytics));
+    // The accounts by their codes, each under its own caption; the panel beside names them.
+    for (const auto& [field, code] : {std::pair{"IDCODE_IDACCDT_", "60.01"}, std::pair{"IDCODE_IDACCCT_", "50.01"}}) {
+        const QModelIndex account = cell(field);
+        ASSERT_TRUE(account.isValid()) << field << " is not shown";
+        EXPECT_EQ(account.data().toString().trimmed(), QString::fromLatin1(code));
+        EXPECT_GE(grid->columnWidth(account.column()), whole(account));
+    }
+    for (int i = 1; i <= grid->ColumnCount(); ++i)
+        EXPECT_NE(grid->ColumnTitle(i), QStringLiteral("Код"));
+    EXPECT_EQ(grid->ColumnTitle(Column(QStringLiteral("IDCODE_IDACCDT_"))), QStringLiteral("Счет Дт"));
+    EXPECT_EQ(grid->ColumnTitle(Column(QStringLiteral("IDCODE_IDACCCT_"))), QStringLiteral("Счет Кт"));
+    Go(large);
+    EXPECT_EQ(Form->ctLabelDebetDescr->text(), QStringLiteral("60.01 [Расчеты с поставщиками и подрядчиками]"));
+    EXPECT_EQ(Form->ctStaticTextDTCaption->text(), QStringLiteral(" Дебет: 60.01"));
     // The last column takes the rest of the grid's width.
     QHeaderView* header = grid->horizontalHeader();
     int last = -1;
@@ -498,3 +512,4 @@ TEST_F(JournalWindow, DefaultLayoutShowsAmountsWholeAndAnalyticsByCodeAndName)
     ASSERT_GE(last, 0);
     EXPECT_GE(header->sectionViewportPosition(last) + header->sectionSize(last), grid->viewport()->width() - 1);
 }
+

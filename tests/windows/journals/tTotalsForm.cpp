@@ -11,9 +11,11 @@
 #include "windows/journals/uTotalsForm.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/protocol/uJournalProtocol.h"
+#include "shell/mdi/uDnDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -95,6 +97,31 @@ TEST_F(TotalsWindow, TheDetailPanelShowsTheOpeningBalanceAndTheBalanceAfterEachM
     Go(OtherRow);
     EXPECT_DOUBLE_EQ(Number(Form->ctStaticTextSaldo[0]), 5);
     EXPECT_DOUBLE_EQ(Number(Form->ctStaticTextSaldo[12]), 5);
+}
+
+// The grid's "Счет" shows each row's account by its code, in one column of its own caption.
+TEST_F(TotalsWindow, TheAccountColumnShowsEachRowsAccountByItsCode)
+{
+    Open();
+    Form->resize(1366, 700);
+    Form->show();
+    QCoreApplication::processEvents();
+    TDnDBGrid* grid = Form->ctDBGrid;
+    int account = -1;
+    for (int i = 1; i <= grid->ColumnCount(); ++i) {
+        EXPECT_NE(grid->ColumnTitle(i), QStringLiteral("Код"));
+        if (const cds::Field* f = grid->FieldOfIndex(i); f && f->FieldName().contains(QStringLiteral("IDACC_"), Qt::CaseInsensitive)) {
+            EXPECT_EQ(account, -1) << "the account is shown twice";
+            account = i;
+        }
+    }
+    ASSERT_GT(account, 0) << "the account column is not shown";
+    EXPECT_EQ(grid->ColumnTitle(account), QStringLiteral("Счет"));
+    for (const auto& [row, code] : {std::pair{Row, "60.01"}, std::pair{OtherRow, "50.01"}}) {
+        Go(row);
+        const QModelIndex cell = grid->Model()->index(grid->currentIndex().row(), grid->Model()->ColumnOfField(grid->FieldOfIndex(account)));
+        EXPECT_EQ(cell.data().toString().trimmed(), QString::fromLatin1(code));
+    }
 }
 
 TEST_F(TotalsWindow, OnlyAUserWithTheWriteRightAndFullRightsCorrectsRows)
