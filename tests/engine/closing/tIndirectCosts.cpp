@@ -587,3 +587,25 @@ TYPED_TEST(IndirectCosts, BudgetModeLinksByKbkAndGivesTheDebitItsDefaultKosgu)
         base[r.Kbk] = {r.SumBaza, r.SumKz};
     EXPECT_EQ(base, (std::map<int, std::pair<double, double>>{{m.Id("KE"), {1000, 900}}, {m.Id("KI"), {500, 0}}}));
 }
+
+TYPED_TEST(IndirectCosts, ABaseLineWithoutAdministrativeDepartmentsLeavesTheirTurnoverOut)
+{
+    // P3 is an administrative department: its output on 20 counts unless the base line leaves
+    // administrative departments out.
+    TMonth& m = *this->M;
+    m.Element(QStringLiteral("P3"), QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"), {{"ISADMPODR_", "1"}});
+    ASSERT_TRUE(m.Post({2024, 12, 12}, {{SideOf("20", "P3,Z1"), SideOf("83.09"), 700}}));
+    for (const char* without : {"0", "1"}) {
+        const int rule = this->Rule(QStringLiteral("R") + QString::fromLatin1(without), "26", "20", {{"ISNOTLINK_", "1"}, {"ISBRPODR_", "1"}},
+                                    {{"IDACCBS_", this->Acc("20")}, {"TYPEOB_", "0"}, {"ISADMPODR_", without}});
+        auto doc = this->Document(rule);
+        TIndirectCostAnalysis a(doc.get());
+        this->Analyse(a);
+        const QString p3 = QString::number(m.Id(QStringLiteral("P3")));
+        QStringList expected = {"P1,0,0,0=8000.00/0.00:0.00", "P2,0,0,0=4000.00/0.00:0.00"};
+        if (*without == '0')
+            expected << p3 + QStringLiteral(",0,0,0=700.00/0.00:0.00");
+        EXPECT_EQ(this->Base(a), expected)
+            << without;
+    }
+}
