@@ -609,3 +609,25 @@ TYPED_TEST(IndirectCosts, ABaseLineWithoutAdministrativeDepartmentsLeavesTheirTu
             << without;
     }
 }
+
+TYPED_TEST(IndirectCosts, TheExpenseGroupFilterKeepsOrLeavesOutTheItemsOfItsGroups)
+{
+    // S3 is a labour item; the rule's list of groups names the labour group: only S3's costs are
+    // collected, or, with the list excluding, all but S3's.
+    TMonth& m = *this->M;
+    const int labour = ExpenseGroupOfKind(QStringLiteral("ОПЛАТА_ТРУДА"));
+    ASSERT_NE(labour, 0);
+    const int s3 = m.Element(QStringLiteral("S3"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩЕПРОИЗВОДСТВ"), {{"IDVIDRASH_", labour}});
+    ASSERT_TRUE(m.Post({2024, 12, 11}, {{SideOf("25", "P1,S3"), SideOf("83.09"), 400}}));
+    for (const char* exclude : {"0", "1"}) {
+        const int rule = this->Rule(QStringLiteral("F") + QString::fromLatin1(exclude), "25", "20",
+                                    {{"ISKZPODR_", "1"}, {"ISKZSZ_", "1"}, {"FLTRGVR_", QString::number(labour)}, {"EXCLGVR_", exclude}});
+        auto doc = this->Document(rule);
+        TIndirectCostAnalysis a(doc.get());
+        this->Analyse(a);
+        const QStringList expected = *exclude == '0'
+                                         ? QStringList{QStringLiteral("P1,%1,=400.00").arg(s3)}
+                                         : QStringList{"P1,S1,=10000.00", "P1,S2,=2000.00", "P2,S1,=5000.00"};
+        EXPECT_EQ(this->Sums(a), expected) << exclude;
+    }
+}
