@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,7 @@ bool TMultiColumnCardForm::FillCardTable(const std::function<void(TDnDataSet& wo
     int lastEntry = -1;
     QDate lastDate;
     bool open = false;
+    QHash<QString, QStringList> keys;
     for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
         if (!ShowWalkProgress(*this, QStringLiteral("Обороты - "), ++number, count))
             return false;
@@ -218,10 +220,16 @@ bool TMultiColumnCardForm::FillCardTable(const std::function<void(TDnDataSet& wo
         lastDate = date;
         const QString name = t.GetFieldValue(QStringLiteral("_FNAME_")).toString().trimmed();
         const TMoney sum = MoneyOf(t.GetFieldValue(QStringLiteral("_SUM_")));
-        for (const QString& field : QStringList{name} + totals(name)) {
-            const QString key = QLatin1Char('_') + field;
-            card.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(card.GetFieldValue(key)) + sum)));
+        // The card fields a column's amounts go to, made once per column.
+        auto found = keys.constFind(name);
+        if (found == keys.constEnd()) {
+            QStringList fields;
+            for (const QString& field : QStringList{name} + totals(name))
+                fields << QLatin1Char('_') + field;
+            found = keys.insert(name, fields);
         }
+        for (const QString& key : *found)
+            card.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(card.GetFieldValue(key)) + sum)));
     }
     if (open)
         card.Post();
