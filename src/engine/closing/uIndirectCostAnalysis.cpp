@@ -845,18 +845,33 @@ void TIndirectCostAnalysis::SpreadBaseByDepartments(QList<TCostBaseRow>& base)
 
 // ---- the link ----
 
-bool TIndirectCostAnalysis::Linked(const TCostSumRow& sum, const TCostBaseRow& base) const
+TIndirectCostAnalysis::TLinkBy TIndirectCostAnalysis::LinkBy() const
 {
     if (Rule.Flag("ISNOTLINK_"))
+        return TLinkBy::All;
+    if (Rule.Flag("ISBRSZLNK_"))
+        return TLinkBy::CostItem;
+    if (Rule.Flag("ISKZPODR_") && (Rule.Flag("ISBRPODR_") || Rule.Flag("ISSRPODR_")))
+        return TLinkBy::Department;
+    return TLinkBy::Kbk;
+}
+
+int TIndirectCostAnalysis::LinkKey(TLinkBy by, const TCostSumRow& sum)
+{
+    return by == TLinkBy::CostItem ? sum.Spz : by == TLinkBy::Department ? sum.Podr : 0;
+}
+
+int TIndirectCostAnalysis::LinkKey(TLinkBy by, const TCostBaseRow& base)
+{
+    return by == TLinkBy::CostItem ? base.Sz : by == TLinkBy::Department ? base.Podr : 0;
+}
+
+bool TIndirectCostAnalysis::Linked(const TCostSumRow& sum, const TCostBaseRow& base) const
+{
+    const TLinkBy by = LinkBy();
+    if (by == TLinkBy::All)
         return true;
-    if (Rule.Flag("ISBRSZLNK_")) {
-        if (base.Sz != sum.Spz)
-            return false;
-    } else if (Rule.Flag("ISKZPODR_") && (Rule.Flag("ISBRPODR_") || Rule.Flag("ISSRPODR_"))) {
-        if (base.Podr != sum.Podr)
-            return false;
-    }
-    return sum.Kbk == 0 || base.Kbk == sum.Kbk;
+    return LinkKey(by, base) == LinkKey(by, sum) && (sum.Kbk == 0 || base.Kbk == sum.Kbk);
 }
 
 QString TIndirectCostAnalysis::LinkFilter(const TCostSumRow& row) const

@@ -99,6 +99,13 @@ public:
     // The filter text that links an amounts row to its base rows (empty: all rows).
     QString LinkFilter(const TCostSumRow& row) const;
     bool Linked(const TCostSumRow& sum, const TCostBaseRow& base) const;
+    // What links an amounts row to its base rows besides the КБК (an amounts row without КБК takes
+    // the rows of every КБК): nothing (every row linked), the cost item, the department, or the КБК
+    // alone; and the value of a row that must be equal on both sides (0 when the КБК alone links).
+    enum class TLinkBy { All, CostItem, Department, Kbk };
+    TLinkBy LinkBy() const;
+    static int LinkKey(TLinkBy by, const TCostSumRow& sum);
+    static int LinkKey(TLinkBy by, const TCostBaseRow& base);
 
     // The cost-item position of an account and its book: the first of the cost-item books the
     // account has; 0 and empty when none.

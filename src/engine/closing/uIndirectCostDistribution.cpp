@@ -41,6 +41,42 @@ QHash<int, QHash<QString, cds::Value>> BookValues(const QString& key, const QStr
 
 }  // namespace
 
+namespace uIndirectCostDistribution {
+
+// The base rows linked to each amounts row, in the base's order, found through an index of the
+// base by the rule's link built once (a scan of the whole base per amounts row grows with the
+// product of both tables).
+class TBaseLinks
+{
+public:
+    TBaseLinks(const TIndirectCostAnalysis& analysis, const QList<TCostBaseRow>& base) : FBy(analysis.LinkBy())
+    {
+        for (int i = 0; i < base.size(); ++i) {
+            const int key = TIndirectCostAnalysis::LinkKey(FBy, base.at(i));
+            FAll << i;
+            FByKey[key] << i;
+            FByKeyAndKbk[{key, base.at(i).Kbk}] << i;
+        }
+    }
+    QList<int> Of(const TCostSumRow& sum) const
+    {
+        if (FBy == TIndirectCostAnalysis::TLinkBy::All)
+            return FAll;
+        const int key = TIndirectCostAnalysis::LinkKey(FBy, sum);
+        return sum.Kbk == 0 ? FByKey.value(key) : FByKeyAndKbk.value({key, sum.Kbk});
+    }
+
+private:
+    TIndirectCostAnalysis::TLinkBy FBy;
+    QList<int> FAll;
+    QHash<int, QList<int>> FByKey;
+    QHash<QPair<int, int>, QList<int>> FByKeyAndKbk;
+};
+
+}  // namespace uIndirectCostDistribution
+
+using namespace uIndirectCostDistribution;
+
 TIndirectCostDistribution::TIndirectCostDistribution(TIndirectCostAnalysis& analysis) : A(analysis) {}
 
 void TIndirectCostDistribution::Message(const QString& line)
@@ -132,7 +168,7 @@ double TIndirectCostDistribution::AddDistributionRow(bool toSecond, bool creditO
         }
     }
     TDnDataSet* rows = A.Document->Rows;
-    const int npp = A.Document->NextRowNpp();
+    const int npp = FNextNpp++;
     rows->Insert();
     rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(A.DocumentId));
     rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(npp));
@@ -231,8 +267,9 @@ bool TIndirectCostDistribution::DistributeCosts(QString* error)
     auto groupKind = [&groups](int id) {
         return DataLayer::ValueText(groups.value(id).value(QStringLiteral("KIND"))).trimmed();
     };
-    const int before = rows->RecordCount();
-    Q_UNUSED(before);
+    const TBaseLinks links(A, base);
+    // The rows are numbered on from the document's last one, counted here rather than looked up per row.
+    FNextNpp = A.Document->NextRowNpp();
     try {
         int number = 0;
         for (const TCostSumRow& s : sums) {
@@ -246,10 +283,7 @@ bool TIndirectCostDistribution::DistributeCosts(QString* error)
             FBase = nullptr;
             FLastRow = -1;
             FUnplaced = 0;
-            QList<int> linked;
-            for (int i = 0; i < base.size(); ++i)
-                if (A.Linked(s, base.at(i)))
-                    linked << i;
+            const QList<int> linked = links.Of(s);
             double h = 0;
             for (int i : linked)
                 h += Mode == 1 ? base.at(i).Koeff : base.at(i).SumBaza + base.at(i).SumEnvd;

@@ -44,6 +44,7 @@ private:
     qint64 FLastRow = -1;   // the record of the last document row written for the amounts row
     double FLastSum = 0;
     double FUnplaced = 0;   // the shares of the amounts row that no row could take, reported
+    int FNextNpp = 1;       // the number of the next document row
     void Message(const QString& line);
     void DebitPositionsOf(int accountId);
     // Appends one document row (nothing for 0); the amount actually written.

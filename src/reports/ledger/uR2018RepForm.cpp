@@ -52,89 +52,34 @@ QString ElementText(QHash<QString, QString>& cache, const QString& book, int id,
 
 using namespace uR2018RepForm;
 
-TR2018RepForm::TR2018RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
+TR2018RepForm::TR2018RepForm(const TMDIFormParams& params, QWidget* parent) : TMultiColumnCardForm(params, parent)
 {
-    auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
-    ctPanelIFin->hide();
-    QFrame* options = NewAnalitOptionsRow(*this, ctAnalitFrame);
-    AddAnalitFilterColumn(options, QStringLiteral("ctPanelFltr"), QStringLiteral("ctDBCheckBoxFltr"), ctPanelFltr, ctDBCheckBoxFltr,
-                          [this] { StoreSettings(); });
-    QFrame* detail = NewCardDetailRow(*this, ctDBComboBoxDetail);
     ctDBCheckBoxSS = new QCheckBox(QStringLiteral("Данные по субсчетам"), ctPanelMain);
     ctDBCheckBoxSS->setObjectName(QStringLiteral("ctDBCheckBoxSS"));
     connect(ctDBCheckBoxSS, &QCheckBox::toggled, this, [this] { StoreSettings(); });
-    if (main) {
-        main->addWidget(options);
-        main->addWidget(detail);
+    if (auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout())) {
         main->addWidget(ctDBCheckBoxSS);
         main->addStretch(1);
     }
-    ctBitBtnConditions->hide();
-    cmdOpenShowRef->setVisible(false);
-    connect(cmdReset, &QAction::triggered, this, [this] { LoadSettings(); });
+    FBoxes = {{ctDBCheckBoxSS, QStringLiteral("_ISSS_")}};
     LoadSettings();
     PlaceAnalitFilterPanels(*ctAnalitFrame, ctPanelFltr);
-}
-
-TR2018RepForm::~TR2018RepForm()
-{
-    // The report keeps no reference to the card table that goes with the form.
-    if (Report && Report->DataSet3 == FCard.get())
-        Report->DataSet3 = nullptr;
-    SaveParamRecordOnClose(*this);
-}
-
-void TR2018RepForm::LoadSettings()
-{
-    QList<TParamCheckBox> boxes = {{ctDBCheckBoxSS, QStringLiteral("_ISSS_")}};
-    for (int n = 1; n <= 5; ++n)
-        boxes.push_back({ctDBCheckBoxFltr[size_t(n - 1)], ParamLevelKey("ISFILTER", n)});
-    LoadParamCheckBoxes(ParamRecord, boxes);
-    LoadCardDetail(ParamRecord, ctDBComboBoxDetail);
-}
-
-void TR2018RepForm::StoreSettings()
-{
-    QList<TParamCheckBox> boxes = {{ctDBCheckBoxSS, QStringLiteral("_ISSS_")}};
-    for (int n = 1; n <= 5; ++n)
-        boxes.push_back({ctDBCheckBoxFltr[size_t(n - 1)], ParamLevelKey("ISFILTER", n)});
-    StoreParamCheckBoxes(ParamRecord, boxes);
-    StoreCardDetail(ParamRecord, ctDBComboBoxDetail);
 }
 
 void TR2018RepForm::ApplicationEvents1Idle()
 {
     HoldReportUntilAccountChosen(*this, [this] { SyncAccount(); });
-    if (!Running && !CardDetailChosen(ctDBComboBoxDetail)) {
+    if (!Running && !DetailChosen()) {
         HoldReportDisabled = true;
         cmdGetReport->setEnabled(false);
     }
     TCustomReportForm::ApplicationEvents1Idle();
 }
 
-void TR2018RepForm::SyncAccount()
+bool TR2018RepForm::Refuses() const
 {
-    const int id = ChosenParamAccount(*this);
-    if (id == FSynced)
-        return;
-    Account->SetAccountId(id);
-    // Off-balance accounts of every kind and groups are refused.
-    const bool refused = id != 0 && (!Account->IsElement || Account->IsOffBalance || Account->IsTechnical || IsTaxAccountingAccount(id));
-    if (refused) {
-        ctAnalitFrame->ctAccountFrame->SyncToID(0);
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(0));
-        Account->SetAccountId(0);
-    }
-    for (int n = 1; n <= 5; ++n)
-        WriteParam(ParamRecord, ParamLevelKey("ISFILTER", n), QStringLiteral("0"));
-    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-        ParamRecord->Post();
-    LoadSettings();
-    for (int n = 1; n <= 5; ++n)
-        ctDBCheckBoxFltr[size_t(n - 1)]->setEnabled(Account->AccountId != 0 && Account->GetSubcontoKind(n) != 0);
-    FSynced = refused ? 0 : id;
+    // Off-balance accounts of every kind and groups.
+    return !Account->IsElement || Account->IsOffBalance || Account->IsTechnical || IsTaxAccountingAccount(Account->AccountId);
 }
 
 QString TR2018RepForm::AddColumn(int account, int kosgu, QStringList& list)
@@ -171,43 +116,46 @@ void TR2018RepForm::cmdGetReportClick()
 
 void TR2018RepForm::cmdGetReportExecute()
 {
-    FChosen = StartAccountRun(*this, [this] { SyncAccount(); }, [this] { StoreSettings(); });
-    if (FChosen == 0)
+    if (!BeginCardRun([this] { SyncAccount(); }))
         return;
-    FByEntry = ParamText(ParamRecord, QStringLiteral("_DETAIL_")) != kCardByDate;
     FRollUp = !ParamFlag(ParamRecord, QStringLiteral("_ISSS_"));
     FKosgu = DataLayer::CatalogueValue(QStringLiteral("KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.КОСГУ")), QStringLiteral("ID_")).toInt();
-    FFilter.Load(*ParamRecord, "ISFILTER", *Account);
-    const cds::FieldDefs work = {{QStringLiteral("DATE_"), cds::FieldType::Date},
-                                 {QStringLiteral("TIME_"), cds::FieldType::String, 8},
-                                 {QStringLiteral("IDENT_"), cds::FieldType::Integer},
+    const cds::FieldDefs work = {{QStringLiteral("TIME_"), cds::FieldType::String, 8},
                                  {QStringLiteral("IDCODE_"), cds::FieldType::Integer},
-                                 {QStringLiteral("DOCNUM_"), cds::FieldType::String, 20},
-                                 {QStringLiteral("DESCR_"), cds::FieldType::String, 200},
-                                 {QStringLiteral("CODEJE_"), cds::FieldType::String, 20},
-                                 {QStringLiteral("FNAME_"), cds::FieldType::String, 40},
-                                 {QStringLiteral("SUM_"), cds::FieldType::Float, 0, 2}};
-    if (!RebuildTableInMemory(*ReportTable, work, FByEntry ? QStringLiteral("IDENT_") : QStringLiteral("DATE_")))
-        return;
-    if (!CalculateCardTotals(*this, FChosen))
+                                 {QStringLiteral("DOCNUM_"), cds::FieldType::String, 20}};
+    if (!PrepareCardRun(work, FByEntry ? QStringLiteral("IDENT_") : QStringLiteral("DATE_")))
         return;
     FDebitColumns.clear();
     FCreditColumns.clear();
     FTexts.clear();
-    const TLentCardLists lent{Report};
     if (!AnalyseEntries())
         return;
     FDebitColumns.sort();
     FCreditColumns.sort();
     CreateCardTable();
-    if (!FillCardTable() || !AddBalances())
+    // A line per entry or date: the debit columns add up in DITOG_, the credit ones in CITOG_.
+    const bool filled = FillCardTable(
+        [this](TDnDataSet& t) {
+            TDnDataSet& card = *FCard;
+            const QDate date = t.GetFieldValue(QStringLiteral("_DATE_")).toDate();
+            StartCardLine(cds::Value(1), date);
+            card.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+            if (!FByEntry)
+                return;
+            for (const char* field : {"_DOCNUM_", "_TIME_", "_CODEJE_", "_DESCR_"})
+                WriteClippedText(card, QString::fromLatin1(field), t.GetFieldValue(QString::fromLatin1(field)).toString().trimmed());
+            // The document's kind and number; nothing when the kind is not known.
+            const QString kind = ElementText(FTexts, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), t.GetFieldValue(QStringLiteral("_IDCODE_")).toInt(),
+                                             QStringLiteral("_DESCR_"));
+            if (!kind.isEmpty())
+                WriteClippedText(card, QStringLiteral("_DOC_"),
+                                 kind + QStringLiteral(" N ") + t.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed());
+            card.SetFieldValue(QStringLiteral("_IDENT_"), t.GetFieldValue(QStringLiteral("_IDENT_")));
+        },
+        [](const QString& column) { return QStringList{column.left(1) + QStringLiteral("ITOG_")}; });
+    if (!filled || !AddBalances())
         return;
-    Report->ReportList1 = &FDebitColumns;
-    Report->ReportList2 = &FCreditColumns;
-    BuildCardCaptions(*Account, FChosen, *ctAnalitFrame, FFilter, Report->ReportText2, Report->ReportText1);
-    Report->BuildReport(true);
-    if (TDnDataContext* context = DnDataContext())
-        context->SetStatusText(QString());
+    BuildCard(&FDebitColumns, &FCreditColumns);
 }
 
 bool TR2018RepForm::AnalyseEntries()
@@ -262,10 +210,6 @@ bool TR2018RepForm::AnalyseEntries()
 
 void TR2018RepForm::CreateCardTable()
 {
-    // The card table of the previous run goes before the new one is made.
-    if (Report && Report->DataSet3 == FCard.get())
-        Report->DataSet3 = nullptr;
-    FCard.reset(new TDnDataSet(nullptr, kCard26Key, -1));
     cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
                            {QStringLiteral("DATE_"), cds::FieldType::Date},
                            {QStringLiteral("TIME_"), cds::FieldType::String, 8},
@@ -286,60 +230,7 @@ void TR2018RepForm::CreateCardTable()
         defs.push_back({prefix + QStringLiteral("ITOG_"), cds::FieldType::Float, 0, 2});
         defs.push_back({QStringLiteral("ESALDO") + prefix + QLatin1Char('_'), cds::FieldType::Float, 0, 2});
     }
-    RebuildTableInMemory(*FCard, defs, QString());
-    if (Report)
-        Report->DataSet3 = FCard.get();
-}
-
-bool TR2018RepForm::FillCardTable()
-{
-    TDnDataSet& t = *ReportTable;
-    TDnDataSet& card = *FCard;
-    const int count = t.RecordCount();
-    int number = 0;
-    int lastEntry = -1;
-    QDate lastDate;
-    bool open = false;
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        if (!ShowWalkProgress(*this, QStringLiteral("Обороты - "), ++number, count))
-            return false;
-        const int entry = t.GetFieldValue(QStringLiteral("_IDENT_")).toInt();
-        const QDate date = t.GetFieldValue(QStringLiteral("_DATE_")).toDate();
-        if (!open || (FByEntry ? entry != lastEntry : date != lastDate)) {
-            if (open)
-                card.Post();
-            card.Insert();
-            card.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(1));
-            card.SetFieldValue(QStringLiteral("_DATE_"), cds::Value(date));
-            card.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
-            for (int n = 1; n <= 5; ++n)
-                if (FFilter.On[size_t(n - 1)])
-                    card.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(FFilter.Value[size_t(n - 1)]));
-            if (FByEntry) {
-                WriteClippedText(card, QStringLiteral("_DOCNUM_"), t.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed());
-                WriteClippedText(card, QStringLiteral("_TIME_"), t.GetFieldValue(QStringLiteral("_TIME_")).toString().trimmed());
-                WriteClippedText(card, QStringLiteral("_CODEJE_"), t.GetFieldValue(QStringLiteral("_CODEJE_")).toString().trimmed());
-                WriteClippedText(card, QStringLiteral("_DESCR_"), t.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed());
-                // The document's kind and number; nothing when the kind is not known.
-                const QString kind = ElementText(FTexts, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
-                                                 t.GetFieldValue(QStringLiteral("_IDCODE_")).toInt(), QStringLiteral("_DESCR_"));
-                if (!kind.isEmpty())
-                    WriteClippedText(card, QStringLiteral("_DOC_"),
-                                     kind + QStringLiteral(" N ") + t.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed());
-                card.SetFieldValue(QStringLiteral("_IDENT_"), cds::Value(entry));
-            }
-            open = true;
-        }
-        lastEntry = entry;
-        lastDate = date;
-        const QString name = t.GetFieldValue(QStringLiteral("_FNAME_")).toString().trimmed();
-        const TMoney sum = MoneyOf(t.GetFieldValue(QStringLiteral("_SUM_")));
-        for (const QString& key : {QLatin1Char('_') + name, QLatin1Char('_') + name.left(1) + QStringLiteral("ITOG_")})
-            card.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(card.GetFieldValue(key)) + sum)));
-    }
-    if (open)
-        card.Post();
-    return true;
+    TMultiColumnCardForm::CreateCardTable(kCard26Key, defs);
 }
 
 bool TR2018RepForm::AddBalances()

@@ -9,32 +9,20 @@
 // side, the totals of each line and the balance after it, between the opening and closing balances;
 // then the report builds the card with the account and filter captions.
 
-#include "reports/ledger/uAnalitFilter.h"
-#include "reports/workbook/uCustomReportForm.h"
+#include "reports/ledger/uMultiColumnCard.h"
 
-#include <QDate>
 #include <QHash>
 #include <QStringList>
 
-#include <array>
-#include <memory>
-
 class QCheckBox;
-class QComboBox;
-class TAnalitFrame;
 
-class TR2018RepForm : public TCustomReportForm
+class TR2018RepForm : public TMultiColumnCardForm
 {
     Q_OBJECT
 public:
     explicit TR2018RepForm(const TMDIFormParams& params, QWidget* parent = nullptr);
-    ~TR2018RepForm() override;
 
     // ---- controls ----
-    TAnalitFrame* ctAnalitFrame = nullptr;
-    std::array<QFrame*, 5> ctPanelFltr{};
-    std::array<QCheckBox*, 5> ctDBCheckBoxFltr{};
-    QComboBox* ctDBComboBoxDetail = nullptr;
     QCheckBox* ctDBCheckBoxSS = nullptr;
 
     // ---- handlers ----
@@ -42,28 +30,19 @@ public:
     void cmdGetReportExecute();
     void cmdGetReportClick() override;
 
-    // The card table of the last run (none before the first), owned by the form.
-    TDnDataSet* CardTable() const { return FCard.get(); }
+protected:
+    bool Refuses() const override;
 
 private:
-    int FSynced = -1;
     // Form state of a run.
-    int FChosen = 0;
-    bool FByEntry = true;
     bool FRollUp = true;
     int FKosgu = 0;
-    TAnalitFilter FFilter;
     QStringList FDebitColumns, FCreditColumns;
     QHash<QString, QString> FTexts;
-    std::unique_ptr<TDnDataSet> FCard;
 
-    void LoadSettings();
-    void StoreSettings();
-    void SyncAccount();
     // The column key of a correspondent side ("account_КОСГУ"), its column added to the list.
     QString AddColumn(int account, int kosgu, QStringList& list);
     bool AnalyseEntries();
     void CreateCardTable();
-    bool FillCardTable();
     bool AddBalances();
 };

@@ -46,34 +46,18 @@ QString BalanceLineType(const QString& name)
 
 using namespace uR2019RepForm;
 
-TR2019RepForm::TR2019RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
+TR2019RepForm::TR2019RepForm(const TMDIFormParams& params, QWidget* parent) : TMultiColumnCardForm(params, parent)
 {
-    auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
-    ctPanelIFin->hide();
-    QFrame* options = NewAnalitOptionsRow(*this, ctAnalitFrame);
-    AddAnalitFilterColumn(options, QStringLiteral("ctPanelFltr"), QStringLiteral("ctDBCheckBoxFltr"), ctPanelFltr,
-                          ctDBCheckBoxFltr, [this] { StoreSettings(); });
-    AddAnalitFilterColumn(options, QStringLiteral("ctPanelDetail"), QStringLiteral("ctDBCheckBoxIsDetail"), ctPanelDetail,
+    AddAnalitFilterColumn(FOptionsRow, QStringLiteral("ctPanelDetail"), QStringLiteral("ctDBCheckBoxIsDetail"), ctPanelDetail,
                           ctDBCheckBoxIsDetail, [this] { StoreSettings(); }, QStringLiteral("Развернуть"));
-    QFrame* detail = NewCardDetailRow(*this, ctDBComboBoxDetail);
-    if (main) {
-        main->addWidget(options);
-        main->addWidget(detail);
+    if (auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout()))
         main->addStretch(1);
+    for (int n = 2; n <= 5; ++n) {
+        FBoxes.push_back({ctDBCheckBoxIsDetail[size_t(n - 1)], ParamLevelKey("ISDETAIL", n)});
+        FResetOnAccount << ParamLevelKey("ISDETAIL", n);
     }
-    ctBitBtnConditions->hide();
-    cmdOpenShowRef->setVisible(false);
-    connect(cmdReset, &QAction::triggered, this, [this] { LoadSettings(); });
     LoadSettings();
     FormShow();
-}
-
-TR2019RepForm::~TR2019RepForm()
-{
-    // The report keeps no reference to the card table that goes with the form.
-    if (Report && Report->DataSet3 == FCard.get())
-        Report->DataSet3 = nullptr;
-    SaveParamRecordOnClose(*this);
 }
 
 void TR2019RepForm::FormShow()
@@ -82,33 +66,6 @@ void TR2019RepForm::FormShow()
     PlaceAnalitFilterPanels(*ctAnalitFrame, ctPanelDetail);
     // The first level is never the detail level: its row keeps its place.
     ctDBCheckBoxIsDetail[0]->hide();
-}
-
-void TR2019RepForm::LoadSettings()
-{
-    if (!ParamRecordReady(ParamRecord))
-        return;
-    QList<TParamCheckBox> boxes;
-    for (int n = 1; n <= 5; ++n) {
-        boxes.push_back({ctDBCheckBoxFltr[size_t(n - 1)], ParamLevelKey("ISFILTER", n)});
-        if (n >= 2)
-            boxes.push_back({ctDBCheckBoxIsDetail[size_t(n - 1)], ParamLevelKey("ISDETAIL", n)});
-    }
-    LoadParamCheckBoxes(ParamRecord, boxes);
-    // A card is always detailed by entry or by date; a new record starts by entry.
-    LoadCardDetail(ParamRecord, ctDBComboBoxDetail);
-}
-
-void TR2019RepForm::StoreSettings()
-{
-    QList<TParamCheckBox> boxes;
-    for (int n = 1; n <= 5; ++n) {
-        boxes.push_back({ctDBCheckBoxFltr[size_t(n - 1)], ParamLevelKey("ISFILTER", n)});
-        if (n >= 2)
-            boxes.push_back({ctDBCheckBoxIsDetail[size_t(n - 1)], ParamLevelKey("ISDETAIL", n)});
-    }
-    StoreParamCheckBoxes(ParamRecord, boxes);
-    StoreCardDetail(ParamRecord, ctDBComboBoxDetail);
 }
 
 void TR2019RepForm::ApplicationEvents1Idle()
@@ -124,45 +81,19 @@ void TR2019RepForm::ApplicationEvents1Idle()
             ctDBCheckBoxIsDetail[size_t(n - 1)]->setEnabled(ctDBCheckBoxFltr[size_t(n - 1)]->isEnabled()
                                                             && (ticked == 0 || ticked == n));
         ctDBCheckBoxIsDetail[1]->setVisible(Account->AccountId != 0 && Account->IsOffBalance);
-        HoldReportDisabled = ChosenParamAccount(*this) == 0 || ticked == 0 || !CardDetailChosen(ctDBComboBoxDetail);
+        HoldReportDisabled = ChosenParamAccount(*this) == 0 || ticked == 0 || !DetailChosen();
         cmdGetReport->setEnabled(!HoldReportDisabled);
     }
     TCustomReportForm::ApplicationEvents1Idle();
 }
 
-void TR2019RepForm::SyncAccount()
+bool TR2019RepForm::Refuses() const
 {
-    const int id = ChosenParamAccount(*this);
-    if (id == FSynced)
-        return;
-    Account->SetAccountId(id);
-    bool refused = false;
-    if (id != 0) {
-        const QString code = Account->Code;
-        // Off-balance accounts only of the budget's receipts and disposals of funds; groups never.
-        refused = !Account->IsElement || Account->IsTechnical || IsTaxAccountingAccount(id)
-                  || (Account->IsOffBalance && !code.contains(QStringLiteral("А17")) && !code.contains(QStringLiteral("А18"))
-                      && !code.contains(QStringLiteral(" 17")) && !code.contains(QStringLiteral(" 18")));
-    }
-    if (refused) {
-        ctAnalitFrame->ctAccountFrame->SyncToID(0);
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(0));
-        ParamRecord->Post();
-        Account->SetAccountId(0);
-    }
-    for (int n = 1; n <= 5; ++n) {
-        WriteParam(ParamRecord, ParamLevelKey("ISFILTER", n), QStringLiteral("0"));
-        if (n >= 2)
-            WriteParam(ParamRecord, ParamLevelKey("ISDETAIL", n), QStringLiteral("0"));
-    }
-    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-        ParamRecord->Post();
-    LoadSettings();
-    for (int n = 1; n <= 5; ++n)
-        ctDBCheckBoxFltr[size_t(n - 1)]->setEnabled(Account->AccountId != 0 && Account->GetSubcontoKind(n) != 0);
-    FSynced = refused ? 0 : id;
+    const QString code = Account->Code;
+    // Off-balance accounts only of the budget's receipts and disposals of funds; groups never.
+    return !Account->IsElement || Account->IsTechnical || IsTaxAccountingAccount(Account->AccountId)
+           || (Account->IsOffBalance && !code.contains(QStringLiteral("А17")) && !code.contains(QStringLiteral("А18"))
+               && !code.contains(QStringLiteral(" 17")) && !code.contains(QStringLiteral(" 18")));
 }
 
 std::array<int, 5> TR2019RepForm::KindsOf(int accountId)
@@ -201,10 +132,8 @@ void TR2019RepForm::cmdGetReportClick()
 void TR2019RepForm::cmdGetReportExecute()
 {
     // An account deleted from the chart since it was chosen gives nothing.
-    FChosen = StartAccountRun(*this, [] {}, [this] { StoreSettings(); });
-    if (FChosen == 0)
+    if (!BeginCardRun([] {}))
         return;
-    FByEntry = ParamText(ParamRecord, QStringLiteral("_DETAIL_")) != kCardByDate;
     FLevel = 0;
     for (int n = 2; n <= 5 && FLevel == 0; ++n)
         if (ParamFlag(ParamRecord, ParamLevelKey("ISDETAIL", n)))
@@ -214,38 +143,35 @@ void TR2019RepForm::cmdGetReportExecute()
         return;
     FStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
     FEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
-    FFilter.Load(*ParamRecord, "ISFILTER", *Account);
     Account->CreateSubcontoReferences(FChosen);
-    // The work lines in memory: their types are two characters, the entries' texts as long as the card's.
-    const cds::FieldDefs work = {{QStringLiteral("TYPE_"), cds::FieldType::String, 2},
-                                 {QStringLiteral("DATE_"), cds::FieldType::Date},
-                                 {QStringLiteral("IDENT_"), cds::FieldType::Integer},
-                                 {QStringLiteral("CODEJE_"), cds::FieldType::String, 20},
-                                 {QStringLiteral("DESCR_"), cds::FieldType::String, 200},
-                                 {QStringLiteral("FNAME_"), cds::FieldType::String, 20},
-                                 {QStringLiteral("SUM_"), cds::FieldType::Float, 0, 2}};
-    if (!RebuildTableInMemory(*ReportTable, work, FByEntry ? QStringLiteral("TYPE_;IDENT_") : QStringLiteral("TYPE_;DATE_")))
-        return;
-    if (!CalculateCardTotals(*this, FChosen))
+    // The work lines' types are two characters.
+    const cds::FieldDefs work = {{QStringLiteral("TYPE_"), cds::FieldType::String, 2}};
+    if (!PrepareCardRun(work, FByEntry ? QStringLiteral("TYPE_;IDENT_") : QStringLiteral("TYPE_;DATE_")))
         return;
     FColumns.clear();
     FColumnIds.clear();
     FBalances.clear();
-    // The value list is lent to the report for the build alone.
-    const TLentCardLists lent{Report};
     if (!AnalyseEntries() || !AnalyseBalances())
         return;
     FColumns.sort(Qt::CaseInsensitive);
     CreateCardTable();
-    if (!FillCardTable())
+    // A line per type and entry or date; its total in ITOG_ and in the form's "Сумма" column.
+    const bool filled = FillCardTable(
+        [this](TDnDataSet& t) {
+            const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
+            StartTextLine(type, t.GetFieldValue(QStringLiteral("_DATE_")).toDate());
+            if (FByEntry && (type == QStringLiteral("20") || type == QStringLiteral("40"))) {
+                WriteClippedText(*FCard, QStringLiteral("_CODEJE_"), t.GetFieldValue(QStringLiteral("_CODEJE_")).toString().trimmed());
+                WriteClippedText(*FCard, QStringLiteral("_DESCR_"), t.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed());
+                FCard->SetFieldValue(QStringLiteral("_IDENT_"), t.GetFieldValue(QStringLiteral("_IDENT_")));
+            }
+        },
+        [](const QString&) { return QStringList{QStringLiteral("ITOG_"), QStringLiteral("SUM_")}; });
+    if (!filled)
         return;
     AddMissingRows();
     FCard->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("TYPE_;DATE_"));
-    Report->ReportList1 = &FColumns;
-    BuildCardCaptions(*Account, FChosen, *ctAnalitFrame, FFilter, Report->ReportText2, Report->ReportText1);
-    Report->BuildReport(true);
-    if (TDnDataContext* context = DnDataContext())
-        context->SetStatusText(QString());
+    BuildCard(&FColumns, nullptr);
 }
 
 bool TR2019RepForm::AnalyseEntries()
@@ -334,10 +260,6 @@ void TR2019RepForm::AddWorkLine(const QString& type, const QDate& date, int valu
 
 void TR2019RepForm::CreateCardTable()
 {
-    // The card table of the previous run goes before the new one is made.
-    if (Report && Report->DataSet3 == FCard.get())
-        Report->DataSet3 = nullptr;
-    FCard.reset(new TDnDataSet(nullptr, kCardKey, -1));
     cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::String, 2},
                            {QStringLiteral("DATE_"), cds::FieldType::Date},
                            {QStringLiteral("CODEJE_"), cds::FieldType::String, 20},
@@ -350,9 +272,7 @@ void TR2019RepForm::CreateCardTable()
     defs.push_back({QStringLiteral("ITOG_"), cds::FieldType::Float, 0, 2});
     // The line's amount of the form's "Сумма" column: its total.
     defs.push_back({QStringLiteral("SUM_"), cds::FieldType::Float, 0, 2});
-    RebuildTableInMemory(*FCard, defs, QString());
-    if (Report)
-        Report->DataSet3 = FCard.get();
+    TMultiColumnCardForm::CreateCardTable(kCardKey, defs);
 }
 
 QString TR2019RepForm::LineText(const QString& type) const
@@ -374,58 +294,11 @@ QString TR2019RepForm::LineText(const QString& type) const
     return QString();
 }
 
-void TR2019RepForm::StartCardLine(const QString& type, const QDate& date)
+void TR2019RepForm::StartTextLine(const QString& type, const QDate& date)
 {
-    TDnDataSet& card = *FCard;
-    card.Insert();
-    card.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(type));
-    card.SetFieldValue(QStringLiteral("_DATE_"), cds::Value(date));
-    for (int n = 1; n <= 5; ++n)
-        if (FFilter.On[size_t(n - 1)])
-            card.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(FFilter.Value[size_t(n - 1)]));
+    StartCardLine(cds::Value(type), date);
     if (type != QStringLiteral("20") && type != QStringLiteral("40"))
-        WriteClippedText(card, QStringLiteral("_DESCR_"), LineText(type));
-}
-
-bool TR2019RepForm::FillCardTable()
-{
-    TDnDataSet& t = *ReportTable;
-    TDnDataSet& card = *FCard;
-    const int count = t.RecordCount();
-    int number = 0;
-    QString lastType;
-    int lastEntry = -1;
-    QDate lastDate;
-    bool open = false;
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        if (!ShowWalkProgress(*this, QStringLiteral("Обороты - "), ++number, count))
-            return false;
-        const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
-        const int entry = t.GetFieldValue(QStringLiteral("_IDENT_")).toInt();
-        const QDate date = t.GetFieldValue(QStringLiteral("_DATE_")).toDate();
-        const bool fresh = !open || type != lastType || (FByEntry ? entry != lastEntry : date != lastDate);
-        if (fresh) {
-            if (open)
-                card.Post();
-            StartCardLine(type, date);
-            if (FByEntry && (type == QStringLiteral("20") || type == QStringLiteral("40"))) {
-                WriteClippedText(card, QStringLiteral("_CODEJE_"), t.GetFieldValue(QStringLiteral("_CODEJE_")).toString().trimmed());
-                WriteClippedText(card, QStringLiteral("_DESCR_"), t.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed());
-                card.SetFieldValue(QStringLiteral("_IDENT_"), cds::Value(entry));
-            }
-            open = true;
-        }
-        lastType = type;
-        lastEntry = entry;
-        lastDate = date;
-        const QString column = QLatin1Char('_') + t.GetFieldValue(QStringLiteral("_FNAME_")).toString().trimmed();
-        const TMoney sum = MoneyOf(t.GetFieldValue(QStringLiteral("_SUM_")));
-        for (const QString& key : {column, QStringLiteral("_ITOG_"), QStringLiteral("_SUM_")})
-            card.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(card.GetFieldValue(key)) + sum)));
-    }
-    if (open)
-        card.Post();
-    return true;
+        WriteClippedText(*FCard, QStringLiteral("_DESCR_"), LineText(type));
 }
 
 void TR2019RepForm::AddMissingRows()
@@ -434,7 +307,7 @@ void TR2019RepForm::AddMissingRows()
     set->SetIndexFieldNames(QStringLiteral("TYPE_"));
     auto has = [set](const char* type) { return set->FindKey({cds::Value(QString::fromLatin1(type))}); };
     auto add = [this](const QString& type, const QDate& date) {
-        StartCardLine(type, date);
+        StartTextLine(type, date);
         FCard->Post();
     };
     const bool passive = Account->Activity == 2;

@@ -8,40 +8,23 @@
 // them into an in-memory card table with one amount column per value (ordered by the values' texts)
 // and has the report build the card with the account and filter captions.
 
-#include "reports/ledger/uAnalitFilter.h"
-#include "reports/workbook/uCustomReportForm.h"
+#include "reports/ledger/uMultiColumnCard.h"
 
-#include <QDate>
 #include <QHash>
 #include <QStringList>
 
-#include <array>
 #include <map>
-#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class TAnalitFrame;
-struct TRegisterFields;
-namespace cds {
-class ClientDataSet;
-}
-
-class TR2019RepForm : public TCustomReportForm
+class TR2019RepForm : public TMultiColumnCardForm
 {
     Q_OBJECT
 public:
     explicit TR2019RepForm(const TMDIFormParams& params, QWidget* parent = nullptr);
-    ~TR2019RepForm() override;
 
     // ---- controls ----
-    TAnalitFrame* ctAnalitFrame = nullptr;
-    std::array<QFrame*, 5> ctPanelFltr{};
-    std::array<QCheckBox*, 5> ctDBCheckBoxFltr{};
     // The detail boxes of levels 2..5 (index 1..4; level 1 cannot be chosen).
     std::array<QFrame*, 5> ctPanelDetail{};
     std::array<QCheckBox*, 5> ctDBCheckBoxIsDetail{};
-    QComboBox* ctDBComboBoxDetail = nullptr;
 
     // ---- handlers ----
     void FormShow();
@@ -49,26 +32,18 @@ public:
     void cmdGetReportExecute();
     void cmdGetReportClick() override;
 
-    // The card table of the last run (none before the first), owned by the form.
-    TDnDataSet* CardTable() const { return FCard.get(); }
+protected:
+    bool Refuses() const override;
 
 private:
-    int FSynced = -1;
     // Form state of a run.
-    int FChosen = 0;
-    bool FByEntry = true;
     int FLevel = 0;
     int FKind = 0;
     QDate FStart, FEnd;
-    TAnalitFilter FFilter;
     QStringList FColumns;
     QHash<int, bool> FColumnIds;
     std::map<QString, qint64> FBalances;
-    std::unique_ptr<TDnDataSet> FCard;
 
-    void LoadSettings();
-    void StoreSettings();
-    void SyncAccount();
     // The account's kinds per level in the chart (none for an account not in it).
     std::array<int, 5> KindsOf(int accountId);
     int DetailLevelOf(int accountId);
@@ -78,8 +53,8 @@ private:
     void AddWorkLine(const QString& type, const QDate& date, int value, qint64 sum, int entry = 0,
                      const QString& descr = QString(), const QString& journal = QString());
     void CreateCardTable();
-    bool FillCardTable();
     void AddMissingRows();
-    void StartCardLine(const QString& type, const QDate& date);
+    // A card line of the type and date, with its text unless it is an entry's line.
+    void StartTextLine(const QString& type, const QDate& date);
     QString LineText(const QString& type) const;
 };

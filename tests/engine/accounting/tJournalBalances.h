@@ -62,6 +62,8 @@ struct TQuery
     int Scale = 100;
     // A second tag with its value, both tags required (hledger only).
     QString Tag2, Value2;
+    // The balances by the value of this tag in place of the account (hledger only).
+    QString Pivot;
 };
 
 // The engine's standard output for the arguments; empty with `error` set when it fails.
@@ -99,6 +101,8 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
             args << QStringLiteral("tag:%1=^%2$").arg(q.Tag2, q.Value2);
         if (q.Side != 0)
             args << (q.Side > 0 ? QStringLiteral("amt:>0") : QStringLiteral("amt:<0"));
+        if (!q.Pivot.isEmpty())
+            args << QStringLiteral("--pivot") << q.Pivot;
     } else {
         args << QStringLiteral("--no-total") << QStringLiteral("--format")
              << QStringLiteral("%(account)|%(quantity(display_total))\n") << QStringLiteral("-l")

@@ -532,3 +532,102 @@ TYPED_TEST(IndirectCosts, WithoutRuleOrWithAFilterThatIsNoListOfNumbersNothingIs
     EXPECT_TRUE(error.contains(QStringLiteral("\"1) or (1=1\""))) << error.toStdString();
     EXPECT_EQ(a.SumTable()->RecordCount(), 0);
 }
+
+TYPED_TEST(IndirectCosts, BudgetModeLinksByKbkAndGivesTheDebitItsDefaultKosgu)
+{
+    // An institution's general business costs of its income-bearing activity (109.80.2) by КОСГУ,
+    // allocated to the cost of its services (109.60.2) by the debit turnover of each КБК: the
+    // amounts of the expense code go to the base of that code alone, the credit keeps the amounts'
+    // КОСГУ and the debit gets the КОСГУ its group gives (272).
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TMonth m(this->Host(), false);
+    const auto& host = this->Host();
+    m.Remember(QStringLiteral("KE"), QStringLiteral("СПРАВОЧНИК.КБК"), host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode()));
+    m.Remember(QStringLiteral("KI"), QStringLiteral("СПРАВОЧНИК.КБК"), host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode()));
+    for (const char* article : {"221", "226", "272", "440", "610"})
+        m.Remember(QStringLiteral("A") + QString::fromLatin1(article), QStringLiteral("СПРАВОЧНИК.КОСГУ"),
+                   host.BudgetArticle(QString::fromLatin1(article)));
+    ASSERT_NE(m.Id(QStringLiteral("KE")), m.Id(QStringLiteral("KI")));
+    ASSERT_TRUE(m.Post({2024, 12, 10}, {{SideOf("109.80.2", "KE,A226"), SideOf("201.11.2", "KE,A610"), 600},
+                                        {SideOf("109.80.2", "KE,A221"), SideOf("201.11.2", "KE,A610"), 300},
+                                        {SideOf("109.60.2", "KE,A272"), SideOf("105.36.2", "KE,A440"), 1000},
+                                        {SideOf("109.60.2", "KI,A272"), SideOf("105.36.2", "KI,A440"), 500}}));
+    const int costs = host.BudgetAccount(QStringLiteral("109.80.2")), output = host.BudgetAccount(QStringLiteral("109.60.2"));
+    ASSERT_NE(costs, 0);
+    // The rule and its base of the budget configuration (the books show each mode its own).
+    const int rule = m.Element(QStringLiteral("R"), kRules,
+                               {{"IDACCKZ_", costs}, {"IDACCDT_", output}, {"DEL_", "0"}, {"ISBUDJET_", "1"}});
+    m.Element(QStringLiteral("R.1"), kLines,
+              {{"OWNER_", rule}, {"DEL_", "0"}, {"IDACCBS_", output}, {"TYPEOB_", "0"}, {"ISBUDJET_", "1"}});
+    auto doc = tDocumentFixture::NewDocument(kKind, kDate, QStringLiteral("РКЗ-Б"), m.LegalEntity);
+    ASSERT_TRUE(doc->Loaded);
+    tDocumentFixture::SetValue(doc->Header, "_IDRKZ_", cds::Value(rule));
+    tDocumentFixture::SetValue(doc->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+    TIndirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_TRUE(a.Budget);
+    // The amounts by КБК and КОСГУ, and an empty row that links the income code's base.
+    QStringList sums;
+    for (const TCostSumRow& r : a.SumRows())
+        sums << QStringLiteral("%1,%2=%3").arg(r.Kbk == m.Id("KE") ? QStringLiteral("KE") : QStringLiteral("KI"),
+                                                r.Kosgu == 0 ? QStringLiteral("0") : QStringLiteral("A") + (r.Kosgu == m.Id("A226") ? QStringLiteral("226") : QStringLiteral("221")),
+                                                r.HasSum ? QString::number(r.SumKz, 'f', 2) : QStringLiteral("-"));
+    sums.sort();
+    EXPECT_EQ(sums, (QStringList{"KE,A221=300.00", "KE,A226=600.00", "KI,0=0.00"}));
+    this->Distribute(a);
+    QStringList rows = m.Rows(*doc);
+    rows.sort();
+    const QStringList expected = {TMonth::Line(SideOf("109.60.2", "KE,A272"), SideOf("109.80.2", "KE,A221"), 300, QString()),
+                                  TMonth::Line(SideOf("109.60.2", "KE,A272"), SideOf("109.80.2", "KE,A226"), 600, QString())};
+    EXPECT_EQ(rows.join('\n').toStdString(), expected.join('\n').toStdString());
+    // The base rows note what they got: the expense code's all of it, the income code's nothing.
+    std::map<int, std::pair<double, double>> base;
+    for (const TCostBaseRow& r : a.BaseRows())
+        base[r.Kbk] = {r.SumBaza, r.SumKz};
+    EXPECT_EQ(base, (std::map<int, std::pair<double, double>>{{m.Id("KE"), {1000, 900}}, {m.Id("KI"), {500, 0}}}));
+}
+
+TYPED_TEST(IndirectCosts, ABaseLineWithoutAdministrativeDepartmentsLeavesTheirTurnoverOut)
+{
+    // P3 is an administrative department: its output on 20 counts unless the base line leaves
+    // administrative departments out.
+    TMonth& m = *this->M;
+    m.Element(QStringLiteral("P3"), QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"), {{"ISADMPODR_", "1"}});
+    ASSERT_TRUE(m.Post({2024, 12, 12}, {{SideOf("20", "P3,Z1"), SideOf("83.09"), 700}}));
+    for (const char* without : {"0", "1"}) {
+        const int rule = this->Rule(QStringLiteral("R") + QString::fromLatin1(without), "26", "20", {{"ISNOTLINK_", "1"}, {"ISBRPODR_", "1"}},
+                                    {{"IDACCBS_", this->Acc("20")}, {"TYPEOB_", "0"}, {"ISADMPODR_", without}});
+        auto doc = this->Document(rule);
+        TIndirectCostAnalysis a(doc.get());
+        this->Analyse(a);
+        const QString p3 = QString::number(m.Id(QStringLiteral("P3")));
+        QStringList expected = {"P1,0,0,0=8000.00/0.00:0.00", "P2,0,0,0=4000.00/0.00:0.00"};
+        if (*without == '0')
+            expected << p3 + QStringLiteral(",0,0,0=700.00/0.00:0.00");
+        EXPECT_EQ(this->Base(a), expected)
+            << without;
+    }
+}
+
+TYPED_TEST(IndirectCosts, TheExpenseGroupFilterKeepsOrLeavesOutTheItemsOfItsGroups)
+{
+    // S3 is a labour item; the rule's list of groups names the labour group: only S3's costs are
+    // collected, or, with the list excluding, all but S3's.
+    TMonth& m = *this->M;
+    const int labour = ExpenseGroupOfKind(QStringLiteral("ОПЛАТА_ТРУДА"));
+    ASSERT_NE(labour, 0);
+    const int s3 = m.Element(QStringLiteral("S3"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩЕПРОИЗВОДСТВ"), {{"IDVIDRASH_", labour}});
+    ASSERT_TRUE(m.Post({2024, 12, 11}, {{SideOf("25", "P1,S3"), SideOf("83.09"), 400}}));
+    for (const char* exclude : {"0", "1"}) {
+        const int rule = this->Rule(QStringLiteral("F") + QString::fromLatin1(exclude), "25", "20",
+                                    {{"ISKZPODR_", "1"}, {"ISKZSZ_", "1"}, {"FLTRGVR_", QString::number(labour)}, {"EXCLGVR_", exclude}});
+        auto doc = this->Document(rule);
+        TIndirectCostAnalysis a(doc.get());
+        this->Analyse(a);
+        const QStringList expected = *exclude == '0'
+                                         ? QStringList{QStringLiteral("P1,%1,=400.00").arg(s3)}
+                                         : QStringList{"P1,S1,=10000.00", "P1,S2,=2000.00", "P2,S1,=5000.00"};
+        EXPECT_EQ(this->Sums(a), expected) << exclude;
+    }
+}

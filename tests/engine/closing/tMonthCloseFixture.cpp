@@ -104,7 +104,10 @@ bool TMonth::Post(const QDate& date, const QList<TLine>& lines)
             // ("Н...") without.
             if (side->Code.isEmpty())
                 continue;
-            const int account = AccountIdByCode(side->Code.at(0).isDigit() ? QLatin1Char(' ') + side->Code : side->Code);
+            int account = AccountIdByCode(side->Code.at(0).isDigit() ? QLatin1Char(' ') + side->Code : side->Code);
+            // The budget chart keeps its codes without the blank.
+            if (account == 0)
+                account = AccountIdByCode(side->Code);
             EXPECT_NE(account, 0) << side->Code.toStdString();
             rows->SetFieldValue(QStringLiteral("_IDACC") + suffix, cds::Value(account));
             for (int i = 0; i < side->Analytics.size(); ++i)

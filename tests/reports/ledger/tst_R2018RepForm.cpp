@@ -4,16 +4,23 @@
 // КОСГУ of the debited side ("000" without КОСГУ), the correspondent sub-accounts in one column of
 // their top-level account unless "Данные по субсчетам" is ticked, a line per entry or per date with
 // the balance after it between the opening and closing balances; off-balance accounts are refused;
-// a wrong period and a break give no book; the built card read back from .xls.
+// a wrong period and a break give no book; the built card read back from .xls; over a seeded year
+// each correspondent-КОСГУ column and the balances equal hledger by the correspondent and КОСГУ tags.
 
 #include "tLedgerForms.h"
 
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2018RepForm.h"
 #include "windows/references/uAnalitFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <map>
 
 using namespace tReports;
 
@@ -129,4 +136,116 @@ TYPED_TEST(R2018RepForm, ColumnsPerCorrespondentAndKosguWorkedOutByHand)
     this->Choose(form, QStringLiteral("205.21"), QDate(2024, 4, 1), QDate(2024, 4, 30));
     form = this->ExpectNoBookForAWrongPeriodOrABreakAndThePeriodKept(form, [this] { return this->Open(); });
     CloseReportWindows();
+}
+
+// A seeded year of income settlements in budget mode, exported as the totals tool exports it: the
+// КОСГУ of a column is the correspondent side's, so hledger finds a column's postings of the card's
+// account by the correspondent tag and the correspondent's КОСГУ tag, on the debit or credit side. Each
+// column's total over the period, and the opening and closing balances, equal hledger's, with the
+// correspondents by their own accounts and rolled up to the top-level account.
+TYPED_TEST(R2018RepForm, EachCorrespondentAndKosguColumnOfASeededYearEqualsHledgerByItsTags)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger is not installed";
+    QList<int> kosgu;
+    for (const char* code : {"130", "510", "610"})
+        kosgu << this->AddElement(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QString::fromLatin1(code), QStringLiteral("КОСГУ ") + QString::fromLatin1(code));
+    const int payer = this->Counterparty(QStringLiteral("001"), QStringLiteral("Плательщик"));
+    // The correspondents; those of the budget chart keep КОСГУ on their second level.
+    const QStringList others = {QStringLiteral("401.10"), QStringLiteral("201.11"), QStringLiteral("60.01"), QStringLiteral("60.02")};
+    auto keepsKosgu = [](const QString& code) { return !code.startsWith(QStringLiteral("60")); };
+    TTotalsBook book;
+    QRandomGenerator random(20241217);
+    for (int i = 0; i < 300; ++i) {
+        const QString other = others[random.bounded(others.size())];
+        const bool debit = random.bounded(2) == 0;
+        TBookEntry e = Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), debit ? QStringLiteral("205.21") : other,
+                             debit ? other : QStringLiteral("205.21"), double(1 + random.bounded(1000000)) / 100);
+        std::array<int, 5>& own = debit ? e.DtAnl : e.CtAnl;
+        std::array<int, 5>& corr = debit ? e.CtAnl : e.DtAnl;
+        own[1] = kosgu[random.bounded(kosgu.size())];
+        own[2] = payer;
+        if (keepsKosgu(other))
+            corr[1] = kosgu[random.bounded(kosgu.size())];
+        else
+            corr[0] = payer;
+        book.Entries.push_back(e);
+    }
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    const QString file = this->Forms.path() + QStringLiteral("/income-kosgu.journal");
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    const QDate begin(2024, 4, 1), end(2024, 9, 30);
+
+    for (const bool subAccounts : {false, true}) {
+        SCOPED_TRACE(subAccounts ? "by sub-accounts" : "rolled up");
+        TR2018RepForm* form = this->Open();
+        ASSERT_NE(form, nullptr);
+        this->Choose(form, QStringLiteral("205.21"), begin, end);
+        form->ctDBCheckBoxSS->setChecked(subAccounts);
+        form->ApplicationEvents1Idle();
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList());
+        ASSERT_NE(form->CardTable(), nullptr);
+        // The card: each column's total over the entry lines (kopecks), the opening and closing
+        // balances debit less credit.
+        std::map<QString, qint64> card, ledger;
+        TDnDataSet& t = *form->CardTable();
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+            auto kopecks = [&t](const QString& field) { return qRound64(t.GetFieldValue(QLatin1Char('_') + field).toDouble() * 100); };
+            if (type != 1) {
+                card[type == 0 ? QStringLiteral("opening") : QStringLiteral("closing")] = kopecks(QStringLiteral("ESALDOD_")) - kopecks(QStringLiteral("ESALDOC_"));
+                continue;
+            }
+            for (int i = 0; i < t.ctClientDataSet1->FieldCount(); ++i) {
+                const QString name = t.ctClientDataSet1->Fields(i)->FieldName();
+                static const QRegularExpression column(QStringLiteral("^[DC]\\d+_\\d+$"));
+                if (column.match(name).hasMatch())
+                    card[name] += kopecks(name);
+            }
+        }
+        // hledger: the account's postings of each correspondent (rolled up: of its top-level account
+        // and the sub-accounts under it), debits and credits apart, by the КОСГУ of the other side
+        // (every entry of the book has the card's account on one side, so a correspondent's tag
+        // finds the card's account's postings alone).
+        QString failure;
+        auto balances = [&](tJournalBalances::TQuery q) {
+            q.End = end.addDays(1);
+            const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &failure);
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            return b;
+        };
+        const QStringList columns = subAccounts ? others : QStringList{QStringLiteral("401.10"), QStringLiteral("201.11"), QStringLiteral("60")};
+        for (const QString& corr : columns)
+            for (const int side : {1, -1}) {
+                tJournalBalances::TQuery q;
+                q.Begin = begin;
+                q.Side = side;
+                q.Tag = QStringLiteral("corr");
+                q.Value = QRegularExpression::escape(corr) + (subAccounts ? QString() : QStringLiteral("(\\..*)?"));
+                // The correspondent's КОСГУ is the other side's second analytic: the balances by its value.
+                if (keepsKosgu(corr))
+                    q.Pivot = QStringLiteral("other2");
+                for (const auto& [value, sum] : balances(q))
+                    ledger[QStringLiteral("%1%2_%3").arg(side > 0 ? QLatin1Char('D') : QLatin1Char('C')).arg(AccountIdByCode(corr)).arg(
+                        keepsKosgu(corr) ? value.toInt() : 0)] += side > 0 ? sum : -sum;
+            }
+        tJournalBalances::TQuery opening;
+        opening.End = begin;
+        const tJournalBalances::TBalances before = tJournalBalances::Balances(QStringLiteral("hledger"), file, opening, &failure);
+        ledger[QStringLiteral("opening")] = before.count(QStringLiteral("205.21")) ? before.at(QStringLiteral("205.21")) : 0;
+        const tJournalBalances::TBalances after = balances({});
+        ledger[QStringLiteral("closing")] = after.count(QStringLiteral("205.21")) ? after.at(QStringLiteral("205.21")) : 0;
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        for (auto it = card.begin(); it != card.end();)
+            it = it->second == 0 && it->first != QStringLiteral("opening") && it->first != QStringLiteral("closing") ? card.erase(it)
+                                                                                                                   : std::next(it);
+        EXPECT_EQ(card, ledger);
+        // Every correspondent and КОСГУ of the seeded year had entries in the half-year.
+        EXPECT_EQ(card.size(), size_t(2 + 2 * (2 * kosgu.size() + (subAccounts ? 2 : 1))));
+        CloseReportWindows();
+    }
 }

@@ -301,10 +301,17 @@ private:
         Tag(8, QStringLiteral("kind"), own.Kind);
         if (other.Account != 0)
             Tag(8, QStringLiteral("corr"), Code(other.Account));
-        if (!FAnalyticsAsAccounts)
+        if (!FAnalyticsAsAccounts) {
             for (int i = 0; i < 5; ++i)
                 if (own.Analytics[i] != 0)
                     Tag(8, QStringLiteral("a%1").arg(i + 1), QString::number(own.Analytics[i]));
+            // The correspondent side's analytics, so that a posting is found by the values the
+            // other side keeps (its КОСГУ, its counterparty).
+            if (other.Account != 0)
+                for (int i = 0; i < 5; ++i)
+                    if (other.Analytics[i] != 0)
+                        Tag(8, QStringLiteral("other%1").arg(i + 1), QString::number(other.Analytics[i]));
+        }
         if (e.Quantity != 0)
             Tag(8, QStringLiteral("qty"), MoneyText(e.Quantity));
     }

@@ -11,6 +11,7 @@
 //             ; kind: БУ
 //             ; corr: 60.01
 //             ; a1: 3
+//             ; other1: 7
 //             ; qty: 5
 //         60.01    -1000.00 RUB
 //             ...
@@ -21,7 +22,9 @@
 // analytics of a side are tags a1..a5 (the element ids), or, with analytics as accounts, levels
 // below the code ("60.01:7:2", every level the account keeps). Each posting carries the side's
 // accounting kind (kind: БУ for ordinary accounting, НУ, ПР, ВР ...), the correspondent account
-// (corr) and, when the entry has one, its quantity (qty). The amount is in the national currency,
+// (corr), with analytics as tags also the correspondent side's analytics (other1..other5: the
+// engines match a tag's name by a part of it, so no other tag's name lies inside these) and, when
+// the entry has one, its quantity (qty). The amount is in the national currency,
 // commodity RUB. A side on an account kept in currency, of an entry in another currency, has a
 // further unbalanced posting "(code)" of the amount in that currency, commodity its letter code
 // (the numeric code or the id when there is none). A side without an account (an off-balance
