@@ -539,9 +539,8 @@ void TR2030RepForm::WriteRows(const std::vector<TStockRow>& rows)
         set("_IDKBK_", cds::Value(r.Kbk));
         text("_CODEKBK_", r.CodeKbk);
         set("_IDNOM_", cds::Value(r.Item));
+        // The sheets show the item number under "Код" and the name under "Наименование".
         text("_CODENOM_", r.ItemName);
-        // The sheets' templates show the name from the table's own name column.
-        text("_DESCR_", r.ItemName);
         text("_NOMNOMER_", r.ItemNumber);
         text("_FULLNOMER_", r.FullNumber);
         text("_GROUP_", r.GroupName);

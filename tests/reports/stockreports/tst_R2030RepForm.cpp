@@ -154,6 +154,13 @@ TYPED_TEST(R2030RepForm, DemoGoodsBalanceOnTheFirstOfAprilIsTheSourcesAndHledger
     const QString money = QString::number(total / 100.0, 'f', 2);
     EXPECT_TRUE(std::any_of(xls.begin(), xls.end(), [&](const QString& l) { return l.endsWith(QLatin1Char('|') + money); }))
         << xls.join(QLatin1Char('\n')).toStdString();
+    // Each item's line: its number under "Код", its name under "Наименование".
+    for (const QString& item : Rows(*form->ReportTable, {QStringLiteral("_NOMNOMER_"), QStringLiteral("_CODENOM_")})) {
+        const QString name = item.section(QLatin1Char('|'), 1);
+        EXPECT_FALSE(name.isEmpty() || name == item.section(QLatin1Char('|'), 0, 0)) << item.toStdString();
+        EXPECT_TRUE(std::any_of(xls.begin(), xls.end(), [&](const QString& l) { return l.startsWith(item + QLatin1Char('|')); }))
+            << item.toStdString() << "\n" << xls.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TYPED_TEST(R2030RepForm, DemoGoodsTurnoversOfTheQuarterAreHledgers)
