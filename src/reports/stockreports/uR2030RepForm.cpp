@@ -73,20 +73,6 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption, Q
     return box;
 }
 
-// Calls a handler when the edit of a choice frame takes the focus.
-class TEnterFilter : public QObject
-{
-public:
-    TEnterFilter(QObject* parent, std::function<void()> handler) : QObject(parent), Handler(std::move(handler)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            Handler();
-        return QObject::eventFilter(watched, event);
-    }
-    std::function<void()> Handler;
-};
-
 }  // namespace uR2030RepForm
 
 using namespace uR2030RepForm;
@@ -156,8 +142,8 @@ void TR2030RepForm::FormCreate()
                                                QStringLiteral("IDMOL2_"), QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), false);
     g->addWidget(ctRefChoiceFrameMOL1);
     g->addWidget(ctRefChoiceFrameMOL2);
-    ctRefChoiceFrameMOL1->ctDBEdit->installEventFilter(new TEnterFilter(this, [this] { ctRefChoiceFrameMOL1Enter(); }));
-    ctRefChoiceFrameMOL2->ctDBEdit->installEventFilter(new TEnterFilter(this, [this] { ctRefChoiceFrameMOL2Enter(); }));
+    OnStockFrameEnter(this, ctRefChoiceFrameMOL1, [this] { ctRefChoiceFrameMOL1Enter(); });
+    OnStockFrameEnter(this, ctRefChoiceFrameMOL2, [this] { ctRefChoiceFrameMOL2Enter(); });
 
     ctPanelMAT = NewPanel(ctPanelMain, "ctPanelMAT", l);
     ctRefChoiceFrameMAT = NewStockChoiceFrame(*this, ctPanelMAT, "ctRefChoiceFrameMAT", QStringLiteral("Номенклатура:"),
@@ -287,15 +273,6 @@ void TR2030RepForm::ApplicationEvents1Idle()
         IdleStep();
 }
 
-void TR2030RepForm::ClearPerson(TRefChoiceFrame* frame, const QString& key)
-{
-    if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-        ParamRecord->Edit();
-    ParamRecord->SetFieldValue(key, cds::Value(0));
-    ParamRecord->Post();
-    frame->SyncToID(0);
-}
-
 void TR2030RepForm::IdleStep()
 {
     if (!FBalanceMode && !ctDBComboBoxOptions->view()->isVisible() && ctDBComboBoxOptions->currentText() != FDetailText)
@@ -311,11 +288,11 @@ void TR2030RepForm::IdleStep()
         const int warehouse = IdParam(ParamRecord, "_IDSCLAD_");
         if (warehouse == 0 || warehouse != FWarehouse) {
             if (IdParam(ParamRecord, "_IDMOL1_") != 0)
-                ClearPerson(ctRefChoiceFrameMOL1, QStringLiteral("_IDMOL1_"));
+                ClearChosenId(ParamRecord, ctRefChoiceFrameMOL1, QStringLiteral("_IDMOL1_"));
             FWarehouse = warehouse;
         }
         if (IdParam(ParamRecord, "_IDMOL1_") == 0 && IdParam(ParamRecord, "_IDMOL2_") != 0)
-            ClearPerson(ctRefChoiceFrameMOL2, QStringLiteral("_IDMOL2_"));
+            ClearChosenId(ParamRecord, ctRefChoiceFrameMOL2, QStringLiteral("_IDMOL2_"));
         ctRefChoiceFrameMOL1->setEnabled(IdParam(ParamRecord, "_IDSCLAD_") != 0);
         ctRefChoiceFrameMOL2->setEnabled(IdParam(ParamRecord, "_IDMOL1_") != 0);
     }
@@ -431,25 +408,8 @@ bool TR2030RepForm::Compute(const TStockSheetOptions& options, const QDate& begi
     TRegister& reg = run.Reg;
     TDnDataSet* cards = run.Cards();
     const int chosenItem = IdParam(ParamRecord, goods ? "_IDNOM_" : "_IDMAT_");
-    if (const TStockBooks::TElement* item = books.Item(chosenItem); item && !item->Group)
-        cards->AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(chosenItem));
-    for (const char* column : {"IDURL_", "IDKBK_", "IDSCLAD_"}) {
-        const int id = IdParam(ParamRecord, QByteArray("_").append(column).constData());
-        if (id != 0)
-            cards->AddCondition(QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id));
-    }
     const int chosenAccount = IdParam(ParamRecord, "_IDACC_");
-    QSet<int> accounts;
-    if (chosenAccount != 0) {
-        const QList<int> ids = StockAccountIds(StockAccountIdList(chosenAccount, {}));
-        accounts = QSet<int>(ids.begin(), ids.end());
-        if (accounts.size() == 1 && accounts.contains(chosenAccount))
-            cards->AddCondition(QStringLiteral("IDACC_ = ") + QString::number(chosenAccount));
-    }
-    // The source of finance is a text of the record: quoted by the data layer, never pasted in.
-    const QString ifin = ParamText(ParamRecord, QStringLiteral("_IFIN_"));
-    if (!ifin.isEmpty())
-        cards->AddFieldCondition(QStringLiteral("_IFIN_"), cds::Value(ifin));
+    const QSet<int> accounts = AddStockCardConditions(*cards, ParamRecord, books, chosenItem);
     const QString persons = MolCondition();
     if (!persons.isEmpty())
         cards->AddCondition(persons);

@@ -1,5 +1,7 @@
 #include "reports/stockreports/uStockFormControls.h"
 
+#include "reports/stockreports/uStockBooks.h"
+
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uCustomReportForm.h"
@@ -11,6 +13,8 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QButtonGroup>
+#include <QEvent>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +102,61 @@ QList<int> StockAccountIds(const QString& list)
     for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         ids.append(part.trimmed().toInt());
     return ids;
+}
+
+namespace {
+
+class TFrameEnterFilter : public QObject
+{
+public:
+    TFrameEnterFilter(QObject* parent, std::function<void()> handler) : QObject(parent), Handler(std::move(handler)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            Handler();
+        return QObject::eventFilter(watched, event);
+    }
+    std::function<void()> Handler;
+};
+
+}  // namespace
+
+void OnStockFrameEnter(QObject* owner, TRefChoiceFrame* frame, std::function<void()> handler)
+{
+    frame->ctDBEdit->installEventFilter(new TFrameEnterFilter(owner, std::move(handler)));
+}
+
+void ClearChosenId(TDnDataSet* record, TRefChoiceFrame* frame, const QString& key)
+{
+    if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
+        record->Edit();
+    record->SetFieldValue(key, cds::Value(0));
+    record->Post();
+    frame->SyncToID(0);
+}
+
+QSet<int> AddStockCardConditions(TDnDataSet& cards, TDnDataSet* params, const TStockBooks& books, int chosenItem)
+{
+    if (const TStockBooks::TElement* item = books.Item(chosenItem); item && !item->Group)
+        cards.AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(chosenItem));
+    for (const char* column : {"IDURL_", "IDKBK_", "IDSCLAD_"}) {
+        const int id = StockId(*params, QByteArray("_").append(column).constData());
+        if (id != 0)
+            cards.AddCondition(QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id));
+    }
+    const int chosenAccount = StockId(*params, "_IDACC_");
+    QSet<int> accounts;
+    if (chosenAccount != 0) {
+        const QList<int> ids = StockAccountIds(StockAccountIdList(chosenAccount, {}));
+        accounts = QSet<int>(ids.begin(), ids.end());
+        if (accounts.size() == 1 && accounts.contains(chosenAccount))
+            cards.AddCondition(QStringLiteral("IDACC_ = ") + QString::number(chosenAccount));
+    }
+    // The source of finance is a text of the record: quoted by the data layer, never pasted in.
+    const QString ifin = ParamText(params, QStringLiteral("_IFIN_"));
+    if (!ifin.isEmpty())
+        cards.AddFieldCondition(QStringLiteral("_IFIN_"), cds::Value(ifin));
+    return accounts;
 }
 
 bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count)

@@ -6,8 +6,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QButtonGroup;
 class QGroupBox;
@@ -15,7 +18,9 @@ class QWidget;
 class TCustomReportForm;
 class TRefChoiceFrame;
 class TDnDataSet;
+class TStockBooks;
 class QDate;
+class QObject;
 namespace cds { class Field; class Value; }
 
 // A choice frame with its caption bound to a field of the form's parameter record; with groups the
@@ -36,6 +41,18 @@ QStringList StockCheckAccountCodes(bool goods, bool budget);
 QString StockAccountIdList(int chosen, const QStringList& codes);
 // The ids of such a list.
 QList<int> StockAccountIds(const QString& list);
+
+// Calls the handler whenever the frame's edit takes the focus (the frame's OnEnter).
+void OnStockFrameEnter(QObject* owner, TRefChoiceFrame* frame, std::function<void()> handler);
+
+// Clears an id of the parameter record (written and posted) and the frame that shows it.
+void ClearChosenId(TDnDataSet* record, TRefChoiceFrame* frame, const QString& key);
+
+// Restricts the register's cards to the choices of the parameter record: the chosen item when it
+// is an element (a group is left to IsItemInSelection), the legal entity, budget code and warehouse,
+// the chosen account when it has nothing below it, and the source of finance, quoted by the data
+// layer. The ids of the chosen account and of every account below it (empty when none is chosen).
+QSet<int> AddStockCardConditions(TDnDataSet& cards, TDnDataSet* params, const TStockBooks& books, int chosenItem);
 
 // The progress of a walk: "<caption> - N%" in the status line before record `number` (from 1) of
 // `count`; false when the run was broken (Ctrl+C).

@@ -119,7 +119,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2037RepForm", "TR2038RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2037RepForm", "TR2038RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -251,6 +251,21 @@ inline QString ExportJournal(const QString& folder)
     TLedgerJournalExport exporter;
     const QString file = QDir(folder).filePath(QStringLiteral("entries.journal"));
     return exporter.WriteFile(file) ? file : QString();
+}
+
+// The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
+// entries, in [begin, end), of one side (0 both).
+inline qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
+{
+    qint64 sum = 0;
+    tJournalBalances::TQuery q;
+    q.Begin = begin;
+    q.End = end;
+    q.Side = side;
+    for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+        if (account == QStringLiteral("41") || account.startsWith(QStringLiteral("41.")))
+            sum += kopecks;
+    return sum;
 }
 
 }  // namespace tStockForms

@@ -99,21 +99,6 @@ std::map<QString, TItemBalance> SourceBalances(const QDate& before)
     return result;
 }
 
-// The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
-// entries, in [begin, end), of one side (0 both).
-qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
-{
-    qint64 sum = 0;
-    tJournalBalances::TQuery q;
-    q.Begin = begin;
-    q.End = end;
-    q.Side = side;
-    for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
-        if (account == QStringLiteral("41") || account.startsWith(QStringLiteral("41.")))
-            sum += kopecks;
-    return sum;
-}
-
 TYPED_TEST(R2030RepForm, DemoGoodsBalanceOnTheFirstOfAprilIsTheSourcesAndHledgers)
 {
     const int demo = LegalEntityByCode(QStringLiteral("0001"));
