@@ -332,20 +332,7 @@ void TR2030RepForm::ctRefChoiceFrameMOL2Enter()
 
 QString TR2030RepForm::MolCondition()
 {
-    const int warehouse = IdParam(ParamRecord, "_IDSCLAD_");
-    const int first = IdParam(ParamRecord, "_IDMOL1_");
-    const int last = IdParam(ParamRecord, "_IDMOL2_");
-    if (warehouse == 0 || (first == 0 && last == 0))
-        return QString();
-    if (first == 0 || last == 0)
-        return QStringLiteral("IDMOL_ = ") + QString::number(first != 0 ? first : last);
-    TStockBooks books(false);
-    const QList<int> persons = books.PersonsInRange(warehouse, books.LookupText(first, QStringLiteral("MOL"), QStringLiteral("CODE_")),
-                                                    books.LookupText(last, QStringLiteral("MOL"), QStringLiteral("CODE_")));
-    QStringList parts;
-    for (int id : persons)
-        parts << QStringLiteral("(IDMOL_ = ") + QString::number(id) + QLatin1Char(')');
-    return parts.isEmpty() ? QString() : QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return StockPersonRange(ParamRecord);
 }
 
 void TR2030RepForm::cmdGetReportClick()

@@ -63,14 +63,6 @@ QString CardRowOrder(int kind, bool receiptsFirst)
                          : QStringLiteral("_NOM_;CONNECT_;TYPE_;DOCDATE_;DOCTIME_;DOCNUM_");
 }
 
-QFrame* CardPanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
-    return panel;
-}
-
 int CardParam(TDnDataSet* record, const char* key)
 {
     return StockId(*record, key);
@@ -108,22 +100,15 @@ void TR2031RepForm::FormCreate()
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
     const bool budget = ShellServices()->BudgetMode();
 
-    ctDBRadioGroupVidNfa = new QGroupBox(QStringLiteral(" Вид НФА "), ctPanelMain);
-    ctDBRadioGroupVidNfa->setObjectName(QStringLiteral("ctDBRadioGroupVidNfa"));
-    auto* row = new QHBoxLayout(ctDBRadioGroupVidNfa);
-    VidNfaButtons = new QButtonGroup(ctDBRadioGroupVidNfa);
-    const QStringList kinds = {QStringLiteral("Материалы"), QStringLiteral("Номенклатура"), QStringLiteral("ОС")};
     // Fixed assets are kept in budget accounting only.
-    for (int i = 0; i < (budget ? 3 : 2); ++i) {
-        auto* b = new QRadioButton(kinds[i], ctDBRadioGroupVidNfa);
-        b->setObjectName(QStringLiteral("ctDBRadioGroupVidNfa%1").arg(i));
-        VidNfaButtons->addButton(b, i);
-        row->addWidget(b);
-    }
+    QStringList kinds = {QStringLiteral("Материалы"), QStringLiteral("Номенклатура")};
+    if (budget)
+        kinds << QStringLiteral("ОС");
+    ctDBRadioGroupVidNfa = NewStockRadioGroup(ctPanelMain, "ctDBRadioGroupVidNfa", QStringLiteral(" Вид НФА "), kinds, VidNfaButtons);
 
     auto framed = [this](QFrame*& panel, const char* panelName, TRefChoiceFrame*& frame, const char* name, const QString& caption,
                          const char* field, const char* book, bool groups) {
-        panel = CardPanel(ctPanelMain, panelName);
+        panel = NewStockPanel(ctPanelMain, panelName);
         frame = NewStockChoiceFrame(*this, panel, name, caption, QString::fromLatin1(field), QString::fromUtf8(book), groups);
         panel->layout()->addWidget(frame);
     };

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -40,20 +41,53 @@ TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, c
     return frame;
 }
 
-QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons)
+QFrame* NewStockPanel(QWidget* parent, const char* name)
 {
-    auto* group = new QGroupBox(QStringLiteral(" Вариант отчета "), parent);
-    group->setObjectName(QStringLiteral("ctDBRadioGroupVariant"));
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+QGroupBox* NewStockRadioGroup(QWidget* parent, const char* name, const QString& caption, const QStringList& items,
+                              QButtonGroup*& buttons)
+{
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(QString::fromLatin1(name));
     auto* row = new QHBoxLayout(group);
     buttons = new QButtonGroup(group);
     int id = 0;
-    for (const QString& caption : {QStringLiteral("По материалам"), QStringLiteral("По номенклатуре")}) {
-        auto* b = new QRadioButton(caption, group);
-        b->setObjectName(QStringLiteral("ctDBRadioGroupVariant%1").arg(id));
+    for (const QString& item : items) {
+        auto* b = new QRadioButton(item, group);
+        b->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(id));
         buttons->addButton(b, id++);
         row->addWidget(b);
     }
     return group;
+}
+
+QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons)
+{
+    return NewStockRadioGroup(parent, "ctDBRadioGroupVariant", QStringLiteral(" Вариант отчета "),
+                              {QStringLiteral("По материалам"), QStringLiteral("По номенклатуре")}, buttons);
+}
+
+QString StockPersonRange(TDnDataSet* params)
+{
+    const int warehouse = StockId(*params, "_IDSCLAD_");
+    const int first = StockId(*params, "_IDMOL1_");
+    const int last = StockId(*params, "_IDMOL2_");
+    if (warehouse == 0 || (first == 0 && last == 0))
+        return QString();
+    if (first == 0 || last == 0)
+        return QStringLiteral("IDMOL_ = ") + QString::number(first != 0 ? first : last);
+    TStockBooks books(false);
+    const QList<int> persons = books.PersonsInRange(warehouse, books.LookupText(first, QStringLiteral("MOL"), QStringLiteral("CODE_")),
+                                                    books.LookupText(last, QStringLiteral("MOL"), QStringLiteral("CODE_")));
+    QStringList parts;
+    for (int id : persons)
+        parts << QStringLiteral("(IDMOL_ = ") + QString::number(id) + QLatin1Char(')');
+    return parts.isEmpty() ? QString() : QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 QStringList StockSheetAccountCodes(bool goods, bool budget)

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QFrame;
 class QGroupBox;
 class QWidget;
 class TCustomReportForm;
@@ -30,6 +31,17 @@ TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, c
 
 // " Вариант отчета ": "По материалам" (button id 0) and "По номенклатуре" (1).
 QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons);
+
+// A frame without margins holding its children one under another.
+QFrame* NewStockPanel(QWidget* parent, const char* name);
+
+// A group of radio buttons captioned by the items, ids from 0, named <name><id>, in one row.
+QGroupBox* NewStockRadioGroup(QWidget* parent, const char* name, const QString& caption, const QStringList& items,
+                              QButtonGroup*& buttons);
+
+// The selection of the persons of a warehouse from the record's first person (_IDMOL1_) to its last
+// (_IDMOL2_) by code; empty without a warehouse or a person, or when no person lies in the range.
+QString StockPersonRange(TDnDataSet* params);
 
 // The account codes of the stock sheets by variant and mode, as the chart stores them.
 QStringList StockSheetAccountCodes(bool goods, bool budget);

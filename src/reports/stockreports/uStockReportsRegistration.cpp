@@ -2,6 +2,7 @@
 
 #include "reports/stockreports/uR2030RepForm.h"
 #include "reports/stockreports/uR2031RepForm.h"
+#include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -10,6 +11,7 @@ void RegisterStockReports()
 {
     RegisterReportFormClass<TR2030RepForm>("TR2030RepForm");
     RegisterReportFormClass<TR2031RepForm>("TR2031RepForm");
+    RegisterReportFormClass<TR2035RepForm>("TR2035RepForm");
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
 }
