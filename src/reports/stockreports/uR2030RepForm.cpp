@@ -186,14 +186,7 @@ void TR2030RepForm::FormCreate()
         FWarehouse = IdParam(ParamRecord, "_IDSCLAD_");
     if (FBalanceMode) {
         ctPanelOborot->hide();
-        const QList<QLabel*> labels = ctPanelDate->findChildren<QLabel*>();
-        for (QLabel* label : labels) {
-            if (label->text() == QStringLiteral("Период с"))
-                label->setText(QStringLiteral("На"));
-            else if (label->text() == QStringLiteral("по"))
-                label->hide();
-        }
-        ctDBEditBDate->hide();
+        ShowEndDateOnly(*this, QStringLiteral("На"));
         FDetailText = StockDetailTexts().first();
     } else if (ParamRecordReady(ParamRecord)) {
         if (ParamText(ParamRecord, QStringLiteral("_OPTIONS_")).isEmpty()) {
@@ -250,13 +243,7 @@ void TR2030RepForm::StoreOwnControls()
     if (!ParamRecordReady(ParamRecord))
         return;
     StoreParamCheckBoxes(ParamRecord, FlagBoxes());
-    auto number = [this](const char* key, int value) {
-        if (IdParam(ParamRecord, key) == value)
-            return;
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
-    };
+    auto number = [this](const char* key, int value) { WriteParamNumber(ParamRecord, key, value); };
     number("_VARIANT_", Goods() ? 1 : 0);
     number("_CENA_", ctDBComboBoxCena->currentIndex());
     number("_COL_", ctDBComboBoxCol->currentIndex());

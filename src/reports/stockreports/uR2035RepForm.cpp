@@ -190,12 +190,7 @@ void TR2035RepForm::FormCreate()
     ctRefChoiceFrameHoper = frame(ctPanelMain, "ctRefChoiceFrameHoper", QStringLiteral("Хоз. опер:"), "IDHOPER_", "СПРАВОЧНИК.ОПЕРАЦИИ", false);
     ctRefChoiceFrameKAG = frame(ctPanelMain, "ctRefChoiceFrameKAG", QStringLiteral("КАГ:"), "IDKAG_", "СПРАВОЧНИК.КОНТРАГЕНТЫ", false);
     ctRefChoiceFrameAcc = frame(ctPanelMain, "ctRefChoiceFrameAcc", QStringLiteral("Счет:"), "IDACC_", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", true);
-    ctPanelMAT = NewStockPanel(ctPanelMain, "ctPanelMAT");
-    ctRefChoiceFrameMAT = frame(ctPanelMAT, "ctRefChoiceFrameMAT", QStringLiteral("Номенклатура:"), "IDMAT_", "СПРАВОЧНИК.МАТЕРИАЛЫ", true);
-    ctPanelMAT->layout()->addWidget(ctRefChoiceFrameMAT);
-    ctPanelNom = NewStockPanel(ctPanelMain, "ctPanelNom");
-    ctRefChoiceFrameNom = frame(ctPanelNom, "ctRefChoiceFrameNom", QStringLiteral("Номенклатура:"), "IDNOM_", "СПРАВОЧНИК.НОМЕНКЛАТУРА", true);
-    ctPanelNom->layout()->addWidget(ctRefChoiceFrameNom);
+    NewStockItemPanels(*this, QStringLiteral("Номенклатура:"), ctPanelMAT, ctRefChoiceFrameMAT, ctPanelNom, ctRefChoiceFrameNom);
     ctPanelNom->hide();
     OnStockFrameEnter(this, ctRefChoiceFrameHoper, [this] { ctRefChoiceFrameHoperEnter(); });
     OnStockFrameEnter(this, ctRefChoiceFrameMOL1, [this] { ctRefChoiceFrameMOL1Enter(); });

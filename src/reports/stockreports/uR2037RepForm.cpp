@@ -42,14 +42,7 @@ void TR2037RepForm::FormCreate()
 {
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
     ctDBRadioGroupVariant = NewVariantGroup(ctPanelMain, VariantButtons);
-    ctPanelMAT = NewStockPanel(ctPanelMain, "ctPanelMAT");
-    ctRefChoiceFrameMAT = NewStockChoiceFrame(*this, ctPanelMAT, "ctRefChoiceFrameMAT", QStringLiteral("Номенклатура:"),
-                                              QStringLiteral("IDMAT_"), QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), true);
-    ctPanelMAT->layout()->addWidget(ctRefChoiceFrameMAT);
-    ctPanelNom = NewStockPanel(ctPanelMain, "ctPanelNom");
-    ctRefChoiceFrameNom = NewStockChoiceFrame(*this, ctPanelNom, "ctRefChoiceFrameNom", QStringLiteral("Номенклатура:"),
-                                              QStringLiteral("IDNOM_"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), true);
-    ctPanelNom->layout()->addWidget(ctRefChoiceFrameNom);
+    NewStockItemPanels(*this, QStringLiteral("Номенклатура:"), ctPanelMAT, ctRefChoiceFrameMAT, ctPanelNom, ctRefChoiceFrameNom);
     ctPanelNom->hide();
     ctRefChoiceFrameAcc = NewStockChoiceFrame(*this, ctPanelMain, "ctRefChoiceFrameAcc", QStringLiteral("Счет:"),
                                               QStringLiteral("IDACC_"), QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), true);

@@ -41,12 +41,46 @@ TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, c
     return frame;
 }
 
+void ShowEndDateOnly(TCustomReportForm& form, const QString& caption)
+{
+    const QList<QLabel*> labels = form.ctPanelDate->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (label->text() == QStringLiteral("Период с"))
+            label->setText(caption);
+        else if (label->text() == QStringLiteral("по"))
+            label->hide();
+    }
+    form.ctDBEditBDate->hide();
+}
+
+void WriteParamNumber(TDnDataSet* record, const char* key, int value)
+{
+    if (StockId(*record, key) == value)
+        return;
+    if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
+        record->Edit();
+    record->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
+}
+
 QFrame* NewStockPanel(QWidget* parent, const char* name)
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
     return panel;
+}
+
+void NewStockItemPanels(TCustomReportForm& form, const QString& materialsCaption, QFrame*& materials, TRefChoiceFrame*& materialsFrame,
+                        QFrame*& goods, TRefChoiceFrame*& goodsFrame)
+{
+    materials = NewStockPanel(form.ctPanelMain, "ctPanelMAT");
+    materialsFrame = NewStockChoiceFrame(form, materials, "ctRefChoiceFrameMAT", materialsCaption, QStringLiteral("IDMAT_"),
+                                         QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), true);
+    materials->layout()->addWidget(materialsFrame);
+    goods = NewStockPanel(form.ctPanelMain, "ctPanelNom");
+    goodsFrame = NewStockChoiceFrame(form, goods, "ctRefChoiceFrameNom", QStringLiteral("Номенклатура:"), QStringLiteral("IDNOM_"),
+                                     QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), true);
+    goods->layout()->addWidget(goodsFrame);
 }
 
 QGroupBox* NewStockRadioGroup(QWidget* parent, const char* name, const QString& caption, const QStringList& items,

@@ -32,8 +32,19 @@ TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, c
 // " Вариант отчета ": "По материалам" (button id 0) and "По номенклатуре" (1).
 QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons);
 
+// The period panel showing the end date alone under the caption given.
+void ShowEndDateOnly(TCustomReportForm& form, const QString& caption);
+
+// Writes an integer column of the parameter record when its value differs (the record left in edit).
+void WriteParamNumber(TDnDataSet* record, const char* key, int value);
+
 // A frame without margins holding its children one under another.
 QFrame* NewStockPanel(QWidget* parent, const char* name);
+
+// The panels of the item choosers: "ctPanelMAT" with the materials' ("IDMAT_") and "ctPanelNom"
+// with the goods' ("IDNOM_", caption "Номенклатура:"), both offering groups.
+void NewStockItemPanels(TCustomReportForm& form, const QString& materialsCaption, QFrame*& materials, TRefChoiceFrame*& materialsFrame,
+                        QFrame*& goods, TRefChoiceFrame*& goodsFrame);
 
 // A group of radio buttons captioned by the items, ids from 0, named <name><id>, in one row.
 QGroupBox* NewStockRadioGroup(QWidget* parent, const char* name, const QString& caption, const QStringList& items,
