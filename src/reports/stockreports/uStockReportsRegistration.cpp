@@ -3,6 +3,7 @@
 #include "reports/stockreports/uR2030RepForm.h"
 #include "reports/stockreports/uR2031RepForm.h"
 #include "reports/stockreports/uR2032RepForm.h"
+#include "reports/stockreports/uR2033RepForm.h"
 #include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
@@ -13,6 +14,7 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2030RepForm>("TR2030RepForm");
     RegisterReportFormClass<TR2031RepForm>("TR2031RepForm");
     RegisterReportFormClass<TR2032RepForm>("TR2032RepForm");
+    RegisterReportFormClass<TR2033RepForm>("TR2033RepForm");
     RegisterReportFormClass<TR2035RepForm>("TR2035RepForm");
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");

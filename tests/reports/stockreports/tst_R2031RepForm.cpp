@@ -147,7 +147,11 @@ public:
             s.Id = RefIdOf(m.GetFieldValue(QStringLiteral("_ID_")));
             for (const char* key : {"_DOCDATE_", "_DOCTIME_", "_IDDOC_", "_ISINBT_"})
                 s.Values.push_back({QString::fromLatin1(key), m.GetFieldValue(QString::fromLatin1(key))});
-            (m.GetFieldValue(QStringLiteral("_ISCREDIT_")).toString().trimmed() == QStringLiteral("1") ? Issue : Receipt) = s.Id;
+            const QString number = m.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed();
+            if (number == QStringLiteral("М-1"))
+                Receipt = s.Id;
+            else if (number == QStringLiteral("Т-1"))
+                Issue = s.Id;
             Saved.push_back(s);
         }
     }
