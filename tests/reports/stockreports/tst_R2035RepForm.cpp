@@ -114,6 +114,11 @@ TYPED_TEST(R2035RepForm, MaterialsMovedInFebruaryAndMarchByDetailMode)
           "Группа М1|Краски|||19.000|2600.00|2600.00|0.00", "Группа М2|Крепеж|||100.000|200.00|200.00|0.00",
           "К-1|Краска белая|||10.000|1000.00|1000.00|100.00", "К-1|Краска белая|||5.000|600.00|600.00|120.00",
           "К-2|Краска синяя|||4.000|1000.00|1000.00|250.00"}},
+        // The profit analysis of the issues: by unit price and cost, no documents.
+        {true, "Анализ прибыли", false, "ОТЧЕТ.АНАЛИЗ_ПРИБЫЛИ",
+         {"Г-1|Гвозди|||40.000|80.00|80.00|2.00", "Группа М1|Краски|||4.000|550.00|550.00|0.00",
+          "Группа М2|Крепеж|||40.000|80.00|80.00|0.00", "К-1|Краска белая|||3.000|300.00|300.00|100.00",
+          "К-2|Краска синяя|||1.000|250.00|250.00|250.00"}},
         // Not split by the price: the average price, and a group with none.
         {false, "Сводная", true, "ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ПО_АНАЛИТИКЕ",
          {"В-1|Ветошь|||5.000|150.00|150.00|30.00", "Г-1|Гвозди|||100.000|200.00|200.00|2.00",
@@ -173,6 +178,22 @@ TYPED_TEST(R2035RepForm, DemoGoodsReceivedInTheQuarterAtCostAreHledgersDebitOf41
     EXPECT_TRUE(std::any_of(xls.begin(), xls.end(), [&](const QString& l) {
         return l.startsWith(number + QLatin1Char('|')) && l.section(QLatin1Char('|'), 1, 1).trimmed() == name;
     })) << (number + QLatin1Char('|') + name).toStdString() << "\n" << xls.join(QLatin1Char('\n')).toStdString();
+
+    // Pictures for a reader, when asked: the form in "Анализ прибыли" and the statement it builds.
+    if (const QString shot = qEnvironmentVariable("DN_STOCK_MOVEMENT_SCREENSHOT"); !shot.isEmpty() && !TypeParam::value) {
+        form->VidButtons->button(1)->click();
+        form->ctDBComboBoxOptions->setCurrentText(QStringLiteral("Анализ прибыли"));
+        form->IdleStep();
+        form->cmdGetReport->trigger();
+        form->resize(900, 760);
+        QApplication::processEvents();
+        form->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-form.png")));
+        if (QWidget* built = form->Report->LastEditor.data()) {
+            built->resize(1280, 760);
+            QApplication::processEvents();
+            built->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-statement.png")));
+        }
+    }
 }
 
 TYPED_TEST(R2035RepForm, BadInputAndTheControlsRules)
