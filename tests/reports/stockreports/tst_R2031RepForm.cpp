@@ -349,3 +349,26 @@ TYPED_TEST(R2031RepForm, KindsAccountsAndPersonsFollowingTheWarehouse)
              << Balance(0, "Халат рабочий", "С-1", "2.000", "1000.00") << Balance(2, "Халат рабочий", "С-1", "2.000", "1000.00");
     EXPECT_EQ(this->CardRows(*form->ReportTable), expected);
 }
+
+TYPED_TEST(R2031RepForm, InBudgetAccountingFixedAssetsAreOffered)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TR2031RepForm* form = this->Form(2, QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025"), LegalEntityByCode(QStringLiteral("0090")));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->VidNfaButtons->buttons().size(), 3);
+    EXPECT_TRUE(form->ctPanelKbk->isVisibleTo(form));
+    EXPECT_EQ(form->Kind(), TR2031RepForm::Assets);
+    EXPECT_TRUE(form->ctPanelOS->isVisibleTo(form));
+    EXPECT_TRUE(form->ctPanelScladOS->isVisibleTo(form));
+    EXPECT_FALSE(form->ctPanelSclad->isVisibleTo(form));
+    EXPECT_EQ(form->AccountCodes().size(), 14);
+    EXPECT_EQ(form->AccountCodes().first(), QStringLiteral("А01"));
+    // The fixture holds no fixed asset of the legal entity: the card is built empty.
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    form->VidNfaButtons->button(0)->click();
+    EXPECT_EQ(form->AccountCodes().size(), 17);
+    delete form;
+}
