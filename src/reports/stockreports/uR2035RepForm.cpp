@@ -568,7 +568,8 @@ bool TR2035RepForm::Compute(TStockMovementRows& rows)
 void TR2035RepForm::WriteRows(const std::vector<TMovementRow>& rows)
 {
     TDnDataSet& t = *ReportTable;
-    if (!OpenReportTableAfresh(t, QStringLiteral("_IDSCLAD_;IDMOL_;IDNOM_;IDACC_;IDKBK_;POSTNUM_;IDDOC_;IDACCKS_;KAG_;SUMSEB_;SUMSEBSC_;GTD_;DOCDATE_")))
+    // The rows go in unordered and are put in the order of their thirteen-column key at the end.
+    if (!OpenReportTableAfresh(t, QString()))
         throw EDnError(QStringLiteral("Таблица отчета не открывается."));
     TReportTableWriter w(t);
     auto id = [&w](const char* key, int value) { w.Set(key, cds::Value(value)); };
@@ -606,6 +607,7 @@ void TR2035RepForm::WriteRows(const std::vector<TMovementRow>& rows)
         number("_SUMSC_", r.SumSc);
         t.Post();
     }
+    t.SetIndexFields(QStringLiteral("_IDSCLAD_;IDMOL_;IDNOM_;IDACC_;IDKBK_;POSTNUM_;IDDOC_;IDACCKS_;KAG_;SUMSEB_;SUMSEBSC_;GTD_;DOCDATE_"));
 }
 
 void TR2035RepForm::SetReportTexts()

@@ -57,6 +57,28 @@ QString MovementReportKey(TMovementDetail detail)
 
 TStockMovementRows::TStockMovementRows(const TMovementOptions& options, const TStockBooks& books) : O(options), B(books) {}
 
+const TStockMovementRows::TItemTexts& TStockMovementRows::ItemTexts(int item)
+{
+    auto it = FItems.find(item);
+    if (it != FItems.end())
+        return *it;
+    TItemTexts t;
+    t.Name = B.LookupText(item, QStringLiteral("NOM"), QStringLiteral("DESCR_"));
+    t.Number = B.ItemNumber(item);
+    t.FullNumber = B.FullItemNumber(item);
+    if (const TStockBooks::TElement* e = B.Item(item))
+        t.Unit = e->Unit;
+    return *FItems.insert(item, t);
+}
+
+QString TStockMovementRows::Cached(QHash<int, QString>& cache, int id, const QString& kind)
+{
+    auto it = cache.find(id);
+    if (it == cache.end())
+        it = cache.insert(id, B.LookupText(id, kind, kind == QStringLiteral("ACCOUNT") ? QStringLiteral("CODE_") : QStringLiteral("DESCR_")));
+    return *it;
+}
+
 void TStockMovementRows::Add(const TMovementFacts& m)
 {
     const int item = ItemRow(m);
@@ -99,15 +121,15 @@ int TStockMovementRows::ItemRow(const TMovementFacts& m)
     r.Item = m.Item;
     r.Account = m.Account;
     r.Kbk = m.Kbk;
-    r.CodeAccount = B.LookupText(m.Account, QStringLiteral("ACCOUNT"), QStringLiteral("CODE_"));
-    r.GroupName = B.LookupText(m.ItemGroup, QStringLiteral("NOM"), QStringLiteral("DESCR_"));
-    r.Name = B.LookupText(m.Item, QStringLiteral("NOM"), QStringLiteral("DESCR_"));
-    r.Number = B.ItemNumber(m.Item);
-    r.FullNumber = B.FullItemNumber(m.Item);
-    if (const TStockBooks::TElement* e = B.Item(m.Item))
-        r.Unit = e->Unit;
-    r.CodeWarehouse = B.LookupText(m.Warehouse, QStringLiteral("SCLAD"), QStringLiteral("DESCR_"));
-    r.CodePerson = B.LookupText(m.Person, QStringLiteral("MOL"), QStringLiteral("DESCR_"));
+    r.CodeAccount = Cached(FAccounts, m.Account, QStringLiteral("ACCOUNT"));
+    r.GroupName = Cached(FGroups, m.ItemGroup, QStringLiteral("NOM"));
+    const TItemTexts& texts = ItemTexts(m.Item);
+    r.Name = texts.Name;
+    r.Number = texts.Number;
+    r.FullNumber = texts.FullNumber;
+    r.Unit = texts.Unit;
+    r.CodeWarehouse = Cached(FWarehouses, m.Warehouse, QStringLiteral("SCLAD"));
+    r.CodePerson = Cached(FPersons, m.Person, QStringLiteral("MOL"));
     r.Batch = m.Batch;
     r.Price = price;
     r.Cost = cost;
@@ -118,7 +140,7 @@ int TStockMovementRows::ItemRow(const TMovementFacts& m)
         r.DocDate = m.DocDate;
         r.DocNum = m.DocNum;
         r.AccKs = m.AccKs;
-        r.CodeAccKs = B.LookupText(m.AccKs, QStringLiteral("ACCOUNT"), QStringLiteral("CODE_"));
+        r.CodeAccKs = Cached(FAccounts, m.AccKs, QStringLiteral("ACCOUNT"));
         r.KagId = m.KagId;
         r.Kag = m.Kag;
     }
@@ -149,11 +171,11 @@ int TStockMovementRows::GroupRow(const TMovementRow& item)
     r.Person = item.Person;
     r.CodePerson = item.CodePerson;
     r.Item = group;
-    r.Name = B.LookupText(group, QStringLiteral("NOM"), QStringLiteral("DESCR_"));
-    r.Number = B.ItemNumber(group);
-    r.FullNumber = B.FullItemNumber(group);
-    if (const TStockBooks::TElement* e = B.Item(group))
-        r.Unit = e->Unit;
+    const TItemTexts& texts = ItemTexts(group);
+    r.Name = texts.Name;
+    r.Number = texts.Number;
+    r.FullNumber = texts.FullNumber;
+    r.Unit = texts.Unit;
     r.Account = item.Account;
     r.CodeAccount = item.CodeAccount;
     r.Kbk = item.Kbk;

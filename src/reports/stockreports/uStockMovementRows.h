@@ -80,6 +80,16 @@ private:
     const TStockBooks& B;
     std::vector<TMovementRow> FRows;
     QHash<QString, int> FFound;   // the match key of a row that can be found again -> its index
+    // The texts of the books, looked up once per id.
+    struct TItemTexts
+    {
+        QString Name, Number, FullNumber;
+        int Unit = 0;
+    };
+    QHash<int, TItemTexts> FItems;
+    QHash<int, QString> FAccounts, FGroups, FWarehouses, FPersons;
+    const TItemTexts& ItemTexts(int item);
+    QString Cached(QHash<int, QString>& cache, int id, const QString& kind);
 
     bool Analytic() const { return O.Detail == TMovementDetail::Analytic || O.Detail == TMovementDetail::ByCorrespondent; }
     bool Detailed() const { return O.Detail != TMovementDetail::Summary && O.Detail != TMovementDetail::Profit; }
