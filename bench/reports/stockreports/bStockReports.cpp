@@ -203,7 +203,8 @@ void BM_TurnoverSheetByDocuments(benchmark::State& state)
     state.counters["movements"] = double(World().Moves.size());
 }
 
-void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
+// Times isql-fb running the script over the world's database (closed meanwhile), its output thrown away.
+void RunIsqlScript(benchmark::State& state, const QString& query)
 {
     TWorld& w = World();
     if (!w.Error.isEmpty()) {
@@ -211,14 +212,8 @@ void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
         return;
     }
     const QString db = w.Host->Config()->DBName;
-    const QString moves = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).PhysicalTableName();
     w.Host->CloseDatabase();
-    const QString script = QStringLiteral(
-                               "SET HEADING OFF;\nOUTPUT /dev/null;\n"
-                               "SELECT CONNECT_, IDDOC_, SUM(DEBCOL_), SUM(IIF(ISCREDIT_ = '0', SUMSEB_, 0)), SUM(CREDCOL_), "
-                               "SUM(IIF(ISCREDIT_ = '1', SUMSEB_, 0)) FROM %1 WHERE DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
-                               "GROUP BY CONNECT_, IDDOC_;\nOUTPUT;\nQUIT;\n")
-                               .arg(moves);
+    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n") + query + QStringLiteral("\nOUTPUT;\nQUIT;\n");
     for (auto _ : state) {
         const QString error = RunIsql(db, script);
         if (!error.isEmpty()) {
@@ -227,6 +222,15 @@ void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
         }
     }
     w.Host->OpenDatabase();
+}
+
+void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
+{
+    const QString moves = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).PhysicalTableName();
+    RunIsqlScript(state, QStringLiteral("SELECT CONNECT_, IDDOC_, SUM(DEBCOL_), SUM(IIF(ISCREDIT_ = '0', SUMSEB_, 0)), SUM(CREDCOL_), "
+                                        "SUM(IIF(ISCREDIT_ = '1', SUMSEB_, 0)) FROM %1 WHERE DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
+                                        "GROUP BY CONNECT_, IDDOC_;")
+                             .arg(moves));
 }
 
 void BM_PlainLoop_TurnoversByCardAndDocument(benchmark::State& state)
@@ -305,28 +309,11 @@ void BM_MovementStatementByItem(benchmark::State& state)
 
 void BM_Isql_ReceiptsByItemDocumentAndPrice(benchmark::State& state)
 {
-    TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
     auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
-    const QString db = w.Host->Config()->DBName;
-    w.Host->CloseDatabase();
-    const QString script = QStringLiteral(
-                               "SET HEADING OFF;\nOUTPUT /dev/null;\n"
-                               "SELECT C.IDNOM_, M.IDDOC_, M.SUMEDSEB_, SUM(M.DEBCOL_), SUM(M.SUMSEB_) FROM %1 M JOIN %2 C ON C.ID_ = M.CONNECT_ "
-                               "WHERE M.ISCREDIT_ = '0' AND M.DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
-                               "GROUP BY C.IDNOM_, M.IDDOC_, M.SUMEDSEB_;\nOUTPUT;\nQUIT;\n")
-                               .arg(table("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"), table("РЕГИСТР.МАТЕРИАЛЫ"));
-    for (auto _ : state) {
-        const QString error = RunIsql(db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-    }
-    w.Host->OpenDatabase();
+    RunIsqlScript(state, QStringLiteral("SELECT C.IDNOM_, M.IDDOC_, M.SUMEDSEB_, SUM(M.DEBCOL_), SUM(M.SUMSEB_) FROM %1 M JOIN %2 C "
+                                        "ON C.ID_ = M.CONNECT_ WHERE M.ISCREDIT_ = '0' AND M.DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
+                                        "GROUP BY C.IDNOM_, M.IDDOC_, M.SUMEDSEB_;")
+                             .arg(table("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"), table("РЕГИСТР.МАТЕРИАЛЫ")));
 }
 
 void BM_PlainLoop_ReceiptsByItemDocumentAndPrice(benchmark::State& state)

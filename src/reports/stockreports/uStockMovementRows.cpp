@@ -71,6 +71,15 @@ const TStockMovementRows::TItemTexts& TStockMovementRows::ItemTexts(int item)
     return *FItems.insert(item, t);
 }
 
+void TStockMovementRows::SetItemTexts(TMovementRow& row, int item)
+{
+    const TItemTexts& texts = ItemTexts(item);
+    row.Name = texts.Name;
+    row.Number = texts.Number;
+    row.FullNumber = texts.FullNumber;
+    row.Unit = texts.Unit;
+}
+
 QString TStockMovementRows::Cached(QHash<int, QString>& cache, int id, const QString& kind)
 {
     auto it = cache.find(id);
@@ -123,11 +132,7 @@ int TStockMovementRows::ItemRow(const TMovementFacts& m)
     r.Kbk = m.Kbk;
     r.CodeAccount = Cached(FAccounts, m.Account, QStringLiteral("ACCOUNT"));
     r.GroupName = Cached(FGroups, m.ItemGroup, QStringLiteral("NOM"));
-    const TItemTexts& texts = ItemTexts(m.Item);
-    r.Name = texts.Name;
-    r.Number = texts.Number;
-    r.FullNumber = texts.FullNumber;
-    r.Unit = texts.Unit;
+    SetItemTexts(r, m.Item);
     r.CodeWarehouse = Cached(FWarehouses, m.Warehouse, QStringLiteral("SCLAD"));
     r.CodePerson = Cached(FPersons, m.Person, QStringLiteral("MOL"));
     r.Batch = m.Batch;
@@ -171,11 +176,7 @@ int TStockMovementRows::GroupRow(const TMovementRow& item)
     r.Person = item.Person;
     r.CodePerson = item.CodePerson;
     r.Item = group;
-    const TItemTexts& texts = ItemTexts(group);
-    r.Name = texts.Name;
-    r.Number = texts.Number;
-    r.FullNumber = texts.FullNumber;
-    r.Unit = texts.Unit;
+    SetItemTexts(r, group);
     r.Account = item.Account;
     r.CodeAccount = item.CodeAccount;
     r.Kbk = item.Kbk;

@@ -89,6 +89,7 @@ private:
     QHash<int, TItemTexts> FItems;
     QHash<int, QString> FAccounts, FGroups, FWarehouses, FPersons;
     const TItemTexts& ItemTexts(int item);
+    void SetItemTexts(TMovementRow& row, int item);
     QString Cached(QHash<int, QString>& cache, int id, const QString& kind);
 
     bool Analytic() const { return O.Detail == TMovementDetail::Analytic || O.Detail == TMovementDetail::ByCorrespondent; }
