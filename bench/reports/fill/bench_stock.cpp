@@ -87,8 +87,8 @@ void BM_StockTurnoverFill(benchmark::State& state)
                                {QStringLiteral("SUMSEB_"), cds::FieldType::Float},         {QStringLiteral("NPP_"), cds::FieldType::Integer},
                                {QStringLiteral("DETEIL_"), cds::FieldType::Integer},       {QStringLiteral("DOCNUM_"), cds::FieldType::String, 20},
                                {QStringLiteral("CODEACCKS_"), cds::FieldType::String, 20}, {QStringLiteral("POSTDATE_"), cds::FieldType::Date},
-                               {QStringLiteral("ISKBK_"), cds::FieldType::String, 1},      {QStringLiteral("CODENOM_"), cds::FieldType::String, 30},
-                               {QStringLiteral("DESCR_"), cds::FieldType::String, 150},    {QStringLiteral("POSTNUM_"), cds::FieldType::String, 20}};
+                               {QStringLiteral("ISKBK_"), cds::FieldType::String, 1},      {QStringLiteral("NOMNOMER_"), cds::FieldType::String, 30},
+                               {QStringLiteral("CODENOM_"), cds::FieldType::String, 150},  {QStringLiteral("POSTNUM_"), cds::FieldType::String, 20}};
         for (const char* amount : {"BCOL_", "BSUMSEB_", "DEBCOL_", "DEBSUM_", "CREDCOL_", "CREDSUM_", "ECOL_", "ESUMSEB_"})
             defs.push_back({QString::fromLatin1(amount), cds::FieldType::Float});
         TDnDataSet* set = MemoryTable(*report, QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"), defs);
@@ -100,8 +100,8 @@ void BM_StockTurnoverFill(benchmark::State& state)
             set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(QString::fromLatin1(account[1]).toInt()));
             const QString code = QStringLiteral("%1").arg(i / 12, 6, 10, QLatin1Char('0'));
             set->SetFieldValue(QStringLiteral("_FULLNOMER_"), cds::Value(i % 10 == 0 ? QStringLiteral("Г\\") + code : code));
-            set->SetFieldValue(QStringLiteral("_CODENOM_"), cds::Value(code));
-            set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Материал ") + code));
+            set->SetFieldValue(QStringLiteral("_NOMNOMER_"), cds::Value(code));
+            set->SetFieldValue(QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Материал ") + code));
             set->SetFieldValue(QStringLiteral("_POSTNUM_"), cds::Value(QString::number(i % 97)));
             set->SetFieldValue(QStringLiteral("_POSTDATE_"), cds::Value(QDate(2024, 1, 1).addDays(i % 90)));
             const double q = 1 + i % 13;

@@ -8,7 +8,10 @@
 // - the reconciliation of the register with the entries over the first five movements of every card
 //   (100,000, each with its entry and its document, one entry in a thousand off by a rouble),
 //   against isql-fb joining the movements and the entries by document, account and item and listing
-//   the differences.
+//   the differences;
+// - the movement statement "По номенклатуре" of the quarter's receipts (100,000 movements of 1,000
+//   items), the form's whole run up to the report table, against isql-fb grouping the same movements
+//   by item, document and price, and against a plain loop over the same rows in memory.
 
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
@@ -20,12 +23,15 @@
 #include "core/references/uAccount.h"
 #include "reports/fill/uReportsRegistration.h"
 #include "reports/stockreports/uR2030RepForm.h"
+#include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -197,7 +203,8 @@ void BM_TurnoverSheetByDocuments(benchmark::State& state)
     state.counters["movements"] = double(World().Moves.size());
 }
 
-void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
+// Times isql-fb running the script over the world's database (closed meanwhile), its output thrown away.
+void RunIsqlScript(benchmark::State& state, const QString& query)
 {
     TWorld& w = World();
     if (!w.Error.isEmpty()) {
@@ -205,14 +212,8 @@ void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
         return;
     }
     const QString db = w.Host->Config()->DBName;
-    const QString moves = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).PhysicalTableName();
     w.Host->CloseDatabase();
-    const QString script = QStringLiteral(
-                               "SET HEADING OFF;\nOUTPUT /dev/null;\n"
-                               "SELECT CONNECT_, IDDOC_, SUM(DEBCOL_), SUM(IIF(ISCREDIT_ = '0', SUMSEB_, 0)), SUM(CREDCOL_), "
-                               "SUM(IIF(ISCREDIT_ = '1', SUMSEB_, 0)) FROM %1 WHERE DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
-                               "GROUP BY CONNECT_, IDDOC_;\nOUTPUT;\nQUIT;\n")
-                               .arg(moves);
+    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n") + query + QStringLiteral("\nOUTPUT;\nQUIT;\n");
     for (auto _ : state) {
         const QString error = RunIsql(db, script);
         if (!error.isEmpty()) {
@@ -221,6 +222,15 @@ void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
         }
     }
     w.Host->OpenDatabase();
+}
+
+void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
+{
+    const QString moves = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).PhysicalTableName();
+    RunIsqlScript(state, QStringLiteral("SELECT CONNECT_, IDDOC_, SUM(DEBCOL_), SUM(IIF(ISCREDIT_ = '0', SUMSEB_, 0)), SUM(CREDCOL_), "
+                                        "SUM(IIF(ISCREDIT_ = '1', SUMSEB_, 0)) FROM %1 WHERE DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
+                                        "GROUP BY CONNECT_, IDDOC_;")
+                             .arg(moves));
 }
 
 void BM_PlainLoop_TurnoversByCardAndDocument(benchmark::State& state)
@@ -284,11 +294,58 @@ void BM_Isql_ReconciliationJoin(benchmark::State& state)
     w.Host->OpenDatabase();
 }
 
+void BM_MovementStatementByItem(benchmark::State& state)
+{
+    RunForm<TR2035RepForm>(state, 603, "rows", [](TR2035RepForm& form) {
+        form.VariantButtons->button(0)->click();
+        form.VidButtons->button(0)->click();
+        form.TypCenaButtons->button(0)->click();
+        form.ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+        form.ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+        form.ctDBComboBoxOptions->setCurrentText(QStringLiteral("По номенклатуре"));
+        form.IdleStep();
+    });
+}
+
+void BM_Isql_ReceiptsByItemDocumentAndPrice(benchmark::State& state)
+{
+    auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
+    RunIsqlScript(state, QStringLiteral("SELECT C.IDNOM_, M.IDDOC_, M.SUMEDSEB_, SUM(M.DEBCOL_), SUM(M.SUMSEB_) FROM %1 M JOIN %2 C "
+                                        "ON C.ID_ = M.CONNECT_ WHERE M.ISCREDIT_ = '0' AND M.DOCDATE_ BETWEEN '2025-01-01' AND '2025-03-31' "
+                                        "GROUP BY C.IDNOM_, M.IDDOC_, M.SUMEDSEB_;")
+                             .arg(table("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"), table("РЕГИСТР.МАТЕРИАЛЫ")));
+}
+
+void BM_PlainLoop_ReceiptsByItemDocumentAndPrice(benchmark::State& state)
+{
+    TWorld& w = World();
+    struct TSum
+    {
+        double Col = 0, Sum = 0;
+    };
+    for (auto _ : state) {
+        std::unordered_map<qint64, TSum> sums;
+        sums.reserve(w.Moves.size());
+        for (const TMove& m : w.Moves) {
+            if (m.Credit)
+                continue;
+            // item, document and the one unit price of the world
+            TSum& s = sums[qint64(m.Card % 1000) << 32 | m.Doc];
+            s.Col += m.DebCol;
+            s.Sum += m.Sum;
+        }
+        benchmark::DoNotOptimize(sums.size());
+    }
+}
+
 BENCHMARK(BM_TurnoverSheetByDocuments)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_TurnoversByCardAndDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainLoop_TurnoversByCardAndDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Reconciliation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_ReconciliationJoin)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MovementStatementByItem)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Isql_ReceiptsByItemDocumentAndPrice)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainLoop_ReceiptsByItemDocumentAndPrice)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace bStockReports
 
@@ -299,5 +356,8 @@ int main(int argc, char** argv)
                      "isql-fb's grouped turnovers per card and document");
         r.PrintRatio("BM_TurnoverSheetByDocuments", "BM_PlainLoop_TurnoversByCardAndDocument", "a plain loop over the rows in memory");
         r.PrintRatio("BM_Reconciliation", "BM_Isql_ReconciliationJoin", "isql-fb joining movements and entries");
+        r.PrintRatio("BM_MovementStatementByItem", "BM_Isql_ReceiptsByItemDocumentAndPrice",
+                     "isql-fb grouping the receipts by item, document and price");
+        r.PrintRatio("BM_MovementStatementByItem", "BM_PlainLoop_ReceiptsByItemDocumentAndPrice", "a plain loop over the rows in memory");
     });
 }

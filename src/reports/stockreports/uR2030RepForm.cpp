@@ -73,20 +73,6 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption, Q
     return box;
 }
 
-// Calls a handler when the edit of a choice frame takes the focus.
-class TEnterFilter : public QObject
-{
-public:
-    TEnterFilter(QObject* parent, std::function<void()> handler) : QObject(parent), Handler(std::move(handler)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            Handler();
-        return QObject::eventFilter(watched, event);
-    }
-    std::function<void()> Handler;
-};
-
 }  // namespace uR2030RepForm
 
 using namespace uR2030RepForm;
@@ -156,8 +142,8 @@ void TR2030RepForm::FormCreate()
                                                QStringLiteral("IDMOL2_"), QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), false);
     g->addWidget(ctRefChoiceFrameMOL1);
     g->addWidget(ctRefChoiceFrameMOL2);
-    ctRefChoiceFrameMOL1->ctDBEdit->installEventFilter(new TEnterFilter(this, [this] { ctRefChoiceFrameMOL1Enter(); }));
-    ctRefChoiceFrameMOL2->ctDBEdit->installEventFilter(new TEnterFilter(this, [this] { ctRefChoiceFrameMOL2Enter(); }));
+    OnStockFrameEnter(this, ctRefChoiceFrameMOL1, [this] { ctRefChoiceFrameMOL1Enter(); });
+    OnStockFrameEnter(this, ctRefChoiceFrameMOL2, [this] { ctRefChoiceFrameMOL2Enter(); });
 
     ctPanelMAT = NewPanel(ctPanelMain, "ctPanelMAT", l);
     ctRefChoiceFrameMAT = NewStockChoiceFrame(*this, ctPanelMAT, "ctRefChoiceFrameMAT", QStringLiteral("Номенклатура:"),
@@ -200,14 +186,7 @@ void TR2030RepForm::FormCreate()
         FWarehouse = IdParam(ParamRecord, "_IDSCLAD_");
     if (FBalanceMode) {
         ctPanelOborot->hide();
-        const QList<QLabel*> labels = ctPanelDate->findChildren<QLabel*>();
-        for (QLabel* label : labels) {
-            if (label->text() == QStringLiteral("Период с"))
-                label->setText(QStringLiteral("На"));
-            else if (label->text() == QStringLiteral("по"))
-                label->hide();
-        }
-        ctDBEditBDate->hide();
+        ShowEndDateOnly(*this, QStringLiteral("На"));
         FDetailText = StockDetailTexts().first();
     } else if (ParamRecordReady(ParamRecord)) {
         if (ParamText(ParamRecord, QStringLiteral("_OPTIONS_")).isEmpty()) {
@@ -264,13 +243,7 @@ void TR2030RepForm::StoreOwnControls()
     if (!ParamRecordReady(ParamRecord))
         return;
     StoreParamCheckBoxes(ParamRecord, FlagBoxes());
-    auto number = [this](const char* key, int value) {
-        if (IdParam(ParamRecord, key) == value)
-            return;
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
-    };
+    auto number = [this](const char* key, int value) { WriteParamNumber(ParamRecord, key, value); };
     number("_VARIANT_", Goods() ? 1 : 0);
     number("_CENA_", ctDBComboBoxCena->currentIndex());
     number("_COL_", ctDBComboBoxCol->currentIndex());
@@ -285,15 +258,6 @@ void TR2030RepForm::ApplicationEvents1Idle()
     TCustomReportForm::ApplicationEvents1Idle();
     if (IsActiveWindow())
         IdleStep();
-}
-
-void TR2030RepForm::ClearPerson(TRefChoiceFrame* frame, const QString& key)
-{
-    if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-        ParamRecord->Edit();
-    ParamRecord->SetFieldValue(key, cds::Value(0));
-    ParamRecord->Post();
-    frame->SyncToID(0);
 }
 
 void TR2030RepForm::IdleStep()
@@ -311,11 +275,11 @@ void TR2030RepForm::IdleStep()
         const int warehouse = IdParam(ParamRecord, "_IDSCLAD_");
         if (warehouse == 0 || warehouse != FWarehouse) {
             if (IdParam(ParamRecord, "_IDMOL1_") != 0)
-                ClearPerson(ctRefChoiceFrameMOL1, QStringLiteral("_IDMOL1_"));
+                ClearChosenId(ParamRecord, ctRefChoiceFrameMOL1, QStringLiteral("_IDMOL1_"));
             FWarehouse = warehouse;
         }
         if (IdParam(ParamRecord, "_IDMOL1_") == 0 && IdParam(ParamRecord, "_IDMOL2_") != 0)
-            ClearPerson(ctRefChoiceFrameMOL2, QStringLiteral("_IDMOL2_"));
+            ClearChosenId(ParamRecord, ctRefChoiceFrameMOL2, QStringLiteral("_IDMOL2_"));
         ctRefChoiceFrameMOL1->setEnabled(IdParam(ParamRecord, "_IDSCLAD_") != 0);
         ctRefChoiceFrameMOL2->setEnabled(IdParam(ParamRecord, "_IDMOL1_") != 0);
     }
@@ -355,20 +319,7 @@ void TR2030RepForm::ctRefChoiceFrameMOL2Enter()
 
 QString TR2030RepForm::MolCondition()
 {
-    const int warehouse = IdParam(ParamRecord, "_IDSCLAD_");
-    const int first = IdParam(ParamRecord, "_IDMOL1_");
-    const int last = IdParam(ParamRecord, "_IDMOL2_");
-    if (warehouse == 0 || (first == 0 && last == 0))
-        return QString();
-    if (first == 0 || last == 0)
-        return QStringLiteral("IDMOL_ = ") + QString::number(first != 0 ? first : last);
-    TStockBooks books(false);
-    const QList<int> persons = books.PersonsInRange(warehouse, books.LookupText(first, QStringLiteral("MOL"), QStringLiteral("CODE_")),
-                                                    books.LookupText(last, QStringLiteral("MOL"), QStringLiteral("CODE_")));
-    QStringList parts;
-    for (int id : persons)
-        parts << QStringLiteral("(IDMOL_ = ") + QString::number(id) + QLatin1Char(')');
-    return parts.isEmpty() ? QString() : QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return StockPersonRange(ParamRecord);
 }
 
 void TR2030RepForm::cmdGetReportClick()
@@ -431,25 +382,8 @@ bool TR2030RepForm::Compute(const TStockSheetOptions& options, const QDate& begi
     TRegister& reg = run.Reg;
     TDnDataSet* cards = run.Cards();
     const int chosenItem = IdParam(ParamRecord, goods ? "_IDNOM_" : "_IDMAT_");
-    if (const TStockBooks::TElement* item = books.Item(chosenItem); item && !item->Group)
-        cards->AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(chosenItem));
-    for (const char* column : {"IDURL_", "IDKBK_", "IDSCLAD_"}) {
-        const int id = IdParam(ParamRecord, QByteArray("_").append(column).constData());
-        if (id != 0)
-            cards->AddCondition(QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id));
-    }
     const int chosenAccount = IdParam(ParamRecord, "_IDACC_");
-    QSet<int> accounts;
-    if (chosenAccount != 0) {
-        const QList<int> ids = StockAccountIds(StockAccountIdList(chosenAccount, {}));
-        accounts = QSet<int>(ids.begin(), ids.end());
-        if (accounts.size() == 1 && accounts.contains(chosenAccount))
-            cards->AddCondition(QStringLiteral("IDACC_ = ") + QString::number(chosenAccount));
-    }
-    // The source of finance is a text of the record: quoted by the data layer, never pasted in.
-    const QString ifin = ParamText(ParamRecord, QStringLiteral("_IFIN_"));
-    if (!ifin.isEmpty())
-        cards->AddFieldCondition(QStringLiteral("_IFIN_"), cds::Value(ifin));
+    const QSet<int> accounts = AddStockCardConditions(*cards, ParamRecord, books, chosenItem);
     const QString persons = MolCondition();
     if (!persons.isEmpty())
         cards->AddCondition(persons);
@@ -539,9 +473,8 @@ void TR2030RepForm::WriteRows(const std::vector<TStockRow>& rows)
         set("_IDKBK_", cds::Value(r.Kbk));
         text("_CODEKBK_", r.CodeKbk);
         set("_IDNOM_", cds::Value(r.Item));
+        // The sheets show the item number under "Код" and the name under "Наименование".
         text("_CODENOM_", r.ItemName);
-        // The sheets' templates show the name from the table's own name column.
-        text("_DESCR_", r.ItemName);
         text("_NOMNOMER_", r.ItemNumber);
         text("_FULLNOMER_", r.FullNumber);
         text("_GROUP_", r.GroupName);

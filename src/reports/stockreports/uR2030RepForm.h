@@ -86,8 +86,6 @@ private:
     void LoadOwnControls();
     void StoreOwnControls();
     QList<TParamCheckBox> FlagBoxes();
-    // Clears a person's field of the record and its chooser.
-    void ClearPerson(TRefChoiceFrame* frame, const QString& key);
     // The run after the base step; false when it was broken off.
     bool Compute(const TStockSheetOptions& options, const QDate& begin, const QDate& end);
     void WriteRows(const std::vector<TStockRow>& rows);

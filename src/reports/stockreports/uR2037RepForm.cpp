@@ -42,27 +42,14 @@ void TR2037RepForm::FormCreate()
 {
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
     ctDBRadioGroupVariant = NewVariantGroup(ctPanelMain, VariantButtons);
-    auto panel = [this](const char* name) {
-        auto* p = new QFrame(ctPanelMain);
-        p->setObjectName(QString::fromLatin1(name));
-        (new QVBoxLayout(p))->setContentsMargins(0, 0, 0, 0);
-        return p;
-    };
-    ctPanelMAT = panel("ctPanelMAT");
-    ctRefChoiceFrameMAT = NewStockChoiceFrame(*this, ctPanelMAT, "ctRefChoiceFrameMAT", QStringLiteral("Номенклатура:"),
-                                              QStringLiteral("IDMAT_"), QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), true);
-    ctPanelMAT->layout()->addWidget(ctRefChoiceFrameMAT);
-    ctPanelNom = panel("ctPanelNom");
-    ctRefChoiceFrameNom = NewStockChoiceFrame(*this, ctPanelNom, "ctRefChoiceFrameNom", QStringLiteral("Номенклатура:"),
-                                              QStringLiteral("IDNOM_"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), true);
-    ctPanelNom->layout()->addWidget(ctRefChoiceFrameNom);
+    NewStockItemPanels(*this, QStringLiteral("Номенклатура:"), ctPanelMAT, ctRefChoiceFrameMAT, ctPanelNom, ctRefChoiceFrameNom);
     ctPanelNom->hide();
     ctRefChoiceFrameAcc = NewStockChoiceFrame(*this, ctPanelMain, "ctRefChoiceFrameAcc", QStringLiteral("Счет:"),
                                               QStringLiteral("IDACC_"), QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), true);
     ctRefChoiceFrameSclad = NewStockChoiceFrame(*this, ctPanelMain, "ctRefChoiceFrameSclad", QStringLiteral("Склад:"),
                                                 QStringLiteral("IDSCLAD_"), QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), false);
     // The person is not offered, its stored value still applies.
-    ctPanelMOL = panel("ctPanelMOL");
+    ctPanelMOL = NewStockPanel(ctPanelMain, "ctPanelMOL");
     ctRefChoiceFrameMOL = NewStockChoiceFrame(*this, ctPanelMOL, "ctRefChoiceFrameMOL", QStringLiteral("МОЛ:"),
                                               QStringLiteral("IDMOL_"), QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), false);
     ctPanelMOL->layout()->addWidget(ctRefChoiceFrameMOL);

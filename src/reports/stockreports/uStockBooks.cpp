@@ -9,8 +9,13 @@
 #include <algorithm>
 
 TStockBooks::TStockBooks(bool goods)
+    : TStockBooks(goods ? QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА") : QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"))
 {
-    Read(goods ? QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА") : QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), FItems);
+}
+
+TStockBooks::TStockBooks(const QString& itemBook)
+{
+    Read(itemBook, FItems);
     Read(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), FWarehouses);
     Read(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), FPersons, &FPersonOwner);
     Read(QStringLiteral("СПРАВОЧНИК.КБК"), FKbk);
@@ -26,6 +31,7 @@ void TStockBooks::Read(const QString& tableKey, QHash<int, TElement>& into, QHas
         return;
     cds::ClientDataSet* c = set.ctClientDataSet1;
     const bool hasUnit = c->FindField(QStringLiteral("IDEIZM_")) != nullptr;
+    const bool hasOffBalance = c->FindField(QStringLiteral("IDACCZB_")) != nullptr;
     const bool hasWarehouse = owners && c->FindField(QStringLiteral("IDSCLAD_")) != nullptr;
     for (c->First(); !c->Eof(); c->Next()) {
         TElement e;
@@ -35,6 +41,8 @@ void TStockBooks::Read(const QString& tableKey, QHash<int, TElement>& into, QHas
         e.Group = StockText(set, "_ELEMENT_") == QStringLiteral("0");
         if (hasUnit)
             e.Unit = RefIdOf(set.GetFieldValue(QStringLiteral("_IDEIZM_")));
+        if (hasOffBalance)
+            e.OffBalanceAccount = RefIdOf(set.GetFieldValue(QStringLiteral("_IDACCZB_")));
         const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
         into.insert(id, e);
         if (owners) {

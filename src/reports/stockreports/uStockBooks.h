@@ -18,10 +18,13 @@ public:
         int Parent = 0;
         bool Group = false;
         int Unit = 0;
+        int OffBalanceAccount = 0;   // fixed assets: the account off balance
     };
 
     // goods: "СПРАВОЧНИК.НОМЕНКЛАТУРА", else "СПРАВОЧНИК.МАТЕРИАЛЫ".
     explicit TStockBooks(bool goods);
+    // The items of the book of that key ("СПРАВОЧНИК.ОС").
+    explicit TStockBooks(const QString& itemBook);
 
     // The item of the id; none when the book does not hold it.
     const TElement* Item(int id) const;

@@ -1,5 +1,7 @@
 #include "reports/stockreports/uStockFormControls.h"
 
+#include "reports/stockreports/uStockBooks.h"
+
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uCustomReportForm.h"
@@ -11,10 +13,13 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QButtonGroup>
+#include <QEvent>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -36,20 +41,87 @@ TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, c
     return frame;
 }
 
-QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons)
+void ShowEndDateOnly(TCustomReportForm& form, const QString& caption)
 {
-    auto* group = new QGroupBox(QStringLiteral(" Вариант отчета "), parent);
-    group->setObjectName(QStringLiteral("ctDBRadioGroupVariant"));
+    const QList<QLabel*> labels = form.ctPanelDate->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (label->text() == QStringLiteral("Период с"))
+            label->setText(caption);
+        else if (label->text() == QStringLiteral("по"))
+            label->hide();
+    }
+    form.ctDBEditBDate->hide();
+}
+
+void WriteParamNumber(TDnDataSet* record, const char* key, int value)
+{
+    if (StockId(*record, key) == value)
+        return;
+    if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
+        record->Edit();
+    record->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
+}
+
+QFrame* NewStockPanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+void NewStockItemPanels(TCustomReportForm& form, const QString& materialsCaption, QFrame*& materials, TRefChoiceFrame*& materialsFrame,
+                        QFrame*& goods, TRefChoiceFrame*& goodsFrame)
+{
+    materials = NewStockPanel(form.ctPanelMain, "ctPanelMAT");
+    materialsFrame = NewStockChoiceFrame(form, materials, "ctRefChoiceFrameMAT", materialsCaption, QStringLiteral("IDMAT_"),
+                                         QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), true);
+    materials->layout()->addWidget(materialsFrame);
+    goods = NewStockPanel(form.ctPanelMain, "ctPanelNom");
+    goodsFrame = NewStockChoiceFrame(form, goods, "ctRefChoiceFrameNom", QStringLiteral("Номенклатура:"), QStringLiteral("IDNOM_"),
+                                     QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), true);
+    goods->layout()->addWidget(goodsFrame);
+}
+
+QGroupBox* NewStockRadioGroup(QWidget* parent, const char* name, const QString& caption, const QStringList& items,
+                              QButtonGroup*& buttons)
+{
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(QString::fromLatin1(name));
     auto* row = new QHBoxLayout(group);
     buttons = new QButtonGroup(group);
     int id = 0;
-    for (const QString& caption : {QStringLiteral("По материалам"), QStringLiteral("По номенклатуре")}) {
-        auto* b = new QRadioButton(caption, group);
-        b->setObjectName(QStringLiteral("ctDBRadioGroupVariant%1").arg(id));
+    for (const QString& item : items) {
+        auto* b = new QRadioButton(item, group);
+        b->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(id));
         buttons->addButton(b, id++);
         row->addWidget(b);
     }
     return group;
+}
+
+QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons)
+{
+    return NewStockRadioGroup(parent, "ctDBRadioGroupVariant", QStringLiteral(" Вариант отчета "),
+                              {QStringLiteral("По материалам"), QStringLiteral("По номенклатуре")}, buttons);
+}
+
+QString StockPersonRange(TDnDataSet* params)
+{
+    const int warehouse = StockId(*params, "_IDSCLAD_");
+    const int first = StockId(*params, "_IDMOL1_");
+    const int last = StockId(*params, "_IDMOL2_");
+    if (warehouse == 0 || (first == 0 && last == 0))
+        return QString();
+    if (first == 0 || last == 0)
+        return QStringLiteral("IDMOL_ = ") + QString::number(first != 0 ? first : last);
+    TStockBooks books(false);
+    const QList<int> persons = books.PersonsInRange(warehouse, books.LookupText(first, QStringLiteral("MOL"), QStringLiteral("CODE_")),
+                                                    books.LookupText(last, QStringLiteral("MOL"), QStringLiteral("CODE_")));
+    QStringList parts;
+    for (int id : persons)
+        parts << QStringLiteral("(IDMOL_ = ") + QString::number(id) + QLatin1Char(')');
+    return parts.isEmpty() ? QString() : QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 QStringList StockSheetAccountCodes(bool goods, bool budget)
@@ -98,6 +170,61 @@ QList<int> StockAccountIds(const QString& list)
     for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         ids.append(part.trimmed().toInt());
     return ids;
+}
+
+namespace {
+
+class TFrameEnterFilter : public QObject
+{
+public:
+    TFrameEnterFilter(QObject* parent, std::function<void()> handler) : QObject(parent), Handler(std::move(handler)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            Handler();
+        return QObject::eventFilter(watched, event);
+    }
+    std::function<void()> Handler;
+};
+
+}  // namespace
+
+void OnStockFrameEnter(QObject* owner, TRefChoiceFrame* frame, std::function<void()> handler)
+{
+    frame->ctDBEdit->installEventFilter(new TFrameEnterFilter(owner, std::move(handler)));
+}
+
+void ClearChosenId(TDnDataSet* record, TRefChoiceFrame* frame, const QString& key)
+{
+    if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
+        record->Edit();
+    record->SetFieldValue(key, cds::Value(0));
+    record->Post();
+    frame->SyncToID(0);
+}
+
+QSet<int> AddStockCardConditions(TDnDataSet& cards, TDnDataSet* params, const TStockBooks& books, int chosenItem)
+{
+    if (const TStockBooks::TElement* item = books.Item(chosenItem); item && !item->Group)
+        cards.AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(chosenItem));
+    for (const char* column : {"IDURL_", "IDKBK_", "IDSCLAD_"}) {
+        const int id = StockId(*params, QByteArray("_").append(column).constData());
+        if (id != 0)
+            cards.AddCondition(QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id));
+    }
+    const int chosenAccount = StockId(*params, "_IDACC_");
+    QSet<int> accounts;
+    if (chosenAccount != 0) {
+        const QList<int> ids = StockAccountIds(StockAccountIdList(chosenAccount, {}));
+        accounts = QSet<int>(ids.begin(), ids.end());
+        if (accounts.size() == 1 && accounts.contains(chosenAccount))
+            cards.AddCondition(QStringLiteral("IDACC_ = ") + QString::number(chosenAccount));
+    }
+    // The source of finance is a text of the record: quoted by the data layer, never pasted in.
+    const QString ifin = ParamText(params, QStringLiteral("_IFIN_"));
+    if (!ifin.isEmpty())
+        cards.AddFieldCondition(QStringLiteral("_IFIN_"), cds::Value(ifin));
+    return accounts;
 }
 
 bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count)

@@ -1,6 +1,10 @@
 #include "reports/stockreports/uStockReportsRegistration.h"
 
 #include "reports/stockreports/uR2030RepForm.h"
+#include "reports/stockreports/uR2031RepForm.h"
+#include "reports/stockreports/uR2032RepForm.h"
+#include "reports/stockreports/uR2033RepForm.h"
+#include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -8,6 +12,10 @@
 void RegisterStockReports()
 {
     RegisterReportFormClass<TR2030RepForm>("TR2030RepForm");
+    RegisterReportFormClass<TR2031RepForm>("TR2031RepForm");
+    RegisterReportFormClass<TR2032RepForm>("TR2032RepForm");
+    RegisterReportFormClass<TR2033RepForm>("TR2033RepForm");
+    RegisterReportFormClass<TR2035RepForm>("TR2035RepForm");
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
 }

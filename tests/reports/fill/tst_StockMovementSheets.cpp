@@ -23,14 +23,14 @@ protected:
 };
 TYPED_TEST_SUITE(StockMovementSheets, LedgerStorages);
 
-// A movement row: account, path in the item tree, code and name, quantity k (amount 10 k, at warehouse
+// A movement row: account, path in the item tree, code (the item number) and name, quantity k (amount 10 k, at warehouse
 // prices 8 k).
 TFields Move(const char* account, int accountId, const char* path, const char* code, const char* name, double k,
              const TFields& more = {})
 {
     return With({{QStringLiteral("_CODEACC_"), S(account)}, {QStringLiteral("_IDACC_"), cds::Value(accountId)},
-                 {QStringLiteral("_FULLNOMER_"), S(path)},  {QStringLiteral("_CODENOM_"), S(code)},
-                 {QStringLiteral("_DESCR_"), S(name)},      {QStringLiteral("_GROUP_"), S("Группа")},
+                 {QStringLiteral("_FULLNOMER_"), S(path)},  {QStringLiteral("_NOMNOMER_"), S(code)},
+                 {QStringLiteral("_CODENOM_"), S(name)},    {QStringLiteral("_GROUP_"), S("Группа")},
                  {QStringLiteral("_COL_"), cds::Value(k)},  {QStringLiteral("_SUM_"), cds::Value(10 * k)},
                  {QStringLiteral("_SUMSC_"), cds::Value(8 * k)}},
                 more);
@@ -118,7 +118,7 @@ TYPED_TEST(StockMovementSheets, ATemplateWithoutOptionalSectionsStillTotalsTheTo
     this->WriteTemplate(QStringLiteral("ДВИЖ_ТЕСТ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Фильтр&")}}},
                                                       {QStringLiteral("Шапка"), {{QStringLiteral("Код"), QStringLiteral("Кол")}}},
                                                       {QStringLiteral("Объект3"), {{QStringLiteral("&Объект3&")}}},
-                                                      {QStringLiteral("Таблица"), {{QStringLiteral("<_CODENOM_>"), QStringLiteral("<_COL_>")}}},
+                                                      {QStringLiteral("Таблица"), {{QStringLiteral("<_NOMNOMER_>"), QStringLiteral("<_COL_>")}}},
                                                       {QStringLiteral("Итог"), {{QStringLiteral("Итого"), QStringLiteral("&ИтогКол&")}}}});
     this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ПО_НОМЕНКЛАТУРЕ"), QStringLiteral("ДВИЖ_ТЕСТ"));
     auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ПО_НОМЕНКЛАТУРЕ"), QStringLiteral("Отчет"), 0, false);

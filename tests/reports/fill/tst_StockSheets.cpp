@@ -30,13 +30,13 @@ protected:
 };
 TYPED_TEST_SUITE(StockSheets, LedgerStorages);
 
-// An item row of the stock balance: account, item code and name, path in the item tree, closing
-// quantity and cost.
+// An item row of the stock balance: account, item code (the item number) and name, path in the item
+// tree, closing quantity and cost.
 TFields Item(const char* account, int accountId, const char* code, const char* name, const char* path, double col,
              double sum, const TFields& more = {})
 {
     return With({{QStringLiteral("_CODEACC_"), S(account)}, {QStringLiteral("_IDACC_"), cds::Value(accountId)},
-                 {QStringLiteral("_CODENOM_"), S(code)}, {QStringLiteral("_DESCR_"), S(name)},
+                 {QStringLiteral("_NOMNOMER_"), S(code)}, {QStringLiteral("_CODENOM_"), S(name)},
                  {QStringLiteral("_FULLNOMER_"), S(path)}, {QStringLiteral("_ECOL_"), cds::Value(col)},
                  {QStringLiteral("_ESUMSEB_"), cds::Value(sum)}},
                 more);
@@ -53,7 +53,7 @@ std::vector<TFields> BalanceRows(const char* person = "")
             Item("20", Acc20, "D1", "Доски", "D1", 2, 20, p),
             Item("20.01.01", Acc200101, "F1", "Молоток", "F\\F1", 4, 40, With(kKbk, p)),
             Item("10111", Acc10111, "C1", "Гвозди", "C1", 1, 10,
-                 With({{QStringLiteral("_POSTNUM_"), S("П-7")}, {QStringLiteral("_NOMNOMER_"), S("000123")}}, p)),
+                 With({{QStringLiteral("_POSTNUM_"), S("П-7")}}, p)),
             Item("20.01.01", Acc200101, "", "", "", 9, 90,
                  With(With(kKbk, p), {{QStringLiteral("_ISKBK_"), S("1")}})),
             Item("20.01", Acc2001, "E1", "Краска", "E1", 3, 30, p),
@@ -61,18 +61,18 @@ std::vector<TFields> BalanceRows(const char* person = "")
 }
 
 // The sheet's rows from the account headings on, batch column kept and receipt-date column removed:
-// code | name | item number | batch | quantity | cost.
+// code | name | batch | quantity | cost.
 QStringList BalanceBody()
 {
     auto row = [](const char* first, const char* name, double col, double sum) {
-        return QString::fromUtf8(first) + QLatin1Char('|') + QString::fromUtf8(name) + QStringLiteral("|||") + Q(col)
+        return QString::fromUtf8(first) + QLatin1Char('|') + QString::fromUtf8(name) + QStringLiteral("||") + Q(col)
                + QLatin1Char('|') + M(sum);
     };
     auto total = [](const char* text, double col, double sum) {
-        return QString::fromUtf8(text) + QStringLiteral("||||") + Q(col) + QLatin1Char('|') + M(sum);
+        return QString::fromUtf8(text) + QStringLiteral("|||") + Q(col) + QLatin1Char('|') + M(sum);
     };
     return {QStringLiteral("Счет 10111"),
-            QStringLiteral("C1|Гвозди|000123|П-7|") + Q(1) + QLatin1Char('|') + M(10),
+            QStringLiteral("C1|Гвозди|П-7|") + Q(1) + QLatin1Char('|') + M(10),
             total("Итого по счету 10111", 1, 10),
             QStringLiteral("Счет 20"),
             row("D1", "Доски", 2, 20),
@@ -105,12 +105,12 @@ TYPED_TEST(StockSheets, BalanceSheetGroupsByAccountAndParentWithTheirTotals)
     const QStringList shown = BookRows(*report->Book, 7);
     const QStringList head = {QStringLiteral("Ведомость остатков материальных ценностей"),
                               QStringLiteral("Остатки на 31.03.2024"), QStringLiteral("Склад: Основной;"),
-                              QStringLiteral("Код|Наименование|Номенкл. номер|Партия|Количество|Сумма"),
-                              QStringLiteral("1|2|3|4|6|7")};
+                              QStringLiteral("Код|Наименование|Партия|Количество|Сумма"),
+                              QStringLiteral("1|2|3|5|6")};
     EXPECT_EQ(shown.mid(0, head.size()), head);
     QStringList expected = BalanceBody();
-    expected << QStringLiteral("Итого||||") + Q(15) + QLatin1Char('|') + M(150)
-             << QStringLiteral("Всего по ведомости||||") + Q(15) + QLatin1Char('|') + M(150);
+    expected << QStringLiteral("Итого|||") + Q(15) + QLatin1Char('|') + M(150)
+             << QStringLiteral("Всего по ведомости|||") + Q(15) + QLatin1Char('|') + M(150);
     EXPECT_EQ(shown.mid(head.size(), expected.size()), expected);
     EXPECT_EQ(XlrdShownRows(*report->Book, this->Forms.path(), 7).mid(head.size(), expected.size()), expected);
     EXPECT_EQ(shown.last(), expected.last());
@@ -128,29 +128,29 @@ TYPED_TEST(StockSheets, BalanceSheetByPersonStartsAPagePerPersonAndKeepsTheWhole
                       Item("20", Acc20, "D2", "Брус", "D2", 3, 30, {{QStringLiteral("_CODEMOL_"), S("Петров")}})});
     ASSERT_TRUE(report->BuildReport(false));
     const QStringList shown = BookRows(*report->Book, 7);
-    // batch column removed, receipt date kept: code | name | item number | date | quantity | cost
+    // batch column removed, receipt date kept: code | name | date | quantity | cost
     const QStringList expected = {
         QStringLiteral("Ведомость остатков материальных ценностей"),
         QString(),
         QStringLiteral("Отбор: МОЛ: Иванов;"),
-        QStringLiteral("Код|Наименование|Номенкл. номер|Дата поступления|Количество|Сумма"),
-        QStringLiteral("1|2|3|5|6|7"),
+        QStringLiteral("Код|Наименование|Дата поступления|Количество|Сумма"),
+        QStringLiteral("1|2|4|5|6"),
         QStringLiteral("Счет 10111"),
-        QStringLiteral("C1|Гвозди|||") + Q(1) + QLatin1Char('|') + M(10),
-        QStringLiteral("Итого по счету 10111||||") + Q(1) + QLatin1Char('|') + M(10),
-        QStringLiteral("Итого||||") + Q(1) + QLatin1Char('|') + M(10),
-        QStringLiteral("Всего по ведомости||||") + Q(1) + QLatin1Char('|') + M(10),
+        QStringLiteral("C1|Гвозди||") + Q(1) + QLatin1Char('|') + M(10),
+        QStringLiteral("Итого по счету 10111|||") + Q(1) + QLatin1Char('|') + M(10),
+        QStringLiteral("Итого|||") + Q(1) + QLatin1Char('|') + M(10),
+        QStringLiteral("Всего по ведомости|||") + Q(1) + QLatin1Char('|') + M(10),
         QStringLiteral("Ведомость остатков материальных ценностей"),
         QString(),
         QStringLiteral("Отбор: МОЛ: Петров;"),
-        QStringLiteral("Код|Наименование|Номенкл. номер|Дата поступления|Количество|Сумма"),
-        QStringLiteral("1|2|3|5|6|7"),
+        QStringLiteral("Код|Наименование|Дата поступления|Количество|Сумма"),
+        QStringLiteral("1|2|4|5|6"),
         QStringLiteral("Счет 20"),
-        QStringLiteral("D1|Доски||03.02.2024|") + Q(2) + QLatin1Char('|') + M(20),
-        QStringLiteral("D2|Брус|||") + Q(3) + QLatin1Char('|') + M(30),
-        QStringLiteral("Итого по счету 20||||") + Q(5) + QLatin1Char('|') + M(50),
-        QStringLiteral("Итого||||") + Q(5) + QLatin1Char('|') + M(50),   // the person's own total
-        QStringLiteral("Всего по ведомости||||") + Q(6) + QLatin1Char('|') + M(60),
+        QStringLiteral("D1|Доски|03.02.2024|") + Q(2) + QLatin1Char('|') + M(20),
+        QStringLiteral("D2|Брус||") + Q(3) + QLatin1Char('|') + M(30),
+        QStringLiteral("Итого по счету 20|||") + Q(5) + QLatin1Char('|') + M(50),
+        QStringLiteral("Итого|||") + Q(5) + QLatin1Char('|') + M(50),   // the person's own total
+        QStringLiteral("Всего по ведомости|||") + Q(6) + QLatin1Char('|') + M(60),
     };
     EXPECT_EQ(shown.mid(0, expected.size()), expected);
     EXPECT_EQ(report->Book->GetValue(QStringLiteral("ИтогКол3")).toDouble(), 6.0);
@@ -175,7 +175,8 @@ TYPED_TEST(StockSheets, TurnoverSheetDetailRowsAndTotalsOfEveryAmount)
     };
     auto item = [&](const char* account, int id, const char* code, const char* path, double b, double d, double c) {
         return With(amounts(b, d, c), {{QStringLiteral("_CODEACC_"), S(account)}, {QStringLiteral("_IDACC_"), cds::Value(id)},
-                                       {QStringLiteral("_CODENOM_"), S(code)}, {QStringLiteral("_DESCR_"), S(code)},
+                                       {QStringLiteral("_NOMNOMER_"), S(code)},
+                                       {QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Имя ") + QString::fromUtf8(code))},
                                        {QStringLiteral("_FULLNOMER_"), S(path)}});
     };
     AddRows(*report, {detail(2, 2, "", 4), item("20.01.01", Acc200101, "A", "A", 1, 4, 2), detail(1, 1, "60", 4),
@@ -187,7 +188,10 @@ TYPED_TEST(StockSheets, TurnoverSheetDetailRowsAndTotalsOfEveryAmount)
             cells << Q(q) << M(10 * q);
         return cells.join(QLatin1Char('|'));
     };
-    auto named = [&](const QString& code, double b, double d, double c) { return code + QLatin1Char('|') + code + line(QString(), b, d, c).mid(1); };
+    // the item number under "Код", the name under "Наименование"
+    auto named = [&](const QString& code, double b, double d, double c) {
+        return code + QStringLiteral("|Имя ") + code + line(QString(), b, d, c).mid(1);
+    };
     const QStringList expected = {
         QStringLiteral("Счет 20.01|20"),
         named(QStringLiteral("B"), 2, 0, 1),

@@ -57,6 +57,10 @@ const char* const kMaterialBooks =
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_in\tDESCR=Поступление материалов\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_out\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Отпуск материалов в производство\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_out\tDESCR=Отпуск материалов в производство\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=КСчТЧ\tSHACCCT=СчТЧ\n"
+    "СПРАВОЧНИК.СОТРУДНИКИ\te1\tCODE=901\tDESCR=Дмитриев Олег\n"
+    "СПРАВОЧНИК.СОТРУДНИКИ\te2\tCODE=902\tDESCR=Егорова Анна\n"
+    "СПРАВОЧНИК.ОПЕРАЦИИ\top_give\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Выдача материалов на нужды\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\tISVIDANO=1\n"
+    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_give\tDESCR=Выдача материалов на нужды\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=КСчТЧ\tSHACCCT=СчТЧ\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_hand\tOWNER=$ТИПОВАЯ_ОПЕРАЦИЯ\tDESCR=Операция материалов вручную\tDEL=0\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_hand\tDESCR=По строке\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n";
 
@@ -72,6 +76,12 @@ const char* const kMaterialBooks =
     "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price \
     "\tSNUSEB=" sum "\tIDACC=#10.01\tIDACCBS=#10.01\tIDANL1BS=@" item "\tIDANL2BS=@" store "\tIDACCKS=#20"               \
     "\tIDSCLAD=@" store "\tIDMOL=@" person "\n"
+
+// A row giving materials of the first warehouse's first person to an employee.
+#define DN_MAT_GIVE(item, col, price, sum, employee)                                                                  \
+    "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price \
+    "\tSNUSEB=" sum "\tIDACC=#10.01\tIDACCBS=#10.01\tIDANL1BS=@" item "\tIDANL2BS=@st1\tIDACCKS=#20\tIDSCLAD=@st1\tIDMOL=@p1"  \
+    "\tIDLK=@" employee "\n"
 
 // February and March 2025: receipts into both warehouses (К-1 at two unit costs, 100 in the first,
 // 120 in the second), materials given out in February and in March; working clothes put into use in
@@ -91,11 +101,22 @@ const char* const kMaterialDocuments =
     "ПОСТУПЛЕНИЕ_МПЗ\tМ-4\t2025-01-10\tOPER=@op_in\tIDURL=@morg\tIDKAG=@sup\tIDSCLAD=@st2\tIDMOL=@q1\n" DN_MAT_IN_ON(
         "10.11", "c1", "2", "500.00", "1000.00", "st2", "q1", "\tDEXPIN=2025-01-10\tDEXPMONTH=2")
         DN_MAT_IN_ON("10.11", "c2", "10", "40.00", "400.00", "st2", "q1", "\tDEXPIN=2025-01-11\tDEXPMONTH=2")
-        DN_MAT_IN_ON("10.11", "c3", "1", "900.00", "900.00", "st2", "q1", "\tDEXPIN=2025-01-05\tDEXPMONTH=2");
+        DN_MAT_IN_ON("10.11", "c3", "1", "900.00", "900.00", "st2", "q1", "\tDEXPIN=2025-01-05\tDEXPMONTH=2")
+    // April: materials given to two employees by the first person in two documents, an issue to
+    // production and an issue by another person in between.
+    "ВЫБЫТИЕ_МПЗ\tВМ-1\t2025-04-02\tOPER=@op_give\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p1\n" DN_MAT_GIVE(
+        "k1", "2", "100.00", "200.00", "e1") DN_MAT_GIVE("g1", "10", "2.00", "20.00", "e2") DN_MAT_GIVE("v1", "1", "30.00", "30.00", "e1")
+    "ВЫБЫТИЕ_МПЗ\tТ-3\t2025-04-10\tOPER=@op_out\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p1\n" DN_MAT_OUT(
+        "g1", "5", "2.00", "10.00", "st1", "p1")
+    "ВЫБЫТИЕ_МПЗ\tВМ-2\t2025-04-15\tOPER=@op_give\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p1\n" DN_MAT_GIVE(
+        "k1", "1", "100.00", "100.00", "e1") DN_MAT_GIVE("g1", "5", "2.00", "10.00", "e1")
+    "ВЫБЫТИЕ_МПЗ\tВМ-3\t2025-04-20\tOPER=@op_give\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p2\n" DN_MAT_OUT(
+        "k2", "1", "250.00", "250.00", "st1", "p2");
 
 #undef DN_MAT_IN
 #undef DN_MAT_IN_ON
 #undef DN_MAT_OUT
+#undef DN_MAT_GIVE
 
 template <bool Dbf>
 class TStockFormSuite : public tPrintFixture::TPrintSuite<Dbf>
@@ -119,7 +140,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2037RepForm", "TR2038RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -251,6 +272,21 @@ inline QString ExportJournal(const QString& folder)
     TLedgerJournalExport exporter;
     const QString file = QDir(folder).filePath(QStringLiteral("entries.journal"));
     return exporter.WriteFile(file) ? file : QString();
+}
+
+// The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
+// entries, in [begin, end), of one side (0 both).
+inline qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
+{
+    qint64 sum = 0;
+    tJournalBalances::TQuery q;
+    q.Begin = begin;
+    q.End = end;
+    q.Side = side;
+    for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+        if (account == QStringLiteral("41") || account.startsWith(QStringLiteral("41.")))
+            sum += kopecks;
+    return sum;
 }
 
 }  // namespace tStockForms

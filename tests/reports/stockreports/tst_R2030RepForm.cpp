@@ -99,21 +99,6 @@ std::map<QString, TItemBalance> SourceBalances(const QDate& before)
     return result;
 }
 
-// The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
-// entries, in [begin, end), of one side (0 both).
-qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
-{
-    qint64 sum = 0;
-    tJournalBalances::TQuery q;
-    q.Begin = begin;
-    q.End = end;
-    q.Side = side;
-    for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
-        if (account == QStringLiteral("41") || account.startsWith(QStringLiteral("41.")))
-            sum += kopecks;
-    return sum;
-}
-
 TYPED_TEST(R2030RepForm, DemoGoodsBalanceOnTheFirstOfAprilIsTheSourcesAndHledgers)
 {
     const int demo = LegalEntityByCode(QStringLiteral("0001"));
@@ -154,6 +139,13 @@ TYPED_TEST(R2030RepForm, DemoGoodsBalanceOnTheFirstOfAprilIsTheSourcesAndHledger
     const QString money = QString::number(total / 100.0, 'f', 2);
     EXPECT_TRUE(std::any_of(xls.begin(), xls.end(), [&](const QString& l) { return l.endsWith(QLatin1Char('|') + money); }))
         << xls.join(QLatin1Char('\n')).toStdString();
+    // Each item's line: its number under "Код", its name under "Наименование".
+    for (const QString& item : Rows(*form->ReportTable, {QStringLiteral("_NOMNOMER_"), QStringLiteral("_CODENOM_")})) {
+        const QString name = item.section(QLatin1Char('|'), 1);
+        EXPECT_FALSE(name.isEmpty() || name == item.section(QLatin1Char('|'), 0, 0)) << item.toStdString();
+        EXPECT_TRUE(std::any_of(xls.begin(), xls.end(), [&](const QString& l) { return l.startsWith(item + QLatin1Char('|')); }))
+            << item.toStdString() << "\n" << xls.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TYPED_TEST(R2030RepForm, DemoGoodsTurnoversOfTheQuarterAreHledgers)

@@ -1,0 +1,144 @@
+// The statement of inventories issued to employees on both storages over the materials fixture's
+// April: two issue documents of the first warehouse's first person give three materials to two
+// employees; an issue to production and an issue by another person count nothing. The cross table
+// (employees down, materials across in alphabetical order, with the total quantity, price and
+// amount rows), the materials' columns, the account correspondences and the report rows as worked
+// out by hand; a month without documents builds nothing and says so; a material the book lacks gets
+// a column of its own captioned with its id; the month and year controls write the whole month; a
+// person of another warehouse is cleared.
+
+#include "tStockFormsFixture.h"
+
+#include "reports/stockreports/uR2033RepForm.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+
+using namespace tStockForms;
+
+namespace {
+
+template <typename B>
+class R2033RepForm : public TStockFormSuite<B::value>
+{
+protected:
+    TR2033RepForm* Form(int month, int year)
+    {
+        TR2033RepForm* form = this->template Open<TR2033RepForm>(605);
+        if (!form)
+            return nullptr;
+        form->ctRefChoiceFrameURL->TakeFoundElement(LegalEntityByCode(QStringLiteral("0090")));
+        form->ctEditYear->setValue(year);
+        form->ctComboBoxMonth->setCurrentIndex(month - 1);
+        form->ctRefChoiceFrameSclad->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("11")));
+        form->IdleStep();
+        form->ctRefChoiceFrameMOL->TakeFoundElement(Person(QStringLiteral("Антонов")));
+        form->IdleStep();
+        return form;
+    }
+    static int Person(const QString& name)
+    {
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"));
+        if (!set.Open())
+            return 0;
+        for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+            if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
+                return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+        return 0;
+    }
+    // The cross table: type|employee|a cell per material column, in its order.
+    static QStringList Cross(TR2033RepForm* form)
+    {
+        QStringList rows;
+        TDnDataSet* c = form->CrossTable();
+        if (!c)
+            return rows;
+        for (c->First(); !c->ctClientDataSet1->Eof(); c->ctClientDataSet1->Next()) {
+            QStringList cells = {c->GetFieldValue(QStringLiteral("_TYPE_")).toString(), c->GetFieldValue(QStringLiteral("_NAMELK_")).toString().trimmed()};
+            for (const QString& m : form->MaterialList())
+                cells << QString::number(c->GetFieldValue(QStringLiteral("_F") + m.section(QLatin1Char('='), -1)).toDouble(), 'f', 2);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+};
+TYPED_TEST_SUITE(R2033RepForm, Storages);
+
+}  // namespace
+
+TYPED_TEST(R2033RepForm, AprilsIssuesToEmployeesAsWorkedOutByHand)
+{
+    TR2033RepForm* form = this->Form(4, 2025);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate(2025, 4, 1));
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), QDate(2025, 4, 30));
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_FALSE(form->Report->LastEditor.isNull());
+    const int rags = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("В-1"));
+    const int nails = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Г-1"));
+    const int white = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("К-1"));
+    EXPECT_EQ(form->MaterialList(), (QStringList{QStringLiteral("Ветошь=%1").arg(rags), QStringLiteral("Гвозди=%1").arg(nails),
+                                                 QStringLiteral("Краска белая=%1").arg(white)}));
+    EXPECT_EQ(form->CorrespondenceList(), QStringList{QStringLiteral("20=10.01")});
+    EXPECT_EQ(this->Cross(form), (QStringList{QStringLiteral("0|Дмитриев Олег|1.00|5.00|3.00"), QStringLiteral("0|Егорова Анна|0.00|10.00|0.00"),
+                                              QStringLiteral("1||1.00|15.00|3.00"), QStringLiteral("2||30.00|2.00|100.00"),
+                                              QStringLiteral("3||30.00|30.00|300.00")}));
+    // One report row per material and employee.
+    EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_NAMELK_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"),
+                                               QStringLiteral("_SUMED_")})),
+              (QStringList{QStringLiteral("Дмитриев Олег|1.000|30.00|30.00"), QStringLiteral("Дмитриев Олег|3.000|300.00|100.00"),
+                           QStringLiteral("Дмитриев Олег|5.000|10.00|2.00"), QStringLiteral("Егорова Анна|10.000|20.00|2.00")}));
+}
+
+TYPED_TEST(R2033RepForm, AMonthWithoutIssuesBuildsNothingAndSaysSo)
+{
+    TR2033RepForm* form = this->Form(3, 2025);
+    ASSERT_NE(form, nullptr);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Отчет не сформирован: Документы выдачи МПЗ этого МОЛ за месяц не найдены.")});
+    EXPECT_TRUE(form->Report->LastEditor.isNull());
+}
+
+TYPED_TEST(R2033RepForm, AMaterialTheBookLacksGetsAColumnOfItsOwn)
+{
+    TDnDataSet lines(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ВЫБЫТИЕ_МПЗ"));
+    lines.AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("В-1"))), true);
+    ASSERT_TRUE(lines.Open());
+    ASSERT_EQ(lines.RecordCount(), 1);
+    const int line = RefIdOf(lines.GetFieldValue(QStringLiteral("_ID_")));
+    const cds::Value item = lines.GetFieldValue(QStringLiteral("_IDNOM_"));
+    SetColumn(QStringLiteral("ДОК.ТАБЛИЦА.ВЫБЫТИЕ_МПЗ"), line, QStringLiteral("_IDNOM_"), cds::Value(987654));
+    QStringList monitor;
+    this->Host().MonitorHook = [&monitor](const QString& l) { monitor << l; };
+    TR2033RepForm* form = this->Form(4, 2025);
+    ASSERT_NE(form, nullptr);
+    form->cmdGetReport->trigger();
+    this->Host().MonitorHook = nullptr;
+    SetColumn(QStringLiteral("ДОК.ТАБЛИЦА.ВЫБЫТИЕ_МПЗ"), line, QStringLiteral("_IDNOM_"), item);
+    ASSERT_FALSE(monitor.isEmpty());
+    EXPECT_EQ(monitor.first(), QStringLiteral("Не найден материал с ID = 987654"));
+    EXPECT_TRUE(form->MaterialList().contains(QStringLiteral("987654=987654")));
+    EXPECT_TRUE(this->Cross(form).contains(QStringLiteral("3||30.00|30.00|300.00"))) << this->Cross(form).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(form->Report->LastEditor.isNull());
+}
+
+TYPED_TEST(R2033RepForm, PeriodControlsAndThePersonOfTheWarehouse)
+{
+    TR2033RepForm* form = this->Form(4, 2025);
+    ASSERT_NE(form, nullptr);
+    form->ctEditYear->setValue(form->ctEditYear->maximum());
+    form->ctComboBoxMonth->setCurrentIndex(11);
+    const int year = form->ctEditYear->maximum();
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate(year, 12, 1));
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), QDate(year, 12, 31));
+    EXPECT_NE(RefIdOf(form->ParamRecord->GetFieldValue(QStringLiteral("_IDMOL_"))), 0);
+    form->ctRefChoiceFrameSclad->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("12")));
+    form->IdleStep();
+    EXPECT_EQ(RefIdOf(form->ParamRecord->GetFieldValue(QStringLiteral("_IDMOL_"))), 0);
+    EXPECT_FALSE(form->cmdGetReport->isEnabled());
+    form->ctRefChoiceFrameSclad->TakeFoundElement(0);
+    form->IdleStep();
+    EXPECT_FALSE(form->ctRefChoiceFrameMOL->isEnabled());
+}
