@@ -11,6 +11,7 @@
 #include "service/processing/uCheckSCardRegister.h"
 #include "service/processing/uCheckSCardRegisterForm.h"
 #include "service/processing/uCountSredSKForm.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
@@ -181,6 +182,103 @@ TYPED_TEST(CheckSCardWindow, RightsOptionsAndARunThatRecomputesACard)
     ASSERT_TRUE(cards.Open());
     EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ECOL_"), 2);
     EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ESUMSEB_"), 20);
+}
+
+// Fixed assets: the period panel and their two options shown, the redundancy check hidden; the
+// month's depreciation only on a month's first day, empty cards only as of today and not when a
+// movement is dated later (the message, the option unticked, the run going on without it); a run
+// on the first of May that takes a fully depreciated asset's month's depreciation away.
+TYPED_TEST(CheckSCardWindow, FixedAssetsFollowTheEndDate)
+{
+    auto& host = this->Host();
+    TCheckSCardRegisterForm form;
+    form.SetRegisterTypeIndex(2);
+    EXPECT_FALSE(form.ctPanelPeriod->isHidden());
+    EXPECT_TRUE(form.ctCheckBoxDoubleCard->isHidden());
+    EXPECT_FALSE(form.ctCheckBoxAmmInZero->isHidden());
+    EXPECT_FALSE(form.ctCheckBoxAccKBK->isHidden());
+    EXPECT_FALSE(form.ctInitDateStringFrameBDate->ctMaskEdit->isEnabled());
+    EXPECT_EQ(form.ctInitDateStringFrameEDate->Date(), QDate::currentDate());
+    EXPECT_TRUE(form.ctCheckIsDelBoxFreeCard->isEnabled());
+
+    form.ctInitDateStringFrameEDate->SetDate(QDate(2024, 5, 1));
+    EXPECT_TRUE(form.ctCheckBoxAmmInZero->isEnabled());
+    EXPECT_FALSE(form.ctCheckIsDelBoxFreeCard->isEnabled());
+    form.ctCheckBoxAmmInZero->setChecked(true);
+    form.ctInitDateStringFrameEDate->SetDate(QDate(2024, 5, 2));
+    EXPECT_FALSE(form.ctCheckBoxAmmInZero->isEnabled());
+    EXPECT_FALSE(form.ctCheckBoxAmmInZero->isChecked());
+
+    // Materials hide the period and the fixed-asset options.
+    form.ctCheckBoxAccKBK->setChecked(true);
+    form.SetRegisterTypeIndex(0);
+    EXPECT_TRUE(form.ctPanelPeriod->isHidden());
+    EXPECT_TRUE(form.ctCheckBoxAmmInZero->isHidden());
+    EXPECT_FALSE(form.ctCheckBoxAccKBK->isChecked());
+    EXPECT_FALSE(form.ctCheckBoxDoubleCard->isHidden());
+    EXPECT_TRUE(form.ctCheckIsDelBoxFreeCard->isEnabled());
+
+    // An empty card, and a movement dated after today: the empty card is not deleted.
+    const QString os = QStringLiteral("РЕГИСТР.ОС");
+    const int empty = host.AddRow(os, {{QStringLiteral("IDURL_"), this->Entity}});
+    const int asset = host.AddRow(os, {{QStringLiteral("IDURL_"), this->Entity},
+                                       {QStringLiteral("ECOL_"), 1.0},
+                                       {QStringLiteral("SUMBS_"), 600.0},
+                                       {QStringLiteral("SUMAM_"), 600.0},
+                                       {QStringLiteral("SUMAMM_"), 50.0},
+                                       {QStringLiteral("AMSPOSOB_"), QStringLiteral("1")},
+                                       {QStringLiteral("CONDITION_"), QStringLiteral("1")},
+                                       {QStringLiteral("SROKPI_"), 12}});
+    auto record = [&](const QDate& date, double month) {
+        host.AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), {{QStringLiteral("CONNECT_"), asset},
+                                                          {QStringLiteral("IDURL_"), this->Entity},
+                                                          {QStringLiteral("DOCDATE_"), date},
+                                                          {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")},
+                                                          {QStringLiteral("ECOL_"), 1.0},
+                                                          {QStringLiteral("SUMBS_"), 600.0},
+                                                          {QStringLiteral("SUMAM_"), 600.0},
+                                                          {QStringLiteral("SUMAMM_"), month},
+                                                          {QStringLiteral("AMSPOSOB_"), QStringLiteral("1")},
+                                                          {QStringLiteral("CONDITION_"), QStringLiteral("1")},
+                                                          {QStringLiteral("SROKPI_"), 12}});
+    };
+    record(QDate(2024, 4, 30), 50);
+    record(QDate::currentDate().addDays(1), 0);
+    form.SetRegisterTypeIndex(2);
+    form.ctInitDateStringFrameEDate->SetDate(QDate::currentDate());
+    form.ctCheckIsDelBoxFreeCard->setChecked(true);
+    {
+        TScriptedMessageBoxes boxes({IDOK, IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked().front().Text,
+                  QStringLiteral("Имеются документы с датами больше даты пересчета!\nУдаление карточек невозможно!"));
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    EXPECT_FALSE(form.ctCheckIsDelBoxFreeCard->isChecked());
+    TDnDataSet cards(nullptr, os);
+    cards.AddCondition(QStringLiteral("(ID_ = %1)").arg(empty), true);
+    ASSERT_TRUE(cards.Open());
+    EXPECT_EQ(cards.RecordCount(), 1);
+
+    // The first of May: the asset depreciated in full loses April's month's depreciation.
+    form.ctInitDateStringFrameEDate->SetDate(QDate(2024, 5, 1));
+    form.ctCheckBoxAmmInZero->setChecked(true);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_FALSE(boxes.Asked().empty());
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    TDnDataSet card(nullptr, os);
+    card.AddCondition(QStringLiteral("(ID_ = %1)").arg(asset), true);
+    ASSERT_TRUE(card.Open());
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&card, "_SUMAMM_"), 0);
+    TDnDataSet state(nullptr, QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"));
+    state.AddCondition(QStringLiteral("(CONNECT_ = %1)and(DOCTIME_ = '00:00:01')").arg(asset), true);
+    ASSERT_TRUE(state.Open());
+    ASSERT_EQ(state.RecordCount(), 1);
+    EXPECT_EQ(uRegisterValues::DateOf(&state, "_DOCDATE_"), QDate(2024, 5, 1));
 }
 
 }  // namespace tCheckSCardRegisterForm
