@@ -51,6 +51,8 @@ public:
 private:
     std::unique_ptr<TRegisterServices> FOwnServices;
     TCostRules FRules;
+    // Goods outside budget accounting: the extra sums "ПР" and "ВР" go along.
+    bool FGoodsSums = false;
     QList<int> FItems;
     bool CalcItem(int itemId, bool& changed);
     void AddMessage(const QString& line);

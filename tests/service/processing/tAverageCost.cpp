@@ -227,4 +227,51 @@ TYPED_TEST(AverageCost, AMonthOutsideTheTotalsOrAYearWithoutADateIsRefusedUntouc
     }
 }
 
+// Goods outside budget accounting carry their extra sums "ПР" and "ВР" into the issue, its
+// disposal row and the cards; in budget accounting they stay as they are.
+TYPED_TEST(AverageCost, GoodsCarryTheirExtraSumsIntoTheIssueItsRowAndTheCards)
+{
+    const QString goods = QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), moves = goods + QStringLiteral("_ОБОРОТЫ");
+    const QString rows = QStringLiteral("ДОК.ТАБЛИЦА.ВЫБЫТИЕ_ТОВАРОВ");
+    for (const bool budget : {true, false}) {
+        this->Db->Clear();
+        this->Services.Options[QStringLiteral("_ISBUDJET_")] = QString::fromLatin1(budget ? "1" : "0");
+        // 10 for 100 with ПР 30 and ВР 10; 10 received for 200 with ПР 20 and ВР 5; 4 issued.
+        const int card = this->Db->Insert(goods, {{QStringLiteral("IDNOM"), cds::Value(1)},  {QStringLiteral("IDURL"), cds::Value(1)},
+                                                  {QStringLiteral("IDSCLAD"), cds::Value(1)}, {QStringLiteral("IDMOL"), cds::Value(1)},
+                                                  {QStringLiteral("IDACC"), cds::Value(41)},  {QStringLiteral("BCOL"), cds::Value(10.0)},
+                                                  {QStringLiteral("BSUMSEB"), cds::Value(100.0)}, {QStringLiteral("BSUMPR"), cds::Value(30.0)},
+                                                  {QStringLiteral("BSUMVR"), cds::Value(10.0)}});
+        const int row = this->Db->Insert(rows, {{QStringLiteral("CONNECT"), cds::Value(700)}, {QStringLiteral("SUMSEB"), cds::Value(1.0)}});
+        auto move = [&](bool credit, double qty, double sum, double pr, double vr, int doc, int docRow) {
+            return this->Db->Insert(moves, {{QStringLiteral("CONNECT"), cds::Value(card)},
+                                            {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, credit ? 20 : 10))},
+                                            {QStringLiteral("ISCREDIT"), cds::Value(QString::fromLatin1(credit ? "1" : "0"))},
+                                            {credit ? QStringLiteral("CREDCOL") : QStringLiteral("DEBCOL"), cds::Value(qty)},
+                                            {QStringLiteral("SUMSEB"), cds::Value(sum)},
+                                            {QStringLiteral("SUMPR"), cds::Value(pr)},
+                                            {QStringLiteral("SUMVR"), cds::Value(vr)},
+                                            {QStringLiteral("IDDOC"), cds::Value(doc)},
+                                            {QStringLiteral("IDDOCITEM"), cds::Value(docRow)}});
+        };
+        move(false, 10, 200, 20, 5, 0, 0);
+        const int issue = move(true, 4, 1, 1, 1, 700, row);
+        TAverageCost run;
+        run.RegisterType = 1;
+        ASSERT_EQ(this->Run(run), TProcessingOutcome::Done) << budget;
+        // 300 / 20 × 4 = 60; ПР 50 / 20 × 4 = 10, ВР 15 / 20 × 4 = 3.
+        const auto m = this->Row(moves, issue), r = this->Row(rows, row), c = this->Row(goods, card);
+        EXPECT_DOUBLE_EQ(Num(m, "SUMSEB_"), 60) << budget;
+        EXPECT_DOUBLE_EQ(Num(r, "SUMSEB_"), 60) << budget;
+        EXPECT_DOUBLE_EQ(Num(m, "SUMPR_"), budget ? 1 : 10) << budget;
+        EXPECT_DOUBLE_EQ(Num(m, "SUMVR_"), budget ? 1 : 3) << budget;
+        EXPECT_DOUBLE_EQ(Num(r, "SUMPR_"), budget ? 0 : 10) << budget;
+        EXPECT_DOUBLE_EQ(Num(r, "SUMVR_"), budget ? 0 : 3) << budget;
+        // The card: 16 units, ПР 30 + 20 - 10 = 40, ВР 10 + 5 - 3 = 12.
+        EXPECT_DOUBLE_EQ(Num(c, "ESUMPR_"), budget ? 0 : 40) << budget;
+        EXPECT_DOUBLE_EQ(Num(c, "ESUMVR_"), budget ? 0 : 12) << budget;
+        EXPECT_DOUBLE_EQ(Num(c, "ECOL_"), 16) << budget;
+    }
+}
+
 }  // namespace
