@@ -379,9 +379,8 @@ bool TAverageCost::CalcItem(int itemId, bool& changed)
     }
     if (!changed)
         return true;
-    if (WriteHook() && !WriteHook()(itemId))
-        return false;
-    if (!cards.ApplyUpdates(false) || !movements.ApplyUpdates(false))
-        return false;
-    return !rows || rows->ApplyUpdates(false);
+    // The three tables of the item, each written after the hook had its say.
+    auto hook = [itemId] { return !WriteHook() || WriteHook()(itemId); };
+    return hook() && cards.ApplyUpdates(false) && hook() && movements.ApplyUpdates(false) && hook()
+           && (!rows || rows->ApplyUpdates(false));
 }

@@ -73,10 +73,11 @@ public:
         if (FPending == 0)
             return true;
         const bool ok = RunInOneTransaction([&] {
-            CallHook(FLastId);
-            for (TDnDataSet* set : FSets)
+            for (TDnDataSet* set : FSets) {
+                CallHook(FLastId);
                 if (!set->ApplyUpdates(false))
                     return false;
+            }
             return true;
         });
         if (!ok)
@@ -292,13 +293,17 @@ bool TCheckSCardRegister::MergeCard(int keptId, int duplicateId)
         moves.Post();
     }
     CallHook(duplicateId);
-    if (!moves.ApplyUpdates(false) || !cards.ApplyUpdates(false))
+    if (!moves.ApplyUpdates(false))
+        return false;
+    CallHook(duplicateId);
+    if (!cards.ApplyUpdates(false))
         return false;
     TDnDataSet corrections(nullptr, movementsKey);
     corrections.AddCondition(QStringLiteral("(CONNECT_ = %1)and(ISCORR_ = '1')").arg(keptId), true);
-    if (!corrections.Open())
+    if (!corrections.Open() || !FoldCorrections(corrections))
         return false;
-    return FoldCorrections(corrections) && corrections.ApplyUpdates(false);
+    CallHook(duplicateId);
+    return corrections.ApplyUpdates(false);
 }
 
 bool TCheckSCardRegister::FoldCorrections(TDnDataSet& corrections)

@@ -61,8 +61,8 @@ public:
     bool RunStage2() override;
     bool RunStage3() override;
 
-    // A hook called inside each unit before it is written (the unit's card or movement id); the
-    // tests inject a failure or a kill there.
+    // A hook called inside each unit before each of its tables is written (the unit's card or
+    // movement id); the tests inject a failure or a kill there.
     using TUnitHook = std::function<void(int id)>;
     static TUnitHook SetUnitHook(TUnitHook hook);
 
