@@ -9,6 +9,7 @@
 
 #include "tRegisterFixture.h"
 #include "tStockCards.h"
+#include "tStockChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,11 @@ protected:
                                       {QStringLiteral("SNUEDSEB"), cds::Value(10.0)}});
         AddMove(Card1, QDate(2024, 3, 10), "10:00:00", false, 10, 140);
         Issue = AddMove(Card2, QDate(2024, 3, 5), "10:00:00", true, 4, 40, 500, IssueRow);
-        // Item 2 (FIFO): must stay as it is.
-        Card3 = AddCard(2, 5, 50);
+        // Item 2 (FIFO): must stay as it is; 5 for 50, 2 issued for 17, ending at 3 for 33.
+        Card3 = tStockCards::AddMaterialsCard(*Db, 2, 5, 50,
+                                              {{QStringLiteral("ECOL"), cds::Value(3.0)},
+                                               {QStringLiteral("ESUMSEB"), cds::Value(33.0)},
+                                               {QStringLiteral("ESNUSEB"), cds::Value(33.0)}});
         FifoIssue = AddMove(Card3, QDate(2024, 3, 5), "10:00:00", true, 2, 17);
         // Item 3 ("6"): 10 for 100; an issue of 5 at 09:00 and 10 received for 400 at 15:00.
         Card4 = AddCard(3, 10, 100);
@@ -154,6 +158,13 @@ TYPED_TEST(AverageCost, AMonthIsRepricedCorrectedAndWrittenBackItemByItem)
     EXPECT_DOUBLE_EQ(Num(this->Row(kMoves, this->FifoIssue), "SUMSEB_"), 17);
     EXPECT_EQ(this->Db->Dump(kMat, false).filter(QStringLiteral("IDNOM_=2.0")), fifoBefore);
     EXPECT_TRUE(this->Corrections(this->Card3).isEmpty());
+
+    // Read back without the program, every card is its begin plus its movements and correcting
+    // records; account 10 holds 240 + 72 + 33 + 450 = 795 for 20 + 6 + 3 + 15 = 44 units.
+    const tStockChecks::TReadBack read = tStockChecks::ReadBack(*this->Db);
+    ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+    EXPECT_EQ(read.Mismatches, QStringList());
+    EXPECT_EQ(read.Accounts.value(10), QStringLiteral("795.00 44.0000"));
 
     // A second run of the same month changes nothing.
     const QStringList after = this->All();

@@ -5,10 +5,12 @@
 // value and a useful life, that state recorded at "00:00:01"; lost movements of the period deleted,
 // empty cards without history deleted; a second run changes nothing; a failed write changes nothing.
 
+#include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "service/processing/uCheckSCardRegister.h"
 
 #include "tRegisterFixture.h"
+#include "tStockChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -109,11 +111,11 @@ protected:
     {
         return Db->Insert(kMoves, TValues{{QStringLiteral("CONNECT"), cds::Value(card)}} + state + Moment(date));
     }
-    TProcessingOutcome Run(TCheckSCardRegister& run)
+    TProcessingOutcome Run(TCheckSCardRegister& run, const QDate& end = kEnd)
     {
         run.RegisterType = 2;
         run.FBeginDate = QDate(2024, 1, 1);
-        run.FEndDate = kEnd;
+        run.FEndDate = end;
         run.Services = &Db->Services;
         TScriptedMessageBoxes boxes({IDOK});
         const TProcessingOutcome outcome = run.Run();
@@ -249,6 +251,28 @@ TYPED_TEST(CheckSCardAssets, WithoutAnEndDateNothingIsTouched)
     ASSERT_FALSE(boxes.Asked().empty());
     EXPECT_EQ(boxes.Asked().front().Text, QStringLiteral("Не указана дата окончания периода пересчета!"));
     EXPECT_EQ(this->Db->DumpText(), before.join(QLatin1Char('\n')).toStdString());
+}
+
+// Rebuilt at a date after every record, each card holds its latest record, as a reader of the stored
+// tables finds it; the printer's card, damaged, did not before.
+TYPED_TEST(CheckSCardAssets, AtTheLatestDateEveryCardIsItsLatestRecordForAnIndependentReader)
+{
+    TDnDataSet cards(nullptr, kOs);
+    cards.AddCondition(QStringLiteral("(ID_ = %1)").arg(this->Printer), true);
+    ASSERT_TRUE(cards.Open());
+    cards.Edit();
+    cards.SetFieldValue(QStringLiteral("_SUMAM_"), cds::Value(1000.0));
+    cards.Post();
+    ASSERT_TRUE(cards.ApplyUpdates(false));
+    tStockChecks::TReadBack read = tStockChecks::ReadBack(*this->Db);
+    ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+    EXPECT_EQ(read.Mismatches.filter(QStringLiteral("SUMAM_")).size(), 1) << read.Mismatches.join(QLatin1Char('\n')).toStdString();
+
+    TCheckSCardRegister run;
+    ASSERT_EQ(this->Run(run, QDate(2024, 12, 31)), TProcessingOutcome::Done);
+    read = tStockChecks::ReadBack(*this->Db);
+    ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+    EXPECT_EQ(read.Mismatches, QStringList());
 }
 
 }  // namespace tCheckSCardAssets
