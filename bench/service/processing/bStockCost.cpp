@@ -213,16 +213,17 @@ void RunIsqlReference(benchmark::State& state, const QString& statement)
 }
 
 // The weighted average of every basket (item, legal entity and account, as the baskets of these
-// rows are): the cards' begin balances and the month's receipts.
+// rows are): the cards' begin balances and the month's receipts, each receipt joined to its card by
+// the card's key.
 void BM_AverageCost_Isql(benchmark::State& state)
 {
     RunIsqlReference(state, QStringLiteral(
-        "SELECT c.IDNOM_, c.IDURL_, c.IDACC_, "
-        "(SUM(c.BSUMSEB_) + SUM(COALESCE(m.S, 0))) / NULLIF(SUM(c.BCOL_) + SUM(COALESCE(m.Q, 0)), 0) "
-        "FROM %1 c LEFT JOIN (SELECT CONNECT_, SUM(DEBCOL_) Q, SUM(SUMSEB_) S FROM %2 "
-        "WHERE COALESCE(ISCREDIT_, '0') <> '1' AND COALESCE(ISCORR_, '0') <> '1' "
-        "AND DOCDATE_ BETWEEN '2024-03-01' AND '2024-03-31' GROUP BY CONNECT_) m ON m.CONNECT_ = c.ID_ "
-        "GROUP BY c.IDNOM_, c.IDURL_, c.IDACC_"));
+        "SELECT IDNOM_, IDURL_, IDACC_, SUM(S) / NULLIF(SUM(Q), 0) FROM ("
+        "SELECT IDNOM_, IDURL_, IDACC_, BCOL_ Q, BSUMSEB_ S FROM %1 "
+        "UNION ALL SELECT c.IDNOM_, c.IDURL_, c.IDACC_, m.DEBCOL_, m.SUMSEB_ FROM %2 m JOIN %1 c ON c.ID_ = m.CONNECT_ "
+        "WHERE COALESCE(m.ISCREDIT_, '0') <> '1' AND COALESCE(m.ISCORR_, '0') <> '1' "
+        "AND m.DOCDATE_ BETWEEN '2024-03-01' AND '2024-03-31') "
+        "GROUP BY IDNOM_, IDURL_, IDACC_"));
 }
 
 // Every card's end balance: its begin plus its movements summed (issues taken away, correcting
