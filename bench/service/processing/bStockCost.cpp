@@ -1,8 +1,10 @@
 // The average cost of a month over the materials register on embedded Firebird: items of method
 // "5" with five cards each and ten movements a card, computed and written back item by item (one
 // transaction an item), against the plain in-memory computation of the same baskets from the same
-// rows (the raw limit); and the rebuild of the same register. DN_BENCH_COST_ITEMS sets the number of items (200 by default; 2,000 —
-// 10,000 cards and 100,000 movements — for the figure of record).
+// rows (the raw limit) and against isql-fb computing the weighted average of every basket in one
+// statement; and the rebuild of the same register against isql-fb summing the movements per card.
+// DN_BENCH_COST_ITEMS sets the number of items (200 by default; 2,000 — 10,000 cards and 100,000
+// movements — for the figure of record).
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
@@ -12,6 +14,7 @@
 #include "service/processing/uCheckSCardRegister.h"
 #include "tDocumentsHost.h"
 
+#include "uBenchIsql.h"
 #include "uBenchRatios.h"
 
 #include <QCoreApplication>
@@ -188,9 +191,58 @@ void BM_RawAverageCost_Memory(benchmark::State& state)
     }
 }
 
+// isql-fb over the same database: one statement, the run timed with isql-fb's start.
+void RunIsqlReference(benchmark::State& state, const QString& statement)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = Fill(state);
+        if (!db)
+            return;
+        const QString cards = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ")).TableName;
+        const QString moves = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).TableName;
+        const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n") + statement.arg(cards, moves)
+                               + QStringLiteral(";\nOUTPUT;\nQUIT;\n");
+        const QString error = RunIsqlTimed(state, *db->Host, db->Host->Location, script);
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+    }
+}
+
+// The weighted average of every basket (item, legal entity and account, as the baskets of these
+// rows are): the cards' begin balances and the month's receipts, each receipt joined to its card by
+// the card's key.
+void BM_AverageCost_Isql(benchmark::State& state)
+{
+    RunIsqlReference(state, QStringLiteral(
+        "SELECT IDNOM_, IDURL_, IDACC_, SUM(S) / NULLIF(SUM(Q), 0) FROM ("
+        "SELECT IDNOM_, IDURL_, IDACC_, BCOL_ Q, BSUMSEB_ S FROM %1 "
+        "UNION ALL SELECT c.IDNOM_, c.IDURL_, c.IDACC_, m.DEBCOL_, m.SUMSEB_ FROM %2 m JOIN %1 c ON c.ID_ = m.CONNECT_ "
+        "WHERE COALESCE(m.ISCREDIT_, '0') <> '1' AND COALESCE(m.ISCORR_, '0') <> '1' "
+        "AND m.DOCDATE_ BETWEEN '2024-03-01' AND '2024-03-31') "
+        "GROUP BY IDNOM_, IDURL_, IDACC_"));
+}
+
+// Every card's end balance: its begin plus its movements summed (issues taken away, correcting
+// records adding their sums).
+void BM_Rebuild_Isql(benchmark::State& state)
+{
+    RunIsqlReference(state, QStringLiteral(
+        "SELECT c.ID_, c.BCOL_ + SUM(CASE WHEN m.ISCREDIT_ = '1' AND COALESCE(m.ISCORR_, '0') <> '1' THEN -m.CREDCOL_ "
+        "WHEN COALESCE(m.ISCORR_, '0') = '1' THEN 0 ELSE COALESCE(m.DEBCOL_, 0) END), "
+        "c.BSUMSEB_ + SUM(CASE WHEN m.ISCREDIT_ = '1' AND COALESCE(m.ISCORR_, '0') <> '1' THEN -m.SUMSEB_ "
+        "ELSE COALESCE(m.SUMSEB_, 0) END) "
+        "FROM %1 c LEFT JOIN %2 m ON m.CONNECT_ = c.ID_ GROUP BY c.ID_, c.BCOL_, c.BSUMSEB_"));
+}
+
 BENCHMARK(BM_AverageCost_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Rebuild_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawAverageCost_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AverageCost_Isql)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Rebuild_Isql)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bStockCost
 
@@ -201,6 +253,8 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_AverageCost_Firebird", "BM_RawAverageCost_Memory", "the in-memory computation of the same baskets");
+    reporter.PrintRatio("BM_AverageCost_Firebird", "BM_AverageCost_Isql", "isql-fb computing the baskets' weighted averages");
+    reporter.PrintRatio("BM_Rebuild_Firebird", "BM_Rebuild_Isql", "isql-fb summing the movements per card");
     benchmark::Shutdown();
     return 0;
 }

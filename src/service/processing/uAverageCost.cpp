@@ -126,6 +126,8 @@ bool TAverageCost::Prepare()
 
     TRegisterServices* services = Services;
     const bool goods = RegisterType == 1;
+    // The goods' extra sums go along outside budget accounting.
+    FGoodsSums = goods && services->GeneralOption(QStringLiteral("_ISBUDJET_")).trimmed() != QLatin1String("1");
     const QString itemBook = ItemBookKey();
     FRules.Method = [services, goods](int entity, int item) { return services->WriteOffMethod(entity, item, goods); };
     FRules.WarehouseAverages = [services](int warehouse) {
@@ -231,6 +233,7 @@ bool TAverageCost::CalcItem(int itemId, bool& changed)
     cards.SetIndexFields(QStringLiteral("_ID_"));
 
     TAverageCostCalc calc(FRules, FBeginDate, FEndDate, EndOfMonthCards);
+    calc.GoodsSums = FGoodsSums;
     std::set<int> cardIds;
     cds::ClientDataSet* c = cards.ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
@@ -251,6 +254,8 @@ bool TAverageCost::CalcItem(int itemId, bool& changed)
         card.BeginQty = NumOf(&cards, "_BCOL_");
         card.BeginSum = NumOf(&cards, "_BSUMSEB_");
         card.BeginTaxSum = NumOf(&cards, "_BSNUSEB_");
+        card.BeginPr = NumOf(&cards, "_BSUMPR_");
+        card.BeginVr = NumOf(&cards, "_BSUMVR_");
         calc.Cards.push_back(card);
         cardIds.insert(card.Id);
     }
@@ -277,6 +282,8 @@ bool TAverageCost::CalcItem(int itemId, bool& changed)
         m.TaxSum = NumOf(&movements, "_SNUSEB_");
         m.TaxUnit = NumOf(&movements, "_SNUEDSEB_");
         m.SumAm = NumOf(&movements, "_SUMAM_");
+        m.Pr = NumOf(&movements, "_SUMPR_");
+        m.Vr = NumOf(&movements, "_SUMVR_");
         m.Transfer = TextOf(&movements, "_ISVNPER_") == QLatin1String("1");
         m.IssueId = IntOf(&movements, "_IDVNRASH_");
         m.InBasket = IntOf(&movements, "_INBASKET_");
@@ -305,6 +312,8 @@ bool TAverageCost::CalcItem(int itemId, bool& changed)
         }
         changed |= WriteWhenDiffers(&cards, main);
         changed |= WriteWhenDiffers(&cards, tax);
+        if (FGoodsSums)
+            changed |= WriteWhenDiffers(&cards, {{"_ESUMPR_", card.EndPr}, {"_ESUMVR_", card.EndVr}, {"_ECOL_", card.EndQty}});
     }
 
     // The movements, and the disposal rows of the issues.
@@ -357,18 +366,21 @@ bool TAverageCost::CalcItem(int itemId, bool& changed)
         changed |= WriteWhenDiffers(&movements, {{"_SUMEDSEB_", m.Unit}, {"_SUMSEB_", m.Sum}});
         changed |= WriteWhenDiffers(&movements, {{"_SNUEDSEB_", m.TaxUnit}, {"_SNUSEB_", m.TaxSum}});
         changed |= WriteWhenDiffers(&movements, {{"_SUMAM_", m.SumAm}});
+        if (FGoodsSums)
+            changed |= WriteWhenDiffers(&movements, {{"_SUMPR_", m.Pr}, {"_SUMVR_", m.Vr}});
         if (m.Credit && m.DocId != 0 && m.DocRowId != 0 && docRow(m)) {
             changed |= WriteWhenDiffers(rows.get(), {{"_SUMSEB_", m.Sum}, {"_SUMEDSEB_", m.Unit}});
             changed |= WriteWhenDiffers(rows.get(), {{"_SNUSEB_", m.TaxSum}, {"_SNUEDSEB_", m.TaxUnit}});
+            if (FGoodsSums)
+                changed |= WriteWhenDiffers(rows.get(), {{"_SUMPR_", m.Pr}, {"_SUMVR_", m.Vr}});
         } else if (!m.Credit && !m.Correction && m.AmFull && m.DocId != 0 && m.DocRowId != 0 && docRow(m)) {
             changed |= WriteWhenDiffers(rows.get(), {{"_SUMSP_", m.SumAm}});
         }
     }
     if (!changed)
         return true;
-    if (WriteHook() && !WriteHook()(itemId))
-        return false;
-    if (!cards.ApplyUpdates(false) || !movements.ApplyUpdates(false))
-        return false;
-    return !rows || rows->ApplyUpdates(false);
+    // The three tables of the item, each written after the hook had its say.
+    auto hook = [itemId] { return !WriteHook() || WriteHook()(itemId); };
+    return hook() && cards.ApplyUpdates(false) && hook() && movements.ApplyUpdates(false) && hook()
+           && (!rows || rows->ApplyUpdates(false));
 }

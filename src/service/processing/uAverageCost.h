@@ -43,14 +43,17 @@ public:
     bool OpenStage0() override;
     bool RunStage0() override;
 
-    // A hook called before an item's rows are saved (the item's id); the tests inject a failure
-    // there by throwing or by returning false.
+    // A hook called before each table of an item is saved (its cards, movements and disposal rows;
+    // the item's id); the tests inject a failure or a kill there by throwing, returning false or
+    // ending the process.
     using TWriteHook = std::function<bool(int itemId)>;
     static TWriteHook SetWriteHook(TWriteHook hook);
 
 private:
     std::unique_ptr<TRegisterServices> FOwnServices;
     TCostRules FRules;
+    // Goods outside budget accounting: the extra sums "ПР" and "ВР" go along.
+    bool FGoodsSums = false;
     QList<int> FItems;
     bool CalcItem(int itemId, bool& changed);
     void AddMessage(const QString& line);

@@ -23,9 +23,11 @@ double TAverageCostCalc::Round6(double x) { return RoundByFactor(1000000, x); }
 
 namespace {
 
+// A basket's pool: quantity, sum, tax sum and the goods' extra sums, with their unit values.
 struct TPool
 {
     double Q = 0, S = 0, T = 0, U = 0, UT = 0;
+    double P = 0, V = 0, UP = 0, UV = 0;
     void Recompute()
     {
         Q = TAverageCostCalc::Round4(Q);
@@ -33,6 +35,21 @@ struct TPool
         T = TAverageCostCalc::Round2(T);
         U = Q == 0 ? 0.0 : S / Q;
         UT = Q == 0 ? 0.0 : T / Q;
+        P = TAverageCostCalc::Round2(P);
+        V = TAverageCostCalc::Round2(V);
+        UP = Q == 0 ? 0.0 : P / Q;
+        UV = Q == 0 ? 0.0 : V / Q;
+    }
+    // A movement joins (+1) or leaves (-1) the pool; the extra sums only when they are pooled.
+    void Add(const TCostMovement& m, double qty, double sign, bool extra)
+    {
+        Q += sign * qty;
+        S += sign * m.Sum;
+        T += sign * m.TaxSum;
+        if (extra) {
+            P += sign * m.Pr;
+            V += sign * m.Vr;
+        }
     }
 };
 }  // namespace
@@ -150,28 +167,26 @@ void TAverageCostCalc::RollBalances(const QDate& end, bool skipMonthCorrections)
 
 void TAverageCostCalc::RollCard(TCostCard& c, const QDate& end, bool skipMonthCorrections)
 {
-    double q = c.BeginQty, s = c.BeginSum, t = c.BeginTaxSum;
+    double q = c.BeginQty, s = c.BeginSum, t = c.BeginTaxSum, p = c.BeginPr, v = c.BeginVr;
     for (const auto& m : Movements) {
         if (m.CardId != c.Id || (end.isValid() && m.Date > end))
             continue;
-        if (m.Correction) {
-            if (skipMonthCorrections && end.isValid() && m.Date.year() == end.year() && m.Date.month() == end.month())
-                continue;
-            s += m.Sum;
-            t += m.TaxSum;
-        } else if (m.Credit) {
-            q -= m.CredQty;
-            s -= m.Sum;
-            t -= m.TaxSum;
-        } else {
-            q += m.DebQty;
-            s += m.Sum;
-            t += m.TaxSum;
-        }
+        if (m.Correction && skipMonthCorrections && end.isValid() && m.Date.year() == end.year() && m.Date.month() == end.month())
+            continue;
+        // A correcting record adds its sums whatever its side.
+        const double sign = m.Credit && !m.Correction ? -1.0 : 1.0;
+        if (!m.Correction)
+            q += m.Credit ? -m.CredQty : m.DebQty;
+        s += sign * m.Sum;
+        t += sign * m.TaxSum;
+        p += sign * m.Pr;
+        v += sign * m.Vr;
     }
     c.EndQty = Round4(q);
     c.EndSum = Round2(s);
     c.EndTaxSum = Round2(t);
+    c.EndPr = Round2(p);
+    c.EndVr = Round2(v);
 }
 
 void TAverageCostCalc::SetEndUnits()
@@ -210,11 +225,20 @@ void TAverageCostCalc::TakeFromPairedIssue(TCostMovement& receipt)
     const TCostMovement* issue = MovementById(receipt.IssueId);
     if (!issue || !issue->Transfer)
         return;
-    receipt.Unit = issue->Unit;
-    receipt.Sum = issue->Sum;
-    receipt.TaxUnit = receipt.InUse ? 0.0 : issue->TaxUnit;
-    receipt.TaxSum = receipt.InUse ? 0.0 : issue->TaxSum;
+    TakeValues(receipt, *issue);
     receipt.InBasket = issue->Basket;
+}
+
+void TAverageCostCalc::TakeValues(TCostMovement& receipt, const TCostMovement& issue) const
+{
+    receipt.Unit = issue.Unit;
+    receipt.Sum = issue.Sum;
+    receipt.TaxUnit = receipt.InUse ? 0.0 : issue.TaxUnit;
+    receipt.TaxSum = receipt.InUse ? 0.0 : issue.TaxSum;
+    if (GoodsSums) {
+        receipt.Pr = issue.Pr;
+        receipt.Vr = issue.Vr;
+    }
     if (receipt.AmFull)
         receipt.SumAm = receipt.Sum;
 }
@@ -228,12 +252,7 @@ bool TAverageCostCalc::PassToPairedReceipt(TCostMovement& issue)
         return false;
     if (receipt->Basket != issue.Basket)
         return true;
-    receipt->Unit = issue.Unit;
-    receipt->Sum = issue.Sum;
-    receipt->TaxUnit = receipt->InUse ? 0.0 : issue.TaxUnit;
-    receipt->TaxSum = receipt->InUse ? 0.0 : issue.TaxSum;
-    if (receipt->AmFull)
-        receipt->SumAm = receipt->Sum;
+    TakeValues(*receipt, issue);
     return false;
 }
 
@@ -258,6 +277,8 @@ void TAverageCostCalc::CalcBasket(int basket)
             pool.Q += c.EndQty;
             pool.S += c.EndSum;
             pool.T += c.EndTaxSum;
+            pool.P += c.EndPr;
+            pool.V += c.EndVr;
         }
     pool.Recompute();
 
@@ -284,11 +305,8 @@ void TAverageCostCalc::CalcBasket(int basket)
         for (TCostMovement* m : month) {
             if (!m->Credit && m->Transfer && m->IssueId != 0)
                 TakeFromPairedIssue(*m);
-            if (outside(*m)) {
-                pool.Q += m->DebQty;
-                pool.S += m->Sum;
-                pool.T += m->TaxSum;
-            }
+            if (outside(*m))
+                pool.Add(*m, m->DebQty, 1, GoodsSums);
         }
         pool.Recompute();
         for (TCostMovement* m : month) {
@@ -296,24 +314,24 @@ void TAverageCostCalc::CalcBasket(int basket)
                 continue;
             const double k = m->Credit ? m->CredQty : m->DebQty;
             Price(*m, Round2(pool.U * k), Round2(pool.UT * k));
+            if (GoodsSums) {
+                m->Pr = Round2(pool.UP * k);
+                m->Vr = Round2(pool.UV * k);
+            }
         }
     } else {
         for (TCostMovement* m : month) {
             if (!m->Credit && m->Transfer && m->IssueId != 0)
                 TakeFromPairedIssue(*m);
-            if (outside(*m)) {
-                pool.Q += m->DebQty;
-                pool.S += m->Sum;
-                pool.T += m->TaxSum;
-            }
+            // The moving average pools no extra sums.
+            if (outside(*m))
+                pool.Add(*m, m->DebQty, 1, false);
             pool.Recompute();
             if (m->Correction || !m->Credit)
                 continue;
             Price(*m, Round2(pool.U * m->CredQty), Round2(pool.UT * m->CredQty));
             if (PassToPairedReceipt(*m)) {
-                pool.Q -= m->CredQty;
-                pool.S -= m->Sum;
-                pool.T -= m->TaxSum;
+                pool.Add(*m, m->CredQty, -1, false);
                 pool.Recompute();
             }
         }

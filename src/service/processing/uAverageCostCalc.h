@@ -23,11 +23,11 @@ struct TCostCard
     int LegalEntity = 0, Warehouse = 0, Person = 0, Counterparty = 0, Contract = 0, Account = 0, Kbk = 0;
     QString Fin;
     QDate Expiry;
-    // Begin balances (as of the register's start).
-    double BeginQty = 0, BeginSum = 0, BeginTaxSum = 0;
+    // Begin balances (as of the register's start); Pr and Vr are the goods' extra sums ("ПР", "ВР").
+    double BeginQty = 0, BeginSum = 0, BeginTaxSum = 0, BeginPr = 0, BeginVr = 0;
     // Results.
     int Basket = 0;
-    double EndQty = 0, EndSum = 0, EndTaxSum = 0, EndUnit = 0, EndTaxUnit = 0;
+    double EndQty = 0, EndSum = 0, EndTaxSum = 0, EndUnit = 0, EndTaxUnit = 0, EndPr = 0, EndVr = 0;
     double AvgUnit = 0, AvgTaxUnit = 0;
 };
 
@@ -40,6 +40,7 @@ struct TCostMovement
     bool Credit = false;      // an issue
     double DebQty = 0, CredQty = 0;
     double Sum = 0, Unit = 0, TaxSum = 0, TaxUnit = 0, SumAm = 0;
+    double Pr = 0, Vr = 0;    // the goods' extra sums
     bool Transfer = false;    // a half of an internal transfer
     int IssueId = 0;          // on a receiving half: the issuing half's ID_
     int InBasket = 0, Basket = 0;
@@ -72,6 +73,8 @@ public:
 
     std::vector<TCostCard> Cards;          // one item's cards
     std::vector<TCostMovement> Movements;  // all their movements (every date)
+    // The goods' extra sums "ПР" and "ВР" are carried along (goods outside budget accounting).
+    bool GoodsSums = false;
     // Messages for the main window's message list.
     QStringList Messages;
     // The baskets in the order they were computed, and those found on a cycle.
@@ -106,6 +109,8 @@ private:
     void TakeFromPairedIssue(TCostMovement& receipt);
     bool PassToPairedReceipt(TCostMovement& issue);
     static void Price(TCostMovement& m, double sum, double taxSum);
+    // A transfer's receiving half takes the issuing half's values.
+    void TakeValues(TCostMovement& receipt, const TCostMovement& issue) const;
     double AlignCard(TCostCard& card, double& restSum, double& restTaxSum, int lastCardId);
     void WriteCorrection(const TCostCard& card, double sum, double taxSum);
     int FNextNewId = -1;

@@ -3,6 +3,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uAmounts.h"
+#include "core/util/uMessageBox.h"
 #include "engine/registers/uRegister.h"
 #include "engine/registers/uRegisterValues.h"
 
@@ -26,6 +27,25 @@ void CallHook(int id)
         UnitHook()(id);
 }
 
+// The identifiers of every row of a table.
+bool ReadIds(const QString& key, std::set<int>& ids)
+{
+    TDnDataSet set(nullptr, key);
+    set.FieldList = QStringLiteral("ID_");
+    if (!set.Open())
+        return false;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        ids.insert(IntOf(&set, "_ID_"));
+    return true;
+}
+
+// A name compared as the card keeps it: its first 12 characters, padded.
+QString Cut12(const QString& text)
+{
+    return text.left(12).leftJustified(12, QLatin1Char(' '));
+}
+
 // What decides whether two cards are one.
 struct TCardKey
 {
@@ -40,6 +60,44 @@ struct TCardKey
     }
 };
 }  // namespace
+
+// The cards a stage changes, written in batches of just over 30, each batch one transaction
+// together with the other sets the cards' changes go with (a fixed-asset card's state records); a
+// batch that fails is forgotten by every set. A failure or a kill leaves every card before or after.
+class TCheckSCardRegister::TCardBatches
+{
+public:
+    explicit TCardBatches(std::vector<TDnDataSet*> sets) : FSets(std::move(sets)) {}
+    bool Flush()
+    {
+        if (FPending == 0)
+            return true;
+        const bool ok = RunInOneTransaction([&] {
+            for (TDnDataSet* set : FSets) {
+                CallHook(FLastId);
+                if (!set->ApplyUpdates(false))
+                    return false;
+            }
+            return true;
+        });
+        if (!ok)
+            for (TDnDataSet* set : FSets)
+                set->CancelUpdates();
+        FPending = 0;
+        return ok;
+    }
+    // One more card changed; false when the batch it closed could not be written.
+    bool Add(int id)
+    {
+        ++FPending;
+        FLastId = id;
+        return FPending <= TProcessing::kPendingChangesLimit || Flush();
+    }
+
+private:
+    std::vector<TDnDataSet*> FSets;
+    int FPending = 0, FLastId = 0;
+};
 
 TCheckSCardRegister::TUnitHook TCheckSCardRegister::SetUnitHook(TUnitHook hook)
 {
@@ -64,7 +122,14 @@ QStringList TCheckSCardRegister::StageNames(bool withActivity)
 
 QString TCheckSCardRegister::RegisterKey() const
 {
-    return RegisterType == 1 ? QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА") : QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+    switch (RegisterType) {
+    case 1:
+        return QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА");
+    case 2:
+        return QStringLiteral("РЕГИСТР.ОС");
+    default:
+        return QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+    }
 }
 
 QString TCheckSCardRegister::RightKey(int registerType)
@@ -81,10 +146,16 @@ QString TCheckSCardRegister::RightKey(int registerType)
 
 bool TCheckSCardRegister::Prepare()
 {
-    MergedCards = DeletedMovements = DeletedCards = RecomputedCards = MarkedItems = 0;
+    MergedCards = DeletedMovements = DeletedCards = RecomputedCards = MarkedItems = RestoredCards = 0;
     if (!Services) {
         FOwnServices = std::make_unique<TRegisterServices>();
         Services = FOwnServices.get();
+    }
+    // Fixed-asset cards are restored to their state at the end date: without it nothing is touched.
+    if (RegisterType == 2 && !FEndDate.isValid()) {
+        ShowMessageBox(QStringLiteral("Не указана дата окончания периода пересчета!"), QStringLiteral("Ошибка"),
+                       MB_OK | MB_ICONERROR);
+        return false;
     }
     Stages = StageNames(CheckActivity && RegisterType == 1);
     ShowOperation(QStringLiteral("[Идет настройка выборок]"));
@@ -103,7 +174,8 @@ bool TCheckSCardRegister::Step(int& counter)
 
 bool TCheckSCardRegister::RunStage0()
 {
-    if (!CheckRedundancy)
+    // Fixed-asset cards are never merged.
+    if (!CheckRedundancy || RegisterType == 2)
         return true;
     ShowOperation(QStringLiteral("[Открывается регистр складских карточек]"));
     TDnDataSet cards(nullptr, RegisterKey());
@@ -221,13 +293,17 @@ bool TCheckSCardRegister::MergeCard(int keptId, int duplicateId)
         moves.Post();
     }
     CallHook(duplicateId);
-    if (!moves.ApplyUpdates(false) || !cards.ApplyUpdates(false))
+    if (!moves.ApplyUpdates(false))
+        return false;
+    CallHook(duplicateId);
+    if (!cards.ApplyUpdates(false))
         return false;
     TDnDataSet corrections(nullptr, movementsKey);
     corrections.AddCondition(QStringLiteral("(CONNECT_ = %1)and(ISCORR_ = '1')").arg(keptId), true);
-    if (!corrections.Open())
+    if (!corrections.Open() || !FoldCorrections(corrections))
         return false;
-    return FoldCorrections(corrections) && corrections.ApplyUpdates(false);
+    CallHook(duplicateId);
+    return corrections.ApplyUpdates(false);
 }
 
 bool TCheckSCardRegister::FoldCorrections(TDnDataSet& corrections)
@@ -271,6 +347,8 @@ bool TCheckSCardRegister::FoldCorrections(TDnDataSet& corrections)
 
 bool TCheckSCardRegister::RunStage1()
 {
+    if (RegisterType == 2)
+        return RunAssetStage1();
     ShowOperation(QStringLiteral("[Открывается справочник операций]"));
     std::map<int, QString> operations;
     {
@@ -293,15 +371,8 @@ bool TCheckSCardRegister::RunStage1()
             documents[IntOf(&set, "_ID_")] = IntOf(&set, "_IDHOPER_");
     }
     std::set<int> cards;
-    {
-        TDnDataSet set(nullptr, RegisterKey());
-        set.FieldList = QStringLiteral("ID_");
-        if (!set.Open())
-            return false;
-        cds::ClientDataSet* c = set.ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            cards.insert(IntOf(&set, "_ID_"));
-    }
+    if (!ReadIds(RegisterKey(), cards))
+        return false;
     ShowOperation(QStringLiteral("[Открывается оборотный регистр]"));
     const QString movementsKey = RegisterKey() + QStringLiteral("_ОБОРОТЫ");
     const QString ownRegister = RegisterType == 1 ? QStringLiteral("Товары") : QStringLiteral("Материалы");
@@ -323,11 +394,16 @@ bool TCheckSCardRegister::RunStage1()
                 orphans.push_back(IntOf(&set, "_ID_"));
         }
     }
+    return DeleteLostMovements(orphans, movementsKey);
+}
+
+bool TCheckSCardRegister::DeleteLostMovements(const std::vector<int>& ids, const QString& movementsKey)
+{
     ShowOperation(QStringLiteral("[Обрабатываются записи выборки]"));
     if (View)
-        View->SetGaugeMaximum(int(orphans.size()));
+        View->SetGaugeMaximum(int(ids.size()));
     ResetProgress();
-    for (int id : orphans) {
+    for (int id : ids) {
         if (FBreak)
             return false;
         const bool ok = RunInOneTransaction([&] {
@@ -351,6 +427,8 @@ bool TCheckSCardRegister::RunStage1()
 
 bool TCheckSCardRegister::RunStage2()
 {
+    if (RegisterType == 2)
+        return RunAssetStage2();
     ShowOperation(QStringLiteral("[Открывается оборотный регистр]"));
     TRegister reg(nullptr, false, false, RegisterKey());
     reg.Services = Services;
@@ -359,40 +437,11 @@ bool TCheckSCardRegister::RunStage2()
     if (!reg.Movements->Open() || !reg.MainDataSet->Open())
         return false;
     reg.Movements->SetIndexFields(QStringLiteral("_CONNECT_"));
-    reg.MainDataSet->SetIndexFields(QStringLiteral("_ID_"));
     TDnDataSet* cards = reg.MainDataSet;
-    std::vector<int> ids;
-    cds::ClientDataSet* c = cards->ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next())
-        ids.push_back(IntOf(cards, "_ID_"));
     const QString itemBook = RegisterType == 1 ? QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА") : QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ");
-    ShowOperation(QStringLiteral("[Обрабатываются записи выборки]"));
-    if (View)
-        View->SetGaugeMaximum(int(ids.size()));
-    ResetProgress();
-    // A card's recomputation is one row written whole; the written rows go in batches, each batch
-    // one transaction, so a failure or a kill leaves every card either before or after.
-    int pending = 0, lastId = 0;
-    auto flush = [&] {
-        if (pending == 0)
-            return true;
-        const bool ok = RunInOneTransaction([&] {
-            CallHook(lastId);
-            return cards->ApplyUpdates(false);
-        });
-        if (!ok)
-            cards->CancelUpdates();   // the set forgets what the batch changed
-        pending = 0;
-        return ok;
-    };
-    for (int id : ids) {
-        if (FBreak) {
-            flush();
-            return false;
-        }
-        AdvanceProgress();
-        if (!cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)))
-            return false;
+    // A card's recomputation is one row written whole.
+    TCardBatches batches({cards});
+    return WalkCards(cards, batches, [&](int id) {
         const bool noMovements = !reg.FindCardMovements(true);
         bool changed = reg.CalcCardBalances(true, false, QDate(), QDate());
         const int item = IntOf(cards, "_IDNOM_");
@@ -400,8 +449,7 @@ bool TCheckSCardRegister::RunStage2()
         if (!code.isNull()) {
             const QString name = Services->BookValue(itemBook, item, QStringLiteral("_DESCR_")).toString().trimmed();
             const int parent = int(Services->BookValue(itemBook, item, QStringLiteral("_PARENT_")).toInt());
-            auto cut = [](const QString& text) { return text.left(12).leftJustified(12, QLatin1Char(' ')); };
-            if (code.toString().trimmed() != TextOf(cards, "_SHOTCODE_") || cut(name) != cut(TextOf(cards, "_SHOTDESCR_"))
+            if (code.toString().trimmed() != TextOf(cards, "_SHOTCODE_") || Cut12(name) != Cut12(TextOf(cards, "_SHOTDESCR_"))
                 || parent != IntOf(cards, "_IDGROUP_")) {
                 cards->Edit();
                 cards->SetFieldValue(QStringLiteral("_SHOTCODE_"), cds::Value(code.toString().trimmed()));
@@ -419,24 +467,50 @@ bool TCheckSCardRegister::RunStage2()
             cards->Post();
             changed = true;
         }
-        if (DeleteEmptyCards && NumOf(cards, "_BCOL_") == 0 && NumOf(cards, "_ECOL_") == 0 && noMovements) {
-            if (!cards->MarkDeleted(QStringLiteral("1"), true))
-                return false;
-            Step(DeletedCards);
-        } else if (changed) {
-            Step(RecomputedCards);
-        } else {
-            continue;
+        const bool remove = DeleteEmptyCards && NumOf(cards, "_BCOL_") == 0 && NumOf(cards, "_ECOL_") == 0 && noMovements;
+        return CloseCard(batches, cards, id, remove, changed, RecomputedCards);
+    });
+}
+
+bool TCheckSCardRegister::WalkCards(TDnDataSet* cards, TCardBatches& batches, const std::function<bool(int id)>& card)
+{
+    cards->SetIndexFields(QStringLiteral("_ID_"));
+    std::vector<int> ids;
+    cds::ClientDataSet* c = cards->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        ids.push_back(IntOf(cards, "_ID_"));
+    ShowOperation(QStringLiteral("[Обрабатываются записи выборки]"));
+    if (View)
+        View->SetGaugeMaximum(int(ids.size()));
+    ResetProgress();
+    for (int id : ids) {
+        if (FBreak) {
+            batches.Flush();
+            return false;
         }
-        ++pending;
-        lastId = id;
-        if (pending > kPendingChangesLimit && !flush())
+        AdvanceProgress();
+        if (!cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)) || !card(id))
             return false;
     }
-    if (!flush())
+    if (!batches.Flush())
         return false;
     ShowOperation(QString());
     return true;
+}
+
+bool TCheckSCardRegister::CloseCard(TCardBatches& batches, TDnDataSet* cards, int id, bool remove, bool changed,
+                                    int& changedCounter)
+{
+    if (remove) {
+        if (!cards->MarkDeleted(QStringLiteral("1"), true))
+            return false;
+        Step(DeletedCards);
+    } else if (changed) {
+        Step(changedCounter);
+    } else {
+        return true;
+    }
+    return batches.Add(id);
 }
 
 // ---- stage 3: goods in use ---------------------------------------------------------------------
@@ -470,4 +544,163 @@ bool TCheckSCardRegister::RunStage3()
         Step(MarkedItems);
     }
     return RunInOneTransaction([&] { return items.ApplyUpdates(false); });
+}
+
+// ---- fixed assets ------------------------------------------------------------------------------
+
+bool TCheckSCardRegister::LatestAssetMovementDate(QDate& date)
+{
+    date = QDate();
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"));
+    if (!set.IsReady || !set.ExecSQL(QStringLiteral("select max(docdate_) from ") + set.TableName))
+        return false;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    if (!c->IsEmpty())
+        date = ValueDate(c->Fields(0)->AsValue());
+    return true;
+}
+
+bool TCheckSCardRegister::RunAssetStage1()
+{
+    ShowOperation(QStringLiteral("[Открывается оборотный регистр]"));
+    std::set<int> cards;
+    if (!ReadIds(RegisterKey(), cards))
+        return false;
+    // The period's movements and state records whose card is gone.
+    const QString movementsKey = RegisterKey() + QStringLiteral("_ОБОРОТЫ");
+    std::vector<int> orphans;
+    {
+        TDnDataSet set(nullptr, movementsKey);
+        set.FieldList = QStringLiteral("ID_,CONNECT_");
+        const QString period = PeriodCondition();
+        set.AddCondition(period.isEmpty() ? QStringLiteral("(1=1)") : period, true);
+        if (!set.Open())
+            return false;
+        cds::ClientDataSet* c = set.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            if (!cards.count(IntOf(&set, "_CONNECT_")))
+                orphans.push_back(IntOf(&set, "_ID_"));
+    }
+    return DeleteLostMovements(orphans, movementsKey);
+}
+
+namespace {
+// A card's columns as they stand, to see whether restoring its state changed anything.
+std::vector<cds::Value> CardValues(TDnDataSet* cards)
+{
+    std::vector<cds::Value> values;
+    values.reserve(cards->Columns.size());
+    for (const TStructureTableCollectionItem& col : cards->Columns)
+        values.push_back(Field(cards, col.Field_Name));
+    return values;
+}
+
+bool SameValues(const std::vector<cds::Value>& a, const std::vector<cds::Value>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].isNull() != b[i].isNull() || a[i] != b[i])
+            return false;
+    return true;
+}
+}  // namespace
+
+bool TCheckSCardRegister::RunAssetStage2()
+{
+    ShowOperation(QStringLiteral("[Открывается регистр складских карточек]"));
+    TRegister reg(nullptr, false, false, RegisterKey());
+    reg.Services = Services;
+    TRegisterOSOb history(nullptr, false, false, -1, RegisterKey());
+    if (!history.MainDataSet || !history.MainDataSet->Open() || !reg.MainDataSet->Open())
+        return false;
+    reg.History = history.MainDataSet;
+    TDnDataSet* cards = reg.MainDataSet;
+    TDnDataSet* states = history.MainDataSet;
+    const QString book = QStringLiteral("СПРАВОЧНИК.ОС");
+    auto bookText = [&](int asset, const char* key) {
+        const cds::Value v = Services->BookValue(book, asset, QString::fromLatin1(key));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    auto bookInt = [&](int asset, const char* key) { return int(Services->BookValue(book, asset, QString::fromLatin1(key)).toInt()); };
+    auto set = [&](const char* key, const cds::Value& v) { cards->SetFieldValue(QString::fromLatin1(key), v); };
+    // A card and its state record go in the same batch.
+    TCardBatches batches({states, cards});
+    return WalkCards(cards, batches, [&](int id) {
+        // The card as it stood at the end date.
+        const std::vector<cds::Value> before = CardValues(cards);
+        reg.RestoreCardState(FEndDate, QString(), true);
+        bool changed = false;
+        // What the card copies from the asset's book.
+        const int asset = IntOf(cards, "_IDNOM_");
+        if (!Services->BookValue(book, asset, QStringLiteral("_ID_")).isNull()) {
+            const QString am = bookText(asset, "_AMSPOSOB_"), nam = bookText(asset, "_NAMSPOSOB_");
+            const QString code = bookText(asset, "_CODE_"), name = bookText(asset, "_DESCR_");
+            const int parent = bookInt(asset, "_PARENT_");
+            const int kbk = bookInt(asset, "_IDKBK_"), account = bookInt(asset, "_IDACCNOM_");
+            const QString fin = bookText(asset, "_IFIN_");
+            bool differs = am != TextOf(cards, "_AMSPOSOB_") || nam != TextOf(cards, "_NAMSPOSOB_")
+                           || code != TextOf(cards, "_SHOTCODE_") || Cut12(name) != Cut12(TextOf(cards, "_SHOTDESCR_"))
+                           || parent != IntOf(cards, "_IDGROUP_");
+            if (CheckAccountKbk)
+                differs = differs || kbk != IntOf(cards, "_IDKBK_") || fin != TextOf(cards, "_IFIN_")
+                          || account != IntOf(cards, "_IDACC_");
+            if (differs) {
+                cards->Edit();
+                set("_AMSPOSOB_", cds::Value(am));
+                set("_NAMSPOSOB_", cds::Value(nam));
+                set("_SHOTCODE_", cds::Value(code));
+                set("_SHOTDESCR_", cds::Value(name));
+                set("_IDGROUP_", cds::Value(parent));
+                if (CheckAccountKbk) {
+                    set("_IDKBK_", cds::Value(kbk));
+                    set("_IFIN_", cds::Value(fin));
+                    set("_IDACC_", cds::Value(account));
+                }
+                cards->Post();
+            }
+        }
+        if (ZeroMonthDepreciation) {
+            bool stateChanged = false;
+            const double residual = R2(NumOf(cards, "_SUMBS_") - NumOf(cards, "_SUMAM_") - NumOf(cards, "_SUMSP_"));
+            const double taxResidual = R2(NumOf(cards, "_SUMNUBS_") - NumOf(cards, "_SUMNUAM_") - NumOf(cards, "_SUMNUSP_")
+                                          - NumOf(cards, "_SUMNUKZ_"));
+            if (residual != NumOf(cards, "_SUMOS_") || taxResidual != NumOf(cards, "_SUMNUOS_")) {
+                cards->Edit();
+                set("_SUMOS_", cds::Value(residual));
+                set("_SUMNUOS_", cds::Value(taxResidual));
+                cards->Post();
+                stateChanged = true;
+            }
+            // The month's depreciation stays only for a straight-line asset in use with a residual
+            // value and a useful life.
+            const bool inUse = TextOf(cards, "_CONDITION_") == QLatin1String("1");
+            const bool keep = TextOf(cards, "_AMSPOSOB_") == QLatin1String("1") && residual > 0 && NumOf(cards, "_SROKPI_") != 0 && inUse;
+            const bool keepTax = TextOf(cards, "_NAMSPOSOB_") == QLatin1String("1") && taxResidual > 0
+                                 && NumOf(cards, "_NSROKPI_") != 0 && inUse;
+            const bool zero = !keep && NumOf(cards, "_SUMAMM_") != 0, zeroTax = !keepTax && NumOf(cards, "_SUMNUAMM_") != 0;
+            if (zero || zeroTax) {
+                cards->Edit();
+                if (zero)
+                    set("_SUMAMM_", cds::Value(0.0));
+                if (zeroTax)
+                    set("_SUMNUAMM_", cds::Value(0.0));
+                cards->Post();
+                stateChanged = true;
+            }
+            if (stateChanged) {
+                reg.SaveCardState(FEndDate, QStringLiteral("00:00:01"), true);
+                // The card now stands as that record, its date and time included, so that a second
+                // run finds it as it leaves it.
+                reg.RestoreCardState(FEndDate, QString(), true);
+                changed = true;
+            }
+        }
+        // Changed is what differs from the card as it was read: a state restored and then refreshed
+        // from the book back to what the card held is no change.
+        changed = changed || !SameValues(before, CardValues(cards));
+        const bool remove = DeleteEmptyCards && NumOf(cards, "_ECOL_") == 0 && NumOf(cards, "_SUMOS_") == 0
+                            && !states->FindKey({cds::Value(id)});
+        return CloseCard(batches, cards, id, remove, changed, RestoredCards);
+    });
 }

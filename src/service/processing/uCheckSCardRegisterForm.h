@@ -1,8 +1,8 @@
 #pragma once
 // TCheckSCardRegisterForm ("Пересчет регистра 'Склад'"): the window of the stock register rebuild.
-// The register type (materials or goods, each with its own write right) and the options are chosen
-// here; the activity stage is shown only for the run that does it. The run is its
-// TCheckSCardRegister's.
+// The register type (materials, goods or fixed assets, each with its own write right) and the
+// options are chosen here, each shown, enabled and unticked by the register type and the end date;
+// the activity stage is shown only for the run that does it. The run is its TCheckSCardRegister's.
 
 #include "service/processing/uStockProcessingForm.h"
 
@@ -22,6 +22,8 @@ public:
 
     QCheckBox* ctCheckIsDelBoxFreeCard = nullptr;
     QCheckBox* ctCheckBoxDoubleCard = nullptr;
+    QCheckBox* ctCheckBoxAmmInZero = nullptr;
+    QCheckBox* ctCheckBoxAccKBK = nullptr;
     QCheckBox* ctCheckBoxIsInVib = nullptr;
 
     void ctApplicationEventsIdle() override;

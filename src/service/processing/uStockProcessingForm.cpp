@@ -37,14 +37,27 @@ TStockProcessingForm::TStockProcessingForm(TProcessing* processing, std::functio
     static_cast<QHBoxLayout*>(ctPanelBottom->layout())->insertWidget(1, ctBitBtnBreak);
 }
 
+void TStockProcessingForm::AddAssetsType()
+{
+    ctRadioAssets = new QRadioButton(QStringLiteral("Основные средства"), ctRadioGroupTypeRegister);
+    ctRadioAssets->setObjectName(QStringLiteral("ctRadioAssets"));
+    ctRadioGroupTypeRegister->layout()->addWidget(ctRadioAssets);
+    connect(ctRadioAssets, &QRadioButton::toggled, this, [this] { ctApplicationEventsIdle(); });
+}
+
 int TStockProcessingForm::RegisterTypeIndex() const
 {
+    if (ctRadioAssets && ctRadioAssets->isChecked())
+        return 2;
     return ctRadioGoods->isChecked() ? 1 : 0;
 }
 
 void TStockProcessingForm::SetRegisterTypeIndex(int index)
 {
-    (index == 1 ? ctRadioGoods : ctRadioMaterials)->setChecked(true);
+    if (index == 2 && ctRadioAssets)
+        ctRadioAssets->setChecked(true);
+    else
+        (index == 1 ? ctRadioGoods : ctRadioMaterials)->setChecked(true);
 }
 
 void TStockProcessingForm::ctApplicationEventsIdle()

@@ -1,6 +1,7 @@
 #pragma once
 // TStockProcessingForm: what the windows of the stock processings share — the register type
-// (" Тип регистра ": "Материалы", "Номенклатура") whose own write right enables the run, and the
+// (" Тип регистра ": "Материалы", "Номенклатура" and, where a window adds it, "Основные средства")
+// whose own write right enables the run, and the
 // "Прервать" button that stops the run after the current unit.
 
 #include "service/processing/uProcessingForm.h"
@@ -20,10 +21,11 @@ public:
     QGroupBox* ctRadioGroupTypeRegister = nullptr;
     QRadioButton* ctRadioMaterials = nullptr;
     QRadioButton* ctRadioGoods = nullptr;
+    QRadioButton* ctRadioAssets = nullptr;   // only where the window offers fixed assets
     TDnButton* ctBitBtnBreak = nullptr;
     QAction* cmdBreak = nullptr;
 
-    // The register type last seen (0 materials, 1 goods; -2 before the first look) and whether the
+    // The register type last seen (0 materials, 1 goods, 2 fixed assets; -2 before the first look) and whether the
     // user may write it.
     int FRegisterType = -2;
     bool FAllowed = true;
@@ -34,6 +36,10 @@ public:
 
 public slots:
     void cmdBreakExecute();
+
+protected:
+    // Adds the third register type, "Основные средства".
+    void AddAssetsType();
 
 private:
     std::function<QString(int)> FRightKey;

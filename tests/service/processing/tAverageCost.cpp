@@ -9,6 +9,7 @@
 
 #include "tRegisterFixture.h"
 #include "tStockCards.h"
+#include "tStockChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,11 @@ protected:
                                       {QStringLiteral("SNUEDSEB"), cds::Value(10.0)}});
         AddMove(Card1, QDate(2024, 3, 10), "10:00:00", false, 10, 140);
         Issue = AddMove(Card2, QDate(2024, 3, 5), "10:00:00", true, 4, 40, 500, IssueRow);
-        // Item 2 (FIFO): must stay as it is.
-        Card3 = AddCard(2, 5, 50);
+        // Item 2 (FIFO): must stay as it is; 5 for 50, 2 issued for 17, ending at 3 for 33.
+        Card3 = tStockCards::AddMaterialsCard(*Db, 2, 5, 50,
+                                              {{QStringLiteral("ECOL"), cds::Value(3.0)},
+                                               {QStringLiteral("ESUMSEB"), cds::Value(33.0)},
+                                               {QStringLiteral("ESNUSEB"), cds::Value(33.0)}});
         FifoIssue = AddMove(Card3, QDate(2024, 3, 5), "10:00:00", true, 2, 17);
         // Item 3 ("6"): 10 for 100; an issue of 5 at 09:00 and 10 received for 400 at 15:00.
         Card4 = AddCard(3, 10, 100);
@@ -155,6 +159,13 @@ TYPED_TEST(AverageCost, AMonthIsRepricedCorrectedAndWrittenBackItemByItem)
     EXPECT_EQ(this->Db->Dump(kMat, false).filter(QStringLiteral("IDNOM_=2.0")), fifoBefore);
     EXPECT_TRUE(this->Corrections(this->Card3).isEmpty());
 
+    // Read back without the program, every card is its begin plus its movements and correcting
+    // records; account 10 holds 240 + 72 + 33 + 450 = 795 for 20 + 6 + 3 + 15 = 44 units.
+    const tStockChecks::TReadBack read = tStockChecks::ReadBack(*this->Db);
+    ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+    EXPECT_EQ(read.Mismatches, QStringList());
+    EXPECT_EQ(read.Accounts.value(10), QStringLiteral("795.00 44.0000"));
+
     // A second run of the same month changes nothing.
     const QStringList after = this->All();
     TAverageCost again;
@@ -224,6 +235,53 @@ TYPED_TEST(AverageCost, AMonthOutsideTheTotalsOrAYearWithoutADateIsRefusedUntouc
                                  == QStringLiteral("Период расчета должен лежать в диапазоне 01.01.2024 - 31.03.2024");
         EXPECT_EQ(said, k.RangeMessage) << k.Month << "." << k.Year;
         EXPECT_EQ(this->All(), before);
+    }
+}
+
+// Goods outside budget accounting carry their extra sums "ПР" and "ВР" into the issue, its
+// disposal row and the cards; in budget accounting they stay as they are.
+TYPED_TEST(AverageCost, GoodsCarryTheirExtraSumsIntoTheIssueItsRowAndTheCards)
+{
+    const QString goods = QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), moves = goods + QStringLiteral("_ОБОРОТЫ");
+    const QString rows = QStringLiteral("ДОК.ТАБЛИЦА.ВЫБЫТИЕ_ТОВАРОВ");
+    for (const bool budget : {true, false}) {
+        this->Db->Clear();
+        this->Services.Options[QStringLiteral("_ISBUDJET_")] = QString::fromLatin1(budget ? "1" : "0");
+        // 10 for 100 with ПР 30 and ВР 10; 10 received for 200 with ПР 20 and ВР 5; 4 issued.
+        const int card = this->Db->Insert(goods, {{QStringLiteral("IDNOM"), cds::Value(1)},  {QStringLiteral("IDURL"), cds::Value(1)},
+                                                  {QStringLiteral("IDSCLAD"), cds::Value(1)}, {QStringLiteral("IDMOL"), cds::Value(1)},
+                                                  {QStringLiteral("IDACC"), cds::Value(41)},  {QStringLiteral("BCOL"), cds::Value(10.0)},
+                                                  {QStringLiteral("BSUMSEB"), cds::Value(100.0)}, {QStringLiteral("BSUMPR"), cds::Value(30.0)},
+                                                  {QStringLiteral("BSUMVR"), cds::Value(10.0)}});
+        const int row = this->Db->Insert(rows, {{QStringLiteral("CONNECT"), cds::Value(700)}, {QStringLiteral("SUMSEB"), cds::Value(1.0)}});
+        auto move = [&](bool credit, double qty, double sum, double pr, double vr, int doc, int docRow) {
+            return this->Db->Insert(moves, {{QStringLiteral("CONNECT"), cds::Value(card)},
+                                            {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, credit ? 20 : 10))},
+                                            {QStringLiteral("ISCREDIT"), cds::Value(QString::fromLatin1(credit ? "1" : "0"))},
+                                            {credit ? QStringLiteral("CREDCOL") : QStringLiteral("DEBCOL"), cds::Value(qty)},
+                                            {QStringLiteral("SUMSEB"), cds::Value(sum)},
+                                            {QStringLiteral("SUMPR"), cds::Value(pr)},
+                                            {QStringLiteral("SUMVR"), cds::Value(vr)},
+                                            {QStringLiteral("IDDOC"), cds::Value(doc)},
+                                            {QStringLiteral("IDDOCITEM"), cds::Value(docRow)}});
+        };
+        move(false, 10, 200, 20, 5, 0, 0);
+        const int issue = move(true, 4, 1, 1, 1, 700, row);
+        TAverageCost run;
+        run.RegisterType = 1;
+        ASSERT_EQ(this->Run(run), TProcessingOutcome::Done) << budget;
+        // 300 / 20 × 4 = 60; ПР 50 / 20 × 4 = 10, ВР 15 / 20 × 4 = 3.
+        const auto m = this->Row(moves, issue), r = this->Row(rows, row), c = this->Row(goods, card);
+        EXPECT_DOUBLE_EQ(Num(m, "SUMSEB_"), 60) << budget;
+        EXPECT_DOUBLE_EQ(Num(r, "SUMSEB_"), 60) << budget;
+        EXPECT_DOUBLE_EQ(Num(m, "SUMPR_"), budget ? 1 : 10) << budget;
+        EXPECT_DOUBLE_EQ(Num(m, "SUMVR_"), budget ? 1 : 3) << budget;
+        EXPECT_DOUBLE_EQ(Num(r, "SUMPR_"), budget ? 0 : 10) << budget;
+        EXPECT_DOUBLE_EQ(Num(r, "SUMVR_"), budget ? 0 : 3) << budget;
+        // The card: 16 units, ПР 30 + 20 - 10 = 40, ВР 10 + 5 - 3 = 12.
+        EXPECT_DOUBLE_EQ(Num(c, "ESUMPR_"), budget ? 0 : 40) << budget;
+        EXPECT_DOUBLE_EQ(Num(c, "ESUMVR_"), budget ? 0 : 12) << budget;
+        EXPECT_DOUBLE_EQ(Num(c, "ECOL_"), 16) << budget;
     }
 }
 

@@ -295,4 +295,50 @@ TEST(AverageCostCalc, ASecondRunOverItsOwnResultChangesNothing)
     }
 }
 
+// Goods carry their extra sums "ПР" and "ВР": the weighted average prices them with the issue, a
+// transfer to another basket hands them to its receiving half, the moving average pools none of
+// them, and without the goods' sums nothing of them changes.
+TEST(AverageCostCalc, TheGoodsExtraSumsFollowTheWeightedAverage)
+{
+    struct TCase
+    {
+        const char* Method;
+        bool GoodsSums;
+        double IssuePr, IssueVr, ReceiptPr;
+    };
+    // Opening 20 units with ПР 30 and ВР 10, received 10 with ПР 20 and ВР 5: the issue of 4 takes
+    // 50 / 30 * 4 = 6.67 and 15 / 30 * 4 = 2; the transfer of 2 to another basket 3.33, handed on.
+    // The moving average leaves the stored 99 and 9; without the goods' sums everything stays.
+    const TCase cases[] = {{"5", true, 6.67, 2, 3.33}, {"7", true, 6.67, 2, 3.33}, {"6", true, 99, 9, 99}, {"5", false, 99, 9, 0}};
+    for (const TCase& x : cases) {
+        TRules rules;
+        rules.Methods[1] = QString::fromLatin1(x.Method);
+        TAverageCostCalc calc(rules.Rules, kBegin, kEnd, false);
+        calc.GoodsSums = x.GoodsSums;
+        calc.Cards = {Card(1, 10, 90), Card(2, 10, 130), Card(3, 0, 0, 20)};
+        calc.Cards[0].BeginPr = 30;
+        calc.Cards[0].BeginVr = 10;
+        TCostMovement receipt = Move(11, 1, 10, false, 10, 140);
+        receipt.Pr = 20;
+        receipt.Vr = 5;
+        TCostMovement issue = Move(12, 2, 25, true, 4, 40);
+        TCostMovement out = Move(13, 1, 26, true, 2, 20);
+        issue.Pr = out.Pr = 99;
+        issue.Vr = out.Vr = 9;
+        out.Transfer = true;
+        TCostMovement in = Move(14, 3, 26, false, 2, 20);
+        in.Transfer = true;
+        in.IssueId = 13;
+        calc.Movements = {receipt, issue, out, in};
+        calc.Compute();
+        const std::string label = std::string(x.Method) + (x.GoodsSums ? " goods" : " plain");
+        EXPECT_DOUBLE_EQ(Find(calc, 12)->Pr, x.IssuePr) << label;
+        EXPECT_DOUBLE_EQ(Find(calc, 12)->Vr, x.IssueVr) << label;
+        EXPECT_DOUBLE_EQ(Find(calc, 14)->Pr, x.ReceiptPr) << label;
+        EXPECT_DOUBLE_EQ(Find(calc, 14)->Pr, Find(calc, 13)->Pr * (x.GoodsSums ? 1 : 0)) << label;
+        // The receiving card ends with what it received.
+        EXPECT_DOUBLE_EQ(CardOf(calc, 3).EndPr, x.ReceiptPr) << label;
+    }
+}
+
 }  // namespace

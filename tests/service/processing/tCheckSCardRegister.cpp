@@ -11,6 +11,7 @@
 
 #include "tRegisterFixture.h"
 #include "tStockCards.h"
+#include "tStockChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ TYPED_TEST_SUITE(CheckSCard, Suites);
 TYPED_TEST(CheckSCard, ADamagedRegisterIsRepairedAndItsCardsAddUp)
 {
     ASSERT_FALSE(this->Mismatches().isEmpty());
+    EXPECT_FALSE(tStockChecks::ReadBack(*this->Db).Mismatches.isEmpty());
     TCheckSCardRegister run;
     run.CheckRedundancy = true;
     run.DeleteEmptyCards = true;
@@ -152,6 +154,10 @@ TYPED_TEST(CheckSCard, ADamagedRegisterIsRepairedAndItsCardsAddUp)
     for (int id : {this->KeptCorrection, this->KeptMarked, this->Good})
         EXPECT_TRUE(moves.contains(id)) << id;
     EXPECT_EQ(this->Mismatches(), QStringList());
+    // The same read back without the program.
+    const tStockChecks::TReadBack read = tStockChecks::ReadBack(*this->Db);
+    ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+    EXPECT_EQ(read.Mismatches, QStringList());
 
     // A second run finds nothing more to do.
     const QStringList after = this->Db->DumpRegisters();

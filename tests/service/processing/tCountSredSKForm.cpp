@@ -2,15 +2,19 @@
 // a month with transfers both ways between two baskets is run, the message list shows the cycle,
 // the issue is re-priced; the goods command follows its own write right.
 
+#include "tDocumentFixture.h"
 #include "tProcessingFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "engine/registers/uRegisterValues.h"
+#include "engine/documents/uDocument.h"
 #include "service/processing/uAverageCost.h"
+#include "service/processing/uBatchPosting.h"
 #include "service/processing/uCheckSCardRegister.h"
 #include "service/processing/uCheckSCardRegisterForm.h"
 #include "service/processing/uCountSredSKForm.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
@@ -20,6 +24,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tProcessingFixture;
@@ -135,6 +140,95 @@ TYPED_TEST(CountSredSK, EachRegisterTypeFollowsItsOwnWriteRight)
     host.WriteRightHook = nullptr;
 }
 
+// A disposal posted at the cost it had (4 for 36, its entry between 10.01 and 41.01 of 36): the month's
+// average (90 + 140) / 20 = 11.5 makes its row 46; reposting the month's disposals through
+// "Перепроведение" brings its entry to 46, and the totals equal hledger over the posted entries.
+TYPED_TEST(CountSredSK, RepostingTheDisposalsBringsTheEntriesInLineWithTheAverageCost)
+{
+    auto& host = this->Host();
+    this->SetRange(QDate(2024, 1, 1), QDate(2024, 5, 31));
+    this->SetMethod("5");
+    const QString kind = QStringLiteral("ВЫБЫТИЕ_МПЗ");
+    const int op = host.AddRowEntryOperation(kind, QStringLiteral("Списание по средней"), QStringLiteral("СЕБ.СУМ."));
+    const int item = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                 {{QStringLiteral("CODE_"), QStringLiteral("ГВ-1")}, {QStringLiteral("DESCR_"), QStringLiteral("Гвозди")},
+                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    const int store = host.AddRow(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Основной")},
+                                                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), {{QStringLiteral("DESCR_"), QStringLiteral("Кладовщик")},
+                                                                               {QStringLiteral("OWNER_"), store},
+                                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    auto doc = tDocumentFixture::NewDocument(kind, QDate(2024, 5, 20), QStringLiteral("Р-1"), this->Entity);
+    ASSERT_TRUE(doc->Loaded);
+    tDocumentFixture::SetValue(doc->JournalRecord, "_IDHOPER_", cds::Value(op));
+    TDnDataSet* rows = doc->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc->ConnectId));
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+    rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(item));
+    rows->SetFieldValue(QStringLiteral("_IDSCLAD_"), cds::Value(store));
+    rows->SetFieldValue(QStringLiteral("_IDMOL_"), cds::Value(person));
+    rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(4.0));
+    rows->SetFieldValue(QStringLiteral("_SUMSEB_"), cds::Value(36.0));
+    rows->SetFieldValue(QStringLiteral("_SUMEDSEB_"), cds::Value(9.0));
+    rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(Account("10.01")));
+    rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(Account("41.01")));
+    rows->Post();
+    const int rowId = uRegisterValues::IntOf(rows, "_ID_");
+    doc->RecalcDocSumFromRows(false);
+    ASSERT_TRUE(doc->ApplyDocument());
+    const int id = doc->ConnectId;
+    {
+        TScriptedMessageBoxes boxes;
+        TDocument stored(nullptr, kind, id);
+        ASSERT_TRUE(stored.Loaded && stored.Post(true));
+    }
+    EXPECT_EQ(EntriesOf(id), QStringList{QStringLiteral("10.01>41.01:36.00:P")});
+
+    // The card: 10 for 90, 10 received for 140, the disposal's 4 issued at 9.
+    const int card = host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {{QStringLiteral("IDNOM_"), item},
+                                                                      {QStringLiteral("IDURL_"), this->Entity},
+                                                                      {QStringLiteral("IDACC_"), Account("10.01")},
+                                                                      {QStringLiteral("BCOL_"), 10.0},
+                                                                      {QStringLiteral("BSUMSEB_"), 90.0},
+                                                                      {QStringLiteral("BSNUSEB_"), 90.0}});
+    this->Move(card, 10, false, 10, 140, -1);
+    host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"), {{QStringLiteral("CONNECT_"), card},
+                                                              {QStringLiteral("DOCDATE_"), QDate(2024, 5, 20)},
+                                                              {QStringLiteral("ISCREDIT_"), QStringLiteral("1")},
+                                                              {QStringLiteral("CREDCOL_"), 4.0},
+                                                              {QStringLiteral("SUMSEB_"), 36.0},
+                                                              {QStringLiteral("IDDOC_"), id},
+                                                              {QStringLiteral("IDDOCITEM_"), rowId}});
+    TAverageCost cost;
+    cost.Month = 5;
+    cost.Year = 2024;
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        ASSERT_EQ(cost.Run(), TProcessingOutcome::Done);
+    }
+    TDnDataSet row(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ВЫБЫТИЕ_МПЗ"));
+    row.AddCondition(QStringLiteral("(ID_ = %1)").arg(rowId), true);
+    ASSERT_TRUE(row.Open());
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&row, "_SUMSEB_"), 46);
+    EXPECT_EQ(EntriesOf(id), QStringList{QStringLiteral("10.01>41.01:36.00:P")});
+
+    TBatchPosting posting;
+    posting.FBeginDate = QDate(2024, 5, 1);
+    posting.FEndDate = QDate(2024, 5, 31);
+    posting.Action = TBatchPosting::actRepost;
+    posting.OperationIds = {QString::number(op)};
+    {
+        TScriptedMessageBoxes boxes({IDOK, IDOK});
+        EXPECT_EQ(posting.Run(), TProcessingOutcome::Done);
+        boxes.DiscardPending();
+    }
+    EXPECT_EQ(EntriesOf(id), QStringList{QStringLiteral("10.01>41.01:46.00:P")});
+    QTemporaryDir dir;
+    EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
+    this->SetRange(QDate(), QDate());
+}
+
 }  // namespace tCountSredSKForm
 
 namespace tCheckSCardRegisterForm {
@@ -181,6 +275,103 @@ TYPED_TEST(CheckSCardWindow, RightsOptionsAndARunThatRecomputesACard)
     ASSERT_TRUE(cards.Open());
     EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ECOL_"), 2);
     EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&cards, "_ESUMSEB_"), 20);
+}
+
+// Fixed assets: the period panel and their two options shown, the redundancy check hidden; the
+// month's depreciation only on a month's first day, empty cards only as of today and not when a
+// movement is dated later (the message, the option unticked, the run going on without it); a run
+// on the first of May that takes a fully depreciated asset's month's depreciation away.
+TYPED_TEST(CheckSCardWindow, FixedAssetsFollowTheEndDate)
+{
+    auto& host = this->Host();
+    TCheckSCardRegisterForm form;
+    form.SetRegisterTypeIndex(2);
+    EXPECT_FALSE(form.ctPanelPeriod->isHidden());
+    EXPECT_TRUE(form.ctCheckBoxDoubleCard->isHidden());
+    EXPECT_FALSE(form.ctCheckBoxAmmInZero->isHidden());
+    EXPECT_FALSE(form.ctCheckBoxAccKBK->isHidden());
+    EXPECT_FALSE(form.ctInitDateStringFrameBDate->ctMaskEdit->isEnabled());
+    EXPECT_EQ(form.ctInitDateStringFrameEDate->Date(), QDate::currentDate());
+    EXPECT_TRUE(form.ctCheckIsDelBoxFreeCard->isEnabled());
+
+    form.ctInitDateStringFrameEDate->SetDate(QDate(2024, 5, 1));
+    EXPECT_TRUE(form.ctCheckBoxAmmInZero->isEnabled());
+    EXPECT_FALSE(form.ctCheckIsDelBoxFreeCard->isEnabled());
+    form.ctCheckBoxAmmInZero->setChecked(true);
+    form.ctInitDateStringFrameEDate->SetDate(QDate(2024, 5, 2));
+    EXPECT_FALSE(form.ctCheckBoxAmmInZero->isEnabled());
+    EXPECT_FALSE(form.ctCheckBoxAmmInZero->isChecked());
+
+    // Materials hide the period and the fixed-asset options.
+    form.ctCheckBoxAccKBK->setChecked(true);
+    form.SetRegisterTypeIndex(0);
+    EXPECT_TRUE(form.ctPanelPeriod->isHidden());
+    EXPECT_TRUE(form.ctCheckBoxAmmInZero->isHidden());
+    EXPECT_FALSE(form.ctCheckBoxAccKBK->isChecked());
+    EXPECT_FALSE(form.ctCheckBoxDoubleCard->isHidden());
+    EXPECT_TRUE(form.ctCheckIsDelBoxFreeCard->isEnabled());
+
+    // An empty card, and a movement dated after today: the empty card is not deleted.
+    const QString os = QStringLiteral("РЕГИСТР.ОС");
+    const int empty = host.AddRow(os, {{QStringLiteral("IDURL_"), this->Entity}});
+    const int asset = host.AddRow(os, {{QStringLiteral("IDURL_"), this->Entity},
+                                       {QStringLiteral("ECOL_"), 1.0},
+                                       {QStringLiteral("SUMBS_"), 600.0},
+                                       {QStringLiteral("SUMAM_"), 600.0},
+                                       {QStringLiteral("SUMAMM_"), 50.0},
+                                       {QStringLiteral("AMSPOSOB_"), QStringLiteral("1")},
+                                       {QStringLiteral("CONDITION_"), QStringLiteral("1")},
+                                       {QStringLiteral("SROKPI_"), 12}});
+    auto record = [&](const QDate& date, double month) {
+        host.AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), {{QStringLiteral("CONNECT_"), asset},
+                                                          {QStringLiteral("IDURL_"), this->Entity},
+                                                          {QStringLiteral("DOCDATE_"), date},
+                                                          {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")},
+                                                          {QStringLiteral("ECOL_"), 1.0},
+                                                          {QStringLiteral("SUMBS_"), 600.0},
+                                                          {QStringLiteral("SUMAM_"), 600.0},
+                                                          {QStringLiteral("SUMAMM_"), month},
+                                                          {QStringLiteral("AMSPOSOB_"), QStringLiteral("1")},
+                                                          {QStringLiteral("CONDITION_"), QStringLiteral("1")},
+                                                          {QStringLiteral("SROKPI_"), 12}});
+    };
+    record(QDate(2024, 4, 30), 50);
+    record(QDate::currentDate().addDays(1), 0);
+    form.SetRegisterTypeIndex(2);
+    form.ctInitDateStringFrameEDate->SetDate(QDate::currentDate());
+    form.ctCheckIsDelBoxFreeCard->setChecked(true);
+    {
+        TScriptedMessageBoxes boxes({IDOK, IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked().front().Text,
+                  QStringLiteral("Имеются документы с датами больше даты пересчета!\nУдаление карточек невозможно!"));
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    EXPECT_FALSE(form.ctCheckIsDelBoxFreeCard->isChecked());
+    TDnDataSet cards(nullptr, os);
+    cards.AddCondition(QStringLiteral("(ID_ = %1)").arg(empty), true);
+    ASSERT_TRUE(cards.Open());
+    EXPECT_EQ(cards.RecordCount(), 1);
+
+    // The first of May: the asset depreciated in full loses April's month's depreciation.
+    form.ctInitDateStringFrameEDate->SetDate(QDate(2024, 5, 1));
+    form.ctCheckBoxAmmInZero->setChecked(true);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form.ctBitBtnConvert->click();
+        ASSERT_FALSE(boxes.Asked().empty());
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Обработка выполнена!"));
+    }
+    TDnDataSet card(nullptr, os);
+    card.AddCondition(QStringLiteral("(ID_ = %1)").arg(asset), true);
+    ASSERT_TRUE(card.Open());
+    EXPECT_DOUBLE_EQ(uRegisterValues::NumOf(&card, "_SUMAMM_"), 0);
+    TDnDataSet state(nullptr, QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"));
+    state.AddCondition(QStringLiteral("(CONNECT_ = %1)and(DOCTIME_ = '00:00:01')").arg(asset), true);
+    ASSERT_TRUE(state.Open());
+    ASSERT_EQ(state.RecordCount(), 1);
+    EXPECT_EQ(uRegisterValues::DateOf(&state, "_DOCDATE_"), QDate(2024, 5, 1));
 }
 
 }  // namespace tCheckSCardRegisterForm
