@@ -40,11 +40,13 @@ struct TBasisRow
     double Rate = 0;    // STNDS_
     double Amount = 0;  // without VAT: SUM_ of an invoice, SUMFREE_ of another document
     double Vat = 0;     // NDS_
+    bool NoVat = false; // a 0 % row marked as not subject to VAT (ISNONDS_ "1") counts as exempt
 };
 // The columns of a line filled from the rows of its basis document: by rate, a 0 % row to the
-// zero-rate column when the basis counts VAT (ISNDS_ "1") and to the exempt one otherwise, any
-// other rate to the other-rate column (the last such rate stays); all multiplied by the basis rate
-// of exchange when it is not 0, then rounded to hundredths.
+// zero-rate column when the basis counts VAT (ISNDS_ "1") and the row is not marked exempt, to the
+// exempt one otherwise, any other rate to the other-rate column (the last such rate stays); all
+// multiplied by the basis rate of exchange when it is not 0; the totals taken before rounding,
+// then everything rounded to hundredths.
 TAmounts FromBasis(const QList<TBasisRow>& rows, bool basisCountsVat, double exchangeRate);
 
 }  // namespace VatBookLine

@@ -1,4 +1,4 @@
-#include "docforms/settlements/uVatBookLine.h"
+#include "engine/documents/uVatBookLine.h"
 
 #include "core/util/uAmounts.h"
 
@@ -75,7 +75,7 @@ TAmounts FromBasis(const QList<TBasisRow>& rows, bool basisCountsVat, double exc
             a.Free10 += r.Amount;
             a.Vat10 += r.Vat;
         } else if (r.Rate == 0) {
-            (basisCountsVat ? a.Free0 : a.Exempt) += r.Amount;
+            (basisCountsVat && !r.NoVat ? a.Free0 : a.Exempt) += r.Amount;
         } else {
             a.FreeOther += r.Amount;
             a.VatOther += r.Vat;
