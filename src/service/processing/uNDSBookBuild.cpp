@@ -54,18 +54,24 @@ int IdOf(const cds::Value& v)
     return RefIdOf(v);
 }
 
+// Whether the set's table has the column of a key ("_SUM_").
+bool HasColumn(TDnDataSet* set, const QString& key)
+{
+    return set && set->Columns.FindByName(key.mid(1).toUpper());
+}
+
 // Sets a column of the current record when the set has it.
 void Put(TDnDataSet* set, const char* key, const cds::Value& value)
 {
     const QString k = QString::fromLatin1(key);
-    if (!set->FieldNameByKey(k).isEmpty())
+    if (HasColumn(set, k))
         set->SetFieldValue(k, value);
 }
 
 cds::Value HeaderOrNull(TDocument& d, const char* key)
 {
     const QString k = QString::fromLatin1(key);
-    return d.Header && !d.Header->FieldNameByKey(k).isEmpty() ? d.HeaderValue(k) : cds::Value();
+    return HasColumn(d.Header, k) ? d.HeaderValue(k) : cds::Value();
 }
 
 // The accounts and analytics of a row's side `to` from the header columns of side `from` of p.
@@ -75,7 +81,7 @@ void CopyAccounts(TDnDataSet* r, TDocument& p, const char* to, const char* from)
         const QString t = n == 0 ? QStringLiteral("_IDACC%1_").arg(QLatin1String(to)) : QStringLiteral("_IDANL%1%2_").arg(n).arg(QLatin1String(to));
         const QString f = n == 0 ? QStringLiteral("_IDACC%1_").arg(QLatin1String(from)) : QStringLiteral("_IDANL%1%2_").arg(n).arg(QLatin1String(from));
         const cds::Value v = HeaderOrNull(p, f.toLatin1().constData());
-        if (!r->FieldNameByKey(t).isEmpty())
+        if (HasColumn(r, t))
             r->SetFieldValue(t, v.isNull() ? cds::Value(0) : v);
     }
 }
@@ -196,7 +202,7 @@ VatBookLine::TAmounts TNDSBookBuild::SplitByVatRate(TDocument& document)
                      NumberOf(document.JournalValue(QStringLiteral("_DOCNDS_"))), false});
     } else {
         const QString amountKey = IsInvoice(document.Kind) ? QStringLiteral("_SUM_") : QStringLiteral("_SUMFREE_");
-        const bool hasNoVat = !set->FieldNameByKey(QStringLiteral("_ISNONDS_")).isEmpty();
+        const bool hasNoVat = HasColumn(set, QStringLiteral("_ISNONDS_"));
         cds::ClientDataSet* c = set->ctClientDataSet1;
         for (c->First(); !c->Eof(); c->Next())
             rows.append({NumberOf(set->GetFieldValue(QStringLiteral("_STNDS_"))), NumberOf(set->GetFieldValue(amountKey)),

@@ -97,7 +97,10 @@ QStringList BookRows(int bookId)
         return rows;
     TDnDataSet* r = book.Rows;
     r->SetIndexFields(QStringLiteral("_NPP_"));
-    auto t = [r](const char* k) { return DataLayer::ValueText(r->GetFieldValue(QString::fromLatin1(k))).trimmed(); };
+    auto t = [r](const char* k) {
+        const QString key = QString::fromLatin1(k);
+        return !r->Columns.FindByName(key.mid(1)) ? QString() : DataLayer::ValueText(r->GetFieldValue(key)).trimmed();
+    };
     auto m = [r](const char* k) { return Money(r->GetFieldValue(QString::fromLatin1(k))); };
     for (r->First(); !r->ctClientDataSet1->Eof(); r->Next()) {
         QString flags = t("_ISCORECT_") + QLatin1Char('/') + t("_ISSTORNO_");
@@ -269,6 +272,65 @@ TYPED_TEST(NDSBookBuild, TheSalesBookTakesTheNegativeCorrectionsOfReceivedInvoic
                            QStringLiteral("В-2 0/0 18:-10.00/-1.80 10:0.00/0.00 D:0.00/0.00@0 0:0.00 E:0.00 = -10.00/-1.80"),
                            QStringLiteral("П-5 2/1 18:0.00/0.00 10:40.00/4.00 D:0.00/0.00@0 0:0.00 E:0.00 = 40.00/4.00")}));
     EXPECT_TRUE(build->BookDocuments[1].isEmpty());
+}
+
+TYPED_TEST(NDSBookBuild, AnEntryOffsettingAnAdvanceReversesItsShareOfTheAdvanceInvoice)
+{
+    auto& host = this->Host();
+    const int debit = Account("60.01"), credit = Account("60.02");
+    const QString book = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
+    host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"), {{QStringLiteral("IDDEBET_"), debit},
+                                                              {QStringLiteral("IDCREDIT_"), credit},
+                                                              {QStringLiteral("ISBUYER_"), QStringLiteral("0")},
+                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                              {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    auto element = [&](const QString& code, const QDate& date) {
+        return host.AddRow(book, {{QStringLiteral("CODE_"), code},
+                                  {QStringLiteral("DESCR_"), QStringLiteral("Аванс ") + code},
+                                  {QStringLiteral("DATESF_"), date},
+                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                  {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    };
+    const int advance = element(QStringLiteral("А-1"), QDate(2024, 3, 4));
+    const int lost = element(QStringLiteral("А-9"), QDate(2024, 3, 5));
+    const int invoice = WriteSource(kReceived, this->A, QStringLiteral("А-1"), QDate(2024, 3, 4), {{18, 1000, 180}}, {},
+                                    {{QStringLiteral("_ISAVANS_"), cds::Value(QStringLiteral("1"))},
+                                     {QStringLiteral("_SFPNUM_"), cds::Value(QStringLiteral("С-77"))},
+                                     {QStringLiteral("_SFPDATE_"), cds::Value(QDate(2024, 3, 3))}});
+    const int offset = WriteDocument(this->A, 0, QStringLiteral("З-1"), QDate(2024, 3, 12), {{500, "60.01", "60.02"}});
+    auto entry = [&](double sum, int analytic) {
+        const int id = AddManualEntry(offset, this->A, "60.01", "60.02", sum);
+        TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        set.AddCondition(set.IdTerm(QStringLiteral("ID_"), id), true);
+        ASSERT_TRUE(set.Open());
+        set.Edit();
+        set.SetFieldValue(QStringLiteral("_IDANL3CT_"), cds::Value(analytic));
+        set.Post();
+        ASSERT_TRUE(set.ApplyUpdates(false));
+    };
+    entry(500, advance);
+    entry(100, lost);
+    // An entry of the pair for the other side's book is not taken.
+    AddManualEntry(offset, this->A, "60.02", "60.01", 70);
+    // The advance invoices are kept as the third analytic of 60.02.
+    tDocumentFixture::TAccountAnalyticForAWhile keeps(credit, 3, book);
+    ASSERT_TRUE(keeps.Ok);
+
+    auto build = this->Run(0, this->A, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    ASSERT_EQ(this->Ending, QStringLiteral("Обработка выполнена!"));
+    ASSERT_EQ(build->BookDocuments[2].size(), 1);
+    const int storno = build->BookDocuments[2][0];
+    EXPECT_TRUE(BookHead(storno).startsWith(QStringLiteral("КНИГА_ПРОДАЖ_СТОРНО|")));
+    // 500 of an advance of 1,180: every amount times 500/1180, to the kopeck.
+    EXPECT_EQ(BookRows(storno), QStringList{QStringLiteral("С-77 / 18:423.73/76.27 10:0.00/0.00 D:0.00/0.00@0 0:0.00 E:0.00 = 423.73/76.27")});
+    TDocument stornoBook(nullptr, QString(), storno);
+    EXPECT_EQ(RefIdOf(stornoBook.Rows->GetFieldValue(QStringLiteral("_IDAVSFOSN_"))), invoice);
+    EXPECT_EQ(RefIdOf(stornoBook.Rows->GetFieldValue(QStringLiteral("_IDDOCOSN_"))), offset);
+    EXPECT_EQ(stornoBook.Rows->GetFieldValue(QStringLiteral("_ITEMDATE_")).toDate(), QDate(2024, 3, 12));
+    EXPECT_EQ(BookHead(storno).section(QLatin1Char('|'), 4, 5), QStringLiteral("423.73|76.27"));
+    EXPECT_TRUE(build->Messages.contains(QStringLiteral("Не обнаружена авансовая СФ № А-9 от %1! СФ не будет сторнирована!")
+                                             .arg(FormatShortDate(QDate(2024, 3, 5)))))
+        << build->Messages.join('\n').toStdString();
 }
 
 TYPED_TEST(NDSBookBuild, TheInvoiceDateConditionHasFourForms)
