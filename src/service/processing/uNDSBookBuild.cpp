@@ -363,7 +363,10 @@ bool TNDSBookBuild::RunUnit(const std::function<bool()>& work)
 
 bool TNDSBookBuild::ProcessRecord0(bool& stop)
 {
-    stop = false;
+    // A break stops the run between two units.
+    stop = FBreak;
+    if (stop)
+        return false;
     if (!IsDocumentEligible(FStage))
         return false;
     const QString number = TextOf(FSelection->GetFieldValue(QStringLiteral("_DOCNUM_")));
@@ -621,7 +624,9 @@ bool TNDSBookBuild::OpenStage2()
 
 bool TNDSBookBuild::ProcessRecord2(bool& stop)
 {
-    stop = false;
+    stop = FBreak;
+    if (stop)
+        return false;
     if (!IsDocumentEligible(2))
         return false;
     ShowState(QStringLiteral("ДОКУМЕНТ: N. ") + TextOf(FSelection->GetFieldValue(QStringLiteral("_DOCNUM_"))) + QStringLiteral(" от ") +

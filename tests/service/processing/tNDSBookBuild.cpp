@@ -16,6 +16,8 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,44 @@ QString RowSums(int bookId)
     return QString::number(sum, 'f', 2) + QLatin1Char('/') + QString::number(vat, 'f', 2);
 }
 
+const QStringList kRateColumns{QStringLiteral("SUMFREE18_"), QStringLiteral("SUMNDS18_"), QStringLiteral("SUMFREE10_"),
+                               QStringLiteral("SUMNDS10_"),  QStringLiteral("SUMFREED_"), QStringLiteral("SUMNDSD_"),
+                               QStringLiteral("SUMFREE0_"),  QStringLiteral("SUMFREE_"),  QStringLiteral("SUM_"),
+                               QStringLiteral("NDS_")};
+
+// The sums of a book's rate columns as isql-fb or python3-dbfread read the stored rows of the table
+// (by its physical name), joined by "|"; empty when the reader cannot read the table.
+QString StoredRateSums(tDocumentFixture::TDocumentsDb& db, const QString& table, int bookId)
+{
+    if (db.Kind != QStringLiteral("DBF")) {
+        QStringList sums;
+        for (const QString& c : kRateColumns)
+            sums << QStringLiteral("cast(coalesce(sum(%1), 0) as numeric(18,2))").arg(c);
+        const QStringList rows = tDocumentFixture::IsqlRows(
+            *db.Host, QStringLiteral("select 'R|' || %1 from %2 where CONNECT_ = %3").arg(sums.join(QStringLiteral(" || '|' || ")), table).arg(bookId));
+        QStringList out;
+        for (const QString& v : rows.value(0).split(QLatin1Char('|')))
+            out << QString::number(v.trimmed().toDouble(), 'f', 2);
+        return out.join(QLatin1Char('|'));
+    }
+    const QString file = QDir(db.Location()).filePath(table + QStringLiteral(".DBF"));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.read(1).at(0) == 0x04)
+        return QString();
+    std::vector<double> sums(kRateColumns.size(), 0.0);
+    for (const QString& row : tDocumentFixture::DbfRows(file, QStringList{QStringLiteral("CONNECT_")} + kRateColumns)) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        if (cells.value(0).toInt() != bookId)
+            continue;
+        for (int i = 0; i < kRateColumns.size(); ++i)
+            sums[size_t(i)] += cells.value(i + 1).toDouble();
+    }
+    QStringList out;
+    for (double v : sums)
+        out << QString::number(v, 'f', 2);
+    return out.join(QLatin1Char('|'));
+}
+
 template <typename T>
 class NDSBookBuild : public TProcessingSuite<T::value>
 {
@@ -251,6 +291,10 @@ TYPED_TEST(NDSBookBuild, ThePurchaseBookOfAMonthHoldsEveryRowWorkedOutByHand)
     EXPECT_TRUE(headB.value(1).startsWith(QStringLiteral("КБ-"))) << headB.value(1).toStdString();
     EXPECT_EQ(headA.value(4) + QLatin1Char('/') + headA.value(5), RowSums(bookA));
     EXPECT_EQ(RowSums(bookA), QStringLiteral("3225.00/485.75"));
+    // The per-rate sums of the stored rows, read by the independent readers, equal the hand sums of
+    // the source rows.
+    EXPECT_EQ(StoredRateSums(*this->Db, QStringLiteral("DOCT2001"), bookA),
+              QStringLiteral("2050.00|369.00|500.00|50.00|425.00|66.75|200.00|50.00|3225.00|485.75"));
     // Stage 1: the additional sheet of A alone.
     ASSERT_EQ(build->BookDocuments[1].size(), 1);
     EXPECT_TRUE(BookHead(build->BookDocuments[1][0]).startsWith(QStringLiteral("КНИГА_ПОКУПОК_ДОП_ЛИСТ|")));
