@@ -36,7 +36,7 @@ const QStringList& SalesSources()
 
 bool IsInvoice(const QString& kind)
 {
-    return kind.startsWith(QStringLiteral("СФ_"));
+    return VatBookLine::IsInvoiceKind(kind);
 }
 
 QString TextOf(const cds::Value& v)
@@ -186,31 +186,12 @@ QString TNDSBookBuild::InvoiceDateCondition(const QDate& begin, const QDate& end
 
 double TNDSBookBuild::DocumentNetAmount(TDocument& document)
 {
-    const double sum = NumberOf(document.JournalValue(QStringLiteral("_DOCSUM_")));
-    if (!IsInvoice(document.Kind) && TextOf(document.JournalValue(QStringLiteral("_ISVTCNDS_"))) == QLatin1String("1"))
-        return sum - NumberOf(document.JournalValue(QStringLiteral("_DOCNDS_")));
-    return sum;
+    return VatBookLine::DocumentNetAmount(document);
 }
 
 VatBookLine::TAmounts TNDSBookBuild::SplitByVatRate(TDocument& document)
 {
-    QList<VatBookLine::TBasisRow> rows;
-    const bool countsVat = TextOf(document.JournalValue(QStringLiteral("_ISNDS_"))) == QLatin1String("1");
-    TDnDataSet* set = document.Rows;
-    if (!set || set->RecordCount() == 0) {
-        rows.append({NumberOf(document.JournalValue(QStringLiteral("_STNDS_"))), DocumentNetAmount(document),
-                     NumberOf(document.JournalValue(QStringLiteral("_DOCNDS_"))), false});
-    } else {
-        const QString amountKey = IsInvoice(document.Kind) ? QStringLiteral("_SUM_") : QStringLiteral("_SUMFREE_");
-        const bool hasNoVat = HasColumn(set, QStringLiteral("_ISNONDS_"));
-        cds::ClientDataSet* c = set->ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            rows.append({NumberOf(set->GetFieldValue(QStringLiteral("_STNDS_"))), NumberOf(set->GetFieldValue(amountKey)),
-                         NumberOf(set->GetFieldValue(QStringLiteral("_NDS_"))),
-                         hasNoVat && TextOf(set->GetFieldValue(QStringLiteral("_ISNONDS_"))) == QLatin1String("1")});
-        c->First();
-    }
-    return VatBookLine::FromBasis(rows, countsVat, NumberOf(document.JournalValue(QStringLiteral("_CURS_"))));
+    return VatBookLine::DocumentAmounts(document, true, true);
 }
 
 // ---- preparation ----------------------------------------------------------------------------

@@ -63,21 +63,10 @@ int WriteSource(const QString& kind, int entity, const QString& number, const QD
         r->Post();
     }
     doc->RecalcDocSumFromRows(false);
-    TValues j{{QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1"))},
-              {QStringLiteral("_ISNDS_"), cds::Value(QStringLiteral("1"))},
-              {QStringLiteral("_SFDATE_"), cds::Value(sfDate)},
-              {QStringLiteral("_SFNUM_"), cds::Value(number)}};
+    TValues j{{QStringLiteral("_SFDATE_"), cds::Value(sfDate)}, {QStringLiteral("_SFNUM_"), cds::Value(number)}};
     for (const auto& [k, v] : journal)
         j[k] = v;
-    for (const auto& [k, v] : j)
-        tDocumentFixture::SetValue(doc->JournalRecord, k.toLatin1().constData(), v);
-    for (const auto& [k, v] : header)
-        tDocumentFixture::SetValue(doc->Header, k.toLatin1().constData(), v);
-    if (!doc->ApplyDocument()) {
-        ADD_FAILURE() << "the document " << number.toStdString() << " is not written";
-        return 0;
-    }
-    return doc->ConnectId;
+    return tDocumentFixture::WritePostedDocument(*doc, j, header);
 }
 
 const QString kReceived = QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
