@@ -10,6 +10,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uVatBooks.h"
@@ -156,10 +157,15 @@ protected:
     {
         auto s = [&t](const char* k) { return DataLayer::ValueText(t.GetFieldValue(QString::fromLatin1(k))); };
         auto m = [&t](const char* k) { return Money(t.GetFieldValue(QString::fromLatin1(k))); };
-        return QStringLiteral("[%1] %2 k%3 t%4 18:%5/%6 D:%7/%8 = %9/%10 cor %11/%12")
-            .arg(s("_SFPNUM_"), s("_SFNUM_").trimmed(), QString::number(RefIdOf(t.GetFieldValue(QStringLiteral("_IDKAG_")))), s("_SFTYPE_"),
-                 m("_SUMFREE18_"), m("_SUMNDS18_"), m("_SUMFREED_"), m("_SUMNDSD_"), m("_SUM_"))
-            .arg(m("_NDS_"), m("_SUMCOR_"), m("_NDSCOR_"));
+        QString text = QStringLiteral("[%1] %2 k%3 t%4 18:%5/%6 D:%7/%8 = %9/%10 cor %11/%12")
+                           .arg(s("_SFPNUM_"), s("_SFNUM_").trimmed(), QString::number(RefIdOf(t.GetFieldValue(QStringLiteral("_IDKAG_")))),
+                                s("_SFTYPE_"), m("_SUMFREE18_"), m("_SUMNDS18_"), m("_SUMFREED_"), m("_SUMNDSD_"), m("_SUM_"))
+                           .arg(m("_NDS_"), m("_SUMCOR_"), m("_NDSCOR_"));
+        // The additional sheets' rows: their kind and the two periods.
+        const QDate dl = t.GetFieldValue(QStringLiteral("_DLDATE_")).toDate(), of = t.GetFieldValue(QStringLiteral("_OFDATE_")).toDate();
+        if ((dl.isValid() && !IsZeroDate(dl)) || (of.isValid() && !IsZeroDate(of)))
+            text = QStringLiteral("%1 %2 %3 ").arg(s("_TYPE_"), dl.toString(QStringLiteral("dd.MM.yyyy")), of.toString(QStringLiteral("dd.MM.yyyy"))) + text;
+        return text;
     }
 
     static inline int Entity = 0, K1 = 0, K2 = 0;
@@ -175,6 +181,10 @@ protected:
                       {BookRow(QStringLiteral("С-15"), d, K1, "0", 100, 18), BookRow(QStringLiteral("С-15"), d, K1, "0", 50, 9, 10, 2),
                        BookRow(QStringLiteral("A1234567890123"), d.addDays(1), K2, "0", 300, 54),
                        BookRow(QStringLiteral("АВ-1"), d.addDays(2), K2, "1", 40, 7.2)});
+        // An additional sheet of April that corrects February.
+        TValues sheetRow = BookRow(QStringLiteral("Д-3"), QDate(2024, 2, 20), K1, "0", 100, 18);
+        sheetRow[QStringLiteral("_DLDATE_")] = cds::Value(QDate(2024, 2, 20));
+        WriteDocument(QStringLiteral("КНИГА_ПОКУПОК_ДОП_ЛИСТ"), Entity, QStringLiteral("1"), QDate(2024, 4, 15), {}, {}, {sheetRow});
         // The sales book keeps two rows of one invoice apart.
         WriteDocument(QStringLiteral("КНИГА_ПРОДАЖ"), Entity, QStringLiteral("1"), QDate(2024, 2, 29), {}, {},
                       {BookRow(QStringLiteral("Р-7"), d, K1, "0", 200, 36), BookRow(QStringLiteral("Р-7"), d, K1, "0", 10, 1.8)});
@@ -301,6 +311,43 @@ TYPED_TEST(R2020RepForm, TheInvoiceJournalWritesACorrectiveInvoiceAsCorrection)
     const QString k1 = QString::number(this->K1);
     EXPECT_TRUE(rows.contains(QStringLiteral("[] В-0 k%1 t2 18:-100.00/-18.00 D:0.00/0.00 = 0.00/0.00 cor -118.00/-18.00").arg(k1)))
         << rows.join('\n').toStdString();
+}
+
+TYPED_TEST(R2020RepForm, TheAdditionalSheetsOfAPeriodComeWithTheTotalsOfThePeriodTheyCorrect)
+{
+    TR2020RepForm* form = this->Open(kBooks);
+    ASSERT_NE(form, nullptr);
+    form->SetVariantIndex(1);
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctPanelDLOptions->isVisibleTo(form));
+    EXPECT_FALSE(form->ctPanelKAG->isVisibleTo(form));
+    form->ctComboBoxOptions->setCurrentIndex(0);
+    const QStringList rows = this->Run(form, QDate(2024, 4, 1), QDate(2024, 4, 30));
+    // February's book summed into the total row of February, then the sheet's row.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 29.02.2024 30.04.2024 []  k0 t0 18:490.00/88.20 D:10.00/2.00 = 590.20/90.20 cor 0.00/0.00"),
+                                 QStringLiteral("1 29.02.2024 30.04.2024 [         Д-3] Д-3 k%1 t0 18:100.00/18.00 D:0.00/0.00 = 118.00/18.00 cor 0.00/0.00")
+                                     .arg(this->K1)}))
+        << rows.join('\n').toStdString();
+    EXPECT_EQ(form->Periods, QStringList{QStringLiteral("29.02.2024")});
+}
+
+TYPED_TEST(R2020RepForm, TaxPeriodsAreMonthsOrQuartersByTheLegalEntity)
+{
+    TR2020RepForm* form = this->Open(kBooks);
+    ASSERT_NE(form, nullptr);
+    struct
+    {
+        bool Quarterly;
+        QDate Day, Start, End;
+    } cases[] = {{false, QDate(2024, 2, 15), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+                 {true, QDate(2024, 2, 15), QDate(2024, 1, 1), QDate(2024, 3, 31)},
+                 {true, QDate(2024, 12, 31), QDate(2024, 10, 1), QDate(2024, 12, 31)},
+                 {true, QDate(2024, 4, 1), QDate(2024, 4, 1), QDate(2024, 6, 30)}};
+    for (const auto& c : cases) {
+        form->Quarterly = c.Quarterly;
+        EXPECT_EQ(form->TaxPeriodStart(c.Day), c.Start) << c.Day.toString().toStdString();
+        EXPECT_EQ(form->TaxPeriodEnd(c.Day), c.End) << c.Day.toString().toStdString();
+    }
 }
 
 TYPED_TEST(R2020RepForm, APeriodWithoutDocumentsBuildsNothingAndSaysSo)
