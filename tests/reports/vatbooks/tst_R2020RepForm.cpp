@@ -6,6 +6,7 @@
 // a corrective invoice's amounts as corrections; a period without documents builds nothing and
 // says so. The books are built through the program's templates.
 
+#include "tBookXls.h"
 #include "tDocumentFixture.h"
 
 #include "core/data/uDnDataSet.h"
@@ -15,6 +16,7 @@
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uVatBooks.h"
 #include "reports/ledger/uR2020RepForm.h"
+#include "service/processing/uNDSBookBuild.h"
 #include "reports/workbook/uDnF1Book.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -136,6 +138,10 @@ protected:
                 for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
                     Filled << RowText(t);
                 journal ? FillInvoiceJournal(r) : FillPurchaseSalesBook(r);
+                if (r.Book) {
+                    Sheet = BookRows(*r.Book, 20);
+                    XlsSheet = XlrdRows(*r.Book, Forms.path(), 20);
+                }
             });
         }
         static bool written = false;
@@ -239,6 +245,7 @@ protected:
     QPointer<TR2020RepForm> Form;
     QStringList Filled;
     QString FillKey;
+    QStringList Sheet, XlsSheet;   // the filled book as shown and as xlrd reads its .xls
 };
 
 using Storages = ::testing::Types<std::false_type, std::true_type>;
@@ -348,6 +355,63 @@ TYPED_TEST(R2020RepForm, TaxPeriodsAreMonthsOrQuartersByTheLegalEntity)
         EXPECT_EQ(form->TaxPeriodStart(c.Day), c.Start) << c.Day.toString().toStdString();
         EXPECT_EQ(form->TaxPeriodEnd(c.Day), c.End) << c.Day.toString().toStdString();
     }
+}
+
+TYPED_TEST(R2020RepForm, TheBooksTheBuilderMakesPrintWithTheirInvoicesAndTotals)
+{
+    auto& host = this->Host();
+    const int entity = host.AddLegalEntity(QStringLiteral("СК-"), QString());
+    auto row = [](double rate, double net, double vat) {
+        return TValues{{QStringLiteral("_STNDS_"), cds::Value(rate)}, {QStringLiteral("_SUM_"), cds::Value(net)}, {QStringLiteral("_NDS_"), cds::Value(vat)}};
+    };
+    const QDate d(2024, 3, 5);
+    WriteDocument(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), entity, QStringLiteral("П-11"), d,
+                  {{QStringLiteral("_SFDATE_"), cds::Value(d)}, {QStringLiteral("_SFNUM_"), cds::Value(QStringLiteral("П-11"))}},
+                  {{QStringLiteral("_IDKAG_"), cds::Value(this->K1)}}, {row(18, 1000, 180), row(20, 500, 100)});
+    WriteDocument(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), entity, QStringLiteral("П-12"), d.addDays(1),
+                  {{QStringLiteral("_SFDATE_"), cds::Value(d.addDays(1))}, {QStringLiteral("_SFNUM_"), cds::Value(QStringLiteral("П-12"))}},
+                  {{QStringLiteral("_IDKAG_"), cds::Value(this->K2)}}, {row(10, 300, 30)});
+    // The builder needs the period inside the range of the bookkeeping totals.
+    TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    options->Edit();
+    options->SetFieldValue(QStringLiteral("_BDATEITOG_"), cds::Value(QDate(2024, 1, 1)));
+    options->SetFieldValue(QStringLiteral("_EDATEITOG_"), cds::Value(QDate(2024, 12, 31)));
+    options->Post();
+    options->ApplyUpdates(false);
+    {
+        TNDSBookBuild build;
+        build.LegalEntityId = entity;
+        build.FBeginDate = QDate(2024, 3, 1);
+        build.FEndDate = QDate(2024, 3, 31);
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(build.Run(), TProcessingOutcome::Done);
+        ASSERT_EQ(build.BookDocuments[0].size(), 1);
+        // The builder leaves its books unposted; the book counts once it is posted (marked here,
+        // its entries are not the subject).
+        TDocument book(nullptr, QString(), build.BookDocuments[0][0]);
+        ASSERT_TRUE(book.Loaded);
+        tDocumentFixture::SetValue(book.JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        ASSERT_TRUE(book.ApplyDocument());
+    }
+    // The book is dated the day of the build: the report's period is that day's month.
+    TR2020RepForm* form = this->Open(kBooks);
+    ASSERT_NE(form, nullptr);
+    form->ctRefChoiceFrameURL->TakeFoundElement(entity);
+    const QDate today = QDate::currentDate();
+    this->Filled.clear();
+    form->ctDBEditBDate->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd.MM.yyyy")));
+    form->ctDBEditEDate->setText(QDate(today.year(), today.month(), today.daysInMonth()).toString(QStringLiteral("dd.MM.yyyy")));
+    form->cmdGetReportExecute();
+    QStringList rows = this->Filled;
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("[        П-11] П-11 k%1 t0 18:1000.00/180.00 D:500.00/100.00 = 1780.00/280.00 cor 0.00/0.00").arg(this->K1),
+                                 QStringLiteral("[        П-12] П-12 k%1 t0 18:0.00/0.00 D:0.00/0.00 = 330.00/30.00 cor 0.00/0.00").arg(this->K2)}))
+        << rows.join('\n').toStdString();
+    // The printed book names both invoices, and its .xls holds what the sheet shows.
+    const QString sheet = this->Sheet.join(QLatin1Char('\n'));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("П-11")) && sheet.contains(QStringLiteral("П-12"))) << sheet.toStdString();
+    EXPECT_EQ(this->XlsSheet, this->Sheet);
 }
 
 TYPED_TEST(R2020RepForm, APeriodWithoutDocumentsBuildsNothingAndSaysSo)
