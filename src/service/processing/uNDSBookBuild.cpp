@@ -203,6 +203,7 @@ bool TNDSBookBuild::Prepare()
     FAdvanceInvoices.reset();
     FInvoiceSearch.reset();
     FBookDocs.clear();
+    FBooks.clear();
     FAdvancePairs.clear();
     Messages.clear();
     for (QList<int>& books : BookDocuments)
@@ -224,6 +225,7 @@ bool TNDSBookBuild::Prepare()
 bool TNDSBookBuild::Finish()
 {
     FSelection = nullptr;
+    FBooks.clear();
     FDocJournal.reset();
     FEntryJournal.reset();
     FAdvanceInvoices.reset();
@@ -293,6 +295,7 @@ bool TNDSBookBuild::OpenStage0()
     if (!ReadOperation(StageBookKind(FStage), true))
         return false;
     FBookDocs.clear();
+    FBooks.clear();
     return true;
 }
 
@@ -410,18 +413,32 @@ bool TNDSBookBuild::AddBookRows(TDocument& d, int stage)
 
 bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const std::function<bool(TDocument&)>& rows)
 {
-    return RunUnit([&]() -> bool {
-        bool made = false;
-        std::unique_ptr<TDocument> book = BookOf(legalEntity, bookKind, made);
-        if (!book || !rows(*book))
+    bool made = false;
+    const bool ok = RunUnit([&]() -> bool {
+        // The book stays open between units: reading it whole for every source would make the
+        // build grow with the square of the book's rows.
+        auto open = FBooks.find(legalEntity);
+        if (open == FBooks.end()) {
+            std::unique_ptr<TDocument> book = BookOf(legalEntity, bookKind, made);
+            if (!book)
+                return false;
+            open = FBooks.emplace(legalEntity, std::move(book)).first;
+        }
+        TDocument& book = *open->second;
+        if (!rows(book))
             return false;
         // The book's totals follow its rows in the same unit.
-        if (!book->RecalcDocSumFromRows(false) || !book->ApplyDocument(false))
+        if (!book.RecalcDocSumFromRows(false) || !book.ApplyDocument(false))
             return false;
         if (made)
-            FBookDocs.insert(legalEntity, book->ConnectId);
+            FBookDocs.insert(legalEntity, book.ConnectId);
         return true;
     });
+    // After a unit that was rolled back the open book may hold what was not written: it is read
+    // afresh by the next unit.
+    if (!ok)
+        FBooks.erase(legalEntity);
+    return ok;
 }
 
 std::unique_ptr<TDocument> TNDSBookBuild::BookOf(int legalEntity, const QString& bookKind, bool& made)
@@ -600,6 +617,7 @@ bool TNDSBookBuild::OpenStage2()
     if (!ReadOperation(StornoBookKind(), false))
         return false;
     FBookDocs.clear();
+    FBooks.clear();
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 class TAccount;
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<TAccount> FAccount;
     // The book of each legal entity made in the current stage: legal entity -> journal id.
     QMap<int, int> FBookDocs;
+    // The books open in the current stage, by legal entity.
+    std::map<int, std::unique_ptr<TDocument>> FBooks;
     // The advance account pairs (debit, credit) -> their _ISBUYER_.
     QHash<QPair<int, int>, QString> FAdvancePairs;
     int FOperationId = 0;
