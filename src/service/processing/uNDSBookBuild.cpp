@@ -131,6 +131,8 @@ int SafeAnswer(int flags)
 
 }  // namespace
 
+std::function<void(int step)> TNDSBookBuild::StepHook;
+
 TNDSBookBuild::TNDSBookBuild(QObject* owner) : TProcessing(owner)
 {
     Stages = {QStringLiteral("Формирование книги покупок (продаж)"), QStringLiteral("Формирование доп.листов книги покупок (продаж)"),
@@ -427,9 +429,13 @@ bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const 
         TDocument& book = *open->second;
         if (!rows(book))
             return false;
+        if (StepHook)
+            StepHook(1);
         // The book's totals follow its rows in the same unit.
         if (!book.RecalcDocSumFromRows(false) || !book.ApplyDocument(false))
             return false;
+        if (StepHook)
+            StepHook(2);
         if (made)
             FBookDocs.insert(legalEntity, book.ConnectId);
         return true;

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -83,6 +84,10 @@ public:
     bool AfterLoop2() override;
 
     bool IsDocumentEligible(int stage);
+
+    // Tests: called in every unit after its rows are written (1) and after the book is written,
+    // before the commit (2).
+    static std::function<void(int step)> StepHook;
 
 private:
     std::unique_ptr<TJournalDoc> FDocJournal;
