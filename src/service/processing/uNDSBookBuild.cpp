@@ -427,12 +427,25 @@ bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const 
             open = FBooks.emplace(legalEntity, std::move(book)).first;
         }
         TDocument& book = *open->second;
+        FUnitSum = FUnitVat = 0;
         if (!rows(book))
             return false;
         if (StepHook)
             StepHook(1);
-        // The book's totals follow its rows in the same unit.
-        if (!book.RecalcDocSumFromRows(false) || !book.ApplyDocument(false))
+        // The book's totals follow its rows in the same unit: the unit's rows are added to them (a
+        // book is kept in the national currency), as summing every row again would give, without
+        // walking the whole book for every source.
+        TDnDataSet* j = book.JournalRecord;
+        j->Edit();
+        auto add = [j](const QString& key, double amount) {
+            if (HasColumn(j, key))
+                j->SetFieldValue(key, cds::Value(RoundByFactor(100, NumberOf(j->GetFieldValue(key)) + amount)));
+        };
+        add(QStringLiteral("_DOCSUM_"), FUnitSum);
+        add(QStringLiteral("_DOCSUMRUR_"), FUnitSum);
+        add(QStringLiteral("_DOCNDS_"), FUnitVat);
+        add(QStringLiteral("_DOCNDSRUR_"), FUnitVat);
+        if (!j->Post() || !book.ApplyDocument(false))
             return false;
         if (StepHook)
             StepHook(2);
@@ -544,6 +557,8 @@ bool TNDSBookBuild::WriteBookRow(TDocument& book, TDocument& d, TDocument& p, in
         }
     }
     PutAmounts(r, a, sign);
+    FUnitSum += sign * a.Sum;
+    FUnitVat += sign * a.Vat;
 
     // The accounts of the row by the kind of the document written.
     const bool source = PurchaseSources().contains(p.Kind) || SalesSources().contains(p.Kind);
@@ -738,6 +753,8 @@ bool TNDSBookBuild::AddStornoRow()
                 Put(r, key, v);
         }
         PutAmounts(r, a, 1);
+        FUnitSum += a.Sum;
+        FUnitVat += a.Vat;
         CopyAccounts(r, *invoice, "BS", "BS");
         CopyAccounts(r, *invoice, "KS", "KS");
         return r->Post();

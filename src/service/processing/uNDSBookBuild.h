@@ -106,6 +106,8 @@ private:
     int FOperationDebitAccount = 0;
     int FOperationDebitAnalytic1 = 0;
     bool FBudget = false;
+    // The amounts without VAT and the VAT of the rows the current unit wrote.
+    double FUnitSum = 0, FUnitVat = 0;
 
     QString StageBookKind(int stage) const;
     bool ReadOperation(const QString& bookKind, bool withDebit);
