@@ -103,10 +103,9 @@ void PutAmounts(TDnDataSet* r, const VatBookLine::TAmounts& a, double s)
 }
 
 // The columns every new row of a book starts with.
-bool InsertBookRow(TDocument& book)
+bool InsertBookRow(TDocument& book, int npp)
 {
     TDnDataSet* r = book.Rows;
-    const int npp = book.NextRowNpp();
     if (!r->Insert())
         return false;
     Put(r, "_CONNECT_", cds::Value(book.ConnectId));
@@ -206,6 +205,7 @@ bool TNDSBookBuild::Prepare()
     FInvoiceSearch.reset();
     FBookDocs.clear();
     FBooks.clear();
+    FNpp.clear();
     FAdvancePairs.clear();
     Messages.clear();
     for (QList<int>& books : BookDocuments)
@@ -228,6 +228,7 @@ bool TNDSBookBuild::Finish()
 {
     FSelection = nullptr;
     FBooks.clear();
+    FNpp.clear();
     FDocJournal.reset();
     FEntryJournal.reset();
     FAdvanceInvoices.reset();
@@ -298,6 +299,7 @@ bool TNDSBookBuild::OpenStage0()
         return false;
     FBookDocs.clear();
     FBooks.clear();
+    FNpp.clear();
     return true;
 }
 
@@ -428,6 +430,12 @@ bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const 
         }
         TDocument& book = *open->second;
         FUnitSum = FUnitVat = 0;
+        // The rows' numbers go on from the book's last one, counted here instead of sorting the
+        // book's rows for every new row.
+        auto npp = FNpp.find(legalEntity);
+        if (npp == FNpp.end())
+            npp = FNpp.emplace(legalEntity, book.NextRowNpp()).first;
+        FNextNpp = npp->second;
         if (!rows(book))
             return false;
         if (StepHook)
@@ -447,6 +455,7 @@ bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const 
         add(QStringLiteral("_DOCNDSRUR_"), FUnitVat);
         if (!j->Post() || !book.ApplyDocument(false))
             return false;
+        npp->second = FNextNpp;
         if (StepHook)
             StepHook(2);
         if (made)
@@ -455,8 +464,10 @@ bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const 
     });
     // After a unit that was rolled back the open book may hold what was not written: it is read
     // afresh by the next unit.
-    if (!ok)
+    if (!ok) {
         FBooks.erase(legalEntity);
+        FNpp.erase(legalEntity);
+    }
     return ok;
 }
 
@@ -519,7 +530,7 @@ bool TNDSBookBuild::WriteBookRow(TDocument& book, TDocument& d, TDocument& p, in
     const bool dInvoice = IsInvoice(d.Kind);
     const VatBookLine::TAmounts a = SplitByVatRate(p);
     TDnDataSet* r = book.Rows;
-    if (!InsertBookRow(book))
+    if (!InsertBookRow(book, FNextNpp++))
         return false;
     Put(r, "_ITEMDATE_", p.JournalValue(QStringLiteral("_SFDATE_")));
     Put(r, "_SFNUM_", p.JournalValue(QStringLiteral("_SFNUM_")));
@@ -639,6 +650,7 @@ bool TNDSBookBuild::OpenStage2()
         return false;
     FBookDocs.clear();
     FBooks.clear();
+    FNpp.clear();
     return true;
 }
 
@@ -731,7 +743,7 @@ bool TNDSBookBuild::AddStornoRow()
 
     return WriteToBook(legalEntity, StornoBookKind(), [&](TDocument& book) -> bool {
         TDnDataSet* r = book.Rows;
-        if (!InsertBookRow(book))
+        if (!InsertBookRow(book, FNextNpp++))
             return false;
         Put(r, "_ITEMDATE_", cds::Value(entryDate));
         if (FBookKind == 1) {

@@ -99,6 +99,9 @@ private:
     QMap<int, int> FBookDocs;
     // The books open in the current stage, by legal entity.
     std::map<int, std::unique_ptr<TDocument>> FBooks;
+    // The next row number of each open book, and of the book the current unit writes.
+    std::map<int, int> FNpp;
+    int FNextNpp = 1;
     // The advance account pairs (debit, credit) -> their _ISBUYER_.
     QHash<QPair<int, int>, QString> FAdvancePairs;
     int FOperationId = 0;
