@@ -15,6 +15,7 @@
 #include "service/processing/uNDSBookBuild.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -420,6 +421,12 @@ TYPED_TEST(NDSBookBuild, TheWindowBuildsTheChosenBookAndWarnsBeforeASecondSet)
     }
     EXPECT_EQ(CountRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("IDCODE_"), kind), before + 1);
     EXPECT_EQ(form.ctLabelCounterModify->text(), QStringLiteral("[1]"));
+    // A picture of the finished run for a reader, when asked.
+    if (const QString shot = qEnvironmentVariable("DN_NDS_BOOK_SCREENSHOT"); !shot.isEmpty() && !TypeParam::value) {
+        form.show();
+        QApplication::processEvents();
+        form.grab().save(shot);
+    }
     // A second run is asked about; "Нет" writes nothing.
     {
         TScriptedMessageBoxes boxes({IDNO});
