@@ -624,7 +624,6 @@ bool TNDSBookBuild::AfterLoop0()
 bool TNDSBookBuild::OpenStage2()
 {
     ShowOperation(QStringLiteral("[Открывается справочник проводок авансов]"));
-    TAppConsole* console = AppConsole();
     {
         TDnDataSet pairs(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"));
         if (!pairs.IsReady || !pairs.Open())
@@ -644,7 +643,6 @@ bool TNDSBookBuild::OpenStage2()
         return false;
     entries->SetIndexFields(QStringLiteral("_DOCDATE_;DOCNUM_"));
     FSelection = entries;
-    Q_UNUSED(console);
     // The storno book takes the operation of its kind without a debit account.
     if (!ReadOperation(StornoBookKind(), false))
         return false;
