@@ -1,7 +1,7 @@
 #include "docforms/settlements/uD2001DocForm.h"
 
 #include "docforms/settlements/uSettleFormKit.h"
-#include "docforms/settlements/uVatBookLine.h"
+#include "engine/documents/uVatBookLine.h"
 
 #include "docforms/cash/uCashFormKit.h"
 #include "engine/documents/uDocument.h"

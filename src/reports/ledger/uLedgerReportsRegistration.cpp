@@ -14,6 +14,7 @@
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2018RepForm.h"
 #include "reports/ledger/uR2019RepForm.h"
+#include "reports/ledger/uR2020RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "reports/ledger/uR2040RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -34,6 +35,7 @@ void RegisterLedgerReports()
     RegisterReportFormClass<TR2017RepForm>("TR2017RepForm");
     RegisterReportFormClass<TR2018RepForm>("TR2018RepForm");
     RegisterReportFormClass<TR2019RepForm>("TR2019RepForm");
+    RegisterReportFormClass<TR2020RepForm>("TR2020RepForm");
     RegisterReportFormClass<TR2021RepForm>("TR2021RepForm");
     RegisterReportFormClass<TR2040RepForm>("TR2040RepForm");
 }

@@ -45,16 +45,7 @@ TCheckBTotalsForm::TCheckBTotalsForm(QWidget* owner) : TProcessingForm(new TChec
     extra->addWidget(ctLabelDelete);
     extra->addStretch(1);
 
-    auto* bottom = static_cast<QHBoxLayout*>(ctPanelBottom->layout());
-    cmdBreak = new QAction(QStringLiteral("Прервать"), this);
-    cmdBreak->setObjectName(QStringLiteral("cmdBreak"));
-    connect(cmdBreak, &QAction::triggered, this, [this] { Processing->RequestBreak(); });
-    ctBitBtnBreak = new TDnButton(ctPanelBottom);
-    ctBitBtnBreak->setObjectName(QStringLiteral("ctBitBtnBreak"));
-    ctBitBtnBreak->setText(cmdBreak->text());
-    ctBitBtnBreak->setAutoDefault(false);
-    connect(ctBitBtnBreak, &QPushButton::clicked, cmdBreak, &QAction::trigger);
-    bottom->insertWidget(1, ctBitBtnBreak);
+    ctBitBtnBreak = AddBreakButton(cmdBreak);
     ctBitBtnConvert->setText(QStringLiteral("Пересчет"));
     ctApplicationEventsIdle();
 }

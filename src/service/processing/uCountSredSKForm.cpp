@@ -1,7 +1,6 @@
 #include "service/processing/uCountSredSKForm.h"
 
 #include "service/processing/uAverageCost.h"
-#include "service/processing/uBatchPosting.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
@@ -37,19 +36,7 @@ TCountSredSKForm::TCountSredSKForm(QWidget* owner) : TStockProcessingForm(new TA
     auto* extra = static_cast<QVBoxLayout*>(ctPanelExtra->layout());
     ctPanelURL = new QWidget(ctPanelExtra);
     ctPanelURL->setObjectName(QStringLiteral("ctPanelURL"));
-    auto* url = new QHBoxLayout(ctPanelURL);
-    url->setContentsMargins(0, 0, 0, 0);
-    ctLabelURL = new QLabel(QStringLiteral("Юр.лицо:"), ctPanelURL);
-    ctLabelURL->setObjectName(QStringLiteral("ctLabelURL"));
-    ctComboBoxURL = new QComboBox(ctPanelURL);
-    ctComboBoxURL->setObjectName(QStringLiteral("ctComboBoxURL"));
-    for (const TBatchPosting::TChoiceItem& item : TBatchPosting::LegalEntities()) {
-        ctComboBoxURL->addItem(item.Text);
-        FEntityIds << item.Id;
-    }
-    ctComboBoxURL->setCurrentIndex(0);
-    url->addWidget(ctLabelURL);
-    url->addWidget(ctComboBoxURL, 1);
+    ctComboBoxURL = AddLegalEntityCombo(ctPanelURL, ctLabelURL, FEntityIds);
 
     ctCheckIsCorrsCard = new QCheckBox(QStringLiteral("Остатки в карточках - на конец месяца"), ctPanelExtra);
     ctCheckIsCorrsCard->setObjectName(QStringLiteral("ctCheckIsCorrsCard"));

@@ -1,6 +1,7 @@
 #include "service/processing/uProcessingForm.h"
 
 #include "core/util/uDates.h"
+#include "service/processing/uBatchPosting.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uTextUtils.h"
 #include "shell/console/uAppConsole.h"
@@ -217,6 +218,38 @@ void TProcessingForm::ctApplicationEventsIdle()
     cmdProcessing->setEnabled(!running);
     ctBitBtnConvert->setEnabled(!running);
     ctBitBtnClose->setEnabled(!running);
+}
+
+TDnButton* TProcessingForm::AddBreakButton(QAction*& action)
+{
+    action = new QAction(QStringLiteral("Прервать"), this);
+    action->setObjectName(QStringLiteral("cmdBreak"));
+    connect(action, &QAction::triggered, this, [this] { Processing->RequestBreak(); });
+    auto* button = new TDnButton(ctPanelBottom);
+    button->setObjectName(QStringLiteral("ctBitBtnBreak"));
+    button->setText(action->text());
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    static_cast<QHBoxLayout*>(ctPanelBottom->layout())->insertWidget(1, button);
+    return button;
+}
+
+QComboBox* TProcessingForm::AddLegalEntityCombo(QWidget* panel, QLabel*& label, QStringList& ids)
+{
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    label = new QLabel(QStringLiteral("Юр.лицо:"), panel);
+    label->setObjectName(QStringLiteral("ctLabelURL"));
+    auto* combo = new QComboBox(panel);
+    combo->setObjectName(QStringLiteral("ctComboBoxURL"));
+    for (const TBatchPosting::TChoiceItem& item : TBatchPosting::LegalEntities()) {
+        combo->addItem(item.Text);
+        ids << item.Id;
+    }
+    combo->setCurrentIndex(0);
+    row->addWidget(label);
+    row->addWidget(combo, 1);
+    return combo;
 }
 
 TJournalProtocol* TProcessingForm::Protocol()

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QFrame;
@@ -103,6 +104,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Lays the frame's own controls into the top panel below the descendant's controls.
     QWidget* ctPanelExtra = nullptr;
+    // Adds "Прервать" beside "Выполнить": the action (`cmdBreak`) asks the run to stop after its
+    // current unit; the descendant enables both while a run goes. The button is returned.
+    TDnButton* AddBreakButton(QAction*& action);
+    // The label "Юр.лицо:" and the legal-entity combo ("Все юридические лица" first, then the legal
+    // entities by code) laid into the panel's row; the id of each item goes to `ids` ("0": all).
+    QComboBox* AddLegalEntityCombo(QWidget* panel, QLabel*& label, QStringList& ids);
 
 private:
     bool FTicking = false;

@@ -1,5 +1,6 @@
 #include "service/processing/uProcessingRegistration.h"
 
+#include "service/processing/uBuildNDSBook.h"
 #include "service/processing/uCheckBTotalsForm.h"
 #include "service/processing/uDeleteMarkObjectsForm.h"
 #include "service/processing/uMakeActionsForm.h"
@@ -13,4 +14,6 @@ void RegisterProcessingForms()
                                 [](QWidget* owner) -> QDialog* { return new TDeleteMarkObjectsForm(owner); });
     ModalFormFactory().Register(QStringLiteral("TCheckBTotalsForm"),
                                 [](QWidget* owner) -> QDialog* { return new TCheckBTotalsForm(owner); });
+    ModalFormFactory().Register(QStringLiteral("TBuildNDSBook"),
+                                [](QWidget* owner) -> QDialog* { return new TBuildNDSBook(owner); });
 }

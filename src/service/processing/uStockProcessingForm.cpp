@@ -26,15 +26,7 @@ TStockProcessingForm::TStockProcessingForm(TProcessing* processing, std::functio
         connect(r, &QRadioButton::toggled, this, [this] { ctApplicationEventsIdle(); });
     static_cast<QVBoxLayout*>(ctPanelExtra->layout())->addWidget(ctRadioGroupTypeRegister);
 
-    cmdBreak = new QAction(QStringLiteral("Прервать"), this);
-    cmdBreak->setObjectName(QStringLiteral("cmdBreak"));
-    connect(cmdBreak, &QAction::triggered, this, &TStockProcessingForm::cmdBreakExecute);
-    ctBitBtnBreak = new TDnButton(ctPanelBottom);
-    ctBitBtnBreak->setObjectName(QStringLiteral("ctBitBtnBreak"));
-    ctBitBtnBreak->setText(cmdBreak->text());
-    ctBitBtnBreak->setAutoDefault(false);
-    connect(ctBitBtnBreak, &QPushButton::clicked, cmdBreak, &QAction::trigger);
-    static_cast<QHBoxLayout*>(ctPanelBottom->layout())->insertWidget(1, ctBitBtnBreak);
+    ctBitBtnBreak = AddBreakButton(cmdBreak);
 }
 
 void TStockProcessingForm::AddAssetsType()

@@ -2,7 +2,7 @@
 // rate column, the totals, the columns filled from a basis document, the fee terms by variant.
 
 #include "docforms/settlements/uD2401DocForm.h"
-#include "docforms/settlements/uVatBookLine.h"
+#include "engine/documents/uVatBookLine.h"
 
 #include <gtest/gtest.h>
 

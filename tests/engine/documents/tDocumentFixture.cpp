@@ -139,6 +139,23 @@ void SetValue(TDnDataSet* set, const char* key, const cds::Value& value)
     set->Post();
 }
 
+int WritePostedDocument(TDocument& doc, const TFieldValues& journal, const TFieldValues& header)
+{
+    TFieldValues j{{QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1"))}, {QStringLiteral("_ISNDS_"), cds::Value(QStringLiteral("1"))}};
+    for (const auto& [k, v] : journal)
+        j[k] = v;
+    for (const auto& [k, v] : j)
+        SetValue(doc.JournalRecord, k.toLatin1().constData(), v);
+    for (const auto& [k, v] : header)
+        SetValue(doc.Header, k.toLatin1().constData(), v);
+    if (!doc.ApplyDocument()) {
+        ADD_FAILURE() << "the document " << DataLayer::ValueText(doc.JournalValue(QStringLiteral("_DOCNUM_"))).toStdString()
+                      << " is not written";
+        return 0;
+    }
+    return doc.ConnectId;
+}
+
 void AddRow(TDocument& doc, int npp, double sum, double quantity, double vat)
 {
     TDnDataSet* rows = doc.Rows;

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace tDocumentFixture {
@@ -31,6 +32,11 @@ public:
 std::unique_ptr<TDocument> NewDocument(const QString& kind, const QDate& date, const QString& number, int legalEntity);
 // Edits the current record: one value by field key ("_DOCSUM_"), posted.
 void SetValue(TDnDataSet* set, const char* key, const cds::Value& value);
+// A new document's journal record marked posted and counting VAT, then the journal and header
+// values given (over those two), and the document written; its id, 0 (with a failure) when it
+// was not written. The books of VAT read such documents without their entries.
+using TFieldValues = std::map<QString, cds::Value>;
+int WritePostedDocument(TDocument& doc, const TFieldValues& journal, const TFieldValues& header);
 // Appends a row with its number, sum, quantity and VAT (where the rows have those columns).
 void AddRow(TDocument& doc, int npp, double sum, double quantity, double vat);
 

@@ -127,7 +127,7 @@ public:
     void SetUp() override
     {
         TProcessingSuite<T::value>::SetUp();
-        SetRange(QDate(2023, 1, 1), QDate(2024, 12, 31));
+        this->SetRange(QDate(2023, 1, 1), QDate(2024, 12, 31));
         static bool written = false;
         if (written)
             return;
@@ -149,26 +149,12 @@ public:
     }
     void TearDown() override
     {
-        SetRange(QDate(), QDate());
+        this->SetRange(QDate(), QDate());
         TCheckBTotals::StepHook = nullptr;
         TProcessingSuite<T::value>::TearDown();
     }
     static inline int GroupDocument = 0;
 
-    void SetOption(const QString& name, const cds::Value& value)
-    {
-        TDnDataSet* options = this->Host().DataSetByName(QStringLiteral("OptionsDataSet"));
-        ASSERT_TRUE(options && options->RecordCount() > 0);
-        options->Edit();
-        options->SetFieldValue(name, value);
-        options->Post();
-        options->ApplyUpdates(false);
-    }
-    void SetRange(const QDate& b, const QDate& e)
-    {
-        SetOption(QStringLiteral("_BDATEITOG_"), b.isValid() ? cds::Value(b) : cds::Value());
-        SetOption(QStringLiteral("_EDATEITOG_"), e.isValid() ? cds::Value(e) : cds::Value());
-    }
     std::unique_ptr<TCheckBTotalsForm> Window(const QString& begin, const QString& end)
     {
         auto form = std::make_unique<TCheckBTotalsForm>();

@@ -5,6 +5,8 @@
 
 #include "tDocumentFixture.h"
 
+#include "core/data/uDnDataSet.h"
+
 #include "service/processing/uProcessingForm.h"
 
 #include <QDate>
@@ -39,6 +41,23 @@ protected:
         host.DefaultLegalEntityId = Entity;
     }
     void TearDown() override { TProcessingForm::ChooseSaveFileHook = nullptr; }
+
+    // A general option of the configuration, written.
+    void SetOption(const QString& name, const cds::Value& value)
+    {
+        TDnDataSet* options = this->Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        ASSERT_TRUE(options && options->RecordCount() > 0);
+        options->Edit();
+        options->SetFieldValue(name, value);
+        options->Post();
+        options->ApplyUpdates(false);
+    }
+    // The range of the bookkeeping totals (a date not valid: not given).
+    void SetRange(const QDate& b, const QDate& e)
+    {
+        SetOption(QStringLiteral("_BDATEITOG_"), b.isValid() ? cds::Value(b) : cds::Value());
+        SetOption(QStringLiteral("_EDATEITOG_"), e.isValid() ? cds::Value(e) : cds::Value());
+    }
 
 public:
     int Entity = 0;

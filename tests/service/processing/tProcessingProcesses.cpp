@@ -11,6 +11,7 @@
 #include "service/processing/uBatchPosting.h"
 #include "service/processing/uCheckBTotals.h"
 #include "service/processing/uDeleteMarkObjects.h"
+#include "service/processing/uNDSBookBuild.h"
 #include "shell/console/tFbTestServer.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,12 @@ TEST(ProcessingChild, DISABLED_Run)
         posting.OperationIds = {qEnvironmentVariable("DN_PROC_OPERATION")};
         EXPECT_EQ(posting.Run(), TProcessingOutcome::Done);
         EXPECT_EQ(posting.FNotModifiedCount, 0);
+    } else if (qEnvironmentVariable("DN_PROC_MODE") == QLatin1String("books")) {
+        TNDSBookBuild build;
+        build.FBeginDate = QDate(2024, 2, 1);
+        build.FEndDate = QDate(2024, 2, 29);
+        TNDSBookBuild::StepHook = [&](int) { step(); };
+        EXPECT_EQ(build.Run(), TProcessingOutcome::Done);
     } else if (qEnvironmentVariable("DN_PROC_MODE") == QLatin1String("rebuild")) {
         TCheckBTotals rebuild;
         rebuild.Begin = QDate(2024, 1, 1);
@@ -199,6 +206,84 @@ TEST_P(ProcessingProcesses, AKilledTotalsRebuildLeavesTheRegisterAsItWasOrRebuil
     }
     EXPECT_FALSE(RunChild(QStringLiteral("rebuild"), 0, op));
     EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
+}
+
+// Every book of the purchase book's kind: "its DOCSUM_|the sum of its rows' SUM_|the sources of its
+// rows (IDDOCOSN_, sorted)".
+QStringList PurchaseBooks(tDocumentsHost::TDocumentsHost& host)
+{
+    QStringList books;
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    journal.AddCondition(journal.IdTerm(QStringLiteral("IDCODE_"), host.KindId(QStringLiteral("КНИГА_ПОКУПОК"))), true);
+    EXPECT_TRUE(journal.Open());
+    for (journal.First(); !journal.ctClientDataSet1->Eof(); journal.Next()) {
+        const int id = int(journal.GetFieldValue(QStringLiteral("_ID_")).toInt());
+        TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.КНИГА_ПОКУПОК"));
+        rows.AddCondition(rows.IdTerm(QStringLiteral("CONNECT_"), id), true);
+        EXPECT_TRUE(rows.Open());
+        double sum = 0;
+        QStringList sources;
+        for (rows.First(); !rows.ctClientDataSet1->Eof(); rows.Next()) {
+            sum += rows.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+            sources << QString::number(rows.GetFieldValue(QStringLiteral("_IDDOCOSN_")).toInt());
+        }
+        sources.sort();
+        books << QStringLiteral("%1|%2|%3")
+                     .arg(journal.GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble(), 0, 'f', 2)
+                     .arg(sum, 0, 'f', 2)
+                     .arg(sources.join(QLatin1Char(',')));
+    }
+    return books;
+}
+
+TEST_P(ProcessingProcesses, AKilledBookBuildLeavesEverySourceInItsBookWholeOrOut)
+{
+    const int entity = Host->AddLegalEntity(QStringLiteral("КП-"), QString());
+    TDnDataSet* options = Host->DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    options->Edit();
+    options->SetFieldValue(QStringLiteral("_BDATEITOG_"), cds::Value(QDate(2024, 1, 1)));
+    options->SetFieldValue(QStringLiteral("_EDATEITOG_"), cds::Value(QDate(2024, 12, 31)));
+    options->Post();
+    ASSERT_TRUE(options->ApplyUpdates(false));
+    // Two invoices and a corrected one, whose unit writes the reversal of January's invoice too.
+    auto invoice = [&](const QString& number, const QDate& date, double net, const tDocumentFixture::TFieldValues& header) {
+        auto doc = tDocumentFixture::NewDocument(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), date, number, entity);
+        tDocumentFixture::AddRow(*doc, 1, net, 1, net * 0.18);
+        tDocumentFixture::SetValue(doc->Rows, "_STNDS_", cds::Value(18.0));
+        doc->RecalcDocSumFromRows(false);
+        return tDocumentFixture::WritePostedDocument(
+            *doc, {{QStringLiteral("_SFDATE_"), cds::Value(date)}, {QStringLiteral("_SFNUM_"), cds::Value(number)}}, header);
+    };
+    const int january = invoice(QStringLiteral("Я-1"), QDate(2024, 1, 15), 1000, {});
+    const int first = invoice(QStringLiteral("Ф-1"), QDate(2024, 2, 5), 100, {});
+    const int corrected = invoice(QStringLiteral("Ф-2"), QDate(2024, 2, 6), 1200,
+                                  {{QStringLiteral("_ISISPRAV_"), cds::Value(QStringLiteral("1"))}, {QStringLiteral("_IDDOCOSN_"), cds::Value(january)}});
+    const int third = invoice(QStringLiteral("Ф-3"), QDate(2024, 2, 7), 300, {});
+    // The sources a book may hold: the units in their order, each whole (sorted as PurchaseBooks gives them).
+    auto sources = [](QStringList ids) {
+        ids.sort();
+        return ids.join(QLatin1Char(','));
+    };
+    const QString one = sources({QString::number(first)});
+    const QString two = sources({QString::number(first), QString::number(january), QString::number(corrected)});
+    const QString whole = sources({QString::number(first), QString::number(january), QString::number(corrected), QString::number(third)});
+    // Killed inside each of the three units, before and after the book is written: every book left
+    // holds whole units, its total equals its rows, and no book stays without rows.
+    for (const int killAt : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(killAt);
+        EXPECT_TRUE(RunChild(QStringLiteral("books"), killAt, 0));
+        for (const QString& book : PurchaseBooks(*Host)) {
+            const QStringList parts = book.split(QLatin1Char('|'));
+            EXPECT_EQ(parts.value(0), parts.value(1)) << book.toStdString();
+            EXPECT_TRUE(QStringList({one, two, whole}).contains(parts.value(2))) << book.toStdString();
+        }
+    }
+    EXPECT_FALSE(RunChild(QStringLiteral("books"), 0, 0));
+    const QStringList books = PurchaseBooks(*Host);
+    ASSERT_FALSE(books.isEmpty());
+    // The last run's book holds every unit: 100 - 1000 + 1200 + 300.
+    EXPECT_TRUE(books.contains(QStringLiteral("600.00|600.00|") + whole)) << books.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ProcessingProcesses, ::testing::Values("DBF", "INTERBASE"));

@@ -1,6 +1,9 @@
-#include "docforms/settlements/uVatBookLine.h"
+#include "engine/documents/uVatBookLine.h"
 
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
 #include "core/util/uAmounts.h"
+#include "engine/documents/uDocument.h"
 
 #include <QStringList>
 
@@ -75,7 +78,7 @@ TAmounts FromBasis(const QList<TBasisRow>& rows, bool basisCountsVat, double exc
             a.Free10 += r.Amount;
             a.Vat10 += r.Vat;
         } else if (r.Rate == 0) {
-            (basisCountsVat ? a.Free0 : a.Exempt) += r.Amount;
+            (basisCountsVat && !r.NoVat ? a.Free0 : a.Exempt) += r.Amount;
         } else {
             a.FreeOther += r.Amount;
             a.VatOther += r.Vat;
@@ -92,6 +95,55 @@ TAmounts FromBasis(const QList<TBasisRow>& rows, bool basisCountsVat, double exc
                       &a.OtherRate, &a.Sum, &a.Vat})
         *v = RoundByFactor(100, *v);
     return a;
+}
+
+bool IsInvoiceKind(const QString& kind)
+{
+    return kind.startsWith(QStringLiteral("СФ_"));
+}
+
+namespace {
+
+double NumberOf(const cds::Value& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool FlagOf(const cds::Value& v)
+{
+    return DataLayer::ValueText(v).trimmed() == QLatin1String("1");
+}
+
+}  // namespace
+
+double DocumentNetAmount(TDocument& document)
+{
+    const double sum = NumberOf(document.JournalValue(QStringLiteral("_DOCSUM_")));
+    if (!IsInvoiceKind(document.Kind) && FlagOf(document.JournalValue(QStringLiteral("_ISVTCNDS_"))))
+        return sum - NumberOf(document.JournalValue(QStringLiteral("_DOCNDS_")));
+    return sum;
+}
+
+TAmounts DocumentAmounts(TDocument& document, bool rowlessAll, bool exemptMarks)
+{
+    QList<TBasisRow> rows;
+    const bool invoice = IsInvoiceKind(document.Kind);
+    TDnDataSet* set = document.Rows;
+    if (!set || set->RecordCount() == 0) {
+        if (rowlessAll || invoice)
+            rows.append({NumberOf(document.JournalValue(QStringLiteral("_STNDS_"))),
+                         rowlessAll ? DocumentNetAmount(document) : NumberOf(document.JournalValue(QStringLiteral("_DOCSUM_"))),
+                         NumberOf(document.JournalValue(QStringLiteral("_DOCNDS_"))), false});
+    } else {
+        const QString amountKey = invoice ? QStringLiteral("_SUM_") : QStringLiteral("_SUMFREE_");
+        const bool marks = exemptMarks && set->Columns.FindByName(QStringLiteral("ISNONDS_"));
+        cds::ClientDataSet* c = set->ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            rows.append({NumberOf(set->GetFieldValue(QStringLiteral("_STNDS_"))), NumberOf(set->GetFieldValue(amountKey)),
+                         NumberOf(set->GetFieldValue(QStringLiteral("_NDS_"))), marks && FlagOf(set->GetFieldValue(QStringLiteral("_ISNONDS_")))});
+        c->First();
+    }
+    return FromBasis(rows, FlagOf(document.JournalValue(QStringLiteral("_ISNDS_"))), NumberOf(document.JournalValue(QStringLiteral("_CURS_"))));
 }
 
 }  // namespace VatBookLine

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class TDocument;
+
 namespace VatBookLine {
 
 // A purchase-book kind ("КНИГА_ПОКУПОК", its storno and its additional sheet); the others are sales kinds.
@@ -40,11 +42,25 @@ struct TBasisRow
     double Rate = 0;    // STNDS_
     double Amount = 0;  // without VAT: SUM_ of an invoice, SUMFREE_ of another document
     double Vat = 0;     // NDS_
+    bool NoVat = false; // a 0 % row marked as not subject to VAT (ISNONDS_ "1") counts as exempt
 };
 // The columns of a line filled from the rows of its basis document: by rate, a 0 % row to the
-// zero-rate column when the basis counts VAT (ISNDS_ "1") and to the exempt one otherwise, any
-// other rate to the other-rate column (the last such rate stays); all multiplied by the basis rate
-// of exchange when it is not 0, then rounded to hundredths.
+// zero-rate column when the basis counts VAT (ISNDS_ "1") and the row is not marked exempt, to the
+// exempt one otherwise, any other rate to the other-rate column (the last such rate stays); all
+// multiplied by the basis rate of exchange when it is not 0; the totals taken before rounding,
+// then everything rounded to hundredths.
 TAmounts FromBasis(const QList<TBasisRow>& rows, bool basisCountsVat, double exchangeRate);
+
+// Whether a kind is an invoice ("СФ_..."): its rows keep the net amount in SUM_, other documents'
+// rows in SUMFREE_.
+bool IsInvoiceKind(const QString& kind);
+// A document's amount without VAT when it has no rows: its journal record's DOCSUM_, less DOCNDS_
+// for a document that is no invoice and includes VAT in its amount (ISVTCNDS_ "1").
+double DocumentNetAmount(TDocument& document);
+// The amounts of a stored document by rate (FromBasis over its rows at its rate of exchange). A
+// document without rows counts as one row of its journal record's rate and VAT: every document at
+// DocumentNetAmount when `rowlessAll`, else only an invoice, at its DOCSUM_. With `exemptMarks` a
+// 0 % row marked ISNONDS_ "1" counts as exempt.
+TAmounts DocumentAmounts(TDocument& document, bool rowlessAll, bool exemptMarks);
 
 }  // namespace VatBookLine
