@@ -16,6 +16,23 @@ int KeyValue(const TAssetCardKeys& keys, int level)
 
 } // namespace
 
+QStringList AssetStatementAccountCodes(bool offBalance, bool budget, bool balanceStatement)
+{
+    if (offBalance)
+        return budget ? QStringList{QStringLiteral("С01"), QStringLiteral("А21"), QStringLiteral(" 21")}
+                      : QStringList{QStringLiteral("011")};
+    if (!budget)
+        return {QStringLiteral(" 01"), QStringLiteral(" 04"), QStringLiteral("001")};
+    QStringList codes = {QStringLiteral("101"),    QStringLiteral("102"),    QStringLiteral("104"),
+                         QStringLiteral("108"),    QStringLiteral("А01"),    QStringLiteral("А02.01"),
+                         QStringLiteral("А23"),    QStringLiteral("А22.01"), QStringLiteral(" 01"),
+                         QStringLiteral(" 02.01"), QStringLiteral(" 13.01"), QStringLiteral(" 22.01"),
+                         QStringLiteral(" 23"),    QStringLiteral(" 25"),    QStringLiteral(" 26")};
+    if (balanceStatement)
+        codes.removeAll(QStringLiteral("104"));
+    return codes;
+}
+
 TAssetSheetRows::TAssetSheetRows(const TAssetSheetOptions& options) : FOptions(options) {}
 
 TAssetRowKey TAssetSheetRows::LevelKey(const TAssetCardKeys& keys, int level) const

@@ -9,12 +9,18 @@
 #include "reports/stockreports/uAssetCardTurnovers.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <array>
 #include <map>
 #include <vector>
 
 using TAssetRowKey = std::array<int, 6>;
+
+// The account codes the statements' account field offers, as the chart stores them: the
+// off-balance accounts, or the fixed-asset accounts (in budget mode the depreciation account "104"
+// for the turnover statement only).
+QStringList AssetStatementAccountCodes(bool offBalance, bool budget, bool balanceStatement);
 
 // The level values of a card: account, budget code, classifier code (-1: none), department,
 // person, asset.

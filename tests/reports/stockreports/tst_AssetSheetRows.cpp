@@ -134,4 +134,20 @@ TEST(AssetSheetRows, DepartmentFilterKeepsOnlyItsMovements)
     EXPECT_EQ(rows.Find({7, 0, 3, 1, 0, 0}), nullptr);
 }
 
+TEST(AssetSheetRows, AccountCodesOfEachMode)
+{
+    EXPECT_EQ(AssetStatementAccountCodes(false, false, false), (QStringList{" 01", " 04", "001"}));
+    EXPECT_EQ(AssetStatementAccountCodes(false, false, true), (QStringList{" 01", " 04", "001"}));
+    EXPECT_EQ(AssetStatementAccountCodes(true, false, false), (QStringList{"011"}));
+    EXPECT_EQ(AssetStatementAccountCodes(true, true, true), (QStringList{"С01", "А21", " 21"}));
+    const QStringList turnover = AssetStatementAccountCodes(false, true, false);
+    const QStringList balance = AssetStatementAccountCodes(false, true, true);
+    EXPECT_EQ(turnover.size(), 15);
+    EXPECT_TRUE(turnover.contains("104"));
+    EXPECT_EQ(balance.size(), 14);
+    EXPECT_FALSE(balance.contains("104"));
+    EXPECT_EQ(turnover.first(), "101");
+    EXPECT_EQ(turnover.last(), " 26");
+}
+
 } // namespace
