@@ -169,11 +169,11 @@ TYPED_TEST(FixedAssetStatements, BalanceSheetTotalsOnTheLevelChosen)
             heads << line.section(QLatin1Char('|'), 0, 2);
         EXPECT_TRUE(InOrder(heads, {QStringLiteral("||Счет 01"), QStringLiteral("|| КБК К1"), QStringLiteral("||  ОКОФ О1"),
                                     QStringLiteral("||   Склад С1"), QStringLiteral("||    МОЛ М1")}));
-        EXPECT_TRUE(InOrder(shown, {QStringLiteral("||    МОЛ М1|0|1000.00|||||0|1000.00|1000.00|1000.00"),
-                                    QStringLiteral("1|И-1|И-1|1|100.00|||||1|100.00|100.00|100.00"),
-                                    QStringLiteral("2|И-2|И-2|1|200.00|||||1|200.00|200.00|200.00"),
-                                    QStringLiteral("||    МОЛ М2|0|70.00|||||0|70.00|70.00|70.00"),
-                                    QStringLiteral("3|И-3|И-3|1|50.00|||||1|50.00|50.00|50.00")}));
+        EXPECT_TRUE(InOrder(shown, {QStringLiteral("||    МОЛ М1|0|1000.00|0|0.00|0|0.00|0|1000.00|1000.00|1000.00"),
+                                    QStringLiteral("1|И-1|И-1|1|100.00|0|0.00|0|0.00|1|100.00|100.00|100.00"),
+                                    QStringLiteral("2|И-2|И-2|1|200.00|0|0.00|0|0.00|1|200.00|200.00|200.00"),
+                                    QStringLiteral("||    МОЛ М2|0|70.00|0|0.00|0|0.00|0|70.00|70.00|70.00"),
+                                    QStringLiteral("3|И-3|И-3|1|50.00|0|0.00|0|0.00|1|50.00|50.00|50.00")}));
         const QString total = shown.filter(QStringLiteral("||Итого|")).value(0);
         EXPECT_TRUE(total.endsWith(money + QLatin1Char('|') + money + QLatin1Char('|') + money)) << total.toStdString();
     }
