@@ -12,20 +12,8 @@
 
 #include <vector>
 
-// One record of the card history as the turnover scan reads it.
-struct TAssetHistoryRecord
-{
-    QDate Date;                       // DOCDATE_
-    QString State;                    // CONDITION_: "5" disposed, "7" off balance
-    QDate OffBalanceDate;             // DOCDATE7_
-    double Quantity = 0;              // ECOL_
-    double BookValue = 0;             // SUMBS_
-    double Depreciation = 0;          // SUMAM_
-    int Department = 0;               // IDSCLAD_
-    int Person = 0;                   // IDMOL_
-    bool InternalTransfer = false;    // ISVNPER_ is "1"
-    bool DepreciationDocument = false;// the record's operation belongs to a depreciation document
-};
+#include "uAssetHistoryRecord.h"
+
 
 // How a run values the cards.
 struct TAssetTurnoverMode

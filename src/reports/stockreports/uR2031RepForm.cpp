@@ -402,11 +402,11 @@ bool TR2031RepForm::FillAssetCards(const QDate& begin, const QDate& end, std::ve
         h.Time = StockText(history, "_DOCTIME_");
         h.Id = StockId(history, "_ID_");
         h.State = StockText(history, "_CONDITION_");
-        h.Place = StockId(history, "_IDSCLAD_");
+        h.Department = StockId(history, "_IDSCLAD_");
         h.Person = StockId(history, "_IDMOL_");
         h.UnitValue = StockNumber(history, "_SUMSE_");
         h.Quantity = StockNumber(history, "_ECOL_");
-        h.Value = StockNumber(history, "_SUMBS_");
+        h.BookValue = StockNumber(history, "_SUMBS_");
         h.DocNum = StockText(history, "_DOCNUM_");
         h.Operation = StockId(history, "_IDHOPER_");
         byCard[StockId(history, "_CONNECT_")].push_back(h);

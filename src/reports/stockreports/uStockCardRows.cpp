@@ -79,26 +79,26 @@ public:
             }
             Record = &h;
             if (Place == 0) {
-                Place = h.Place;
+                Place = h.Department;
                 Person = h.Person;
             }
             OpenIfPending();
-            if (h.Place != Place || h.Person != Person) {
+            if (h.Department != Place || h.Person != Person) {
                 // The old place gives out what it holds and closes at zero; the new one opens at
                 // zero and receives the record's quantity and value.
                 Add(Place, Person, Unit, -Quantity, -Value, TStockCardRow::Movement);
                 Add(Place, Person, h.UnitValue, 0, 0, TStockCardRow::Closing);
-                Add(h.Place, h.Person, h.UnitValue, 0, 0, TStockCardRow::Opening);
-                Add(h.Place, h.Person, h.UnitValue, h.Quantity, h.Value, TStockCardRow::Movement);
+                Add(h.Department, h.Person, h.UnitValue, 0, 0, TStockCardRow::Opening);
+                Add(h.Department, h.Person, h.UnitValue, h.Quantity, h.BookValue, TStockCardRow::Movement);
                 Take(h);
             }
-            if (h.Value != Value || h.Quantity != Quantity) {
-                Add(h.Place, h.Person, h.UnitValue, h.Quantity - Quantity, h.Value - Value, TStockCardRow::Movement);
+            if (h.BookValue != Value || h.Quantity != Quantity) {
+                Add(h.Department, h.Person, h.UnitValue, h.Quantity - Quantity, h.BookValue - Value, TStockCardRow::Movement);
                 Take(h);
             }
             if (h.State == QStringLiteral("5")) {
-                Add(h.Place, h.Person, h.UnitValue, -h.Quantity, -h.Value, TStockCardRow::Movement);
-                Add(h.Place, h.Person, h.UnitValue, 0, 0, TStockCardRow::Closing);
+                Add(h.Department, h.Person, h.UnitValue, -h.Quantity, -h.BookValue, TStockCardRow::Movement);
+                Add(h.Department, h.Person, h.UnitValue, 0, 0, TStockCardRow::Closing);
                 return;
             }
         }
@@ -118,11 +118,11 @@ private:
 
     void Take(const TAssetHistoryRecord& h)
     {
-        Place = h.Place;
+        Place = h.Department;
         Person = h.Person;
         Unit = h.UnitValue;
         Quantity = h.Quantity;
-        Value = h.Value;
+        Value = h.BookValue;
     }
 
     void OpenIfPending()

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "uAssetHistoryRecord.h"
+
 // One row of the stock card's report table.
 struct TStockCardRow
 {
@@ -60,19 +62,6 @@ using TEntryJournalOf = std::function<QString(int debit, int credit)>;
 // both ends of the period included) and the closing row of a materials or goods card.
 void AddStockCardRows(const TStockCardHead& card, const std::vector<TStockCardMovement>& movements, const QDate& begin,
                       const QDate& end, const TEntryJournalOf& journalOf, std::vector<TStockCardRow>& rows);
-
-// A record of a fixed-asset card's history: the card's state from a dated moment on.
-struct TAssetHistoryRecord
-{
-    QDate Date;
-    QString Time;
-    int Id = 0;
-    QString State;          // "5" disposed, "7" off balance
-    int Place = 0, Person = 0;
-    double UnitValue = 0, Quantity = 0, Value = 0;
-    QString DocNum;
-    int Operation = 0;
-};
 
 // The rows of a fixed-asset card over the period from its history records (in date, time and id
 // order; none gives no rows). offBalance: the card is shown on its off-balance account and only

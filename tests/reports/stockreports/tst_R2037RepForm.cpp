@@ -148,7 +148,7 @@ TYPED_TEST(R2037RepForm, ListsExactlyTheDifferencesPlanted)
         // The sheet's total of the differences.
         auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
         ASSERT_NE(editor, nullptr);
-        const QString all = tReports::BookRows(editor->Book(), 8).join(QLatin1Char('\n'));
+        const QString all = BookRows(editor->Book(), 8).join(QLatin1Char('\n'));
         EXPECT_TRUE(all.contains(QStringLiteral("ВСЕГО РАСХОЖДЕНИЙ"))) << all.toStdString();
         delete form;
     }

@@ -37,9 +37,9 @@ TAssetHistoryRecord Rec(const QDate& date, int place, int person, double value, 
     TAssetHistoryRecord h;
     h.Date = date;
     h.Id = ++id;
-    h.Place = place;
+    h.Department = place;
     h.Person = person;
-    h.Value = value;
+    h.BookValue = value;
     h.Quantity = quantity;
     h.UnitValue = quantity != 0 ? value / quantity : 0;
     h.State = QString::fromLatin1(state);

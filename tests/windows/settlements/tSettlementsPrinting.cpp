@@ -176,12 +176,12 @@ TYPED_TEST(SettlementsPrinting, InventoryFormsListDebtorsAndCreditorsOfTheFilled
                                        QStringLiteral("Итого||700.00|700.00|0.00|0.00")};
         for (int sheet = 1; sheet <= 2; ++sheet) {
             book.SetSheet(sheet);
-            const QStringList rows = tReports::BookRows(book, 6);
+            const QStringList rows = BookRows(book, 6);
             const QStringList& expected = sheet == 1 ? debtors : creditors;
             const int at = int(rows.indexOf(expected.first()));
             ASSERT_GE(at, 0) << rows.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(rows.mid(at, expected.size()), expected);
-            EXPECT_EQ(tReports::XlrdRows(book, this->Forms.path(), 6, sheet - 1).mid(at, expected.size()), expected);
+            EXPECT_EQ(XlrdRows(book, this->Forms.path(), 6, sheet - 1).mid(at, expected.size()), expected);
             const QString pdf = PdfText(book, this->Forms.path(), sheet);
             if (!pdf.isEmpty()) {
                 EXPECT_TRUE(pdf.contains(sheet == 1 ? QStringLiteral("Контрагент 1") : QStringLiteral("Контрагент 2"))) << pdf.toStdString();
@@ -202,7 +202,7 @@ TYPED_TEST(SettlementsPrinting, FreeListGroupsByCounterpartyContractAndTax)
     auto report = PrintRegister(*reg, filter, false);
     ASSERT_TRUE(report && report->Book);
     EXPECT_EQ(report->ReportKey, QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"));
-    const QStringList rows = tReports::BookRows(*report->Book, 5);
+    const QStringList rows = BookRows(*report->Book, 5);
     const QStringList expected = {
         QStringLiteral("Контрагент 1|||700.00|0.00"),  QStringLiteral("  Договор: Договор 1|||700.00|0.00"),
         QStringLiteral("|62||700.00|0.00"),          QStringLiteral("Контрагент 2|||0.00|500.00"),
@@ -212,7 +212,7 @@ TYPED_TEST(SettlementsPrinting, FreeListGroupsByCounterpartyContractAndTax)
     const int at = int(rows.indexOf(expected.first()));
     ASSERT_GE(at, 0) << rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows.mid(at), expected);
-    EXPECT_EQ(tReports::XlrdRows(*report->Book, this->Forms.path(), 5, 0).mid(at), expected);
+    EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 5, 0).mid(at), expected);
     const QString pdf = PdfText(*report->Book, this->Forms.path(), 1);
     if (!pdf.isEmpty())
         EXPECT_TRUE(pdf.contains(QStringLiteral("Договор: Договор 2"))) << pdf.toStdString();
@@ -232,7 +232,7 @@ TYPED_TEST(SettlementsPrinting, ActPrintsItsLinesAndTheDebtInFavourOfTheCreditor
         },
         act);
     ASSERT_TRUE(report && report->Book);
-    const QStringList rows = tReports::BookRows(*report->Book, 8);
+    const QStringList rows = BookRows(*report->Book, 8);
     const QString text = rows.join(QLatin1Char('\n'));
     // one numbered line per line of the act, the agreed act repeating it on the counterparty's side
     int n = 0;
@@ -249,7 +249,7 @@ TYPED_TEST(SettlementsPrinting, ActPrintsItsLinesAndTheDebtInFavourOfTheCreditor
     EXPECT_GE(n, 4);   // opening, two documents, turnover, closing
     const QString debt = QStringLiteral("На 31.03.2024 г. задолженность в пользу ООО Своя 700,00 руб.");
     EXPECT_TRUE(rows.contains(debt + QStringLiteral("||||") + debt)) << text.toStdString();
-    EXPECT_EQ(tReports::XlrdRows(*report->Book, this->Forms.path(), 8, 0), rows);
+    EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 8, 0), rows);
     const QString pdf = PdfText(*report->Book, this->Forms.path(), 1);
     if (!pdf.isEmpty()) {
         EXPECT_TRUE(pdf.contains(QStringLiteral("АКТ СВЕРКИ"))) << pdf.toStdString();
@@ -280,7 +280,7 @@ TYPED_TEST(SettlementsPrinting, CommissionAndSignersOnTheSignatureLines)
         auto report = PrintRegister(*reg, filter, false);
         ASSERT_TRUE(report && report->Book);
         report->Book->SetSheet(2);
-        const QStringList rows = tReports::BookRows(*report->Book, 4);
+        const QStringList rows = BookRows(*report->Book, 4);
         const QString line = QStringLiteral("|____________|____________|");
         const QStringList signatures = {QStringLiteral("Председатель комиссии") + line + QStringLiteral("Иванов И.И."),
                                         QStringLiteral("Члены комиссии") + line + QStringLiteral("Сидоров С.С."),
@@ -288,7 +288,7 @@ TYPED_TEST(SettlementsPrinting, CommissionAndSignersOnTheSignatureLines)
         for (const QString& s : signatures)
             EXPECT_EQ(rows.contains(s), c.Footer) << s.toStdString() << "\n" << rows.join(QLatin1Char('\n')).toStdString();
         if (c.Footer) {
-            EXPECT_EQ(tReports::XlrdRows(*report->Book, this->Forms.path(), 4, 1), rows);
+            EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 4, 1), rows);
             const QString pdf = PdfText(*report->Book, this->Forms.path(), 2);
             if (!pdf.isEmpty())
                 for (const char* name : {"Иванов И.И.", "Сидоров С.С.", "Кузнецов К.К."})
@@ -318,7 +318,7 @@ TYPED_TEST(SettlementsPrinting, CommissionAndSignersOnTheSignatureLines)
         ASSERT_TRUE(report && report->Book);
         const QString executor = report->Book->GetValue(QStringLiteral("Исполнитель")).toString().trimmed();
         const QString signer = *c.SignerText ? QString::fromUtf8(c.SignerText) : executor;
-        const QStringList rows = tReports::BookRows(*report->Book, 8);
+        const QStringList rows = BookRows(*report->Book, 8);
         const QString text = rows.join(QLatin1Char('\n'));
         const QString signature = QStringLiteral("____________ (") + signer + QStringLiteral(")||||____________ (_________________)");
         EXPECT_TRUE(rows.contains(signature)) << signature.toStdString() << "\n" << text.toStdString();
@@ -326,7 +326,7 @@ TYPED_TEST(SettlementsPrinting, CommissionAndSignersOnTheSignatureLines)
         ASSERT_GE(mp, 0) << text.toStdString();
         EXPECT_EQ(rows.value(mp + 1), QString::fromUtf8(c.Signing));
         if (*c.SignerText) {
-            EXPECT_EQ(tReports::XlrdRows(*report->Book, this->Forms.path(), 8, 0), rows);
+            EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 8, 0), rows);
             const QString pdf = PdfText(*report->Book, this->Forms.path(), 1);
             if (!pdf.isEmpty()) {
                 EXPECT_TRUE(pdf.contains(QStringLiteral("(Сидоров С.С.)"))) << pdf.toStdString();
