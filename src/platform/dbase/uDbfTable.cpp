@@ -3,6 +3,7 @@
 #include "platform/dbase/uDbfCodePage.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfKeySearch.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1636,13 +1637,16 @@ void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
         const QByteArray key = tag.Expr->Key(rec);
         for (size_t i = tag.LowerBound(key, 0); i < tag.Entries.size() && tag.KeyOf(tag.Entries[i]) == key; ++i) {
             const uint32_t r = tag.Entries[i].RecNo;
+            DbfCountExamined();
             if (!FImages.count(r) && live(r))
                 throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
         }
         const auto& byKey = FRecordsByKey[u];
-        for (auto it = byKey.lower_bound({key, 0}); it != byKey.end() && it->first == key; ++it)
+        for (auto it = byKey.lower_bound({key, 0}); it != byKey.end() && it->first == key; ++it) {
+            DbfCountExamined();
             if (live(it->second))
                 throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
+        }
     }
 }
 
