@@ -487,10 +487,7 @@ void TDbfTable::ThrowCorrupt(const QString& reason) const
 
 int TDbfTable::FieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < FFields.size(); ++i)
-        if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return FFieldIndex.value(name.toCaseFolded(), -1);
 }
 
 void TDbfTable::Create(const QString& path, const std::vector<TDbfFieldDef>& fieldsIn, TDbfLevel level)
@@ -690,6 +687,7 @@ void TDbfTable::ReadStructure()
         ThrowCorrupt(QStringLiteral("заголовок не читается"));
     const auto* hp = reinterpret_cast<const unsigned char*>(head.constData());
     FFields.clear();
+    FFieldIndex.clear();
     int pos = prefix;
     int offset = 1;
     bool terminated = false;
@@ -720,6 +718,10 @@ void TDbfTable::ReadStructure()
                              .arg(f.Name, QChar::fromLatin1(f.Type)).arg(f.Length).arg(fixed));
         f.Offset = offset;
         offset += f.Length;
+        // the first of two fields of one name is the one found by it
+        const QString folded = f.Name.toCaseFolded();
+        if (!FFieldIndex.contains(folded))
+            FFieldIndex.insert(folded, int(FFields.size()));
         FFields.push_back(f);
         pos += descSize;
     }
