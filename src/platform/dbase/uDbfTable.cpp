@@ -487,7 +487,14 @@ void TDbfTable::ThrowCorrupt(const QString& reason) const
 
 int TDbfTable::FieldIndex(const QString& name) const
 {
-    return FFieldIndex.value(name.toCaseFolded(), -1);
+    // Statements name fields as the table stores them (upper case): found by the hash; a name in
+    // another case by comparing the names.
+    if (const auto it = FFieldIndex.constFind(name); it != FFieldIndex.constEnd())
+        return *it;
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 void TDbfTable::Create(const QString& path, const std::vector<TDbfFieldDef>& fieldsIn, TDbfLevel level)
@@ -719,9 +726,8 @@ void TDbfTable::ReadStructure()
         f.Offset = offset;
         offset += f.Length;
         // the first of two fields of one name is the one found by it
-        const QString folded = f.Name.toCaseFolded();
-        if (!FFieldIndex.contains(folded))
-            FFieldIndex.insert(folded, int(FFields.size()));
+        if (!FFieldIndex.contains(f.Name))
+            FFieldIndex.insert(f.Name, int(FFields.size()));
         FFields.push_back(f);
         pos += descSize;
     }
