@@ -97,7 +97,9 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
     while (s.endsWith(QLatin1Char(';')))
         s = s.chopped(1).trimmed();
     TDbfStatementParts p;
-    const qsizetype firstEnd = s.indexOf(QRegularExpression(QStringLiteral("[\\s(]")));
+    // made once: compiling it per statement cost a good part of a short select
+    static const QRegularExpression wordEnd(QStringLiteral("[\\s(]"));
+    const qsizetype firstEnd = s.indexOf(wordEnd);
     p.Kind = (firstEnd < 0 ? s : s.left(firstEnd)).toUpper();
     if (p.Kind == QLatin1String("SELECT")) {
         const qsizetype from = FindKeyword(s, QStringLiteral("FROM"), 6);
@@ -592,7 +594,8 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
     // The order.
     std::vector<TSortKey> order;
     for (const QString& item : SplitTop(p.OrderBy)) {
-        QStringList w = item.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QStringList w = item.split(blanks, Qt::SkipEmptyParts);
         bool desc = false;
         if (w.size() == 2 && (w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 || w[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)) {
             desc = w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;

@@ -23,7 +23,8 @@ class TDbfTransaction;
 using TDbfEquality = cds::Condition::Equality;
 
 // Records of the folder's tables that statements and sendings looked at to find those they wanted,
-// for the whole process (the tests hold a search by key to the records of its key with it).
+// and that the unique checks of saves looked at for a key, for the whole process (the tests hold a
+// search by key and a unique check to the records of their key with it).
 quint64 DbfRecordsExamined();
 void DbfCountExamined(quint64 records = 1);
 

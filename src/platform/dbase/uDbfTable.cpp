@@ -3,6 +3,7 @@
 #include "platform/dbase/uDbfCodePage.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfKeySearch.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -486,6 +487,10 @@ void TDbfTable::ThrowCorrupt(const QString& reason) const
 
 int TDbfTable::FieldIndex(const QString& name) const
 {
+    // Statements name fields as the table stores them (upper case): found by the hash; a name in
+    // another case by comparing the names.
+    if (const auto it = FFieldIndex.constFind(name); it != FFieldIndex.constEnd())
+        return *it;
     for (size_t i = 0; i < FFields.size(); ++i)
         if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -689,6 +694,7 @@ void TDbfTable::ReadStructure()
         ThrowCorrupt(QStringLiteral("заголовок не читается"));
     const auto* hp = reinterpret_cast<const unsigned char*>(head.constData());
     FFields.clear();
+    FFieldIndex.clear();
     int pos = prefix;
     int offset = 1;
     bool terminated = false;
@@ -719,6 +725,9 @@ void TDbfTable::ReadStructure()
                              .arg(f.Name, QChar::fromLatin1(f.Type)).arg(f.Length).arg(fixed));
         f.Offset = offset;
         offset += f.Length;
+        // the first of two fields of one name is the one found by it
+        if (!FFieldIndex.contains(f.Name))
+            FFieldIndex.insert(f.Name, int(FFields.size()));
         FFields.push_back(f);
         pos += descSize;
     }
@@ -1636,13 +1645,16 @@ void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
         const QByteArray key = tag.Expr->Key(rec);
         for (size_t i = tag.LowerBound(key, 0); i < tag.Entries.size() && tag.KeyOf(tag.Entries[i]) == key; ++i) {
             const uint32_t r = tag.Entries[i].RecNo;
+            DbfCountExamined();
             if (!FImages.count(r) && live(r))
                 throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
         }
         const auto& byKey = FRecordsByKey[u];
-        for (auto it = byKey.lower_bound({key, 0}); it != byKey.end() && it->first == key; ++it)
+        for (auto it = byKey.lower_bound({key, 0}); it != byKey.end() && it->first == key; ++it) {
+            DbfCountExamined();
             if (live(it->second))
                 throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
+        }
     }
 }
 

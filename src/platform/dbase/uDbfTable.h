@@ -352,6 +352,7 @@ private:
     bool FIndexMissing = false;
     QDate FLastUpdate;
     std::vector<TDbfFieldDef> FFields;
+    QHash<QString, int> FFieldIndex;   // field by its name as stored
     int FLockDepth = 0;
     bool FLockExclusive = false;
     // Memo values read under the present lock, by block (and text or bytes): see MemoValue.

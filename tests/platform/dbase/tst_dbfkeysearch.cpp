@@ -188,8 +188,9 @@ TEST_F(DbfKeySearchTest, ASendingInsideALargeSaveFindsItsRecordsByKey)
     const cds::ApplyResult r = set.ApplyUpdates();
     EXPECT_EQ(r.errors, 0);
     EXPECT_EQ(r.applied, live);
-    // each record found by its identifier: one look each, not one per record the save holds
-    EXPECT_LE(Examined() - before, quint64(2 * r.applied));
+    // each record found by its identifier and its unique identifier checked: a few looks each,
+    // not one per record the save holds
+    EXPECT_LE(Examined() - before, quint64(3 * r.applied));
     Db->Commit();
     std::vector<std::vector<cds::Value>> rows;
     Db->Select(QStringLiteral("SELECT ID_, SUM_ FROM DOCS WHERE CODE_ = 'K9'"))->Fetch(-1, [&](std::vector<cds::Value>& row) {

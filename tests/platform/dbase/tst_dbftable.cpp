@@ -267,6 +267,31 @@ TEST_F(DbfTableTest, Level7OnlyTypesKeepTheirValues)
     EXPECT_EQ(n, cases.size());
 }
 
+TEST_F(DbfTableTest, FieldsAreFoundByNameInAnyCaseAndTheFirstOfTwoOfOneName)
+{
+    const QString path = PathOf(QStringLiteral("N.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Char("CODE_", 4), TDbfFieldDef::Char("CODF_", 4), TDbfFieldDef::Char("ИМЯ", 4)},
+                      TDbfLevel::dBase4);
+    {
+        TDbfTable t(path);
+        t.Open();
+        const std::vector<std::pair<QString, int>> cases = {{"CODE_", 0}, {"code_", 0}, {"Codf_", 1}, {"имя", 2},
+                                                            {"ИМЯ", 2},   {"CODE", -1}, {"", -1},     {"CODE_ ", -1}};
+        for (const auto& [name, field] : cases)
+            EXPECT_EQ(t.FieldIndex(name), field) << name.toStdString();
+    }
+    // another program left two descriptors of one name: the first answers to it
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(32 + 32 + 3);
+    f.write("E", 1);
+    f.close();
+    TDbfTable t(path);
+    t.Open();
+    EXPECT_EQ(t.FieldIndex(QStringLiteral("code_")), 0);
+    EXPECT_EQ(t.FieldIndex(QStringLiteral("codf_")), -1);
+}
+
 TEST_F(DbfTableTest, Level4TableReadsInPythonDbfreadWithCyrillicIntact)
 {
     const QString path = PathOf(QStringLiteral("PYREAD.DBF"));

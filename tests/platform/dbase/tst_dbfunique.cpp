@@ -1,9 +1,11 @@
 // A unique tag over two fields refuses a second live record of a key, whether the first is stored
 // or written in the same save, and a key a save frees (changed or deleted) can be taken again;
-// a save of many records checks each against the others by look-up.
+// a save of many records checks each against the others by look-up, and a check looks at the
+// records of its key only, however many the table and the save hold.
 #include "DbfTestUtil.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfKeySearch.h"
 #include "platform/dbase/uDbfTable.h"
 
 using namespace dbase;
@@ -97,4 +99,52 @@ TEST(DbfUnique, ASaveOfManyRecordsChecksEachAgainstTheOthers)
     EXPECT_NO_THROW(tr.Append(Key("M", 10)));
     tr.Commit();
     EXPECT_EQ(t.RecordCount(), 2u + 5000u + 1u);
+}
+
+TEST(DbfUnique, ACheckLooksAtTheRecordsOfItsKeyOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("R.DBF"));
+    MakeKeyedTable(path);
+    TDbfTable t(path);
+    t.Open();
+    constexpr int kStored = 5000;
+    {
+        TDbfTransaction tr(t);
+        for (int i = 0; i < kStored; ++i)
+            tr.Append(Key("S", i));
+        tr.Commit();
+    }
+    // records 3.. hold ("S", 0..); a save as large as the table holds ("T", 0..) besides
+    TDbfTransaction tr(t);
+    for (int i = 0; i < kStored; ++i)
+        tr.Append(Key("T", i));
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Step;
+        bool Refused;
+        quint64 MostExamined;
+    } cases[] = {
+        {"a new key", [&] { tr.Append(Key("U", 1)); }, false, 0},
+        {"a stored key", [&] { tr.Append(Key("S", 17)); }, true, 1},
+        {"a key the save holds", [&] { tr.Append(Key("T", 17)); }, true, 1},
+        {"a stored record changed to a new key", [&] { tr.Update(3 + 40, Key("U", 2)); }, false, 1},
+        {"its old key taken again", [&] { tr.Append(Key("S", 40)); }, false, 1},
+        {"a stored record changed to a key the save holds", [&] { tr.Update(3 + 41, Key("T", 18)); }, true, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const quint64 before = DbfRecordsExamined();
+        bool refused = false;
+        try {
+            c.Step();
+        } catch (const EDbfError& e) {
+            refused = e.Code() == dbeKeyViolation;
+        }
+        EXPECT_EQ(refused, c.Refused);
+        EXPECT_LE(DbfRecordsExamined() - before, c.MostExamined);
+    }
+    tr.Commit();
+    EXPECT_EQ(t.RecordCount(), 2u + 2u * kStored + 2u);
 }
