@@ -59,8 +59,8 @@ endfunction()
 # One GoogleTest program of every .cpp below DIR. Each suite runs as one CTest test with the
 # offscreen Qt platform; with BOTH_LOCALES every suite is registered twice, once under LANG=C and
 # once under LANG=ru_RU.UTF-8, since results must not depend on the process locale. ONE_LOCALE
-# names suites (as the program lists them, "Storages/ProcessingProcesses") that run under LANG=C
-# only: heavy suites whose outcome no locale can change (processes killed or racing, files
+# names suites (as the program lists them, "Storages/ProcessingProcesses") or single tests
+# ("R2017RepForm/0.SomeTest") that run under LANG=C only: heavy suites whose outcome no locale can change (processes killed or racing, files
 # copied), whose locale-dependent paths the program's other suites already run in both. TIMEOUT
 # is a suite's.
 function(dn_add_test name)
