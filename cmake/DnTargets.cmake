@@ -55,13 +55,16 @@ function(dn_add_library name)
                              DN_VERSION="${PROJECT_VERSION}")
 endfunction()
 
-# dn_add_test(<name> DIR <folder> DEPS <targets...> [BOTH_LOCALES] [TIMEOUT s])
+# dn_add_test(<name> DIR <folder> DEPS <targets...> [BOTH_LOCALES [ONE_LOCALE <suite...>]] [TIMEOUT s])
 # One GoogleTest program of every .cpp below DIR. Each suite runs as one CTest test with the
 # offscreen Qt platform; with BOTH_LOCALES every suite is registered twice, once under LANG=C and
-# once under LANG=ru_RU.UTF-8, since results must not depend on the process locale. TIMEOUT is
-# a suite's.
+# once under LANG=ru_RU.UTF-8, since results must not depend on the process locale. ONE_LOCALE
+# names suites (as the program lists them, "Storages/ProcessingProcesses") or single tests
+# ("R2017RepForm/0.SomeTest") that run under LANG=C only: heavy suites whose outcome no locale can change (processes killed or racing, files
+# copied), whose locale-dependent paths the program's other suites already run in both. TIMEOUT
+# is a suite's.
 function(dn_add_test name)
-  cmake_parse_arguments(A "BOTH_LOCALES" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "BOTH_LOCALES" "DIR;TIMEOUT" "DEPS;ONE_LOCALE" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 1200)
   endif()
@@ -94,7 +97,12 @@ function(dn_add_test name)
          "ENV QT_QPA_PLATFORM=offscreen LANG=C LC_ALL=C)\n")
   if(A_BOTH_LOCALES)
     string(APPEND content "dn_suite_tests(EXE \"${exe}\" NAME ${name} PREFIX \"ru:\" TIMEOUT ${A_TIMEOUT} "
-           "ENV QT_QPA_PLATFORM=offscreen LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)\n")
+           "ENV QT_QPA_PLATFORM=offscreen LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8")
+    if(A_ONE_LOCALE)
+      list(JOIN A_ONE_LOCALE " " skipped)
+      string(APPEND content " SKIP ${skipped}")
+    endif()
+    string(APPEND content ")\n")
   endif()
   file(WRITE "${include_file}" "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -28,6 +28,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 #include "windows/references/uReferenceForm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -124,15 +125,27 @@ QAction* MenuEntry(TAppConsoleForm& window, const QString& command)
 }
 
 // The window of the MDI area that is not among those before (the newest one), once it has
-// opened; none when nothing opens.
+// opened; none when nothing opens. Every caller has let the event loop settle after the command,
+// so the windows' short timers have run: a window still to come is one an event still to be
+// delivered opens, and once the loop has twice in a row found nothing to deliver, none opens (a
+// command of a kind or book without a form of its own no longer costs the whole second).
 QWidget* NewWindow(QMdiArea* area, const QList<QMdiSubWindow*>& before)
 {
+    int idle = 0;
     for (int i = 0; i < 50; ++i) {
         for (QMdiSubWindow* sub : area->subWindowList())
             if (!before.contains(sub))
                 return sub->widget();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        idle = loop && !loop->processEvents(QEventLoop::AllEvents) ? idle + 1 : 0;
+        if (idle == 2)
+            break;
         QTest::qWait(20);
     }
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (!before.contains(sub))
+            return sub->widget();
     return nullptr;
 }
 
