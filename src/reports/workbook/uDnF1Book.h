@@ -241,6 +241,12 @@ private:
     bool TemplateCell(int row, int col, const QString& rowSection, const QString& columnSection, int& r, int& c) const;
     TDnDataSet* DataSetOfKey(QString& key, bool& wholeTable) const;
     bool LocateValue(const QString& name, bool byKey) const;
+    // The places (record numbers) of the names found in the value table, kept for the table and
+    // its count of records they were found at.
+    mutable QHash<QString, int> FValuePlaces;
+    mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;
+    mutable int FValuePlacesCount = -1;
+    mutable const cds::Field* FValueNames = nullptr;
     int ValueColumnSize() const;
     int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
     // The one-cell book texts are measured in, made on the first measuring and kept: every

@@ -144,6 +144,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    // The format is read once: nothing is written to the cell before its last reading.
+    bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
         text = FormulaRC(row, c);
         formula = !text.isEmpty();
@@ -169,6 +171,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             numberValue = value.toDouble();
             if (std::isfinite(numberValue)) {
                 fill.Read(*this, row, c);
+                formatRead = true;
                 number = !fill.TextFormat;
             }
             if (numberValue == 0)
@@ -197,7 +200,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const TF1Range block = CellBlock(row, c);
     // What the cell's format asks for, read before anything is written (a written date may add
     // a format to the book's table).
-    fill.Read(*this, row, c);
+    if (!formatRead)
+        fill.Read(*this, row, c);
     const bool wordWrap = fill.WordWrap;
     const bool numeric = fill.Numeric;
     const bool centerAcross = fill.CenterAcross;
