@@ -406,16 +406,26 @@ bool DnF1Book::SectionRange(const QString& name, TF1Range& range) const
     const QString definition = FTemplate->DefinedName(name);
     if (definition.isEmpty())
         return false;
-    std::vector<TF1Area> areas;
-    if (!F1Ref::ParseAreas(definition, areas) || areas.empty())
+    // A definition is parsed the first time it is met; a section put out row after row reuses it.
+    auto parsed = FSectionAreas.constFind(definition);
+    if (parsed == FSectionAreas.constEnd()) {
+        std::vector<TF1Area> areas;
+        TSectionArea area;
+        area.Parsed = F1Ref::ParseAreas(definition, areas) && !areas.empty();
+        if (area.Parsed)
+            area.First = areas.front();
+        parsed = FSectionAreas.insert(definition, area);
+    }
+    if (!parsed->Parsed)
         return false;
-    if (!areas.front().SheetName.isEmpty()) {
-        const int sheet = FTemplate->SheetByName(areas.front().SheetName);
+    const TF1Area& first = parsed->First;
+    if (!first.SheetName.isEmpty()) {
+        const int sheet = FTemplate->SheetByName(first.SheetName);
         if (sheet == 0)
             return false;
         FTemplate->SetSheet(sheet);
     }
-    range = areas.front().Range;
+    range = first.Range;
     return range.IsValid();
 }
 

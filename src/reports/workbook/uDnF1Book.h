@@ -235,6 +235,12 @@ private:
     void ApplySeparators();
     // The range of a template section (first area), switching the template to its sheet.
     bool SectionRange(const QString& name, TF1Range& range) const;
+    // The first area of a section's definition as parsed, by the definition's text.
+    struct TSectionArea {
+        bool Parsed = false;
+        TF1Area First;
+    };
+    mutable QHash<QString, TSectionArea> FSectionAreas;
     int TemplateRow(int row, const QString& rowSection) const;
     int TemplateCol(int col, const QString& columnSection) const;
     // The template cell of a relative address; false when it lies outside the sheet.
