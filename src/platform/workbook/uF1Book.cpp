@@ -1065,6 +1065,15 @@ TF1Range TF1Book61::SelectionBlock() const
     return r;
 }
 
+TF1Range TF1Book61::CellBlock(int row, int col) const
+{
+    TF1Range r = TF1Range::Make(row, col, row, col);
+    if (!r.IsValid())
+        throw EF1Error(QStringLiteral("Неверный диапазон ячеек"));
+    d->ExtendToMerges(d->Cur(), r);
+    return r;
+}
+
 // --- properties of the selection ------------------------------------------------------------
 QString TF1Book61::Text() const { return TextRC(Row(), Col()); }
 

@@ -194,6 +194,9 @@ public:
     void GetActiveCell(int& row, int& col) const;
     // First area of the selection extended to the merged areas it touches.
     TF1Range SelectionBlock() const;
+    // The block the selection of one cell would be: the cell extended to the merged areas it
+    // touches; the selection is left as it is.
+    TF1Range CellBlock(int row, int col) const;
 
     // --- properties of the selection (read: active cell; write: every selected cell) ---
     QString Text() const;                 // formatted text of the active cell
@@ -301,6 +304,10 @@ public:
     void SetDefaultColWidth(int width);
     // Widens columns col1..col2 to the widest formatted text of rows row1..row2.
     void SetColWidthAuto(int row1, int col1, int row2, int col2);
+    // Widens a column to the formatted text of one of its cells and never narrows it: the
+    // cell's SetColWidthAuto with the column's own width kept where that is the wider. A cell
+    // merged across columns, or blank, leaves the column as it is.
+    void WidenColToCell(int row, int col);
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
     // Any sheet.

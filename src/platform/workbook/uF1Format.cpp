@@ -85,6 +85,8 @@ uint32_t TF1FormatTable::Intern(const TF1Format& f)
     const uint32_t id = uint32_t(FFormats.size());
     FFormats.push_back(f);
     FIndex.insert(f, id);
+    if (!f.ValidationText.isEmpty())
+        ++FValidationTexts;
     return id;
 }
 
@@ -93,6 +95,8 @@ void TF1FormatTable::SetDefault(const TF1Format& f)
     // Id 0 keeps its place; an equal format elsewhere in the table stays a separate id.
     ++FGeneration;
     FIndex.remove(FFormats[0]);
+    if (!FFormats[0].ValidationText.isEmpty())
+        --FValidationTexts;
     FFormats[0] = f;
     FFormats[0].Limit();
     // The default format always names its font (another file may leave it out).
@@ -101,12 +105,15 @@ void TF1FormatTable::SetDefault(const TF1Format& f)
         FFormats[0].Font.Name = def.Font.Name;
     if (FFormats[0].Font.Size20 < 1)
         FFormats[0].Font.Size20 = def.Font.Size20;
+    if (!FFormats[0].ValidationText.isEmpty())
+        ++FValidationTexts;
     FIndex.insert(FFormats[0], 0);
 }
 
 void TF1FormatTable::Clear()
 {
     ++FGeneration;
+    FValidationTexts = 0;
     FFormats.clear();
     FIndex.clear();
     FFormats.push_back(TF1Format());

@@ -82,9 +82,13 @@ public:
     // Changes whenever an id may come to stand for another format (the default changed, the
     // table cleared); adding formats keeps it.
     uint32_t Generation() const { return FGeneration; }
+    // Whether a format of the table holds a validation prompt text: where none does, no cell
+    // of the book has one to read.
+    bool HoldsValidationTexts() const { return FValidationTexts > 0; }
 
 private:
     uint32_t FGeneration = 0;
+    int FValidationTexts = 0;
     std::vector<TF1Format> FFormats;
     QHash<TF1Format, uint32_t> FIndex;
 };

@@ -323,6 +323,25 @@ void TF1Book61::SetColWidthAuto(int row1, int col1, int row2, int col2)
     d->Modified = true;
 }
 
+void TF1Book61::WidenColToCell(int row, int col)
+{
+    const TF1Range r = TF1Range::Make(row, col, row, col);
+    TF1Sheet& s = d->Cur();
+    d->Modified = true;
+    if (r.Row1 > int(s.Rows.size()))
+        return;
+    const TF1Cell* cell = s.Rows[size_t(r.Row1 - 1)].Find(r.Col1);
+    if (!cell || cell->IsBlank())
+        return;
+    if (const TF1Range* m = s.MergeAt(r.Row1, r.Col1); m && m->Cols() > 1)
+        return;
+    const int widest = d->CellTextWidth(s, r.Row1, r.Col1, *cell);
+    if (widest <= 0)
+        return;
+    const int before = d->ColTwips(s, r.Col1);
+    s.ColRef(r.Col1).Width = widest < before ? std::clamp(before, 0, 255 * 256 * 20) : widest;
+}
+
 int TF1Book61::MeasureRowHeight(int row) const { return d->MeasureRow(d->Cur(), row); }
 int TF1Book61::RowHeightOf(int sheet, int row) const { return d->RowTwips(d->SheetAt(sheet), row); }
 int TF1Book61::ColWidthTwipsOf(int sheet, int col) const { return d->ColTwips(d->SheetAt(sheet), col); }

@@ -27,6 +27,8 @@ private:
     TDNReport& R;
     DnF1Book& Book;
     TDnDataSet& Set;
+    // The report table's row read by key.
+    mutable TLedgerFields Row{Set};
     QString Detail;
     bool DateModes = false, AccountModes = false, Analytics = false, InCur = false;
     bool BSaldoD = false, BSaldoC = false, OborotD = false, OborotC = false, ESaldoD = false, ESaldoC = false;
@@ -49,8 +51,8 @@ private:
     {
         return LedgerText(R.DataSet2->GetFieldValue(QString::fromLatin1(key))) == QStringLiteral("1");
     }
-    QString Field(const QString& key) const { return LedgerText(Set.GetFieldValue(key)); }
-    double Amount(const QString& key) const { return Set.GetFieldValue(key).toDouble(); }
+    QString Field(const QString& key) const { return LedgerText(Row.Value(key)); }
+    double Amount(const QString& key) const { return Row.Value(key).toDouble(); }
     // The amounts shown (name without the I prefix) under their flags.
     QStringList ShownAmounts() const;
     void Heading();

@@ -272,7 +272,29 @@ bool DnF1Book::LocateValue(const QString& name, bool byKey) const
         return false;
     if (byKey)
         return ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateDefault);
-    return ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive);
+    // A name found before is at the same place while the table keeps its records: a value written
+    // never moves a record (the table is ordered by name) and a record added or deleted changes
+    // the count. The record there must still bear the name, else every place is found anew.
+    {
+        const int count = ValueTable->RecordCount();
+        if (FValuePlacesTable != ValueTable || FValuePlacesCount != count) {
+            FValuePlaces.clear();
+            FValuePlacesTable = ValueTable;
+            FValuePlacesCount = count;
+            FValueNames = ValueTable->FindField(kKind);
+        }
+        const auto place = FValuePlaces.constFind(name);
+        if (place != FValuePlaces.constEnd() && FValueNames) {
+            ValueTable->SetRecNo(*place);
+            if (ValueTable->RecNo() == *place && FValueNames->AsString() == name)
+                return true;
+            FValuePlaces.clear();
+        }
+    }
+    if (!ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive))
+        return false;
+    FValuePlaces.insert(name, ValueTable->RecNo());
+    return true;
 }
 
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const
@@ -384,16 +406,26 @@ bool DnF1Book::SectionRange(const QString& name, TF1Range& range) const
     const QString definition = FTemplate->DefinedName(name);
     if (definition.isEmpty())
         return false;
-    std::vector<TF1Area> areas;
-    if (!F1Ref::ParseAreas(definition, areas) || areas.empty())
+    // A definition is parsed the first time it is met; a section put out row after row reuses it.
+    auto parsed = FSectionAreas.constFind(definition);
+    if (parsed == FSectionAreas.constEnd()) {
+        std::vector<TF1Area> areas;
+        TSectionArea area;
+        area.Parsed = F1Ref::ParseAreas(definition, areas) && !areas.empty();
+        if (area.Parsed)
+            area.First = areas.front();
+        parsed = FSectionAreas.insert(definition, area);
+    }
+    if (!parsed->Parsed)
         return false;
-    if (!areas.front().SheetName.isEmpty()) {
-        const int sheet = FTemplate->SheetByName(areas.front().SheetName);
+    const TF1Area& first = parsed->First;
+    if (!first.SheetName.isEmpty()) {
+        const int sheet = FTemplate->SheetByName(first.SheetName);
         if (sheet == 0)
             return false;
         FTemplate->SetSheet(sheet);
     }
-    range = areas.front().Range;
+    range = first.Range;
     return range.IsValid();
 }
 

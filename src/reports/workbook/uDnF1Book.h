@@ -151,6 +151,8 @@ public:
     cds::Value ReadFieldValue(const QString& key);
     cds::Value LinkFieldValue(const QString& key);
     static cds::Value EscapeValue(const cds::Value& value);
+    // The same escaping done on the value itself.
+    static void EscapeInPlace(cds::Value& value);
     void StoreCellLinks(int row, int firstCol, int lastCol);
     static bool IsArithmeticText(const QString& text);
     // The token of the first placeholder of a text: between the first "<" and the first ">"
@@ -176,7 +178,9 @@ private:
         const void* Field = nullptr;
         int Index = -1;
     };
-    QHash<QString, TPlainField> FPlainFields;
+    // The plain fields by key; a planned cell keeps the place of its own in the list.
+    std::vector<TPlainField> FPlainFieldList;
+    QHash<QString, int> FPlainFields;
     // A formatted value's placeholder as split into its parameters ("{...}" without the braces).
     struct TFormattedParts {
         QString Normalised;
@@ -187,11 +191,33 @@ private:
     QHash<QString, std::shared_ptr<const TSectionPlan>> FSectionPlans;
     // The plan of a section whose rows s + 1 .. have just been copied from the template.
     std::shared_ptr<const TSectionPlan> SectionPlan(const QString& name, const TF1Range& range, int s);
+    // What the cells of one output row share while it is filled: the cell to leave active when
+    // the row is done (the last one a cell made active) and what the last format read asks for.
+    struct TRowFill {
+        bool NumbersAsTyped = false;
+        int ActiveRow = 0;
+        int ActiveCol = 0;
+        uint32_t FormatId = UINT32_MAX;
+        uint32_t FormatGeneration = 0;
+        bool WordWrap = false;
+        bool Numeric = false;        // a number format with a digit placeholder
+        bool TextFormat = false;     // the text format "@"
+        bool CenterAcross = false;
+        void Read(const TF1Book61& book, int row, int col);
+    };
     // One cell of an output row: its template text read from the row (planned null) or taken
     // from the plan, substituted and written.
-    void FillCell(int row, int col, bool fit, const TSectionCell* planned, bool numbersAsTyped);
+    void FillCell(int row, int col, bool fit, const TSectionCell* planned, TRowFill& fill);
+    // The row's active cell set once its cells are filled.
+    void FinishRow(const TRowFill& fill);
+    // The column of a filled number widened to it: one cell alone, or a merged block by its
+    // number measured in a scratch column.
+    void FitColumnWidthOf(int row, int col, const TF1Range& block);
     TDnDataSet* DataSetOfSlot(int slot) const;
     const cds::Field* PlainField(const QString& key, TDnDataSet*& set) const;
+    const cds::Field* PlainFieldAt(int place, TDnDataSet*& set) const;
+    // The value of a planned field cell, read straight from its field once that is known.
+    cds::Value ReadPlannedField(const TSectionCell& cell);
 
     // The sections refused on a sheet because its rows ran out (sheet, name): the user is told
     // once per section, not once per row the report goes on writing.
@@ -209,12 +235,24 @@ private:
     void ApplySeparators();
     // The range of a template section (first area), switching the template to its sheet.
     bool SectionRange(const QString& name, TF1Range& range) const;
+    // The first area of a section's definition as parsed, by the definition's text.
+    struct TSectionArea {
+        bool Parsed = false;
+        TF1Area First;
+    };
+    mutable QHash<QString, TSectionArea> FSectionAreas;
     int TemplateRow(int row, const QString& rowSection) const;
     int TemplateCol(int col, const QString& columnSection) const;
     // The template cell of a relative address; false when it lies outside the sheet.
     bool TemplateCell(int row, int col, const QString& rowSection, const QString& columnSection, int& r, int& c) const;
     TDnDataSet* DataSetOfKey(QString& key, bool& wholeTable) const;
     bool LocateValue(const QString& name, bool byKey) const;
+    // The places (record numbers) of the names found in the value table, kept for the table and
+    // its count of records they were found at.
+    mutable QHash<QString, int> FValuePlaces;
+    mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;
+    mutable int FValuePlacesCount = -1;
+    mutable const cds::Field* FValueNames = nullptr;
     int ValueColumnSize() const;
     int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
     // The one-cell book texts are measured in, made on the first measuring and kept: every

@@ -94,21 +94,46 @@ QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00
 // ---------------------------------------------------------------------------------------------
 // Filling a row
 
+void DnF1Book::TRowFill::Read(const TF1Book61& book, int row, int col)
+{
+    const uint32_t id = book.CellFormatId(book.Sheet(), row, col);
+    const uint32_t generation = book.Formats().Generation();
+    if (id == FormatId && generation == FormatGeneration)
+        return;
+    const TF1Format& format = book.FormatById(id);
+    FormatId = id;
+    FormatGeneration = generation;
+    WordWrap = format.WordWrap;
+    Numeric = format.NumberFormat.contains(u'0');
+    TextFormat = format.NumberFormat == QLatin1String("@");
+    CenterAcross = format.HAlign == F1::HAlignCenterAcross;
+}
+
+void DnF1Book::FinishRow(const TRowFill& fill)
+{
+    if (fill.ActiveRow > 0)
+        SetActiveCell(fill.ActiveRow, fill.ActiveCol);
+}
+
 void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
 {
-    const bool numbersAsTyped = Separators().Decimal == UserDecimalSeparator();
+    TRowFill fill;
+    fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c)
-        FillCell(row, c, fit, nullptr, numbersAsTyped);
+        FillCell(row, c, fit, nullptr, fill);
+    FinishRow(fill);
 }
 
 void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit)
 {
-    const bool numbersAsTyped = Separators().Decimal == UserDecimalSeparator();
+    TRowFill fill;
+    fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     for (const TSectionCell& cell : cells)
-        FillCell(row, cell.Col, fit, &cell, numbersAsTyped);
+        FillCell(row, cell.Col, fit, &cell, fill);
+    FinishRow(fill);
 }
 
-void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, bool numbersAsTyped)
+void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill)
 {
     QString text;
     QString before;
@@ -119,6 +144,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, b
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    // The format is read once: nothing is written to the cell before its last reading.
+    bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
         text = FormulaRC(row, c);
         formula = !text.isEmpty();
@@ -136,12 +163,17 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, b
             substituted = SubstitutePlaceholders(row, c, text);
     } else {
         const bool field = planned->What == TSectionCell::Kind::Field;
-        value = EscapeValue(field ? ReadFieldValue(planned->Key) : GetValue(planned->Key));
+        value = field ? ReadPlannedField(*planned) : GetValue(planned->Key);
+        EscapeInPlace(value);
         substituted = true;
         const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int;
-        if (numeric && !planned->Indented && numbersAsTyped) {
+        if (numeric && !planned->Indented && fill.NumbersAsTyped) {
             numberValue = value.toDouble();
-            number = std::isfinite(numberValue) && CellFormat(Sheet(), row, c).NumberFormat != QLatin1String("@");
+            if (std::isfinite(numberValue)) {
+                fill.Read(*this, row, c);
+                formatRead = true;
+                number = !fill.TextFormat;
+            }
             if (numberValue == 0)
                 numberValue = 0;   // no negative zero: "0" is entered
         }
@@ -162,14 +194,17 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, b
             SetFormulaRC(row, c, text);
         return;
     }
-    SetActiveCell(row, c);
-    const TF1Range block = SelectionBlock();
+    // The cell becomes the active one (set once the row is done: nothing on the way reads it).
+    fill.ActiveRow = row;
+    fill.ActiveCol = c;
+    const TF1Range block = CellBlock(row, c);
     // What the cell's format asks for, read before anything is written (a written date may add
     // a format to the book's table).
-    const TF1Format& format = CellFormat(Sheet(), row, c);
-    const bool wordWrap = format.WordWrap;
-    const bool numeric = format.NumberFormat.contains(u'0');
-    const bool centerAcross = format.HAlign == F1::HAlignCenterAcross;
+    if (!formatRead)
+        fill.Read(*this, row, c);
+    const bool wordWrap = fill.WordWrap;
+    const bool numeric = fill.Numeric;
+    const bool centerAcross = fill.CenterAcross;
     if (number && wordWrap && fit)
         text = ValueText(value);
     int needed = 0;
@@ -206,7 +241,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, b
         SetRowHeight(row, needed);
     const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
     if (numeric && fit && (ShowZeroValues() || !zero) && !centerAcross)
-        FitColumnWidth(row, c);
+        FitColumnWidthOf(row, c, block);
 }
 
 bool DnF1Book::FieldToken(const QString& text, QString& token)
@@ -336,15 +371,22 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
 
 cds::Value DnF1Book::EscapeValue(const cds::Value& value)
 {
+    cds::Value escaped = value;
+    EscapeInPlace(escaped);
+    return escaped;
+}
+
+void DnF1Book::EscapeInPlace(cds::Value& value)
+{
     if (!value.isText())
-        return value;
-    QString text = value.rawText();
+        return;
+    const QString& text = value.rawText();
     if (!text.contains(u'<') && !text.contains(u'>') && !text.contains(u'&'))
-        return value;
-    text.replace(u'<', u'/');
-    text.replace(u'>', u'\\');
-    text.replace(u'&', u'/');
-    return cds::Value(text);
+        return;
+    QString& changed = value.rawTextForRefill();
+    changed.replace(u'<', u'/');
+    changed.replace(u'>', u'\\');
+    changed.replace(u'&', u'/');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,9 +426,15 @@ TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
 
 const cds::Field* DnF1Book::PlainField(const QString& key, TDnDataSet*& set) const
 {
-    const auto known = FPlainFields.constFind(key);
-    if (known == FPlainFields.constEnd())
+    const auto place = FPlainFields.constFind(key);
+    return place == FPlainFields.constEnd() ? nullptr : PlainFieldAt(*place, set);
+}
+
+const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
+{
+    if (place < 0 || place >= int(FPlainFieldList.size()))
         return nullptr;
+    const TPlainField* known = &FPlainFieldList[size_t(place)];
     // Still the same set and the same field at its place: a set reopened on other fields, or
     // another set put in the slot, is looked up again.
     set = DataSetOfSlot(known->Slot);
@@ -397,12 +445,28 @@ const cds::Field* DnF1Book::PlainField(const QString& key, TDnDataSet*& set) con
     return field == known->Field ? field : nullptr;
 }
 
+cds::Value DnF1Book::ReadPlannedField(const TSectionCell& cell)
+{
+    if (cell.PlainPlace < 0)
+        cell.PlainPlace = FPlainFields.value(cell.Key, -1);
+    TDnDataSet* known = nullptr;
+    if (const cds::Field* field = PlainFieldAt(cell.PlainPlace, known)) {
+        cds::Value v = TDnDataSet::FieldValue(*field);
+        if (v.isNull())
+            v = cds::Value(QString());
+        return v;
+    }
+    return ReadFieldValue(cell.Key);
+}
+
 cds::Value DnF1Book::ReadFieldValue(const QString& key)
 {
     TDnDataSet* known = nullptr;
     if (const cds::Field* field = PlainField(key, known)) {
-        const cds::Value v = TDnDataSet::FieldValue(*field);
-        return v.isNull() ? cds::Value(QString()) : v;
+        cds::Value v = TDnDataSet::FieldValue(*field);
+        if (v.isNull())
+            v = cds::Value(QString());
+        return v;
     }
     QString k = key;
     bool wholeTable = true;
@@ -421,7 +485,13 @@ cds::Value DnF1Book::ReadFieldValue(const QString& key)
                                      : key.contains(QLatin1String("J.")) ? 3
                                      : key.contains(QLatin1String("O.")) ? 4
                                                                          : 1;
-                    FPlainFields.insert(key, TPlainField{slot, set, field, field->Index()});
+                    const auto place = FPlainFields.constFind(key);
+                    if (place != FPlainFields.constEnd()) {
+                        FPlainFieldList[size_t(*place)] = TPlainField{slot, set, field, field->Index()};
+                    } else {
+                        FPlainFields.insert(key, int(FPlainFieldList.size()));
+                        FPlainFieldList.push_back(TPlainField{slot, set, field, field->Index()});
+                    }
                 }
         }
         return v.isNull() ? cds::Value(QString()) : v;
@@ -629,7 +699,8 @@ cds::Value DnF1Book::FormatValue(const QString& text)
 
 void DnF1Book::StoreCellLinks(int row, int firstCol, int lastCol)
 {
-    if (!LinkTable)
+    // A book none of whose formats holds a prompt text has no link list in any cell.
+    if (!LinkTable || !Formats().HoldsValidationTexts())
         return;
     const QString sheet = SheetName(Sheet());
     for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c) {

@@ -155,15 +155,17 @@ void DnF1Book::FitMergedRowHeight(int firstRow, int lastRow, int firstCol, int l
 void DnF1Book::FitColumnWidth(int row, int col)
 {
     SetActiveCell(row, col);
-    const TF1Range block = SelectionBlock();
-    const int before = ColWidthTwips(col);
+    FitColumnWidthOf(row, col, SelectionBlock());
+}
+
+void DnF1Book::FitColumnWidthOf(int row, int col, const TF1Range& block)
+{
     if (block.Col1 == block.Col2) {
         // Widened only: a narrower number below never shrinks a column fitted for a wider one.
-        SetColWidthAuto(row, col, row, col);
-        if (ColWidthTwips(col) < before)
-            SetColWidthTwips(col, col, before);
+        WidenColToCell(row, col);
         return;
     }
+    const int before = ColWidthTwips(col);
     int sum = 0;
     for (int c = block.Col1; c <= block.Col2; ++c)
         sum += ColWidthTwips(c);

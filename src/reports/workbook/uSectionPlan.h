@@ -33,6 +33,8 @@ struct TSectionCell {
     bool Indented = false;   // "<#key>" / "&#name&": the value is indented by the tree level
     QString Text;            // the template's text of the cell
     QString Key;             // Field, Named: the key without the indent mark
+    // Field: the book's place of the plain field the key reads (-1 not known yet).
+    mutable int PlainPlace = -1;
 
     // The plan of a cell from its template text (formula: the cell holds a formula).
     static TSectionCell Of(int col, const QString& text, bool formula);

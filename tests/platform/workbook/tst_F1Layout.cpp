@@ -170,6 +170,85 @@ TEST(F1Layout, FittedNumberWidthDoesNotDependOnTheNumbersFittedBefore)
     }
 }
 
+// Widening a column to one cell gives the book (its file byte for byte) that fitting the cell
+// with SetColWidthAuto and putting back the column's width where that was wider gives: wide and
+// narrow texts and numbers, a blank or missing cell, a hidden zero, cells merged across columns
+// and down one column, columns of their own width and of the default one.
+TEST(F1Layout, WideningToACellIsFittingItWithoutNarrowing)
+{
+    struct Case {
+        const char* what;
+        int ownWidth;      // twips; -1 the default width
+        int cell;          // 0 none, 1 text, 2 number, 3 blank (format only), 4 zero hidden
+        int merge;         // 0 none, 1 across two columns, 2 down two rows
+    };
+    const Case cases[] = {
+        {"wide text, default width", -1, 1, 0},   {"wide text, narrow column", 200, 1, 0},
+        {"wide text, wide column", 20000, 1, 0},  {"number, default width", -1, 2, 0},
+        {"number, narrow column", 100, 2, 0},     {"number, wide column", 9000, 2, 0},
+        {"no cell", 300, 0, 0},                   {"blank cell", 300, 3, 0},
+        {"hidden zero", 300, 4, 0},               {"merged across columns", 200, 1, 1},
+        {"merged down the column", 200, 2, 2},    {"merged down, default width", -1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto prepared = [&c](TF1Book61& book) {
+            if (c.ownWidth >= 0)
+                book.SetColWidthTwips(2, 2, c.ownWidth);
+            if (c.cell == 4)
+                book.SetShowZeroValues(false);
+            if (c.cell == 1)
+                book.SetTextRC(3, 2, QStringLiteral("Материалы на складе"));
+            else if (c.cell == 2)
+                book.SetNumberRC(3, 2, -1234567.125);
+            else if (c.cell == 4)
+                book.SetNumberRC(3, 2, 0);
+            if (c.cell == 3 || c.merge) {
+                book.SetSelection(3, 2, c.merge == 2 ? 4 : 3, c.merge == 1 ? 3 : 2);
+                TF1CellFormat f;
+                f.SetNumberFormat(QStringLiteral("0.00"));
+                if (c.merge)
+                    f.SetMergeCells(true);
+                book.SetCellFormat(f);
+            }
+            book.SetActiveCell(1, 1);
+        };
+        TF1Book61 fitted, widened;
+        prepared(fitted);
+        prepared(widened);
+        const int before = fitted.ColWidthTwips(2);
+        fitted.SetColWidthAuto(3, 2, 3, 2);
+        if (fitted.ColWidthTwips(2) < before)
+            fitted.SetColWidthTwips(2, 2, before);
+        widened.WidenColToCell(3, 2);
+        EXPECT_EQ(widened.ColWidthTwips(2), fitted.ColWidthTwips(2));
+        EXPECT_GE(widened.ColWidthTwips(2), before);
+        EXPECT_EQ(widened.SaveToVts(), fitted.SaveToVts());
+    }
+}
+
+// The block of one cell is the selection that cell would make, and asking for it leaves the
+// selection alone.
+TEST(F1Layout, CellBlockIsTheCellsSelectionBlock)
+{
+    TF1Book61 book;
+    book.SetSelection(2, 2, 3, 4);
+    TF1CellFormat merge;
+    merge.SetMergeCells(true);
+    book.SetCellFormat(merge);
+    book.SetSelection(5, 1, 5, 2);
+    book.SetCellFormat(merge);
+    book.SetActiveCell(10, 10);
+    for (const auto& [row, col] : {std::pair{2, 2}, {3, 4}, {5, 2}, {5, 3}, {1, 1}, {7, 7}}) {
+        const TF1Range block = book.CellBlock(row, col);
+        EXPECT_EQ(book.Row(), 10);
+        EXPECT_EQ(book.Col(), 10);
+        book.SetActiveCell(row, col);
+        EXPECT_EQ(block, book.SelectionBlock()) << row << "," << col;
+        book.SetActiveCell(10, 10);
+    }
+}
+
 TEST(F1Layout, ObjectsMoveWithRowsAndCopyWithSheets)
 {
     TF1Book61 src;

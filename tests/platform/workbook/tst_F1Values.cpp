@@ -270,3 +270,36 @@ TEST(F1Formula, LongChainAndCycleDoNotOverflow)
 }
 
 } // namespace
+
+namespace {
+
+// The format table tells whether any of its formats holds a prompt text: a new table does not,
+// a format with one makes it so until the table is cleared, and the default format counts too.
+TEST(F1Formats, TableKnowsWhetherAFormatHoldsAPromptText)
+{
+    TF1FormatTable table;
+    EXPECT_FALSE(table.HoldsValidationTexts());
+    TF1Format plain;
+    plain.NumberFormat = QStringLiteral("0.00");
+    table.Intern(plain);
+    EXPECT_FALSE(table.HoldsValidationTexts());
+    TF1Format prompted = plain;
+    prompted.ValidationText = QStringLiteral("(ID=<_ID_>)");
+    table.Intern(prompted);
+    table.Intern(prompted);
+    EXPECT_TRUE(table.HoldsValidationTexts());
+    table.Clear();
+    EXPECT_FALSE(table.HoldsValidationTexts());
+    table.SetDefault(prompted);
+    EXPECT_TRUE(table.HoldsValidationTexts());
+    table.SetDefault(plain);
+    EXPECT_FALSE(table.HoldsValidationTexts());
+
+    TF1Book61 book;
+    EXPECT_FALSE(book.Formats().HoldsValidationTexts());
+    book.SetSelection(2, 2, 2, 2);
+    book.SetValidation(QString(), QStringLiteral("(A=1)"));
+    EXPECT_TRUE(book.Formats().HoldsValidationTexts());
+}
+
+} // namespace

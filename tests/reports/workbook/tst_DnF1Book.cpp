@@ -389,6 +389,57 @@ TEST_P(NamedValuesTest, ValuesLongerThanTheColumnAreCutWithAMessage)
     EXPECT_EQ(TakeMessages().size(), 1);
 }
 
+// A name is found in any spelling of its letters, and found again row after row, however the
+// table's other writers change it between two readings: records added before it or deleted,
+// its own record renamed, the table ordered anew, a second spelling of the name added.
+TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    cds::ClientDataSet& table = *book.ValueTable;
+    auto append = [&table](const QString& name, const QString& value) {
+        table.Append();
+        table.FieldByName(QStringLiteral("KIND"))->SetValue(Value(name));
+        table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(value));
+        table.Post();
+    };
+    book.SetValue(QStringLiteral("Сумма"), Value(QStringLiteral("1")));
+    book.SetValue(QStringLiteral("Яблоко"), Value(QStringLiteral("2")));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* name;
+        const char* expected;
+    };
+    const std::vector<Step> steps = {
+        {"as written", [] {}, "Сумма", "1"},
+        {"again", [] {}, "Сумма", "1"},
+        {"other letters' case", [] {}, "СУММА", "1"},
+        {"a record added before it", [&] { append(QStringLiteral("Аванс"), QStringLiteral("3")); }, "Сумма", "1"},
+        {"the next name", [] {}, "Яблоко", "2"},
+        {"a record deleted before it", [&] {
+             table.Locate(QStringLiteral("KIND"), {Value(QStringLiteral("Аванс"))});
+             table.Delete();
+         }, "Яблоко", "2"},
+        {"its record renamed", [&] {
+             table.Locate(QStringLiteral("KIND"), {Value(QStringLiteral("Сумма"))});
+             table.Edit();
+             table.FieldByName(QStringLiteral("KIND"))->SetValue(Value(QStringLiteral("Итог")));
+             table.Post();
+         }, "Сумма", ""},
+        {"under its new name", [] {}, "Итог", "1"},
+        {"the table ordered by value", [&] { table.SetIndexFieldNames(QStringLiteral("VALUE")); }, "Яблоко", "2"},
+        {"a second spelling first", [&] { append(QStringLiteral("ИТОГ"), QStringLiteral("0")); }, "итог", "0"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(book.GetValue(QString::fromUtf8(step.name)).toString(), QString::fromUtf8(step.expected)) << step.what;
+        // The same as the table's own search would find.
+        const bool found = table.Locate(QStringLiteral("KIND"), {Value(QString::fromUtf8(step.name))}, cds::LocateCaseInsensitive);
+        EXPECT_EQ(found ? table.FieldByName(QStringLiteral("VALUE"))->AsString() : QString(), QString::fromUtf8(step.expected))
+            << step.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 

@@ -326,6 +326,9 @@ TEST_P(LanguageTest, RowsFilledCellByCell)
     EXPECT_EQ(book->EntryRC(1, 10), QStringLiteral("=SUM(1|2)"));
     EXPECT_EQ(book->EntryRC(3, 1), QStringLiteral(" =1+2"));
     EXPECT_EQ(book->EntryRC(3, 11), QStringLiteral("-"));
+    // The last cell written is left active, as writing it made it.
+    EXPECT_EQ(book->Row(), 3);
+    EXPECT_EQ(book->Col(), 12);
     book->SetActiveCell(3, 11);
     EXPECT_EQ(book->HAlign(), int(F1::HAlignCenter));
     // The wrapped purpose made its row higher than one line.
