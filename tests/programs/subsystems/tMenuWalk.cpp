@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -50,8 +51,13 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
         TAppConsoleForm* window = program.Window();
         ASSERT_TRUE(window) << program.StartErrors.join(QLatin1Char('\n')).toStdString();
         window->resize(1280, 800);
+        // The idle pass sets the state of the file commands (nothing to close, save or print yet):
+        // the walk starts once it has run on the window shown.
+        bool idlePassRun = false;
+        QObject::connect(window->ctTimerIdle, &QTimer::timeout, window, [&idlePassRun] { idlePassRun = true; });
         window->show();
-        QTest::qWait(50);
+        (void)QTest::qWaitFor([&idlePassRun] { return idlePassRun; }, 1000);
+        tMenuWalker::Settle(50);
         names << tScreenNames::NamesInStatusBar(window);
         table = tMenuWalker::WalkMenu(
             *window,

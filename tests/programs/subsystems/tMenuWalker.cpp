@@ -4,8 +4,10 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -80,9 +83,76 @@ void CollectEntries(QMenu* menu, const QString& path, std::vector<std::pair<QStr
     }
 }
 
+// A timer due within the short while (the pause the wait replaces, no longer than the longest
+// deferred step of a window) that is no repeating timer of an idle handler is a step still to come.
+constexpr int LongestShortTimer = 80;
+
+// The ids of the repeating timers of the program's objects that tick on while it waits for the
+// user (idle handlers, checks of the options): they are never "still to come".
+QSet<int> IdleTimers(int shortTimer)
+{
+    QSet<int> ids;
+    const auto add = [&ids, shortTimer](const QObject* owner) {
+        for (const QTimer* t : owner->findChildren<QTimer*>())
+            if (t->isActive() && !t->isSingleShot() && t->interval() > shortTimer)
+                ids.insert(t->timerId());
+    };
+    add(QCoreApplication::instance());
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        add(w);
+    return ids;
+}
+
+// Whether a timer other than those ignored fires within the short while: the dispatcher is asked
+// by id, so the one-shot timers of QTimer::singleShot, which belong to no window, are seen too.
+bool ShortTimerPending(QAbstractEventDispatcher& loop, int shortTimer, const QSet<int>& ignored)
+{
+    const QSet<int> idle = IdleTimers(shortTimer);
+    // ids are taken from the low end and given back when a timer stops
+    for (int id = 1; id <= 4096; ++id) {
+        if (ignored.contains(id) || idle.contains(id))
+            continue;
+        const int left = loop.remainingTime(id);
+        if (left >= 0 && left <= shortTimer)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore)
+void Settle(int upToMs, const std::function<bool()>& done, const QSet<int>& ignoredTimers)
+{
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (!loop) {
+        QTest::qWait(upToMs);
+        return;
+    }
+    const int shortTimer = std::min(upToMs, LongestShortTimer);
+    QElapsedTimer clock;
+    clock.start();
+    int idle = 0;
+    while (clock.elapsed() < upToMs) {
+        if (done && done())
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (loop->processEvents(QEventLoop::AllEvents)) {
+            idle = 0;
+            continue;
+        }
+        if (ShortTimerPending(*loop, shortTimer, ignoredTimers)) {
+            idle = 0;
+            // sleeps until that timer (or an earlier event) is due
+            loop->processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        if (++idle == 2)
+            break;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore, const QSet<int>& ignoredTimers)
 {
     QMdiArea* area = window.ctMdiArea;
     for (int round = 0; round < 3; ++round) {
@@ -95,7 +165,7 @@ void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore)
                 if (!w->testAttribute(Qt::WA_DeleteOnClose))
                     w->deleteLater();
             }
-        QTest::qWait(10);
+        Settle(10, nullptr, ignoredTimers);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -163,8 +233,7 @@ QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWin
         current = &opened;
         action->trigger();
         // windows queued by the command open within the next turns of the event loop
-        for (int i = 0; i < 3; ++i)
-            QTest::qWait(20);
+        Settle(60, nullptr, {closer.timerId()});
         if (area)
             for (QMdiSubWindow* sub : area->subWindowList())
                 if (!subsBefore.contains(sub)) {
@@ -180,7 +249,7 @@ QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWin
             }
         if (inspectCommand)
             inspectCommand(path);
-        CloseAll(window, topBefore);
+        CloseAll(window, topBefore, {closer.timerId()});
         current = nullptr;
         table << line + opened.Text();
     }

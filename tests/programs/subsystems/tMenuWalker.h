@@ -27,8 +27,15 @@ using TCommandInspector = std::function<void(const QString& path)>;
 QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWindow = nullptr,
                      const TCommandInspector& inspectCommand = nullptr);
 
+// Lets the event loop run until it is idle: twice in a row nothing left to deliver and no short
+// one-shot timer of the windows still to fire (a form's deferred step, the close queue of the
+// windows); longer repeating timers (idle handlers) and those in ignoredTimers (ids) are not waited
+// for. Returns early once done says so; never runs longer than upToMs (give or take a due timer).
+void Settle(int upToMs, const std::function<bool()>& done = nullptr, const QSet<int>& ignoredTimers = {});
+
 // Closes and deletes the windows left open since topBefore (the top-level windows visible then)
-// and every MDI window, answering every question so that nothing is kept.
-void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore);
+// and every MDI window, answering every question so that nothing is kept; timers of the caller's
+// own that tick meanwhile are named in ignoredTimers.
+void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore, const QSet<int>& ignoredTimers = {});
 
 }  // namespace tMenuWalker

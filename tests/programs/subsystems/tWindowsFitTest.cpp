@@ -28,7 +28,6 @@
 #include "windows/references/uRefChoiceFrame.h"
 #include "windows/references/uReferenceForm.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -92,8 +91,7 @@ private:
 
 void Settle()
 {
-    for (int i = 0; i < 4; ++i)
-        QTest::qWait(20);
+    tMenuWalker::Settle(80);
 }
 
 // Every window closed, its changes dropped ("no" to each question); a window that then asks
@@ -127,26 +125,18 @@ QAction* MenuEntry(TAppConsoleForm& window, const QString& command)
 // The window of the MDI area that is not among those before (the newest one), once it has
 // opened; none when nothing opens. Every caller has let the event loop settle after the command,
 // so the windows' short timers have run: a window still to come is one an event still to be
-// delivered opens, and once the loop has twice in a row found nothing to deliver, none opens (a
-// command of a kind or book without a form of its own no longer costs the whole second).
+// delivered opens, and once the loop is idle, none opens (a command of a kind or book without a
+// form of its own no longer costs the whole second).
 QWidget* NewWindow(QMdiArea* area, const QList<QMdiSubWindow*>& before)
 {
-    int idle = 0;
-    for (int i = 0; i < 50; ++i) {
+    const auto opened = [area, &before]() -> QWidget* {
         for (QMdiSubWindow* sub : area->subWindowList())
             if (!before.contains(sub))
                 return sub->widget();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-        idle = loop && !loop->processEvents(QEventLoop::AllEvents) ? idle + 1 : 0;
-        if (idle == 2)
-            break;
-        QTest::qWait(20);
-    }
-    for (QMdiSubWindow* sub : area->subWindowList())
-        if (!before.contains(sub))
-            return sub->widget();
-    return nullptr;
+        return nullptr;
+    };
+    tMenuWalker::Settle(1000, [&opened] { return opened() != nullptr; });
+    return opened();
 }
 
 // The window a menu command opens.
@@ -530,8 +520,7 @@ TEST_F(WindowsFitOnScreen, ADocumentEnteredFromAMaximisedJournalComesToTheFront)
         Settle();
         const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
         QTest::keyClick(grid, Qt::Key_Insert);
-        for (int i = 0; i < 10; ++i)
-            QTest::qWait(20);
+        tMenuWalker::Settle(200);
         SetModalRunner(previous);
         QWidget* document = NewWindow(Window->ctMdiArea, before);
         ASSERT_TRUE(document) << quiet.Messages.join(QLatin1Char(' ')).toStdString();
