@@ -189,9 +189,13 @@ TDocFormCommands::TDocFormCommands(TCustomMDIForm* form, const QList<TDocFormCom
     // "Действия": the table's order, a separator between groups.
     form->ctActionMainMenuBar->show();
     Actions = form->ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
+    int group = 0;
     for (int i = 0; i < FTable.size(); ++i) {
-        if (i > 0 && FTable[i].Group != FTable[i - 1].Group)
+        if (FTable[i].Group < 0)
+            continue;   // a button's command only
+        if (!Actions->isEmpty() && FTable[i].Group != group)
             Actions->addSeparator();
+        group = FTable[i].Group;
         Actions->addAction(FActions[i]);
     }
     // The tool bar: by place, a separator between the tens.
@@ -247,11 +251,18 @@ QAction* TDocFormCommands::Action(const QString& name) const
 
 void TDocFormCommands::Idle(bool formActive, TDnDBGrid* grid)
 {
+    Idle(formActive, QList<TDnDBGrid*>{grid});
+}
+
+void TDocFormCommands::Idle(bool formActive, const QList<TDnDBGrid*>& grids)
+{
     if (!formActive)
         return;
     if (FDelete) {
         QWidget* focused = QApplication::focusWidget();
-        const bool inGrid = grid && focused && (focused == grid || grid->isAncestorOf(focused)) && !grid->IsEditing();
+        const bool inGrid = focused && std::any_of(grids.begin(), grids.end(), [focused](TDnDBGrid* grid) {
+                                return grid && (focused == grid || grid->isAncestorOf(focused)) && !grid->IsEditing();
+                            });
         const QKeySequence del(Qt::Key_Delete);
         if (inGrid && FDelete->shortcut() != del)
             FDelete->setShortcut(del);

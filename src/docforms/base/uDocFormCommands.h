@@ -34,7 +34,8 @@ struct TDocFormCommand
     QString Caption;           // "Записать"
     QString Shortcut;          // "F2", "Ins", "Ctrl+F5"; empty for none
     QString Icon;              // "TECHNICAL"; empty for none
-    int Group = 0;             // the "Действия" menu puts a separator between two groups
+    int Group = 0;             // the "Действия" menu puts a separator between two groups; below 0:
+                               // not in the menu nor the pop-up (the command of a button)
     int ToolBarPlace = 0;      // 0: not on the tool bar; else its order, tens are the tool bar's groups
     std::function<void()> Handler;
     QAction* Mirror = nullptr; // the base command whose Enabled state the command takes
@@ -78,6 +79,8 @@ public:
     // "cmdDelete" only while the grid has the focus and is not editing a cell; every command with a
     // base command takes its Enabled state; the commands held off by a fill stay off.
     void Idle(bool formActive, TDnDBGrid* grid);
+    // The same where Delete belongs to any of several grids.
+    void Idle(bool formActive, const QList<TDnDBGrid*>& grids);
 
     // Commands held off while a fill runs (counted: fills may nest).
     void Hold(const QList<QAction*>& actions);

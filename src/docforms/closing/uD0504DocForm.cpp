@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +110,12 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
     page->addWidget(ctRadioGroupFillKZ);
     if (ctPageControl)
         ctPageControl->addTab(ctTabSheetAnalyse, QStringLiteral("Анализ"));
+    ctDBGridOther->installEventFilter(this);
+    ctDBGridOtherDop->installEventFilter(this);
+    // Leaving the last row makes the amounts grid editable again.
+    if (ctDBGridOtherDop->selectionModel())
+        connect(ctDBGridOtherDop->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this] { ctDBGridOtherDop->SetReadOnly(HeaderReadOnly()); });
     if (ctDBGridOtherDop->selectionModel())
         connect(ctDBGridOtherDop->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this] { FollowCurrentSumRow(); });
@@ -121,9 +128,9 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
                              [this] { cmdCountSumExecute(false); }, nullptr}
           << TDocFormCommand{"cmdCountSumItog", QStringLiteral("Итоги анализа"), QString(), QStringLiteral("ITOG2SUM"), 6, 61,
                              [this] { cmdCountSumExecute(true); }, nullptr}
-          << TDocFormCommand{"cmdAnalyseZatrati", QStringLiteral("Анализировать"), QString(), QString(), 7, 0,
+          << TDocFormCommand{"cmdAnalyseZatrati", QStringLiteral("Анализировать"), QString(), QString(), -1, 0,
                              [this] { cmdAnalyseZatratiExecute(); }, nullptr}
-          << TDocFormCommand{"cmdFillDocument", QStringLiteral("Распределить"), QString(), QString(), 7, 0,
+          << TDocFormCommand{"cmdFillDocument", QStringLiteral("Распределить"), QString(), QString(), -1, 0,
                              [this] { cmdFillDocumentExecute(); }, nullptr};
     // "Новая строка" and "Удалить" act on the extra grid that has the focus: a new base row is
     // linked to the current amounts row, a row of either grid goes without a question (it leaves
@@ -200,12 +207,70 @@ bool TD0504DocForm::cmdWriteExecute()
 void TD0504DocForm::ApplicationEvents1Idle()
 {
     TCustomDocumentForm::ApplicationEvents1Idle();
-    if (Commands)
-        Commands->Idle(isActiveWindow(), ctDBGrid);
+    if (!Commands)
+        return;
+    const bool active = isActiveWindow();
+    Commands->Idle(active, {ctDBGrid, ctDBGridOther, ctDBGridOtherDop});
     const bool editable = !HeaderReadOnly();
     for (QAction* a : {cmdAnalyseZatrati, cmdFillDocument})
         if (a)
-            a->setEnabled(editable && a->isEnabled());
+            a->setEnabled(editable && !Commands->Held(a));
+    // The base grid can be edited again after a key made it read-only.
+    if (ctDBGridOther->ReadOnly() == editable)
+        ctDBGridOther->SetReadOnly(!editable);
+    if (!active)
+        return;
+    // "Новая строка" and "Удалить" also serve the extra grids; no posting from the base grid.
+    QWidget* focus = QApplication::focusWidget();
+    auto within = [focus](QWidget* w) { return focus && w && (focus == w || w->isAncestorOf(focus)); };
+    const bool analysePage = ctPageControl && ctPageControl->currentWidget() == ctTabSheetAnalyse;
+    if (QAction* add = Commands->Action(QStringLiteral("cmdAddElement")); add && !add->isEnabled() && !Commands->Held(add))
+        add->setEnabled(within(ctDBGridOther) || within(ctDBGridOtherDop));
+    if (QAction* del = Commands->Action(QStringLiteral("cmdDelete")); del && !del->isEnabled() && !Commands->Held(del))
+        del->setEnabled(analysePage);
+    if (QAction* post = Commands->Action(QStringLiteral("cmdMakeActions")); post && within(ctDBGridOther))
+        post->setEnabled(false);
+}
+
+bool TD0504DocForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* grid = qobject_cast<TDnDBGrid*>(watched);
+    if (event->type() == QEvent::KeyPress && grid && (grid == ctDBGridOther || grid == ctDBGridOtherDop))
+        if (ExtraGridKeyDown(grid, static_cast<QKeyEvent*>(event)))
+            return true;
+    return TCustomDocumentForm::eventFilter(watched, event);
+}
+
+bool TD0504DocForm::ExtraGridKeyDown(TDnDBGrid* grid, QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    cds::ClientDataSet* set = grid->DataSet();
+    switch (event->key()) {
+    case Qt::Key_Down:
+        // Down on the last row adds no row: the grid is read-only there.
+        if (set && set->Active() && (set->RecordCount() == 0 || set->RecNo() >= set->RecordCount()))
+            grid->SetReadOnly(true);
+        return false;
+    case Qt::Key_Delete:
+        return ctrl;   // Ctrl+Del deletes nothing here
+    case Qt::Key_Tab:
+        if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        // Tab leaves the grid: from the base to "Закрыть" past its last column, else to the
+        // amounts; from the amounts to the base.
+        grid->SetReadOnly(true);
+        if (grid == ctDBGridOther) {
+            if (grid->SelectedIndex() >= grid->ColumnCount() && ctBitBtnCancel)
+                ctBitBtnCancel->setFocus(Qt::TabFocusReason);
+            else
+                ctDBGridOtherDop->setFocus(Qt::TabFocusReason);
+        } else {
+            ctDBGridOther->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TD0504DocForm::ShowRuleFactors()

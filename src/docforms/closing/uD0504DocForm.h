@@ -10,6 +10,7 @@
 #include <memory>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QRadioButton;
 class QSplitter;
@@ -66,6 +67,14 @@ public:
     // "Новая строка" and "Удалить" in the extra grid that has the focus; false when neither has it.
     bool AddExtraRow();
     bool DeleteExtraRow();
+
+    // The keys of the extra grids: Down on the last row makes the grid read-only (it adds no row),
+    // Ctrl+Del is swallowed, Tab moves between the two grids (past the base's last column to
+    // "Закрыть") with the grid's editing off. True when the key was consumed.
+    bool ExtraGridKeyDown(TDnDBGrid* grid, QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void WriteIfNeeded();

@@ -12,16 +12,24 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
+#include "docforms/base/uDocFormCommands.h"
 #include "docforms/base/uFormDocumentFactory.h"
 #include "engine/closing/uIndirectCostAnalysis.h"
 #include "engine/documents/uDocument.h"
 #include "shell/mdi/uDnDBGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +72,41 @@ public:
             asked << a.Text;
         return asked;
     }
+    // A new document's form, the active window.
+    static QPointer<TD0504DocForm> OpenNew()
+    {
+        auto* doc = new TDocument(nullptr, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ"), 0, true, false);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        EXPECT_TRUE(OpenDocumentForm(doc, domNew));
+        return tFormsFixture::LastOf<TD0504DocForm>(before);
+    }
 };
+
+QStringList Texts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return texts;
+}
+
+bool SendKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(w, &press);
+    return press.isAccepted();
+}
+
+// Two rows in a table of the page "Анализ", the first one current.
+void AddTwoRows(TDnDataSet* set, const char* sumField)
+{
+    for (double sum : {100.0, 200.0}) {
+        set->Insert();
+        set->SetFieldValue(QString::fromLatin1(sumField), cds::Value(sum));
+        set->Post();
+    }
+    set->ctClientDataSet1->First();
+}
 
 using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
 TYPED_TEST_SUITE(IndirectCostForm, Suites);
@@ -171,4 +213,144 @@ TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
     ASSERT_TRUE(stored.Loaded);
     EXPECT_EQ(stored.Extra2->RecordCount(), 2);
     EXPECT_EQ(stored.Extra1->RecordCount(), 3);
+}
+
+TYPED_TEST(IndirectCostForm, TheCommandsStandInTheMenuTheToolBarAndThePopupInTheirOrder)
+{
+    QPointer<TD0504DocForm> form = this->OpenNew();
+    ASSERT_TRUE(form);
+    struct TCase
+    {
+        const char* Name;  // nullptr: a separator
+        const char* Caption;
+        const char* Shortcut;
+        const char* Icon;
+    };
+    const TCase menu[] = {
+        {"cmdWrite", "Записать", "F2", ""},
+        {"cmdMakeActions", "Провести", "F3", "TECHNICAL"},
+        {"cmdExit", "Закрыть", "", ""},
+        {nullptr, "", "", ""},
+        {"cmdAddElement", "Новая строка", "Ins", "ELTINSERT"},
+        {"cmdEdit", "Изменить", "F4", "ELTEDIT"},
+        {"cmdCopy", "Копировать строку", "F9", "ELTCOPY"},
+        {"cmdDelete", "Удалить", "Del", "ELTDELETE"},
+        {nullptr, "", "", ""},
+        {"cmdRefresh", "Обновить", "F12", "REFRESH"},
+        {"cmdDefNpp", "Перенумеровать", "", ""},
+        {"cmdColumnsSetup", "Настроить колонки", "", ""},
+        {"cmdCheckSumInDocument", "Пересчитать сумму", "", ""},
+        {nullptr, "", "", ""},
+        {"cmdPrintDocument", "Печать документа", "F5", "PRINTER"},
+        {"cmdAbout", "Описание", "", "ABOUT"},
+        {nullptr, "", "", ""},
+        {"cmdEntries", "Проводки документа", "F6", "JURENT"},
+        {"cmdPrintBuhSpravka", "Бухгалтерская справка", "Ctrl+F5", "PRINTBUHSPR"},
+        {nullptr, "", "", ""},
+        {"cmdCountSum", "Сумма по выборке", "", "ITOGSUM"},
+        {"cmdCountSumItog", "Итоги анализа", "", "ITOG2SUM"},
+    };
+    const QList<QAction*> items = form->Commands->Actions->actions();
+    ASSERT_EQ(items.size(), int(std::size(menu)));
+    for (int i = 0; i < items.size(); ++i) {
+        const TCase& c = menu[i];
+        QAction* a = items[i];
+        if (!c.Name) {
+            EXPECT_TRUE(a->isSeparator()) << "position " << i;
+            continue;
+        }
+        ASSERT_FALSE(a->isSeparator()) << "position " << i;
+        EXPECT_EQ(a->objectName(), QLatin1String(c.Name)) << "position " << i;
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.Caption)) << c.Name;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.Caption)) << c.Name;
+        EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.Shortcut)) << c.Name;
+        const int image = *c.Icon ? ImageIndexByName(QString::fromLatin1(c.Icon)) : -1;
+        EXPECT_EQ(a->property("ImageIndex").toInt(), image) << c.Name;
+    }
+    // The pop-up repeats the menu; the tool bar shows its commands in groups, without captions.
+    EXPECT_EQ(Texts(form->Commands->ctPopupMenu->actions()), Texts(items));
+    QStringList bar;
+    for (QAction* a : form->ctActionToolBar->actions())
+        bar << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(bar, (QStringList{"cmdAddElement", "cmdEdit", "cmdCopy", "cmdDelete", "|", "cmdRefresh", "|",
+                                "cmdPrintDocument", "cmdPrintBuhSpravka", "|", "cmdMakeActions", "cmdEntries", "|",
+                                "cmdAbout", "|", "cmdCountSum", "cmdCountSumItog"}));
+    EXPECT_EQ(form->ctActionToolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // "Анализировать" and "Распределить" are the buttons' commands only.
+    for (QAction* a : {form->cmdAnalyseZatrati, form->cmdFillDocument}) {
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(items.contains(a)) << a->objectName().toStdString();
+        EXPECT_FALSE(form->ctActionToolBar->actions().contains(a)) << a->objectName().toStdString();
+    }
+    // Del belongs to the row grid and to both extra grids while they have the focus.
+    QAction* del = form->Commands->Action(QStringLiteral("cmdDelete"));
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetAnalyse);
+    for (QWidget* grid : {static_cast<QWidget*>(form->ctDBGridOther), static_cast<QWidget*>(form->ctDBGridOtherDop)}) {
+        grid->setFocus();
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(del->shortcut(), QKeySequence(Qt::Key_Delete)) << grid->objectName().toStdString();
+        EXPECT_TRUE(del->isEnabled()) << grid->objectName().toStdString();
+    }
+    form->ctRadioBase->setFocus();
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(del->shortcut().isEmpty());
+}
+
+TYPED_TEST(IndirectCostForm, TabMovesBetweenTheExtraGridsAndDownOnTheLastRowAddsNoRow)
+{
+    QPointer<TD0504DocForm> form = this->OpenNew();
+    ASSERT_TRUE(form);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetAnalyse);
+    form->FollowSumRow = false;
+    AddTwoRows(form->Analysis->SumTable(), "_SUMKZ_");
+    AddTwoRows(form->Analysis->BaseTable(), "_SUMBAZA_");
+    TDnDBGrid* sums = form->ctDBGridOtherDop;
+    TDnDBGrid* base = form->ctDBGridOther;
+    sums->SyncFromDataSet();
+    base->SyncFromDataSet();
+    ASSERT_EQ(sums->model()->rowCount(), 2);
+    ASSERT_EQ(base->model()->rowCount(), 2);
+
+    // Tab: amounts → base → amounts (not past the base's last column) → base → "Закрыть" past it.
+    struct TTab
+    {
+        TDnDBGrid* From;
+        int Column;  // the base's selected column, 0: leave as it is
+        QWidget* To;
+    };
+    base->SetSelectedIndex(1);
+    for (const TTab& t : {TTab{sums, 0, base}, TTab{base, 1, sums}, TTab{sums, 0, base},
+                          TTab{base, base->ColumnCount(), form->ctBitBtnCancel}}) {
+        t.From->setFocus();
+        t.From->SetReadOnly(false);
+        if (t.Column)
+            base->SetSelectedIndex(t.Column);
+        EXPECT_TRUE(SendKey(t.From, Qt::Key_Tab));
+        EXPECT_EQ(QApplication::focusWidget(), t.To) << t.From->objectName().toStdString() << " column " << t.Column;
+        EXPECT_TRUE(t.From->ReadOnly()) << "Tab switches the grid's editing off";
+    }
+    // The idle step gives the base grid its editing back.
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(base->ReadOnly());
+
+    // Down: on the first row it moves, on the last it makes the grid read-only and adds nothing.
+    for (TDnDBGrid* grid : {sums, base}) {
+        grid->setFocus();
+        grid->SetReadOnly(false);
+        grid->DataSet()->First();
+        grid->SyncFromDataSet();
+        SendKey(grid, Qt::Key_Down);
+        EXPECT_FALSE(grid->ReadOnly()) << grid->objectName().toStdString();
+        EXPECT_EQ(grid->DataSet()->RecNo(), 2) << grid->objectName().toStdString();
+        SendKey(grid, Qt::Key_Down);
+        EXPECT_TRUE(grid->ReadOnly()) << grid->objectName().toStdString();
+        EXPECT_EQ(grid->model()->rowCount(), 2) << grid->objectName().toStdString();
+        EXPECT_EQ(grid->DataSet()->RecordCount(), 2) << grid->objectName().toStdString();
+        // Ctrl+Del deletes nothing.
+        EXPECT_TRUE(SendKey(grid, Qt::Key_Delete, Qt::ControlModifier));
+        EXPECT_EQ(grid->DataSet()->RecordCount(), 2) << grid->objectName().toStdString();
+    }
+    // Leaving the amounts' last row makes the grid editable again.
+    sums->setCurrentIndex(sums->model()->index(0, sums->currentIndex().column()));
+    EXPECT_FALSE(sums->ReadOnly());
 }
