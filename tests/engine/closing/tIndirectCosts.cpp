@@ -631,3 +631,38 @@ TYPED_TEST(IndirectCosts, TheExpenseGroupFilterKeepsOrLeavesOutTheItemsOfItsGrou
         EXPECT_EQ(this->Sums(a), expected) << exclude;
     }
 }
+
+TYPED_TEST(IndirectCosts, TheIndirectSubAccountOfATaxDirectCostAccountCountsAsTimeDifferences)
+{
+    // The seeded tax chart: Н25.01 "Прямые расходы" and its sibling Н25.02 "Косвенные расходы".
+    // A rule on the direct sub-account collects its parent, the sibling's "НУ" amounts as "ВР"; a
+    // rule on the indirect sub-account itself reads it alone with its own kinds.
+    TMonth& m = *this->M;
+    m.Element(QStringLiteral("G1"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ"), {});
+    const TSide wages = SideOf("Н70", nullptr, "НУ");
+    ASSERT_TRUE(m.Post({2024, 12, 13}, {{SideOf("Н25.01", "G1,P1", "НУ"), wages, 1000},
+                                        {SideOf("Н25.02", "G1,P1", "НУ"), wages, 300},
+                                        {SideOf("Н25.02", "G1,P2", "ПР"), SideOf("Н70", nullptr, "ПР"), 50}}));
+    struct TCase
+    {
+        const char* Account;
+        QStringList Sums;
+    };
+    const TCase cases[] = {
+        {"Н25.01", {"P1,0,НУ=1000.00", "P1,0,ВР=300.00", "P2,0,ПР=50.00"}},
+        {"Н25.02", {"P1,0,НУ=300.00", "P2,0,ПР=50.00"}},
+    };
+    for (const TCase& c : cases) {
+        const int account = AccountIdByCode(QString::fromUtf8(c.Account));
+        ASSERT_NE(account, 0) << c.Account;
+        const int rule = m.Element(QStringLiteral("T") + QString::fromUtf8(c.Account), kRules,
+                                   {{"IDACCKZ_", account}, {"IDACCDT_", this->Acc("20")}, {"ISKZPODR_", "1"}, {"DEL_", "0"}});
+        auto doc = this->Document(rule);
+        TIndirectCostAnalysis a(doc.get());
+        this->Analyse(a);
+        QStringList sums = this->Sums(a), expected = c.Sums;
+        sums.sort();
+        expected.sort();
+        EXPECT_EQ(sums, expected) << c.Account;
+    }
+}
