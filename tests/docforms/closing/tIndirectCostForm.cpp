@@ -266,6 +266,7 @@ TYPED_TEST(IndirectCostForm, TheCommandsStandInTheMenuTheToolBarAndThePopupInThe
         EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.Shortcut)) << c.Name;
         const int image = *c.Icon ? ImageIndexByName(QString::fromLatin1(c.Icon)) : -1;
         EXPECT_EQ(a->property("ImageIndex").toInt(), image) << c.Name;
+        EXPECT_EQ(a->icon().isNull(), !*c.Icon) << c.Name;
     }
     // The pop-up repeats the menu; the tool bar shows its commands in groups, without captions.
     EXPECT_EQ(Texts(form->Commands->ctPopupMenu->actions()), Texts(items));
