@@ -295,6 +295,22 @@ TYPED_TEST(IndirectCostForm, TheCommandsStandInTheMenuTheToolBarAndThePopupInThe
     form->ctRadioBase->setFocus();
     form->ApplicationEvents1Idle();
     EXPECT_TRUE(del->shortcut().isEmpty());
+    // No posting from the base grid; "Новая строка" serves both extra grids.
+    QAction* post = form->Commands->Action(QStringLiteral("cmdMakeActions"));
+    QAction* add = form->Commands->Action(QStringLiteral("cmdAddElement"));
+    const bool postable = post->isEnabled();
+    EXPECT_TRUE(postable) << "a new document can be posted";
+    struct TFocus
+    {
+        QWidget* Where;
+        bool Post;
+    };
+    for (const TFocus& f : {TFocus{form->ctDBGridOther, false}, TFocus{form->ctDBGridOtherDop, postable}}) {
+        f.Where->setFocus();
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(post->isEnabled(), f.Post) << f.Where->objectName().toStdString();
+        EXPECT_TRUE(add->isEnabled()) << f.Where->objectName().toStdString();
+    }
 }
 
 TYPED_TEST(IndirectCostForm, TabMovesBetweenTheExtraGridsAndDownOnTheLastRowAddsNoRow)
