@@ -1,5 +1,5 @@
 // Building the purchase book of a month from its received invoices (two rows each, at 18 % and 20 %)
-// on embedded Firebird, one unit per invoice, against isql-fb grouping the same invoice rows by
+// on embedded Firebird and on a dBASE folder, one unit per invoice, against isql-fb grouping the same invoice rows by
 // rate in one statement. DN_BENCH_NDS_INVOICES sets the number of invoices (2,000 by default;
 // 20,000 for the figure of record).
 
@@ -7,7 +7,7 @@
 #include "core/data/uSqlText.h"
 #include "core/util/uMessageBox.h"
 #include "service/processing/uNDSBookBuild.h"
-#include "tDocumentsHost.h"
+#include "uBenchProcessingHost.h"
 
 #include "uBenchIsql.h"
 #include "uBenchRatios.h"
@@ -33,30 +33,27 @@ struct TInvoiceDb
 };
 
 // The month's posted invoices written in one sending per table, not timed.
-std::unique_ptr<TInvoiceDb> InvoiceMonth(benchmark::State& state)
+std::unique_ptr<TInvoiceDb> InvoiceMonth(benchmark::State& state, const QString& kind = QStringLiteral("INTERBASE"))
 {
     state.PauseTiming();
     auto db = std::make_unique<TInvoiceDb>();
-    db->File = db->Dir.path() + QStringLiteral("/n.gdb");
-    db->Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), db->File);
-    if (!db->Host->Open(true)) {
+    db->File = BenchLocation(db->Dir.path(), kind, QStringLiteral("n.gdb"));
+    db->Host = OpenBenchHost(kind, db->File);
+    if (!db->Host) {
         state.SkipWithError("database not made");
         return nullptr;
     }
-    db->Host->ReadRightHook = nullptr;
-    db->Host->WriteRightHook = nullptr;
-    db->Host->FullRightsHook = nullptr;
     db->Entity = db->Host->AddLegalEntity(QStringLiteral("Н-"), QString());
-    const QString kind = QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
+    const QString invoiceKind = QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
     auto open = [](const QString& key) {
         auto set = std::make_unique<TDnDataSet>(nullptr, key);
         set->AddCondition(SqlText::Nothing(), true);
         set->Open();
         return set;
     };
-    auto journal = open(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), headers = open(QStringLiteral("ДОКУМЕНТ.") + kind),
-         rows = open(QStringLiteral("ДОК.ТАБЛИЦА.") + kind);
-    const int kindId = db->Host->KindId(kind);
+    auto journal = open(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), headers = open(QStringLiteral("ДОКУМЕНТ.") + invoiceKind),
+         rows = open(QStringLiteral("ДОК.ТАБЛИЦА.") + invoiceKind);
+    const int kindId = db->Host->KindId(invoiceKind);
     for (int d = 0; d < Invoices(); ++d) {
         const double net18 = 100 + d % 97, net20 = 50 + d % 13;
         const QDate date(2024, 3, 1 + d % 28);
@@ -93,20 +90,15 @@ std::unique_ptr<TInvoiceDb> InvoiceMonth(benchmark::State& state)
             state.SkipWithError("invoices not written");
             return nullptr;
         }
-    TDnDataSet* options = db->Host->DataSetByName(QStringLiteral("OptionsDataSet"));
-    options->Edit();
-    options->SetFieldValue(QStringLiteral("_BDATEITOG_"), cds::Value(QDate(2024, 1, 1)));
-    options->SetFieldValue(QStringLiteral("_EDATEITOG_"), cds::Value(QDate(2024, 12, 31)));
-    options->Post();
-    options->ApplyUpdates(false);
+    SetBenchTotalsYear(*db->Host, 2024);
     return db;
 }
 
-void BM_BuildPurchaseBook_Firebird(benchmark::State& state)
+void BuildPurchaseBook(benchmark::State& state, const QString& kind)
 {
     SetMessagesSuppressed(true);
     for (auto _ : state) {
-        auto db = InvoiceMonth(state);
+        auto db = InvoiceMonth(state, kind);
         if (!db)
             return;
         TNDSBookBuild build;
@@ -124,6 +116,9 @@ void BM_BuildPurchaseBook_Firebird(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_BuildPurchaseBook_Firebird(benchmark::State& s) { BuildPurchaseBook(s, QStringLiteral("INTERBASE")); }
+void BM_BuildPurchaseBook_Dbf(benchmark::State& s) { BuildPurchaseBook(s, QStringLiteral("DBF")); }
 
 // isql-fb summing the same invoice rows of the month by rate, in one statement.
 void BM_IsqlRowsByRate_Firebird(benchmark::State& state)
@@ -148,6 +143,7 @@ void BM_IsqlRowsByRate_Firebird(benchmark::State& state)
 }
 
 BENCHMARK(BM_BuildPurchaseBook_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildPurchaseBook_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IsqlRowsByRate_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bNDSBook
@@ -159,6 +155,7 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_BuildPurchaseBook_Firebird", "BM_IsqlRowsByRate_Firebird", "isql-fb grouping the same rows by rate");
+    reporter.PrintRatio("BM_BuildPurchaseBook_Dbf", "BM_IsqlRowsByRate_Firebird", "isql-fb grouping the same rows by rate");
     benchmark::Shutdown();
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "service/processing/uDeleteMarkObjects.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uAccount.h"
-#include "tDocumentsHost.h"
+#include "uBenchProcessingHost.h"
 
 #include "uBenchRatios.h"
 
@@ -61,15 +61,11 @@ std::unique_ptr<TBatchDb> PostedBatch(benchmark::State& state, const QString& ki
 {
     state.PauseTiming();
     auto db = std::make_unique<TBatchDb>();
-    const QString location = kind == QLatin1String("DBF") ? db->Dir.path() + QStringLiteral("/dbf") : db->Dir.path() + QStringLiteral("/b.gdb");
-    db->Host = std::make_unique<tDocumentsHost::TDocumentsHost>(kind, location);
-    if (!db->Host->Open(true)) {
+    db->Host = OpenBenchHost(kind, BenchLocation(db->Dir.path(), kind, QStringLiteral("b.gdb")));
+    if (!db->Host) {
         state.SkipWithError("database not made");
         return nullptr;
     }
-    db->Host->ReadRightHook = nullptr;
-    db->Host->WriteRightHook = nullptr;
-    db->Host->FullRightsHook = nullptr;
     const QString kindName = QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ");
     db->Operation = db->Host->AddRowEntryOperation(kindName, QStringLiteral("Перепроведение"), QStringLiteral("ДОК.СУМ."));
     db->Accounts.Debit[0] = AccountIdByCode(QStringLiteral(" 10.01"));
