@@ -74,16 +74,7 @@ struct TPairWorld : TReportBenchWorld
             book.Entries.push_back(e);
         }
         out.flush();
-        QFile j(Forms.filePath(QStringLiteral("book.journal")));
-        j.open(QIODevice::WriteOnly);
-        j.write(journal.toUtf8());
-        j.close();
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        if (!book.StoreAndPost(totals, QStringLiteral("bulk")))
-            Failure = book.Error;
-        RegisterReports();
-        RegisterLedgerReports();
+        WriteJournalAndPost(journal, book);
     }
 };
 
