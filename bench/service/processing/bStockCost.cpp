@@ -127,7 +127,10 @@ std::unique_ptr<TCostDb> Fill(benchmark::State& state)
     return db;
 }
 
-void BM_AverageCost_Firebird(benchmark::State& state)
+// Times one run of a register processing over a freshly filled register; only Run() is timed.
+// `check` looks at the finished run and returns an error text, or nullptr when it is sound.
+template <typename TRun, typename TSetUp, typename TCheck>
+void TimeRegisterRun(benchmark::State& state, TSetUp setUp, TCheck check)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -135,41 +138,40 @@ void BM_AverageCost_Firebird(benchmark::State& state)
         if (!db)
             return;
         TBenchServices services;
-        TAverageCost run;
+        TRun run;
         run.Services = &services;
-        run.Month = 3;
-        run.Year = 2024;
+        setUp(run);
         TScriptedMessageBoxes boxes({IDOK});
         state.ResumeTiming();
         run.Run();
         state.PauseTiming();
         boxes.DiscardPending();
-        if (run.FModifiedCount != Items())
-            state.SkipWithError("not every item was written");
-        state.counters["items"] = Items();
+        if (const char* error = check(run))
+            state.SkipWithError(error);
         state.ResumeTiming();
     }
+}
+
+void BM_AverageCost_Firebird(benchmark::State& state)
+{
+    TimeRegisterRun<TAverageCost>(
+        state,
+        [](TAverageCost& run) {
+            run.Month = 3;
+            run.Year = 2024;
+        },
+        [&state](const TAverageCost& run) -> const char* {
+            state.counters["items"] = Items();
+            return run.FModifiedCount != Items() ? "not every item was written" : nullptr;
+        });
 }
 
 // The rebuild of the same register (redundancy check, lost movements, balances of every card).
 void BM_Rebuild_Firebird(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto db = Fill(state);
-        if (!db)
-            return;
-        TBenchServices services;
-        TCheckSCardRegister run;
-        run.Services = &services;
-        run.CheckRedundancy = true;
-        TScriptedMessageBoxes boxes({IDOK});
-        state.ResumeTiming();
-        run.Run();
-        state.PauseTiming();
-        boxes.DiscardPending();
-        state.ResumeTiming();
-    }
+    TimeRegisterRun<TCheckSCardRegister>(
+        state, [](TCheckSCardRegister& run) { run.CheckRedundancy = true; },
+        [](const TCheckSCardRegister&) -> const char* { return nullptr; });
 }
 
 void BM_RawAverageCost_Memory(benchmark::State& state)
