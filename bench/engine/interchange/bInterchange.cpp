@@ -80,16 +80,18 @@ struct TWorld
 
     static QString Table(const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); }
 
-    static bool Write(const QString& file, const QStringList& lines)
+    // The script ended by its commit; the file's lines written in windows-1251 with CR LF.
+    void Finish(QTextStream& sql, const QString& name, const QStringList& lines, QString& file)
     {
+        sql << "COMMIT;\nQUIT;\n";
+        sql.flush();
+        file = Dir.filePath(name);
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
         QString text;
         for (const QString& l : lines)
             text += l + QStringLiteral("\r\n");
-        f.write(StrToWin1251(text));
-        return true;
+        if (!f.open(QIODevice::WriteOnly) || f.write(StrToWin1251(text)) < 0)
+            Error = QStringLiteral("the file %1 was not written").arg(name);
     }
 
     // "PP" with number, date, payer's account, recipient's code and name; "PPST" with the
@@ -133,12 +135,8 @@ struct TWorld
                     << Kvr << ", " << Ekr << ");\n";
             }
         }
-        sql << "COMMIT;\nQUIT;\n";
-        sql.flush();
+        Finish(sql, QStringLiteral("treasury.txt"), lines, TreasuryFile);
         TreasuryScript = script;
-        TreasuryFile = Dir.filePath(QStringLiteral("treasury.txt"));
-        if (!Write(TreasuryFile, lines))
-            Error = QStringLiteral("the Treasury file was not written");
     }
 
     // Header up to "&&&"; per block the form, КОСГУ, ППП and source of finance, "###", the amount
@@ -168,12 +166,8 @@ struct TWorld
                 << ", " << vb << ");\n";
         }
         lines << QStringLiteral("$$$");
-        sql << "COMMIT;\nQUIT;\n";
-        sql.flush();
+        Finish(sql, QStringLiteral("FR240331.УЧР7"), lines, ExchangeFile);
         ExchangeScript = script;
-        ExchangeFile = Dir.filePath(QStringLiteral("FR240331.УЧР7"));
-        if (!Write(ExchangeFile, lines))
-            Error = QStringLiteral("the exchange file was not written");
     }
 };
 
