@@ -37,14 +37,7 @@ using namespace tPrintFixture;
 
 namespace {
 
-QString Decoded(const QString& file, const QString& codePage)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    return codePage == CodePageDos ? OemToStr(bytes) : Win1251ToStr(bytes);
-}
+using ExportCheck::Decoded;
 
 template <bool Dbf>
 class BankExportDb : public TPrintSuite<Dbf>
@@ -87,16 +80,8 @@ protected:
 
     TRunSettings Settings(const QString& format, const QString& codePage)
     {
-        TRunSettings s;
-        s.LegalEntityId = this->EntityId;
-        s.AccountId = Account;
-        s.Format = format;
-        s.CodePage = codePage;
-        s.Folder = format == FormatClientBank ? Out.filePath(QStringLiteral("Client.txt")) : Out.path() + u'/';
-        s.ReceivingProgram = TExportInBank::ReceivingPrograms().value(18);
-        s.BeginDate = QDate(2013, 3, 1);
-        s.EndDate = QDate(2014, 1, 31);
-        return s;
+        return ExportCheck::RunSettings(this->EntityId, Account, format, codePage, QDir(Out.path()), QDate(2013, 3, 1),
+                                        QDate(2014, 1, 31));
     }
 
     void Fixture()
