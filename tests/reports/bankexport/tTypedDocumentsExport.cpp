@@ -1,4 +1,4 @@
-// Payment orders typed into the payment order's form, written with "OK" and posted from the journal
+// Payment documents typed into their forms, written with "OK" and posted from the journal
 // of documents, then exported, on embedded Firebird and on a dBASE folder:
 // - commercial: an order with a leading-zero number and a purpose of two lines, in the client-bank
 //   exchange file (windows-1251) and the plain text (cp866); both files pass the independent
@@ -6,12 +6,17 @@
 // - budget: an order from a Treasury personal account with its budget code and КОСГУ, in the
 //   Treasury file "2006.01", read back by the interchange loader into a payment-documents
 //   interchange document whose stored rows (read with isql-fb or python3-dbfread) hold the exported
-//   number, date, personal account, recipient, classification and amount.
+//   number, date, personal account, recipient, classification and amount;
+// - budget: a cash request typed into the cash cheque's form with its row, for an accountable
+//   person whose employee card names a position, in the early Treasury cash-request file (both code
+//   pages): the person, the position twice, the cheque and the classification line.
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "docforms/bank/uBankFormsRegistration.h"
 #include "docforms/bank/uD0601DocForm.h"
+#include "docforms/cash/uD0803DocForm.h"
+#include "docforms/cash/uCashFormsRegistration.h"
 
 #include "tExportCheck.h"
 #include "tFormsPosting.h"
@@ -32,13 +37,14 @@ using namespace tFormsPosting;
 namespace {
 
 template <bool Dbf>
-class TypedOrdersExport : public TEndToEndSuite<Dbf>
+class TypedDocumentsExport : public TEndToEndSuite<Dbf>
 {
 protected:
     void SetUp() override
     {
         TEndToEndSuite<Dbf>::SetUp();
         RegisterBankForms();
+        RegisterCashForms();
     }
 
 public:
@@ -102,23 +108,59 @@ public:
         EXPECT_EQ(EntriesOf(id).size(), 1) << "posted";
         return id;
     }
-    TRunResult Export(int account, const QString& format, const QString& codePage, bool budget)
+    // The Treasury personal account of the legal entity at its office.
+    int TreasuryAccount()
+    {
+        auto& host = this->Host();
+        const int office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("УФК по Тверской области")},
+                                        {QStringLiteral("DESCRFULL_"), QStringLiteral("Управление Федерального казначейства по Тверской области")},
+                                        {QStringLiteral("UFK_"), QStringLiteral("3600")}, {QStringLiteral("INN_"), QStringLiteral("6905010000")},
+                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        return host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                           {{QStringLiteral("STHET_"), kPersonalAccount}, {QStringLiteral("CODE_"), QStringLiteral("ЛС")},
+                            {QStringLiteral("DESCR_"), QStringLiteral("л/с в УФК")},
+                            {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},
+                            {QStringLiteral("IDKAZN_"), office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")},
+                            {QStringLiteral("IDURL_"), this->Entity}, {QStringLiteral("INN_"), QStringLiteral("6900000001")},
+                            {QStringLiteral("BUDGLEVEL_"), QStringLiteral("3")},
+                            {QStringLiteral("MEMOKAG_"), QStringLiteral("УФК по Тверской области (Школа № 5)")},
+                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // A classification code kept with its parts apart, as the early Treasury files split it.
+    int SplitCode()
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("975 0709 4529901 011")},
+                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // The journal record's posting mark.
+    QString JournalPosted(int id)
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true);
+        return journal.RecordCount() == 1 ? FormText(journal.GetFieldValue(QStringLiteral("_ISPOST_"))) : QString();
+    }
+    static inline const QString kPersonalAccount = QStringLiteral("20366Ц12340");
+
+    TRunResult Export(int account, const QString& format, const QString& codePage, bool budget,
+                      const QString& kind = KindPaymentOrder)
     {
         TRunSettings s = ExportCheck::RunSettings(this->Entity, account, format, codePage, QDir(Out.path()), QDate(2024, 5, 1),
                                                   QDate(2024, 5, 31));
         s.BudgetMode = budget;
+        s.Kind = kind;
         TBankExportRun run;
         run.ConfirmReplace = [](const QString&) { return true; };
         return run.Execute(s);
     }
 };
 
-using TypedOrdersExportFb = TypedOrdersExport<false>;
-using TypedOrdersExportDbf = TypedOrdersExport<true>;
+using TypedDocumentsExportFb = TypedDocumentsExport<false>;
+using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
 
 }  // namespace
 
-#define TYPED_ORDERS_EXPORT_TESTS(Suite)                                                                               \
+#define TYPED_DOCUMENTS_EXPORT_TESTS(Suite)                                                                               \
     TEST_F(Suite, ACommercialOrderTypedAndPostedIsExportedAsTyped)                                                     \
     {                                                                                                                  \
         auto& host = this->Host();                                                                                     \
@@ -163,24 +205,9 @@ using TypedOrdersExportDbf = TypedOrdersExport<true>;
         auto& host = this->Host();                                                                                     \
         const auto mode = BudgetModeIf(true, host);                                                                    \
         ASSERT_TRUE(mode && mode->Ok);                                                                                 \
-        const int office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),                                       \
-                                       {{QStringLiteral("DESCR_"), QStringLiteral("УФК по Тверской области")},        \
-                                        {QStringLiteral("DESCRFULL_"), QStringLiteral("Управление Федерального казначейства по Тверской области")}, \
-                                        {QStringLiteral("UFK_"), QStringLiteral("3600")}, {QStringLiteral("INN_"), QStringLiteral("6905010000")}, \
-                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                           \
-        const QString personal = QStringLiteral("20366Ц12340");                                                        \
-        const int own = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),                                    \
-                                    {{QStringLiteral("STHET_"), personal}, {QStringLiteral("CODE_"), QStringLiteral("ЛС")}, \
-                                     {QStringLiteral("DESCR_"), QStringLiteral("л/с в УФК")},                          \
-                                     {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},           \
-                                     {QStringLiteral("IDKAZN_"), office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")}, \
-                                     {QStringLiteral("IDURL_"), this->Entity}, {QStringLiteral("INN_"), QStringLiteral("6900000001")}, \
-                                     {QStringLiteral("BUDGLEVEL_"), QStringLiteral("3")},                              \
-                                     {QStringLiteral("MEMOKAG_"), QStringLiteral("УФК по Тверской области (Школа № 5)")}, \
-                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                              \
-        /* a classification code kept with its parts apart, as the early Treasury files split it */                 \
-        const int kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("975 0709 4529901 011")}, \
-                                                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const QString personal = this->kPersonalAccount;                                                               \
+        const int own = this->TreasuryAccount();                                                                       \
+        const int kbk = this->SplitCode();                                                                             \
         const TPostingSide bank = BudgetSide(host, "201.11.2", false, kbk);                                           \
         const TPostingSide counter = BudgetSide(host, "303.04.2", true, kbk);                                         \
         const int id = this->TypeAndPost(QStringLiteral("0077"), own, bank, counter, 21474836.48,                     \
@@ -219,7 +246,67 @@ using TypedOrdersExportDbf = TypedOrdersExport<true>;
         EXPECT_EQ(tInterchangeFixture::StoredPaymentRowsOf(host, *this->Db, loader.LoadedDocumentId),                  \
                   QStringList{"1|77|20.5.2024|" + personal + "|" + QString::number(recipient) + "|21474836.48|" + ids.join(u'|')}) \
             << text.toStdString();                                                                                     \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, ABudgetCashRequestTypedAndPostedGoesToTheTreasuryFileWithItsPersonAndPosition)                       \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const auto mode = BudgetModeIf(true, host);                                                                    \
+        ASSERT_TRUE(mode && mode->Ok);                                                                                 \
+        const int own = this->TreasuryAccount();                                                                       \
+        const int kbk = this->SplitCode();                                                                             \
+        const int operation = AddOperation(host, QStringLiteral("ЗАЯВКА_В_ОФК"), QStringLiteral("Получение наличных"), {}, \
+                                           "ДОК.СУМ.", "СчТЧ", "КСчТЧ");                                                \
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),                                  \
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова М. П.")},                  \
+                                        {QStringLiteral("ULSER_"), QStringLiteral("28 03")}, {QStringLiteral("ULNOM_"), QStringLiteral("123456")}, \
+                                        {QStringLiteral("ULUVD_"), QStringLiteral("ОВД Твери")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const int position = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОЛЖНОСТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Кассир")}, \
+                                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),                                      \
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова Мария Петровна")},       \
+                                          {QStringLiteral("IDFIZL_"), person}, {QStringLiteral("IDDOLJN_"), position}, \
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                         \
+        const int cashier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова")}, \
+                                                                                  {QStringLiteral("IDLK_"), employee}, \
+                                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        QPointer<TD0803DocForm> form = NewForm<TD0803DocForm>(*this, QStringLiteral("ЗАЯВКА_В_ОФК"), QStringLiteral("0005"), operation); \
+        ASSERT_TRUE(form) << "the cash cheque's form did not open";                                                   \
+        TScriptedMessageBoxes unexpected;                                                                              \
+        form->ApplicationEvents1Idle();                                                                                \
+        SetValue(form->Document->Header, "_IDLS_", cds::Value(own));                                                   \
+        form->ctRefChoiceFrameLK->TakeFoundElement(cashier);                                                           \
+        form->ShowValues();                                                                                            \
+        Type(form, "ctDBEditChkSer", QStringLiteral("АБ"));                                                            \
+        Type(form, "ctDBEditChkNum", QStringLiteral("1234567"));                                                       \
+        form->ctPageControl->setCurrentIndex(form->GridPageIndex);                                                     \
+        form->ApplicationEvents1Idle();                                                                                \
+        ASSERT_TRUE(form->cmdCustomAddElement->isEnabled());                                                           \
+        form->cmdCustomAddElement->trigger();                                                                          \
+        TDnDataSet* rows = form->Document->Rows;                                                                       \
+        ASSERT_EQ(rows->RecordCount(), 1);                                                                             \
+        SetValue(rows, "_SUM_", cds::Value(500.0));                                                                    \
+        SetSide(rows, "BS", BudgetSide(host, "303.04.2", true, kbk));                                                 \
+        SetSide(rows, "KS", BudgetSide(host, "201.11.2", false, kbk));                                                \
+        form->RecalcDocumentTotals(false);                                                                             \
+        const int id = WriteAndClose(form, unexpected);                                                                \
+        ASSERT_GT(id, 0);                                                                                              \
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});                                          \
+        EXPECT_EQ(this->JournalPosted(id), QStringLiteral("1"));                                                       \
+        EXPECT_EQ(EntriesOf(id).size(), 1);                                                                            \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const TRunResult r = this->Export(own, FormatTreasury200707, page, true, KindCashRequest);                 \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(r.Written, 1);                                                                                   \
+            EXPECT_EQ(ExportCheck::Run(QStringLiteral("zs200707"), page, r.FileName), QString());                      \
+            const QString text = ExportCheck::Decoded(r.FileName, page);                                               \
+            EXPECT_TRUE(text.contains(QStringLiteral("PP|5|20.05.2024||500.00|"))) << text.toStdString();             \
+            EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567||Кассир|Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
+                << text.toStdString();                                                                                 \
+            EXPECT_EQ(text.count(QStringLiteral("|Кассир|Сидорова Мария Петровна|")), 2) << text.toStdString();        \
+            EXPECT_TRUE(text.contains(QStringLiteral("PPST|975|0709|4529901|011|"))) << text.toStdString();            \
+        }                                                                                                              \
     }
 
-TYPED_ORDERS_EXPORT_TESTS(TypedOrdersExportFb)
-TYPED_ORDERS_EXPORT_TESTS(TypedOrdersExportDbf)
+TYPED_DOCUMENTS_EXPORT_TESTS(TypedDocumentsExportFb)
+TYPED_DOCUMENTS_EXPORT_TESTS(TypedDocumentsExportDbf)
