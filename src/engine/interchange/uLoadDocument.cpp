@@ -15,6 +15,7 @@
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalDoc.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uAppConsoleCustom.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -146,6 +147,22 @@ TLoadDocument::TOpenForm& TLoadDocument::OpenFormRoute()
     return route;
 }
 
+TLoadDocument::TStepHook& TLoadDocument::StepHook()
+{
+    static TStepHook hook;
+    return hook;
+}
+
+namespace {
+
+void Step(const char* name)
+{
+    if (TLoadDocument::StepHook())
+        TLoadDocument::StepHook()(QString::fromLatin1(name));
+}
+
+}  // namespace
+
 TLoadDocument::TReader& TLoadDocument::Reader(int kind)
 {
     static TReader readers[9];
@@ -201,8 +218,10 @@ bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, con
         LastError = QStringLiteral("Процесс прерван пользователем!");
         ok = false;
     }
-    if (ok && FNewDocument)
+    if (ok && FNewDocument) {
+        Step("read");
         ok = WriteNewDocument();
+    }
     else if (ok)
         ok = WriteAddedElements();
     if (!ok && LastError.isEmpty())
@@ -403,12 +422,27 @@ bool TLoadDocument::WriteNewDocument()
         return false;
     }
     TDnDataSet* j = doc->JournalRecord;
-    j->Edit();
-    j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(j->PadValue(QStringLiteral("_DOCNUM_"), ProposeDocNumber(doc))));
-    j->Post();
+    auto setNumber = [j](const QString& number) {
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(j->PadValue(QStringLiteral("_DOCNUM_"), number)));
+        j->Post();
+    };
+    setNumber(ProposeDocNumber(doc));
+    {
+        // A number a process wrote and was cut off before its numerator moved is passed over.
+        TMessagesSuppressor quiet;
+        const int legalEntity = RefIdOf(j->GetFieldValue(QStringLiteral("_IDURL_")));
+        for (int tries = 0; tries < 100 && !CheckDocNumberUnique(doc); ++tries) {
+            const QString taken = DataLayer::ValueText(j->GetFieldValue(QStringLiteral("_DOCNUM_"))).trimmed();
+            setNumber(uDocNumbering::NumberText(legalEntity, uDocNumbering::ReadBack(legalEntity, taken) + 1));
+        }
+    }
+    // As a document form writes a numbered document: the numerator moves before the document is
+    // written under the lock, so that a write cut short leaves a number unused, never one used twice.
+    AdvanceDocNumerator(doc);
     const bool ok = WriteTogether(doc);
     if (ok)
-        AdvanceDocNumerator(doc);
+        Step("committed");
     if (locked)
         console->ReleaseDocumentLock(doc->KindId);
     if (!ok) {
@@ -437,11 +471,20 @@ bool TLoadDocument::WriteTogether(TDocument* document)
     } catch (const std::exception&) {
         ok = false;
     }
+    // The document's own write joins this transaction instead of committing its parts one by one.
+    auto* console = own ? dynamic_cast<TAppConsoleCustom*>(ctx) : nullptr;
+    const bool batch = console && std::exchange(console->BatchTransaction, true);
     for (const auto& book : FBooks)
         if (ok && !book->WriteAdded())
             ok = false;
-    if (ok && document)
+    if (ok && document) {
+        Step("elements");
         ok = document->ApplyDocument(false);
+        if (ok)
+            Step("document");
+    }
+    if (console)
+        console->BatchTransaction = batch;
     if (!ok && ctx)
         ctx->MarkTransactionFailed();
     if (own)

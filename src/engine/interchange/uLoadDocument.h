@@ -144,6 +144,14 @@ public:
     // The file as text lines (windows-1251); false with LastError set.
     bool LoadLines();
 
+    // Called at the steps of a load without a target, for the tests that kill a loading process:
+    // "read" (the whole file read, nothing written), "elements" (the added reference elements
+    // written inside the load's transaction), "document" (the document and its rows written, the
+    // transaction not yet ended), "committed" (the transaction committed, the numerator not yet
+    // advanced). Empty in the program.
+    using TStepHook = std::function<void(const QString& step)>;
+    static TStepHook& StepHook();
+
     // The longest line accepted, in characters.
     static constexpr int MaxLineLength = 16384;
 

@@ -507,12 +507,12 @@ int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment)
 }
 
 int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
-                 const char* formula, const char* debit, const char* credit)
+                 const char* formula, const char* debit, const char* credit, const char* level)
 {
     QVariantMap entry{{QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                       {QStringLiteral("DEL_"), QStringLiteral("0")},
                       {QStringLiteral("DESCR_"), name},
-                      {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                      {QStringLiteral("ISLOCAL_"), QString::fromLatin1(level)},
                       {QStringLiteral("ALGORITM_"), QString::fromUtf8(formula)}};
     for (auto [side, text] : {std::pair{"DT_", debit}, std::pair{"CT_", credit}}) {
         const QString code = QString::fromUtf8(text);

@@ -115,9 +115,9 @@ public:
 // A business operation of the kind with one entry template; a side given by an account code
 // ("10.01") is that account, else the side's code ("СчТЧ"). `columns`: the operation's further
 // columns (the register it moves, ...). An operation of budget mode while the configuration is in
-// it. Its id.
+// it. `level`: the template's ISLOCAL_ ("1" once per row, "0" once for the header). Its id.
 int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
-                 const char* formula, const char* debit, const char* credit);
+                 const char* formula, const char* debit, const char* credit, const char* level = "1");
 // A tax of the book "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ" (code and name) of the legal entity; its id.
 int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity);
 // Budget mode: the VAT account "303.04.1" of the budget chart, analysed by КБК, КОСГУ, tax and kind of

@@ -37,14 +37,7 @@ using namespace tPrintFixture;
 
 namespace {
 
-QString Decoded(const QString& file, const QString& codePage)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    return codePage == CodePageDos ? OemToStr(bytes) : Win1251ToStr(bytes);
-}
+using ExportCheck::Decoded;
 
 template <bool Dbf>
 class BankExportDb : public TPrintSuite<Dbf>
@@ -87,16 +80,8 @@ protected:
 
     TRunSettings Settings(const QString& format, const QString& codePage)
     {
-        TRunSettings s;
-        s.LegalEntityId = this->EntityId;
-        s.AccountId = Account;
-        s.Format = format;
-        s.CodePage = codePage;
-        s.Folder = format == FormatClientBank ? Out.filePath(QStringLiteral("Client.txt")) : Out.path() + u'/';
-        s.ReceivingProgram = TExportInBank::ReceivingPrograms().value(18);
-        s.BeginDate = QDate(2013, 3, 1);
-        s.EndDate = QDate(2014, 1, 31);
-        return s;
+        return ExportCheck::RunSettings(this->EntityId, Account, format, codePage, QDir(Out.path()), QDate(2013, 3, 1),
+                                        QDate(2014, 1, 31));
     }
 
     void Fixture()
@@ -268,10 +253,11 @@ protected:
                                        {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова М. П.")}, {QStringLiteral("ULSER_"), QStringLiteral("28 03")},
                                         {QStringLiteral("ULNOM_"), QStringLiteral("123456")}, {QStringLiteral("ULUVD_"), QStringLiteral("ОВД Твери")},
                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
-        // The employees' book of this dictionary holds no position: the position fields stay empty.
+        const int position = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОЛЖНОСТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Кассир")},
+                                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
         const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
                                          {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова Мария Петровна")}, {QStringLiteral("IDFIZL_"), person},
-                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+                                          {QStringLiteral("IDDOLJN_"), position}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
         Cashier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова")},
                                                                           {QStringLiteral("IDLK_"), employee},
                                                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
@@ -353,8 +339,10 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                 EXPECT_TRUE(text.contains(QStringLiteral("|03245|"))) << text.toStdString();                           \
                 EXPECT_TRUE(text.contains(QStringLiteral("|3600|6905010000|Управление Федерального казначейства")));  \
                 if (c.Kind == KindCashRequest) {                                                                       \
-                    EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567|||Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
+                    EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567||Кассир|Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
                         << text.toStdString();                                                                         \
+                    /* the position twice: fields 38 and 47 */                                                           \
+                    EXPECT_EQ(text.count(QStringLiteral("|Кассир|Сидорова Мария Петровна|")), 2) << text.toStdString();    \
                     EXPECT_TRUE(text.contains(QStringLiteral("PPST|0702|4219900|001||211||||1|500.00|"))) << text.toStdString();          \
                 } else {                                                                                               \
                     EXPECT_TRUE(text.contains(QStringLiteral("PP|7|05.02.2007|3|")));                                  \

@@ -137,7 +137,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "SET0147", 147, true,
      "IDTUL_:N:9 ULSER_:C:50 ULNOM_:C:50 ULDATE_:D:8 ULUVD_:C:50 INN_:C:12 DATEROJD_:D:8 ADRES_:C:250 DESCRPRNT_:C:150"},
     {"СПРАВОЧНИК.УД_ЛИЧНОСТИ", "SET1101", 1101, true, ""},
-    {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9 TABN_:C:50"},
+    {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9 TABN_:C:50 IDDOLJN_:N:9"},
     {"ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "ENUM0001", 700, true, "VALUE_:C:10"},
     {"СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "SET0604", 604, true, ""},
     // Cost items of three kinds, revaluation coefficients, children.

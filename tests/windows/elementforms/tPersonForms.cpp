@@ -7,6 +7,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "windows/elementforms/uPersonRefForm.h"
+#include "windows/references/uRefChoiceFrame.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include <QLineEdit>
@@ -150,11 +151,17 @@ TEST_F(PersonForms, AnEmployeeTakesItsPersonAndCarriesItIntoItsDepartmentRows)
     ASSERT_NE(employee, nullptr);
     SetField(employee, "_IDFIZL_", 9552);
     employee->PersonChosen();
+    // "Должность:" is bound to the card's position in the positions' book.
+    auto* position = employee->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameDoljn"));
+    ASSERT_NE(position, nullptr);
+    EXPECT_TRUE(position->property("Initialised").toBool());
+    SetField(employee, "_IDDOLJN_", 9553);
     EXPECT_EQ(employee->ctDBEditDescr->text(), QStringLiteral("Кузнецов Кузьма Кузьмич"));
     EXPECT_EQ(employee->ctDBEditCode->text(), QStringLiteral("Л5"));  // a card number is kept
     EXPECT_EQ(employee->findChild<QLineEdit*>(QStringLiteral("ctDBEditTabN"))->text(), QStringLiteral("052"));
     ASSERT_TRUE(employee->cmdWriteExecute());
-    EXPECT_EQ(Stored(kEmployees, 9565, QStringLiteral("DESCR_,IDFIZL_,TABN_")), QStringLiteral("Кузнецов Кузьма Кузьмич|9552|052"));
+    EXPECT_EQ(Stored(kEmployees, 9565, QStringLiteral("DESCR_,IDFIZL_,TABN_,IDDOLJN_")),
+              QStringLiteral("Кузнецов Кузьма Кузьмич|9552|052|9553"));
     EXPECT_EQ(Stored(kRows, 9572, QStringLiteral("DESCR_,IDFIZL_,CODE_")), QStringLiteral("Кузнецов Кузьма Кузьмич|9552|052"));
     EXPECT_EQ(Stored(kRows, 9573, QStringLiteral("DESCR_,IDFIZL_,CODE_")), QStringLiteral("Чужая строка|0|"));
     CloseForm(employee);

@@ -1,0 +1,312 @@
+// Payment documents typed into their forms, written with "OK" and posted from the journal
+// of documents, then exported, on embedded Firebird and on a dBASE folder:
+// - commercial: an order with a leading-zero number and a purpose of two lines, in the client-bank
+//   exchange file (windows-1251) and the plain text (cp866); both files pass the independent
+//   checker and carry what was typed;
+// - budget: an order from a Treasury personal account with its budget code and КОСГУ, in the
+//   Treasury file "2006.01", read back by the interchange loader into a payment-documents
+//   interchange document whose stored rows (read with isql-fb or python3-dbfread) hold the exported
+//   number, date, personal account, recipient, classification and amount;
+// - budget: a cash request typed into the cash cheque's form with its row, for an accountable
+//   person whose employee card names a position, in the early Treasury cash-request file (both code
+//   pages): the person, the position twice, the cheque and the classification line.
+
+#include "reports/bankexport/uBankExportRun.h"
+#include "windows/bankexport/uExportInBank.h"
+#include "docforms/bank/uBankFormsRegistration.h"
+#include "docforms/bank/uD0601DocForm.h"
+#include "docforms/cash/uD0803DocForm.h"
+#include "docforms/cash/uCashFormsRegistration.h"
+
+#include "tExportCheck.h"
+#include "tFormsPosting.h"
+#include "tInterchangeFixture.h"
+
+#include "core/util/uTextUtils.h"
+#include "engine/interchange/uLoadDocument.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using namespace BankExport;
+using namespace tDocumentFixture;
+using namespace tFormsFixture;
+using namespace tFormsPosting;
+
+namespace {
+
+template <bool Dbf>
+class TypedDocumentsExport : public TEndToEndSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TEndToEndSuite<Dbf>::SetUp();
+        RegisterBankForms();
+        RegisterCashForms();
+    }
+
+public:
+    QTemporaryDir Out;
+
+    int Bank()
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.БАНКИ"),
+                                   {{QStringLiteral("DESCR_"), QStringLiteral("ПАО Банк")}, {QStringLiteral("TOWN_"), QStringLiteral("г. Тверь")},
+                                    {QStringLiteral("CORRST_"), QStringLiteral("30101810000000000700")},
+                                    {QStringLiteral("BIK_"), QStringLiteral("042809700")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // The recipient and its account.
+    int Party(const QString& name, int* account)
+    {
+        auto& host = this->Host();
+        const int party = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), name},
+                                                                                {QStringLiteral("INN_"), QStringLiteral("7712345678")},
+                                                                                {QStringLiteral("KPP_"), QStringLiteral("771201001")},
+                                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        *account = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"),
+                               {{QStringLiteral("STHET_"), QStringLiteral("40702810000000000555")}, {QStringLiteral("IDBANK_"), Bank()},
+                                {QStringLiteral("IDKAG_"), party}, {QStringLiteral("DESCR_"), QStringLiteral("р/с поставщика")},
+                                {QStringLiteral("MEMOKAG_"), name}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        return party;
+    }
+    // An order typed into its form (recipient, own account, the two sides, amount, purpose),
+    // written with "OK" and posted from the journal; its id.
+    int TypeAndPost(const QString& number, int own, const TPostingSide& bank, const TPostingSide& counter, double amount,
+                    const QString& purpose)
+    {
+        int partyAccount = 0;
+        const int party = Party(QStringLiteral("АО Поставщик"), &partyAccount);
+        const QString name = QStringLiteral("Оплата поставщику ") + number;
+        const int operation =
+            AddOperation(this->Host(), QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), name, {}, "ДОК.СУМ.", "КСчЗЧ", "СчЗЧ", "0");
+        QPointer<TD0601DocForm> form = NewForm<TD0601DocForm>(*this, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), number, operation);
+        if (!form) {
+            ADD_FAILURE() << "the payment order's form did not open";
+            return 0;
+        }
+        TScriptedMessageBoxes unexpected;
+        form->ApplicationEvents1Idle();
+        TDnDataSet* header = form->Document->Header;
+        form->ctRefChoiceFrameKAG->TakeFoundElement(party);
+        form->ctRefChoiceFrameKAGExit();
+        form->ctRefChoiceFrameKAGLS->TakeFoundElement(partyAccount);
+        SetValue(header, "_IDLS_", cds::Value(own));
+        SetSide(header, "BS", bank);
+        SetSide(header, "KS", counter);
+        SetValue(header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+        SetValue(form->Document->JournalRecord, "_DOCSUM_", cds::Value(amount));
+        SetValue(form->Document->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        form->ShowValues();
+        form->ctMemoNaznPl->setPlainText(purpose);
+        form->ctMemoNaznPlExit();
+        form->ApplicationEvents1Idle();
+        const int id = WriteAndClose(form, unexpected);
+        if (id > 0)
+            PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+        EXPECT_EQ(EntriesOf(id).size(), 1) << "posted";
+        return id;
+    }
+    // The Treasury personal account of the legal entity at its office.
+    int TreasuryAccount()
+    {
+        auto& host = this->Host();
+        const int office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("УФК по Тверской области")},
+                                        {QStringLiteral("DESCRFULL_"), QStringLiteral("Управление Федерального казначейства по Тверской области")},
+                                        {QStringLiteral("UFK_"), QStringLiteral("3600")}, {QStringLiteral("INN_"), QStringLiteral("6905010000")},
+                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        return host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                           {{QStringLiteral("STHET_"), kPersonalAccount}, {QStringLiteral("CODE_"), QStringLiteral("ЛС")},
+                            {QStringLiteral("DESCR_"), QStringLiteral("л/с в УФК")},
+                            {QStringLiteral("STHETKAZN_"), QStringLiteral("40701810000001000001")},
+                            {QStringLiteral("IDKAZN_"), office}, {QStringLiteral("CODERPBS_"), QStringLiteral("03245")},
+                            {QStringLiteral("IDURL_"), this->Entity}, {QStringLiteral("INN_"), QStringLiteral("6900000001")},
+                            {QStringLiteral("BUDGLEVEL_"), QStringLiteral("3")},
+                            {QStringLiteral("MEMOKAG_"), QStringLiteral("УФК по Тверской области (Школа № 5)")},
+                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // A classification code kept with its parts apart, as the early Treasury files split it.
+    int SplitCode()
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("975 0709 4529901 011")},
+                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // The journal record's posting mark.
+    QString JournalPosted(int id)
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true);
+        return journal.RecordCount() == 1 ? FormText(journal.GetFieldValue(QStringLiteral("_ISPOST_"))) : QString();
+    }
+    static inline const QString kPersonalAccount = QStringLiteral("20366Ц12340");
+
+    TRunResult Export(int account, const QString& format, const QString& codePage, bool budget,
+                      const QString& kind = KindPaymentOrder)
+    {
+        TRunSettings s = ExportCheck::RunSettings(this->Entity, account, format, codePage, QDir(Out.path()), QDate(2024, 5, 1),
+                                                  QDate(2024, 5, 31));
+        s.BudgetMode = budget;
+        s.Kind = kind;
+        TBankExportRun run;
+        run.ConfirmReplace = [](const QString&) { return true; };
+        return run.Execute(s);
+    }
+};
+
+using TypedDocumentsExportFb = TypedDocumentsExport<false>;
+using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
+
+}  // namespace
+
+#define TYPED_DOCUMENTS_EXPORT_TESTS(Suite)                                                                               \
+    TEST_F(Suite, ACommercialOrderTypedAndPostedIsExportedAsTyped)                                                     \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const int own = host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),                                    \
+                                    {{QStringLiteral("STHET_"), QStringLiteral("40702810000000000001")},               \
+                                     {QStringLiteral("IDBANK_"), this->Bank()}, {QStringLiteral("INN_"), QStringLiteral("6900000001")}, \
+                                     {QStringLiteral("KPP_"), QStringLiteral("690001001")}, {QStringLiteral("IDURL_"), this->Entity}, \
+                                     {QStringLiteral("DESCR_"), QStringLiteral("Основной р/с")},                       \
+                                     {QStringLiteral("MEMOKAG_"), QStringLiteral("ООО \"Ромашка\"")},                  \
+                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                              \
+        const int item = this->Element(QStringLiteral("СПРАВОЧНИК.ДВИЖЕНИЕ_ДЕН_СРЕДСТВ"), QStringLiteral("ДДС"),       \
+                                       QStringLiteral("Расчеты с поставщиками"));                                      \
+        const int tax = this->Element(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), QStringLiteral("НДС-Э"), QStringLiteral("НДС")); \
+        const int id = this->TypeAndPost(QStringLiteral("000123"), own, {QStringLiteral("51"), {own, item}},          \
+                                         {QStringLiteral("68.04"), {tax}}, 1500.5,                                      \
+                                         QStringLiteral("Оплата по счету № 15\nза канцтовары"));                        \
+        ASSERT_GT(id, 0);                                                                                              \
+        const struct { QString Format; const char* Slug; QString Page; } cases[] = {                                   \
+            {FormatClientBank, "clientbank", CodePageWindows}, {FormatPlainText, "plain", CodePageDos}};               \
+        for (const auto& c : cases) {                                                                                  \
+            const TRunResult r = this->Export(own, c.Format, c.Page, false);                                           \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                          \
+            EXPECT_EQ(r.Written, 1) << c.Slug;                                                                         \
+            EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), c.Page, r.FileName), QString()) << c.Slug;          \
+            const QString text = ExportCheck::Decoded(r.FileName, c.Page);                                                    \
+            EXPECT_TRUE(text.contains(QStringLiteral("Оплата по счету № 15 за канцтовары"))) << text.toStdString();    \
+            EXPECT_TRUE(text.contains(QStringLiteral("1500.50"))) << text.toStdString();                               \
+            EXPECT_TRUE(text.contains(QStringLiteral("40702810000000000555"))) << text.toStdString();                  \
+            EXPECT_TRUE(text.contains(QStringLiteral("7712345678"))) << text.toStdString();                            \
+            EXPECT_TRUE(text.contains(QStringLiteral("40702810000000000001"))) << text.toStdString();                  \
+            EXPECT_TRUE(text.contains(QStringLiteral("20.05.2024"))) << text.toStdString();                            \
+            EXPECT_FALSE(text.contains(QStringLiteral("000123"))) << "the number without its leading zeros" << text.toStdString(); \
+        }                                                                                                              \
+        const QString client = ExportCheck::Decoded(this->Out.filePath(QStringLiteral("Client.txt")), CodePageWindows);       \
+        EXPECT_TRUE(client.contains(QStringLiteral("\r\nНомер=123\r\n")));                                              \
+        EXPECT_TRUE(client.contains(QStringLiteral("\r\nНазначениеПлатежа1=Оплата по счету № 15\r\n"                   \
+                                                   "НазначениеПлатежа2=за канцтовары\r\n")));                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, ABudgetOrderTypedAndPostedGoesToTheTreasuryFileAndLoadsBack)                                         \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const auto mode = BudgetModeIf(true, host);                                                                    \
+        ASSERT_TRUE(mode && mode->Ok);                                                                                 \
+        const QString personal = this->kPersonalAccount;                                                               \
+        const int own = this->TreasuryAccount();                                                                       \
+        const int kbk = this->SplitCode();                                                                             \
+        const TPostingSide bank = BudgetSide(host, "201.11.2", false, kbk);                                           \
+        const TPostingSide counter = BudgetSide(host, "303.04.2", true, kbk);                                         \
+        const int id = this->TypeAndPost(QStringLiteral("0077"), own, bank, counter, 21474836.48,                     \
+                                         QStringLiteral("Оплата за продукты питания"));                                 \
+        ASSERT_GT(id, 0);                                                                                              \
+        const TRunResult r = this->Export(own, FormatTreasury200601, CodePageWindows, true);                            \
+        ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                               \
+        EXPECT_EQ(r.Written, 1);                                                                                       \
+        EXPECT_EQ(ExportCheck::Run(QStringLiteral("pp200601"), CodePageWindows, r.FileName), QString());                \
+        const QString text = ExportCheck::Decoded(r.FileName, CodePageWindows);                                               \
+        /* the classification parts of the code typed, each put into its book for the loader */                      \
+        const QStringList lines = text.split(QStringLiteral("\r\n"));                                                  \
+        const QStringList st = lines.filter(QRegularExpression(QStringLiteral("^PPST\\|"))).value(0).split(u'|');      \
+        ASSERT_GE(st.size(), 13) << text.toStdString();                                                                \
+        EXPECT_EQ(st.mid(1, 4), (QStringList{"975", "0709", "4529901", "011"})) << text.toStdString();                 \
+        EXPECT_EQ(st.value(12), QStringLiteral("2147483648")) << "kopecks";                                            \
+        const struct { const QString& Book; int Field; } books[] = {                                                   \
+            {tInterchangeFixture::kPpp, 1}, {tInterchangeFixture::kFkr, 2}, {tInterchangeFixture::kKcsr, 3},           \
+            {tInterchangeFixture::kKvr, 4}};                                                                           \
+        QStringList ids;                                                                                               \
+        for (const auto& b : books) {                                                                                  \
+            const QString code = st.value(b.Field);                                                                    \
+            ASSERT_FALSE(code.isEmpty()) << text.toStdString();                                                        \
+            int found = Interchange::TCodeBook(b.Book).Find(code);                                                     \
+            if (!found)                                                                                                \
+                found = host.AddRow(b.Book, {{QStringLiteral("CODE_"), code}, {QStringLiteral("DESCR_"), code},          \
+                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                      \
+            ids << QString::number(found);                                                                             \
+        }                                                                                                              \
+        /* the КОСГУ typed on the bank side comes back as itself */                                                  \
+        ids << QString::number(bank.Analytics.value(1));                                                               \
+        Interchange::TLoadDocument loader;                                                                             \
+        ASSERT_TRUE(loader.LoadFromFile(nullptr, r.FileName, tInterchangeFixture::kPayments)) << loader.LastError.toStdString(); \
+        const int recipient = Interchange::TCodeBook(tInterchangeFixture::kRecipients).Find(QStringLiteral("7712345678")); \
+        ASSERT_GT(recipient, 0);                                                                                       \
+        EXPECT_EQ(tInterchangeFixture::StoredPaymentRowsOf(host, *this->Db, loader.LoadedDocumentId),                  \
+                  QStringList{"1|77|20.5.2024|" + personal + "|" + QString::number(recipient) + "|21474836.48|" + ids.join(u'|')}) \
+            << text.toStdString();                                                                                     \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, ABudgetCashRequestTypedAndPostedGoesToTheTreasuryFileWithItsPersonAndPosition)                       \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const auto mode = BudgetModeIf(true, host);                                                                    \
+        ASSERT_TRUE(mode && mode->Ok);                                                                                 \
+        const int own = this->TreasuryAccount();                                                                       \
+        const int kbk = this->SplitCode();                                                                             \
+        const int operation = AddOperation(host, QStringLiteral("ЗАЯВКА_В_ОФК"), QStringLiteral("Получение наличных"), {}, \
+                                           "ДОК.СУМ.", "СчТЧ", "КСчТЧ");                                                \
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),                                  \
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова М. П.")},                  \
+                                        {QStringLiteral("ULSER_"), QStringLiteral("28 03")}, {QStringLiteral("ULNOM_"), QStringLiteral("123456")}, \
+                                        {QStringLiteral("ULUVD_"), QStringLiteral("ОВД Твери")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const int position = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОЛЖНОСТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Кассир")}, \
+                                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),                                      \
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова Мария Петровна")},       \
+                                          {QStringLiteral("IDFIZL_"), person}, {QStringLiteral("IDDOLJN_"), position}, \
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                         \
+        const int cashier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова")}, \
+                                                                                  {QStringLiteral("IDLK_"), employee}, \
+                                                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        QPointer<TD0803DocForm> form = NewForm<TD0803DocForm>(*this, QStringLiteral("ЗАЯВКА_В_ОФК"), QStringLiteral("0005"), operation); \
+        ASSERT_TRUE(form) << "the cash cheque's form did not open";                                                   \
+        TScriptedMessageBoxes unexpected;                                                                              \
+        form->ApplicationEvents1Idle();                                                                                \
+        SetValue(form->Document->Header, "_IDLS_", cds::Value(own));                                                   \
+        form->ctRefChoiceFrameLK->TakeFoundElement(cashier);                                                           \
+        form->ShowValues();                                                                                            \
+        Type(form, "ctDBEditChkSer", QStringLiteral("АБ"));                                                            \
+        Type(form, "ctDBEditChkNum", QStringLiteral("1234567"));                                                       \
+        form->ctPageControl->setCurrentIndex(form->GridPageIndex);                                                     \
+        form->ApplicationEvents1Idle();                                                                                \
+        ASSERT_TRUE(form->cmdCustomAddElement->isEnabled());                                                           \
+        form->cmdCustomAddElement->trigger();                                                                          \
+        TDnDataSet* rows = form->Document->Rows;                                                                       \
+        ASSERT_EQ(rows->RecordCount(), 1);                                                                             \
+        SetValue(rows, "_SUM_", cds::Value(500.0));                                                                    \
+        SetSide(rows, "BS", BudgetSide(host, "303.04.2", true, kbk));                                                 \
+        SetSide(rows, "KS", BudgetSide(host, "201.11.2", false, kbk));                                                \
+        form->RecalcDocumentTotals(false);                                                                             \
+        const int id = WriteAndClose(form, unexpected);                                                                \
+        ASSERT_GT(id, 0);                                                                                              \
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});                                          \
+        EXPECT_EQ(this->JournalPosted(id), QStringLiteral("1"));                                                       \
+        EXPECT_EQ(EntriesOf(id).size(), 1);                                                                            \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const TRunResult r = this->Export(own, FormatTreasury200707, page, true, KindCashRequest);                 \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(r.Written, 1);                                                                                   \
+            EXPECT_EQ(ExportCheck::Run(QStringLiteral("zs200707"), page, r.FileName), QString());                      \
+            const QString text = ExportCheck::Decoded(r.FileName, page);                                               \
+            EXPECT_TRUE(text.contains(QStringLiteral("PP|5|20.05.2024||500.00|"))) << text.toStdString();             \
+            EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567||Кассир|Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
+                << text.toStdString();                                                                                 \
+            EXPECT_EQ(text.count(QStringLiteral("|Кассир|Сидорова Мария Петровна|")), 2) << text.toStdString();        \
+            EXPECT_TRUE(text.contains(QStringLiteral("PPST|975|0709|4529901|011|"))) << text.toStdString();            \
+        }                                                                                                              \
+    }
+
+TYPED_DOCUMENTS_EXPORT_TESTS(TypedDocumentsExportFb)
+TYPED_DOCUMENTS_EXPORT_TESTS(TypedDocumentsExportDbf)
