@@ -570,6 +570,11 @@ bool TAppConsoleCustom::StartTransaction()
     // Inside a batch the savings join the batch's transaction, whose owner finishes it.
     if (BatchTransaction && TransactionRunning)
         return false;
+    // A transaction this console already runs belongs to the caller whose start returned true:
+    // a nested start joins it and leaves its flags as they are, so that the writes after it are
+    // neither committed on their own nor lost by the owner's finish.
+    const bool ownRunning = TransactionRunning;
+    const bool ownCommitWanted = CommitWanted;
     CommitWanted = true;
     TransactionRunning = true;
     const QString kind = FConfig ? FConfig->DBType : QString();
@@ -592,8 +597,10 @@ bool TAppConsoleCustom::StartTransaction()
     } else {
         return true;
     }
-    CommitWanted = false;
-    TransactionRunning = false;
+    // The database's transaction runs, but not as this console's (a read started it): the data
+    // layer goes on committing its own writes.
+    CommitWanted = ownRunning && ownCommitWanted;
+    TransactionRunning = ownRunning;
     return false;
 }
 

@@ -478,20 +478,36 @@ TEST_F(AppConsoleVersions, ConsoleTransaction)
         tr.Start();
         EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT CODE_ FROM SPR0001")).toString(), QStringLiteral("один"));
     }
-    // A second start while one runs: false, both flags cleared; the owner's finish rolls back.
+    // A second start while one runs: false, and it joins the owner's transaction: the writes
+    // after it are neither committed on their own nor lost, the owner's finish commits them all.
     ASSERT_TRUE(console->StartTransaction());
     console->Storage()->ExecSQL(QStringLiteral("INSERT INTO SPR0001 (ID_, CODE_) VALUES (2, 'два')"));
     EXPECT_FALSE(console->StartTransaction());
-    EXPECT_FALSE(console->CommitWanted);
-    EXPECT_FALSE(console->TransactionRunning);
-    TScriptedMessageBoxes boxes({IDOK});
+    EXPECT_TRUE(console->CommitWanted);
+    EXPECT_TRUE(console->TransactionRunning);
+    console->Storage()->ExecSQL(QStringLiteral("INSERT INTO SPR0001 (ID_, CODE_) VALUES (4, 'четыре')"));
+    TFbTransaction tr(console->FIBDatabase);
+    tr.Start();
+    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 1);   // nothing committed yet
+    tr.Commit();
+    TScriptedMessageBoxes boxes;
+    EXPECT_TRUE(console->FinishTransaction());
+    EXPECT_TRUE(boxes.Asked().empty());
+    tr.Start();
+    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 3);
+    tr.Commit();
+    // A failed write inside the joined part still undoes the whole transaction.
+    ASSERT_TRUE(console->StartTransaction());
+    console->Storage()->ExecSQL(QStringLiteral("INSERT INTO SPR0001 (ID_, CODE_) VALUES (5, 'пять')"));
+    EXPECT_FALSE(console->StartTransaction());
+    console->MarkTransactionFailed();
+    boxes.Queue(IDOK);
     EXPECT_FALSE(console->FinishTransaction());
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не удалось записать изменения!"));
     EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Изменения не сохранены"));
-    TFbTransaction tr(console->FIBDatabase);
     tr.Start();
-    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 1);
+    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 3);
     // A restart keeps what was written so far and goes on in a new transaction.
     tr.Commit();
     ASSERT_TRUE(console->StartTransaction());
@@ -500,7 +516,7 @@ TEST_F(AppConsoleVersions, ConsoleTransaction)
     EXPECT_TRUE(console->InTransaction());
     EXPECT_TRUE(console->FIBTransaction.Active());
     tr.Start();
-    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 2);
+    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 4);
     tr.Commit();
     EXPECT_TRUE(console->FinishTransaction());
     // A failed write clears the commit.
