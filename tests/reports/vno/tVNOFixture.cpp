@@ -85,6 +85,7 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"),
                             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"),
                             QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
+                            QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"),
                             QStringLiteral("СПРАВОЧНИК.КОСГУ"),
                             QStringLiteral("СПРАВОЧНИК.КБК")};
     const QString chart = Dir.path() + QStringLiteral("/chart.csv");
@@ -207,6 +208,25 @@ bool TVNODb::WriteJournalRow(int id, int formId, const TValues& more)
     for (const auto& [k, x] : more)
         r[k] = x;
     return InsertRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), r);
+}
+
+QStringList TVNODb::Rows(const QString& tableKey, const QStringList& columns)
+{
+    QStringList out;
+    TDnDataSet set(nullptr, tableKey);
+    if (!set.IsReady || !set.Open())
+        return {QStringLiteral("<unreadable>")};
+    set.ctClientDataSet1->SetIndexFieldNames(QStringLiteral("ID_"));
+    for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next()) {
+        QStringList row;
+        for (const QString& c : columns) {
+            const cds::Value v = set.GetFieldValue(QLatin1Char('_') + c + QLatin1Char('_'));
+            row << c + QLatin1Char('=') +
+                       (v.kind() == cds::Value::Kind::Date || v.kind() == cds::Value::Kind::DateTime ? v.toDate().toString(Qt::ISODate) : v.toString().trimmed());
+        }
+        out << row.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 QString TVNODb::HledgerBalance(const QString& account, const QDate& from, const QDate& to, const QString& extra)

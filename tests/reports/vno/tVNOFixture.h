@@ -59,6 +59,8 @@ public:
     // The hledger balance of an account tree over the posted entries, as
     // "-123.45" text of the sum of its debit less credit in [from, to] (hledger's
     // own arithmetic), or empty.
+    // The rows of a table as "column=value" texts of the given columns, in id order.
+    QStringList Rows(const QString& tableKey, const QStringList& columns);
     QString HledgerBalance(const QString& account, const QDate& from, const QDate& to,
                            const QString& extra = QString());
 };
@@ -91,6 +93,7 @@ protected:
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")));
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ")));
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
+        ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ")));
     }
     // Writes the form (id 10, code "0503_F121" unless given) with its variables and algorithms and
     // its journal row (id 100), and loads them in budget mode.
