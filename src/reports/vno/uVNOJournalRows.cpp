@@ -102,6 +102,14 @@ bool VNOHandTableMode(const QString& code, bool handFilled)
     return handFilled && VNOAsksBeforeRebuild(code);
 }
 
+bool VNOHandTableModeOfKind(const QString& kind, bool handFilled)
+{
+    if (kind.startsWith(QLatin1String("769")))
+        return true;
+    static const QStringList own = {QStringLiteral("125R"), QStringLiteral("725R"), QStringLiteral("169R")};
+    return handFilled && !own.contains(kind);
+}
+
 QString VNOJournalFileName(const QString& code, int rowId)
 {
     const QString name = code.trimmed() + QLatin1Char('_') + QString::number(rowId);

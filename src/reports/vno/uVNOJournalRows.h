@@ -47,6 +47,9 @@ bool VNOAsksBeforeRebuild(const QString& code);
 // The spreadsheet editor shows a form's workbook in hand-table mode: forms "F769", and the
 // hand-filled forms other than 125 and 169R.
 bool VNOHandTableMode(const QString& code, bool handFilled);
+// The same after a run, by the form kind of the run: kind "769…", and the hand-filled forms other
+// than "125R", "725R" and "169R", whose own layouts are filled in full.
+bool VNOHandTableModeOfKind(const QString& kind, bool handFilled);
 // The file name of a journal row of a form: "<code>_<id>", empty when the code makes no plain
 // file name.
 QString VNOJournalFileName(const QString& code, int rowId);

@@ -6,6 +6,7 @@
 #include "core/data/uSqlText.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "programs/pDnTotals/uTotalsBook.h"
+#include "reports/workbook/uTemplateLayout.h"
 
 #include <QFile>
 #include <QProcess>
@@ -86,6 +87,8 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"),
                             QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
                             QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"),
+                            QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                            QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
                             QStringLiteral("СПРАВОЧНИК.КОСГУ"),
                             QStringLiteral("СПРАВОЧНИК.КБК")};
     const QString chart = Dir.path() + QStringLiteral("/chart.csv");
@@ -208,6 +211,20 @@ bool TVNODb::WriteJournalRow(int id, int formId, const TValues& more)
     for (const auto& [k, x] : more)
         r[k] = x;
     return InsertRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), r);
+}
+
+bool TVNOFolders::Install(QString& error)
+{
+    TTemplateLayout layout;
+    if (!layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/F121.layout"),
+                              Forms.filePath(QStringLiteral("F121.vts")))) {
+        error = layout.Error;
+        return false;
+    }
+    FEnvironment.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
+    FEnvironment.HandOverDir = [this] { return Forms.path(); };
+    FScope = std::make_unique<TDnF1BookEnvironmentScope>(FEnvironment);
+    return true;
 }
 
 QStringList TVNODb::Rows(const QString& tableKey, const QStringList& columns)

@@ -10,6 +10,7 @@
 #include "reports/vno/uVNOCalculation.h"
 
 #include "core/util/uMessageBox.h"
+#include "reports/workbook/uDnF1BookEnvironment.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,6 +120,20 @@ TValues Var(const char* code, const char* type, const char* side, int account, c
 TValues Alg(const char* code, const char* index, const char* text, const TValues& more = {});
 // A variable's value in roubles after a run (-999999 when the form has no such variable).
 double Value(TVNOCalculation& calc, const char* code);
+
+// The fixture form's template written into a forms folder that the workbooks read, and an
+// output-forms folder; both live while the object does.
+class TVNOFolders
+{
+public:
+    // False with the reason when the template cannot be written.
+    bool Install(QString& error);
+    QTemporaryDir Forms, Output;
+
+private:
+    TDnF1BookEnvironment FEnvironment;
+    std::unique_ptr<TDnF1BookEnvironmentScope> FScope;
+};
 
 // Each suite runs on both storages.
 using TVNOStorages = ::testing::Types<TVNOSuite<false>, TVNOSuite<true>>;

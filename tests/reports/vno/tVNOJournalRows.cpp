@@ -134,6 +134,10 @@ TEST(VNOJournalRules, FormsByTheirCodes)
         EXPECT_EQ(VNOAsksBeforeRebuild(code), c.Asks) << c.Code;
         EXPECT_EQ(VNOHandTableMode(code, c.Hand), c.HandTable) << c.Code << " " << c.Hand;
     }
+    EXPECT_TRUE(VNOHandTableModeOfKind(QStringLiteral("769"), false));
+    EXPECT_TRUE(VNOHandTableModeOfKind(QStringLiteral("121R"), true));
+    EXPECT_FALSE(VNOHandTableModeOfKind(QStringLiteral("725R"), true));
+    EXPECT_FALSE(VNOHandTableModeOfKind(QStringLiteral("121"), false));
     EXPECT_TRUE(VNOCopiesFormData(QStringLiteral("0503_F725R_7")));
     EXPECT_TRUE(VNOCopiesFormData(QStringLiteral("0503_F169R_7")));
     EXPECT_FALSE(VNOCopiesFormData(QStringLiteral("0503_F169_7")));

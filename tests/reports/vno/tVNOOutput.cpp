@@ -24,18 +24,12 @@ protected:
     void SetUp() override
     {
         TSuite::SetUp();
-        TTemplateLayout layout;
-        ASSERT_TRUE(layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/F121.layout"),
-                                         Forms.filePath(QStringLiteral("F121.vts"))))
-            << layout.Error.toStdString();
-        Environment.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
-        Environment.HandOverDir = [this] { return Forms.path(); };
-        Scope = std::make_unique<TDnF1BookEnvironmentScope>(Environment);
+        QString error;
+        ASSERT_TRUE(Folders.Install(error)) << error.toStdString();
     }
-    void TearDown() override { Scope.reset(); }
-    QTemporaryDir Forms, Output;
-    TDnF1BookEnvironment Environment;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Scope;
+    TVNOFolders Folders;
+    QTemporaryDir& Forms = Folders.Forms;
+    QTemporaryDir& Output = Folders.Output;
 
     // The texts of the sheets of a saved workbook, "row:col=text" per non-empty cell.
     static std::map<QString, QStringList> Cells(const QString& file)
