@@ -71,6 +71,9 @@ cds::Value S(const char* text);
 template <bool Dbf>
 class TVNOSuite : public ::testing::Test
 {
+public:
+    static const char* Storage() { return Dbf ? "dbf" : "fb"; }
+
 protected:
     static TVNODb* Db;
     static void SetUpTestSuite()

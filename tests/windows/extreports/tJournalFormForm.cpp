@@ -7,7 +7,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
-#include "reports/workbook/uDnF1BookEnvironment.h"
+#include "reports/workbook/uDnF1Book.h"
 #include "reports/workbook/uTableEditorForm.h"
 #include "reports/workbook/uTemplateLayout.h"
 #include "shell/mdi/uDnDBGrid.h"
@@ -45,9 +45,16 @@ protected:
                                          {"_CODE_", S("0503_F121")},
                                          {"_DESCR_", S("Отчет о финансовых результатах")},
                                          {"_ISIFIN_", S("1")}},
-                                        {Var("CASH_E", "Сальдо на конец", "Дебет", Acc201)},
-                                        {Alg("R_CASH", "1", "[CASH_E]")}));
-        ASSERT_TRUE(this->Db->WriteJournalRow(100, 10, {{"_FILENAME_", S("0503_F121_100")}, {"_IFIN_", S("БТ")}}));
+                                        {Var("CASH_E", "Сальдо на конец", "Дебет", Acc201),
+                                         Var("EXP", "Оборот", "Дебет", Acc40120),
+                                         Var("T_DET", "Оборот", "Дебет", Acc40120,
+                                             {{"_IDACCKS_", cds::Value(Acc302)},
+                                              {"_NUMSECT_", S("7")},
+                                              {"_DETKS_", S("1")},
+                                              {"_DETACC_", S("1")}})},
+                                        {Alg("R_CASH", "1", "[CASH_E]"), Alg("R_EXP", "2", "[EXP]"),
+                                         Alg("R_DET", "3", "[T_DET]")}));
+        ASSERT_TRUE(this->Db->WriteJournalRow(100, 10, {{"_FILENAME_", S("0503_F121_100")}, {"_IFIN_", S("УС")}}));
         Journal = new TJournalForm(nullptr, true, false);
         ASSERT_TRUE(Journal->Loaded);
         Window = new TJournalFormForm(Journal, Journal->Title, 0, Journal->Code, Journal->Code);
@@ -112,6 +119,7 @@ TYPED_TEST_SUITE(JournalFormForm, TVNOStorages);
 
 TYPED_TEST(JournalFormForm, RunFromTheJournalShowsTheSavedWorkbookInTheEditor)
 {
+    this->SetBudget(true);
     this->StandOn(100);
     auto* run = this->Window->template findChild<QAction*>(QStringLiteral("cmdGetReport"));
     ASSERT_NE(run, nullptr);
@@ -122,6 +130,22 @@ TYPED_TEST(JournalFormForm, RunFromTheJournalShowsTheSavedWorkbookInTheEditor)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Отчет о финансовых результатах"));
     EXPECT_EQ(editor->FileName, this->Workbook(100));
+    // The editor shows the computed values (the calculation's own tests work them out by hand).
+    TF1Book61& book = editor->Book();
+    book.SetSheet(1);
+    EXPECT_EQ(book.EntryRC(3, 1), QStringLiteral("Расходы"));
+    EXPECT_EQ(book.EntryRC(3, 2), QStringLiteral("400"));
+    EXPECT_EQ(book.EntryRC(4, 2), QStringLiteral("1185"));
+    // The journal and the filled workbook as pictures when DN_SCREENSHOT_DIR names a folder.
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        const QString kind = QString::fromLatin1(TypeParam::Storage());
+        editor->resize(820, 420);
+        this->Window->show();
+        editor->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(editor->grab().save(pictures + QStringLiteral("/vno104-editor-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(this->Window->grab().save(pictures + QStringLiteral("/vno104-journal-") + kind + QStringLiteral(".png")));
+    }
     // The journal stands on its row; "Открыть отчет" is enabled now that the workbook is there.
     EXPECT_EQ(this->Window->CurrentRowId(), 100);
     this->Window->ApplicationEvents1Idle();
@@ -209,7 +233,7 @@ TYPED_TEST(JournalFormForm, NewAndCopiedRowsAndTheExportMark)
     const int copy = this->Window->CurrentRowId();
     EXPECT_NE(copy, 100);
     EXPECT_NE(copy, made);
-    EXPECT_EQ(this->Window->GridDataSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed(), QStringLiteral("БТ"));
+    EXPECT_EQ(this->Window->GridDataSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed(), QStringLiteral("УС"));
 
     // The export mark needs the row's workbook.
     this->StandOn(100);
