@@ -73,7 +73,13 @@ bool TVNOBuild::Build(int journalRowId)
     calc.OnPass = [&](int ordinal) { return output.OutputPass(ordinal); };
     Running = &calc;
     const auto stopped = qScopeGuard([this] { Running = nullptr; });
-    const bool done = calc.Run();
+    // A fault of the data or the workbook ends the run with its message; nothing is saved.
+    bool done = false;
+    try {
+        done = calc.Run();
+    } catch (const std::exception& e) {
+        output.Error = QString::fromUtf8(e.what());
+    }
     FormKind = calc.FormKind;
     Messages = calc.Messages;
     if (!done) {

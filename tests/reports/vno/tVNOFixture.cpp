@@ -7,6 +7,7 @@
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "reports/workbook/uTemplateLayout.h"
+#include "reports/workbook/uDnF1Book.h"
 
 #include <QFile>
 #include <QProcess>
@@ -211,6 +212,22 @@ bool TVNODb::WriteJournalRow(int id, int formId, const TValues& more)
     for (const auto& [k, x] : more)
         r[k] = x;
     return InsertRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), r);
+}
+
+std::map<QString, QStringList> Cells(const QString& file)
+{
+    std::map<QString, QStringList> result;
+    TF1Book61 book;
+    book.Read(file);
+    for (int s = 1; s <= book.NumSheets(); ++s) {
+        book.SetSheet(s);
+        QStringList& cells = result[book.SheetName(s)];
+        for (int r = 1; r <= book.LastRow(); ++r)
+            for (int c = 1; c <= book.LastCol(); ++c)
+                if (!book.EntryRC(r, c).isEmpty())
+                    cells << QStringLiteral("%1:%2=%3").arg(r).arg(c).arg(book.EntryRC(r, c));
+    }
+    return result;
 }
 
 bool TVNOFolders::Install(QString& error)

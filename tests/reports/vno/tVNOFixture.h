@@ -138,6 +138,9 @@ private:
     std::unique_ptr<TDnF1BookEnvironmentScope> FScope;
 };
 
+// The texts of the sheets of a saved workbook, "row:col=text" per non-empty cell, by sheet name.
+std::map<QString, QStringList> Cells(const QString& file);
+
 // Each suite runs on both storages.
 using TVNOStorages = ::testing::Types<TVNOSuite<false>, TVNOSuite<true>>;
 

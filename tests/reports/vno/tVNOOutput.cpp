@@ -30,23 +30,6 @@ protected:
     TVNOFolders Folders;
     QTemporaryDir& Forms = Folders.Forms;
     QTemporaryDir& Output = Folders.Output;
-
-    // The texts of the sheets of a saved workbook, "row:col=text" per non-empty cell.
-    static std::map<QString, QStringList> Cells(const QString& file)
-    {
-        std::map<QString, QStringList> result;
-        TF1Book61 book;
-        book.Read(file);
-        for (int s = 1; s <= book.NumSheets(); ++s) {
-            book.SetSheet(s);
-            QStringList& cells = result[book.SheetName(s)];
-            for (int r = 1; r <= book.LastRow(); ++r)
-                for (int c = 1; c <= book.LastCol(); ++c)
-                    if (!book.EntryRC(r, c).isEmpty())
-                        cells << QStringLiteral("%1:%2=%3").arg(r).arg(c).arg(book.EntryRC(r, c));
-        }
-        return result;
-    }
 };
 TYPED_TEST_SUITE(VNOOutput, TVNOStorages);
 
@@ -71,7 +54,7 @@ TYPED_TEST(VNOOutput, FilledWorkbookSavedWholeAndReadBack)
     EXPECT_EQ(path, this->Output.filePath(QStringLiteral("F_100.VTS")));
     EXPECT_EQ(QDir(this->Output.path()).entryList(QDir::Files), QStringList{QStringLiteral("F_100.VTS")});
 
-    const auto cells = this->Cells(path);
+    const auto cells = Cells(path);
     ASSERT_EQ(cells.size(), 2u);
     const QStringList report = cells.at(QStringLiteral("Отчет"));
     ASSERT_GE(report.size(), 6);
