@@ -254,4 +254,31 @@ TYPED_TEST(JournalFormForm, NewAndCopiedRowsAndTheExportMark)
     EXPECT_TRUE(this->Db->Rows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), {"ID", "ISOUT"}).contains(QStringLiteral("ID=100 ISOUT=1")));
 }
 
+TYPED_TEST(JournalFormForm, OpenShowsTheWorkbookInHandTableModeForHandTables)
+{
+    // A form "F769" is edited as a hand table; the ordinary form is not.
+    ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(11)}, {"_CODE_", S("0503_F769")}, {"_DESCR_", S("Сведения 769")}},
+                                    {}, {}));
+    ASSERT_TRUE(this->Db->WriteJournalRow(103, 11, {{"_FILENAME_", S("0503_F769_103")}}));
+    this->Window->cmdRefresh->trigger();
+    struct TCase
+    {
+        int Row;
+        const char* File;
+        bool HandTable;
+    };
+    for (const TCase& c : {TCase{100, "0503_F121_100.VTS", false}, TCase{103, "0503_F769_103.VTS", true}}) {
+        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/F169R.vts"), this->Output.filePath(QString::fromLatin1(c.File)));
+        this->StandOn(c.Row);
+        this->Window->ApplicationEvents1Idle();
+        ASSERT_TRUE(this->Window->cmdOpenForm->isEnabled());
+        this->Window->template findChild<QAction*>(QStringLiteral("cmdOpenForm"))->trigger();
+        auto* editor = qobject_cast<TTableEditorForm*>(this->Window->LastEditor.data());
+        ASSERT_NE(editor, nullptr) << c.File;
+        EXPECT_EQ(editor->HandTableMode, c.HandTable) << c.File;
+        EXPECT_EQ(editor->FileName, this->Output.filePath(QString::fromLatin1(c.File)));
+    }
+    EXPECT_EQ(this->AskedTexts(), "");
+}
+
 }  // namespace
