@@ -30,7 +30,8 @@ enum : int {
     Acc30221 = 7,
     Acc401 = 8,
     Acc40120 = 9,
-    Acc20127 = 10
+    Acc20127 = 10,
+    Acc30404 = 11
 };
 // Budget classification (class 1 КД and class 0 ФКР) and КОСГУ (group 200 holds
 // 211 and 221).

@@ -98,6 +98,19 @@ TYPED_TEST(VNOHandForms, Form125SheetsPerAccountAndKosguInFourParts)
     EXPECT_EQ(other("30221211", 9), "211|0|3");
 }
 
+TYPED_TEST(VNOHandForms, Form125KeepsTheKosguOfInternalSettlementsOnOneSheet)
+{
+    this->Data({{"_IDACCBS_", cds::Value(Acc30404)}, {"_IDKOSGU_", cds::Value(Kosgu211)}, {"_SUMMDT_", cds::Value(10.0)}});
+    this->Data({{"_IDACCBS_", cds::Value(Acc30404)}, {"_IDKOSGU_", cds::Value(Kosgu221)}, {"_SUMMCT_", cds::Value(4.0)}});
+    const auto sheets = this->Run("0503_F125");
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.begin()->first, QStringLiteral("30404000"));
+    const QStringList& cells = sheets.begin()->second;
+    EXPECT_EQ(Row(cells, 9).join(u'|').toStdString(), "211|10|0");
+    EXPECT_EQ(Row(cells, 10).join(u'|').toStdString(), "221|0|4");
+    EXPECT_EQ(Row(cells, 11).join(u'|').toStdString(), "Итого|10|4");
+}
+
 TYPED_TEST(VNOHandForms, Form169CreditorThenDebtorSheetWithSubtotals)
 {
     auto debt = [this](const char* part, int account, int kosgu, int year, const char* who, double sum, double overdue) {
