@@ -24,6 +24,7 @@
 #include "service/processing/uStockCostRegistration.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
+#include "windows/extreports/uExtReportsRegistration.h"
 #include "windows/interchange/uInterchangeRegistration.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "windows/references/uReferencesRegistration.h"
@@ -107,6 +108,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_bankexport"), Plain(TExportInBank::Register)},
         // Interchange files loaded into interchange documents from the journal's "Загрузить".
         {QStringLiteral("windows_interchange"), Plain(RegisterInterchangeLoader)},
+        // The journal of reporting forms: their calculation into workbooks and the rows' copies.
+        {QStringLiteral("windows_extreports"), Plain(RegisterExternalReporting)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

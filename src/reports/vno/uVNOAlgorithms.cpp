@@ -71,6 +71,18 @@ bool TVNOAlgorithmEvaluator::ReplaceAlgorithms(const TVNOAlgorithm& a, QString& 
 
 TMoney TVNOAlgorithmEvaluator::SumDetailRows(int variableId, int section, const QString& sign, const QString& key) const
 {
+    if (!key.isEmpty() && sign.isEmpty()) {
+        const std::pair<int, int> slot{variableId, section};
+        auto it = FKeyedSums.find(slot);
+        if (it == FKeyedSums.end()) {
+            QHash<QString, TMoney> sums;
+            for (const auto& [k, row] : FCalc.Details)
+                if (row.NumSect == section && row.IdVar == variableId && !row.Hidden)
+                    sums[row.KeyText()] += row.Sum;
+            it = FKeyedSums.emplace(slot, std::move(sums)).first;
+        }
+        return it->second.value(key);
+    }
     TMoney sum = 0;
     for (const auto& [k, row] : FCalc.Details) {
         if (row.NumSect != section || row.IdVar != variableId || row.Hidden)
@@ -145,6 +157,7 @@ double TVNOAlgorithmEvaluator::Evaluate(const TVNOAlgorithm& a, const QString& k
 
 void TVNOAlgorithmEvaluator::AnalyseDetailRows(const TVNOAlgorithm& a, double delta)
 {
+    FKeyedSums.clear();
     if (a.NumSect == 0 || a.Text.isEmpty())
         return;
     QStringList references;
@@ -158,10 +171,11 @@ void TVNOAlgorithmEvaluator::AnalyseDetailRows(const TVNOAlgorithm& a, double de
             references << name;
         from = close + 1;
     }
-    QStringList keys;
+    QSet<QString> distinct;
     for (const auto& [k, row] : FCalc.Details)
-        if (row.NumSect == a.NumSect && !row.Hidden && !keys.contains(row.KeyText()))
-            keys << row.KeyText();
+        if (row.NumSect == a.NumSect && !row.Hidden)
+            distinct.insert(row.KeyText());
+    QStringList keys(distinct.begin(), distinct.end());
     std::sort(keys.begin(), keys.end());
     if (references.isEmpty() || keys.isEmpty())
         return;
@@ -186,4 +200,5 @@ void TVNOAlgorithmEvaluator::AnalyseDetailRows(const TVNOAlgorithm& a, double de
     for (auto& [k, row] : FCalc.Details)
         if (row.NumSect == a.NumSect && hidden.contains(row.KeyText()))
             row.Hidden = true;
+    FKeyedSums.clear();
 }

@@ -6,7 +6,9 @@
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 
+#include <QHash>
 #include <QString>
+#include <map>
 
 class TVNOCalculation;
 struct TVNOAlgorithm;
@@ -39,6 +41,10 @@ public:
 
 private:
     TVNOCalculation& FCalc;
+    // The sums of the live detail rows of a variable and section by their key text, made when a
+    // keyed sum is first asked for (a detail section asks once per line) and dropped when the data
+    // analysis hides rows.
+    mutable std::map<std::pair<int, int>, QHash<QString, TMoney>> FKeyedSums;
     // Replaces the algorithm references; false (with a message) when they cannot
     // end.
     bool ReplaceAlgorithms(const TVNOAlgorithm& a, QString& text, const QString& key);

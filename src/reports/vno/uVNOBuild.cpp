@@ -1,5 +1,7 @@
 #include "uVNOBuild.h"
 
+#include <QScopeGuard>
+
 #include "reports/vno/uVNOCalculation.h"
 #include "reports/vno/uVNOOutput.h"
 #include "reports/workbook/uDnF1Book.h"
@@ -30,11 +32,22 @@ private:
 
 }  // namespace
 
+void TVNOBuild::Cancel()
+{
+    if (!Running)
+        return;
+    Running->Cancelled = true;
+    Running->Totals().Cancelled = true;
+}
+
 bool TVNOBuild::Build(int journalRowId)
 {
     Error.clear();
     Messages.clear();
     SavedPath.clear();
+    FormTitle.clear();
+    FormKind.clear();
+    HandFilled = false;
     TProtocolRun run(Protocol);
     TVNOCalculation calc;
     calc.BudgetMode = BudgetMode;
@@ -44,6 +57,8 @@ bool TVNOBuild::Build(int journalRowId)
         Error = calc.Error;
         return false;
     }
+    FormTitle = calc.Form.Descr;
+    HandFilled = calc.Form.IsHand;
     // The names come from codes: another than a plain file name is refused before any file is
     // touched.
     if (VNOTemplateName(calc.Form.Code).isEmpty() || !IsPlainFileName(calc.Journal.FileName)) {
@@ -57,8 +72,15 @@ bool TVNOBuild::Build(int journalRowId)
     output.ExecutorPosition = ExecutorPosition;
     calc.OnPass = [&](int ordinal) { return output.OutputPass(ordinal); };
     Running = &calc;
-    const bool done = calc.Run();
-    Running = nullptr;
+    const auto stopped = qScopeGuard([this] { Running = nullptr; });
+    // A fault of the data or the workbook ends the run with its message; nothing is saved.
+    bool done = false;
+    try {
+        done = calc.Run();
+    } catch (const std::exception& e) {
+        output.Error = QString::fromUtf8(e.what());
+    }
+    FormKind = calc.FormKind;
     Messages = calc.Messages;
     if (!done) {
         Error = !output.Error.isEmpty() ? output.Error : calc.Error;

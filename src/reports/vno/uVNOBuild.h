@@ -25,6 +25,14 @@ struct TVNOBuild
     QString Error;        // why nothing was saved
     QStringList Messages; // the run's lines for the message list
     QString SavedPath;    // "<OutputDir><file name>.VTS" after a complete run
+    // The form of the run as read: its name, its kind ("125R", "769" …) and whether it is filled
+    // by hand; the window that shows the workbook chooses the editor's mode by them.
+    QString FormTitle, FormKind;
+    bool HandFilled = false;
+
+    // Stops a running calculation at its next item (and the totals with it); nothing otherwise.
+    void Cancel();
+    bool IsRunning() const { return Running != nullptr; }
 
     bool Build(int journalRowId);
 };

@@ -68,11 +68,8 @@ bool TVNOVariable::FromEntries() const
     return std::any_of(DetAnlKs.begin(), DetAnlKs.end(), [](bool b) { return b; });
 }
 
-bool LoadVNOForm(int formId, TVNOFormRow& form, QList<TVNOVariable>& variables, QList<TVNOAlgorithm>& algorithms,
-                 QString& error)
+bool LoadVNOFormRow(int formId, TVNOFormRow& form, QString& error)
 {
-    variables.clear();
-    algorithms.clear();
     form = TVNOFormRow();
     TDnDataSet forms(nullptr, QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"));
     if (!forms.IsReady) {
@@ -84,18 +81,26 @@ bool LoadVNOForm(int formId, TVNOFormRow& form, QList<TVNOVariable>& variables, 
         error = QStringLiteral("Форма отчетности не найдена");
         return false;
     }
-    {
-        TRowReader r(forms.ctClientDataSet1);
-        forms.ctClientDataSet1->First();
-        form.Id = formId;
-        form.Code = r.Text("CODE_");
-        form.Descr = r.Text("DESCR_");
-        form.SrcAcc = r.Text("SRCACC_");
-        form.DstAcc = r.Text("DSTACC_");
-        form.IsHand = r.Flag("ISHAND_");
-        form.Use00 = r.Flag("USE00_");
-        form.IsIFin = r.Flag("ISIFIN_");
-    }
+    TRowReader r(forms.ctClientDataSet1);
+    forms.ctClientDataSet1->First();
+    form.Id = formId;
+    form.Code = r.Text("CODE_");
+    form.Descr = r.Text("DESCR_");
+    form.SrcAcc = r.Text("SRCACC_");
+    form.DstAcc = r.Text("DSTACC_");
+    form.IsHand = r.Flag("ISHAND_");
+    form.Use00 = r.Flag("USE00_");
+    form.IsIFin = r.Flag("ISIFIN_");
+    return true;
+}
+
+bool LoadVNOForm(int formId, TVNOFormRow& form, QList<TVNOVariable>& variables, QList<TVNOAlgorithm>& algorithms,
+                 QString& error)
+{
+    variables.clear();
+    algorithms.clear();
+    if (!LoadVNOFormRow(formId, form, error))
+        return false;
 
     TDnDataSet vars(nullptr, QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"));
     if (!OpenOwnedRows(vars, formId)) {

@@ -106,6 +106,8 @@ struct TVNOJournalRow
 // be read.
 bool LoadVNOForm(int formId, TVNOFormRow& form, QList<TVNOVariable>& variables, QList<TVNOAlgorithm>& algorithms,
                  QString& error);
+// Reads the form's own row; false with the reason when it is not there.
+bool LoadVNOFormRow(int formId, TVNOFormRow& form, QString& error);
 // Reads a journal row; false when it is gone.
 bool LoadVNOJournalRow(int rowId, TVNOJournalRow& row);
 

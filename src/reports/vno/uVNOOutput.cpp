@@ -2,6 +2,7 @@
 
 #include "reports/vno/uVNOAlgorithms.h"
 #include "reports/vno/uVNOCalculation.h"
+#include "reports/vno/uVNOHandForms.h"
 
 #include "core/util/uDates.h"
 #include "reports/workbook/uDnF1Book.h"
@@ -147,6 +148,20 @@ bool TVNOWorkbookOutput::OutputPass(int ordinal)
         Book->SetValue(a.Code, cds::Value(a.Itog));
     if (ordinal != 0)
         Book->SetValue(QStringLiteral("Счет"), cds::Value(FCalc.DestCode + QLatin1Char(' ') + FCalc.DestDescr));
+    // The hand-filled forms 125, 725 and 169 have layouts of their own.
+    const QString kind = FCalc.FormKind.left(4);
+    if (kind == QLatin1String("125R") || kind == QLatin1String("725R") || kind == QLatin1String("169R")) {
+        TVNOHandFormOutput hand(FCalc, *Book);
+        hand.OnStatus = FCalc.OnStatus;
+        const bool done = kind == QLatin1String("169R") ? hand.OutputDebtsForm() : hand.OutputAccountKosguSheets();
+        if (!done) {
+            Error = FCalc.Cancelled ? QStringLiteral("Процесс прерван пользователем!")
+                                    : QStringLiteral("Не читаются данные формы отчетности");
+            return false;
+        }
+        Book->SetShowTabs(Book->NumSheets() > 1);
+        return true;
+    }
     QStringList names;
     for (int i = 1; i <= Book->TemplateNameCount(); ++i) {
         QString name;

@@ -20,13 +20,8 @@ protected:
     void SetUp() override
     {
         TVNOSuite<false>::SetUp();
-        TTemplateLayout layout;
-        ASSERT_TRUE(layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/F121.layout"),
-                                         Forms.filePath(QStringLiteral("F121.vts"))))
-            << layout.Error.toStdString();
-        Environment.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
-        Environment.HandOverDir = [this] { return Forms.path(); };
-        Scope = std::make_unique<TDnF1BookEnvironmentScope>(Environment);
+        QString error;
+        ASSERT_TRUE(Folders.Install(error)) << error.toStdString();
         Build.OutputDir = Output.path();
         Build.BudgetMode = true;
         Build.Protocol = [this](int event, int row) {
@@ -47,16 +42,15 @@ protected:
         old.open(QIODevice::WriteOnly);
         old.write("earlier");
     }
-    void TearDown() override { Scope.reset(); }
     QByteArray Saved() const
     {
         QFile f(Output.filePath(QStringLiteral("F_100.VTS")));
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    QTemporaryDir Forms, Output;
-    TDnF1BookEnvironment Environment;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Scope;
+    TVNOFolders Folders;
+    QTemporaryDir& Forms = Folders.Forms;
+    QTemporaryDir& Output = Folders.Output;
     TVNOBuild Build;
     std::vector<std::pair<int, int>> Events;
 };

@@ -6,6 +6,8 @@
 #include "core/data/uSqlText.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "programs/pDnTotals/uTotalsBook.h"
+#include "reports/workbook/uTemplateLayout.h"
+#include "reports/workbook/uDnF1Book.h"
 
 #include <QFile>
 #include <QProcess>
@@ -26,7 +28,8 @@ const char* const kChart = "code,name,parent,group,activity,quantity,currency,of
                            "302.21,Расчеты по услугам связи,302,0,2,0,0,0,70,71,0,0,0,\n"
                            "401,Финансовый результат,,1,3,0,0,0,0,0,0,0,0,\n"
                            "401.20,Расходы текущего финансового года,401,0,3,0,0,0,70,71,0,0,0,\n"
-                           "201.27,Денежные средства в иностранной валюте,201,0,1,0,1,0,0,0,0,0,0,\n";
+                           "201.27,Денежные средства в иностранной валюте,201,0,1,0,1,0,0,0,0,0,0,\n"
+                           "304.04,Внутриведомственные расчеты,,0,2,0,0,0,70,71,0,0,0,\n";
 
 using tTotalsFixture::Entry;
 
@@ -85,6 +88,9 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"),
                             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"),
                             QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
+                            QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"),
+                            QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                            QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
                             QStringLiteral("СПРАВОЧНИК.КОСГУ"),
                             QStringLiteral("СПРАВОЧНИК.КБК")};
     const QString chart = Dir.path() + QStringLiteral("/chart.csv");
@@ -207,6 +213,55 @@ bool TVNODb::WriteJournalRow(int id, int formId, const TValues& more)
     for (const auto& [k, x] : more)
         r[k] = x;
     return InsertRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), r);
+}
+
+std::map<QString, QStringList> Cells(const QString& file)
+{
+    std::map<QString, QStringList> result;
+    TF1Book61 book;
+    book.Read(file);
+    for (int s = 1; s <= book.NumSheets(); ++s) {
+        book.SetSheet(s);
+        QStringList& cells = result[book.SheetName(s)];
+        for (int r = 1; r <= book.LastRow(); ++r)
+            for (int c = 1; c <= book.LastCol(); ++c)
+                if (!book.EntryRC(r, c).isEmpty())
+                    cells << QStringLiteral("%1:%2=%3").arg(r).arg(c).arg(book.EntryRC(r, c));
+    }
+    return result;
+}
+
+bool TVNOFolders::Install(QString& error)
+{
+    TTemplateLayout layout;
+    if (!layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/F121.layout"),
+                              Forms.filePath(QStringLiteral("F121.vts")))) {
+        error = layout.Error;
+        return false;
+    }
+    FEnvironment.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
+    FEnvironment.HandOverDir = [this] { return Forms.path(); };
+    FScope = std::make_unique<TDnF1BookEnvironmentScope>(FEnvironment);
+    return true;
+}
+
+QStringList TVNODb::Rows(const QString& tableKey, const QStringList& columns)
+{
+    QStringList out;
+    TDnDataSet set(nullptr, tableKey);
+    if (!set.IsReady || !set.Open())
+        return {QStringLiteral("<unreadable>")};
+    set.ctClientDataSet1->SetIndexFieldNames(QStringLiteral("ID_"));
+    for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next()) {
+        QStringList row;
+        for (const QString& c : columns) {
+            const cds::Value v = set.GetFieldValue(QLatin1Char('_') + c + QLatin1Char('_'));
+            row << c + QLatin1Char('=') +
+                       (v.kind() == cds::Value::Kind::Date || v.kind() == cds::Value::Kind::DateTime ? v.toDate().toString(Qt::ISODate) : v.toString().trimmed());
+        }
+        out << row.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 QString TVNODb::HledgerBalance(const QString& account, const QDate& from, const QDate& to, const QString& extra)

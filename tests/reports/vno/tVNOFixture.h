@@ -10,6 +10,7 @@
 #include "reports/vno/uVNOCalculation.h"
 
 #include "core/util/uMessageBox.h"
+#include "reports/workbook/uDnF1BookEnvironment.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ enum : int {
     Acc30221 = 7,
     Acc401 = 8,
     Acc40120 = 9,
-    Acc20127 = 10
+    Acc20127 = 10,
+    Acc30404 = 11
 };
 // Budget classification (class 1 КД and class 0 ФКР) and КОСГУ (group 200 holds
 // 211 and 221).
@@ -59,6 +61,8 @@ public:
     // The hledger balance of an account tree over the posted entries, as
     // "-123.45" text of the sum of its debit less credit in [from, to] (hledger's
     // own arithmetic), or empty.
+    // The rows of a table as "column=value" texts of the given columns, in id order.
+    QStringList Rows(const QString& tableKey, const QStringList& columns);
     QString HledgerBalance(const QString& account, const QDate& from, const QDate& to,
                            const QString& extra = QString());
 };
@@ -68,6 +72,9 @@ cds::Value S(const char* text);
 template <bool Dbf>
 class TVNOSuite : public ::testing::Test
 {
+public:
+    static const char* Storage() { return Dbf ? "dbf" : "fb"; }
+
 protected:
     static TVNODb* Db;
     static void SetUpTestSuite()
@@ -91,6 +98,7 @@ protected:
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")));
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ")));
         ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
+        ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ")));
     }
     // Writes the form (id 10, code "0503_F121" unless given) with its variables and algorithms and
     // its journal row (id 100), and loads them in budget mode.
@@ -116,6 +124,23 @@ TValues Var(const char* code, const char* type, const char* side, int account, c
 TValues Alg(const char* code, const char* index, const char* text, const TValues& more = {});
 // A variable's value in roubles after a run (-999999 when the form has no such variable).
 double Value(TVNOCalculation& calc, const char* code);
+
+// The fixture form's template written into a forms folder that the workbooks read, and an
+// output-forms folder; both live while the object does.
+class TVNOFolders
+{
+public:
+    // False with the reason when the template cannot be written.
+    bool Install(QString& error);
+    QTemporaryDir Forms, Output;
+
+private:
+    TDnF1BookEnvironment FEnvironment;
+    std::unique_ptr<TDnF1BookEnvironmentScope> FScope;
+};
+
+// The texts of the sheets of a saved workbook, "row:col=text" per non-empty cell, by sheet name.
+std::map<QString, QStringList> Cells(const QString& file);
 
 // Each suite runs on both storages.
 using TVNOStorages = ::testing::Types<TVNOSuite<false>, TVNOSuite<true>>;

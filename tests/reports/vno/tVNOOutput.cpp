@@ -24,35 +24,12 @@ protected:
     void SetUp() override
     {
         TSuite::SetUp();
-        TTemplateLayout layout;
-        ASSERT_TRUE(layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/F121.layout"),
-                                         Forms.filePath(QStringLiteral("F121.vts"))))
-            << layout.Error.toStdString();
-        Environment.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
-        Environment.HandOverDir = [this] { return Forms.path(); };
-        Scope = std::make_unique<TDnF1BookEnvironmentScope>(Environment);
+        QString error;
+        ASSERT_TRUE(Folders.Install(error)) << error.toStdString();
     }
-    void TearDown() override { Scope.reset(); }
-    QTemporaryDir Forms, Output;
-    TDnF1BookEnvironment Environment;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Scope;
-
-    // The texts of the sheets of a saved workbook, "row:col=text" per non-empty cell.
-    static std::map<QString, QStringList> Cells(const QString& file)
-    {
-        std::map<QString, QStringList> result;
-        TF1Book61 book;
-        book.Read(file);
-        for (int s = 1; s <= book.NumSheets(); ++s) {
-            book.SetSheet(s);
-            QStringList& cells = result[book.SheetName(s)];
-            for (int r = 1; r <= book.LastRow(); ++r)
-                for (int c = 1; c <= book.LastCol(); ++c)
-                    if (!book.EntryRC(r, c).isEmpty())
-                        cells << QStringLiteral("%1:%2=%3").arg(r).arg(c).arg(book.EntryRC(r, c));
-        }
-        return result;
-    }
+    TVNOFolders Folders;
+    QTemporaryDir& Forms = Folders.Forms;
+    QTemporaryDir& Output = Folders.Output;
 };
 TYPED_TEST_SUITE(VNOOutput, TVNOStorages);
 
@@ -77,7 +54,7 @@ TYPED_TEST(VNOOutput, FilledWorkbookSavedWholeAndReadBack)
     EXPECT_EQ(path, this->Output.filePath(QStringLiteral("F_100.VTS")));
     EXPECT_EQ(QDir(this->Output.path()).entryList(QDir::Files), QStringList{QStringLiteral("F_100.VTS")});
 
-    const auto cells = this->Cells(path);
+    const auto cells = Cells(path);
     ASSERT_EQ(cells.size(), 2u);
     const QStringList report = cells.at(QStringLiteral("Отчет"));
     ASSERT_GE(report.size(), 6);

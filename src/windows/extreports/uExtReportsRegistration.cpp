@@ -1,0 +1,85 @@
+#include "windows/extreports/uExtReportsRegistration.h"
+
+#include "core/data/uDataContext.h"
+#include "core/util/uMessageBox.h"
+#include "reports/vno/uVNOJournalRows.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "windows/extreports/uJournalForm.h"
+#include "windows/extreports/uJournalFormForm.h"
+#include "windows/journals/uInterchange.h"
+
+namespace {
+
+// The window of one reporting form, installed by its own subsystem under this class name.
+const QString kReportWindow = QStringLiteral("TR2130RepForm");
+
+// TVNOReport.ShowForm: modes 1 and 2 need the row; 4 makes a new row of the form and 5 a copy of
+// the row, with the journal's legal entity and sector (the user's default one when it shows all).
+bool ShowExternalReport(TVNOReport& report, int mode)
+{
+    auto* journal = qobject_cast<TJournalForm*>(report.parent());
+    if (mode == 1 || mode == 2) {
+        TVNOJournalRow row;
+        if (report.JournalRowId == 0 || !LoadVNOJournalRow(report.JournalRowId, row)) {
+            ShowMessageBox(QStringLiteral("Ошибка доступа к отчету!\rОбновите выборку!"), QStringLiteral("Отчет"),
+                           MB_ICONERROR);
+            return false;
+        }
+    } else if (mode == 4 || mode == 5) {
+        TDnDataContext* ctx = DnDataContext();
+        TVNOJournalRows rows;
+        rows.OutputDir = VNOOutputFormsDir();
+        const int legalEntity = journal ? journal->LegalEntityFilter : -1;
+        const int sector = journal ? journal->SectorFilter : -1;
+        rows.LegalEntity = legalEntity > 0 ? legalEntity : (ctx ? ctx->DefaultLegalEntity() : 0);
+        rows.Sector = sector > 0 ? sector : 0;
+        const int id = mode == 4 ? rows.Insert(report.FormId) : rows.Copy(report.JournalRowId);
+        if (id == 0) {
+            ShowMessageBox(rows.Error, QStringLiteral("Отчет"), MB_ICONERROR);
+            return false;
+        }
+        report.JournalRowId = id;
+    } else {
+        return false;
+    }
+    if (!MDIFormFactory().IsRegistered(kReportWindow)) {
+        // Without the form's window a new or copied row stays in the journal for the user to fill
+        // in there; an existing one cannot be opened.
+        if (mode == 4 || mode == 5)
+            return true;
+        ShowObjectNotAvailable(QStringLiteral("Окно формы отчетности"));
+        return false;
+    }
+    QWidget* window = MDIFormFactory().CreateForm(kReportWindow, &report, report.ReportName, report.WindowIcon,
+                                                  report.WindowName, QStringLiteral("VNO_"), QString());
+    report.WindowHandle = window;
+    return window != nullptr;
+}
+
+}  // namespace
+
+void RegisterExternalReporting()
+{
+    TJournalFormForm::Install();
+    TVNOReport::Route() = ShowExternalReport;
+    TObjectKind kind;
+    kind.Create = [](const TOpenRequest& r) -> QObject* { return new TJournalForm(r.Owner, true, false); };
+    kind.IsReady = [](QObject* o) {
+        auto* journal = qobject_cast<TJournalForm*>(o);
+        return journal && journal->Loaded;
+    };
+    kind.WindowName = [](QObject* o) {
+        auto* journal = qobject_cast<TJournalForm*>(o);
+        return journal ? journal->Code : QString();
+    };
+    kind.SetImageIndex = [](QObject* o, int index) {
+        if (auto* journal = qobject_cast<TJournalForm*>(o))
+            journal->WindowIcon = index;
+    };
+    kind.Show = [](QObject* o, const TOpenRequest&) {
+        auto* journal = qobject_cast<TJournalForm*>(o);
+        return journal && journal->ShowForm(-1);
+    };
+    RegisterObjectKind(QStringLiteral("TJournalForm"), kind);
+}

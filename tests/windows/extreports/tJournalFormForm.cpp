@@ -1,0 +1,284 @@
+// The journal window of reporting forms offscreen, driven by its commands' object names, on both
+// storages: a run from the journal shows the saved workbook in the spreadsheet editor, "Отмена"
+// stops it keeping the earlier workbook, the questions and checks before a run, new and copied
+// rows, and the export mark that needs a workbook.
+
+#include "tVNOFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uClientDataSet.h"
+#include "reports/workbook/uDnF1Book.h"
+#include "reports/workbook/uTableEditorForm.h"
+#include "reports/workbook/uTemplateLayout.h"
+#include "shell/mdi/uDnDBGrid.h"
+#include "windows/extreports/uJournalForm.h"
+#include "windows/extreports/uJournalFormForm.h"
+#include "windows/extreports/uExtReportsRegistration.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+using namespace tVNO;
+
+namespace {
+
+template <class TSuite>
+class JournalFormForm : public TSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TSuite::SetUpTestSuite();
+        TTableEditorForm::Register();
+        RegisterExternalReporting();
+    }
+    void SetUp() override
+    {
+        TSuite::SetUp();
+        QString error;
+        ASSERT_TRUE(Folders.Install(error)) << error.toStdString();
+        this->Db->Host->Config()->FormsOutDir = Output.path() + QLatin1Char('/');
+        ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(10)},
+                                         {"_CODE_", S("0503_F121")},
+                                         {"_DESCR_", S("Отчет о финансовых результатах")},
+                                         {"_ISIFIN_", S("1")}},
+                                        {Var("CASH_E", "Сальдо на конец", "Дебет", Acc201),
+                                         Var("EXP", "Оборот", "Дебет", Acc40120),
+                                         Var("T_DET", "Оборот", "Дебет", Acc40120,
+                                             {{"_IDACCKS_", cds::Value(Acc302)},
+                                              {"_NUMSECT_", S("7")},
+                                              {"_DETKS_", S("1")},
+                                              {"_DETACC_", S("1")}})},
+                                        {Alg("R_CASH", "1", "[CASH_E]"), Alg("R_EXP", "2", "[EXP]"),
+                                         Alg("R_DET", "3", "[T_DET]")}));
+        ASSERT_TRUE(this->Db->WriteJournalRow(100, 10, {{"_FILENAME_", S("0503_F121_100")}, {"_IFIN_", S("УС")}}));
+        Journal = new TJournalForm(nullptr, true, false);
+        ASSERT_TRUE(Journal->Loaded);
+        Window = new TJournalFormForm(Journal, Journal->Title, 0, Journal->Code, Journal->Code);
+        ASSERT_TRUE(Window->GridDataSet);
+        Window->resize(900, 400);
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> editors;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TTableEditorForm*>(w))
+                editors << w;
+        for (const QPointer<QWidget>& w : editors)
+            delete w.data();
+        delete Window.data();
+        SetBudget(false);
+        TSuite::TearDown();
+    }
+    void SetBudget(bool on)
+    {
+        TDnDataSet options(nullptr, QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"));
+        if (!options.IsReady || !options.Open() || options.ctClientDataSet1->IsEmpty())
+            return;
+        options.Edit();
+        options.SetFieldValue(QStringLiteral("_ISBUDJET_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        options.Post();
+        options.ApplyUpdates(false);
+        this->Db->Host->Reload();
+    }
+    void StandOn(int id)
+    {
+        ASSERT_TRUE(Window->GridDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id))));
+        Window->ctDBGrid->SyncFromDataSet();
+    }
+    QString Workbook(int id) const { return Output.filePath(QStringLiteral("0503_F121_%1.VTS").arg(id)); }
+    void WriteOldWorkbook()
+    {
+        QFile old(Workbook(100));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    QByteArray Saved() const
+    {
+        QFile f(Workbook(100));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The boxes shown, "caption: text" a line each.
+    std::string AskedTexts() const
+    {
+        QStringList texts;
+        for (const auto& a : this->Boxes.Asked())
+            texts << a.Caption + QStringLiteral(": ") + a.Text;
+        return texts.join(QLatin1Char('\n')).toStdString();
+    }
+    TVNOFolders Folders;
+    QTemporaryDir& Forms = Folders.Forms;
+    QTemporaryDir& Output = Folders.Output;
+    TJournalForm* Journal = nullptr;
+    QPointer<TJournalFormForm> Window;
+};
+TYPED_TEST_SUITE(JournalFormForm, TVNOStorages);
+
+TYPED_TEST(JournalFormForm, RunFromTheJournalShowsTheSavedWorkbookInTheEditor)
+{
+    this->SetBudget(true);
+    this->StandOn(100);
+    auto* run = this->Window->template findChild<QAction*>(QStringLiteral("cmdGetReport"));
+    ASSERT_NE(run, nullptr);
+    run->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    ASSERT_TRUE(QFile::exists(this->Workbook(100)));
+    auto* editor = qobject_cast<TTableEditorForm*>(this->Window->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Отчет о финансовых результатах"));
+    EXPECT_EQ(editor->FileName, this->Workbook(100));
+    // The editor shows the computed values (the calculation's own tests work them out by hand).
+    TF1Book61& book = editor->Book();
+    book.SetSheet(1);
+    EXPECT_EQ(book.EntryRC(3, 1), QStringLiteral("Расходы"));
+    EXPECT_EQ(book.EntryRC(3, 2), QStringLiteral("400"));
+    EXPECT_EQ(book.EntryRC(4, 2), QStringLiteral("1185"));
+    // The journal and the filled workbook as pictures when DN_SCREENSHOT_DIR names a folder.
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        const QString kind = QString::fromLatin1(TypeParam::Storage());
+        editor->resize(820, 420);
+        this->Window->show();
+        editor->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(editor->grab().save(pictures + QStringLiteral("/vno104-editor-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(this->Window->grab().save(pictures + QStringLiteral("/vno104-journal-") + kind + QStringLiteral(".png")));
+    }
+    // The journal stands on its row; "Открыть отчет" is enabled now that the workbook is there.
+    EXPECT_EQ(this->Window->CurrentRowId(), 100);
+    this->Window->ApplicationEvents1Idle();
+    EXPECT_TRUE(this->Window->cmdOpenForm->isEnabled());
+    EXPECT_FALSE(this->Window->cmdIsBreak->isEnabled());
+
+    // Once the workbook is there the user is asked; "Нет" computes nothing.
+    const QByteArray first = this->Saved();
+    QFile::remove(this->Workbook(100));
+    this->WriteOldWorkbook();
+    this->Boxes.Queue(IDNO);
+    run->trigger();
+    EXPECT_EQ(this->AskedTexts(), "Контроль: Отчет уже сформирован. Данные отчета буду потеряны. Продожить?");
+    EXPECT_EQ(this->Saved(), QByteArray("earlier"));
+    // "Да" replaces it.
+    this->Boxes.Queue(IDYES);
+    run->trigger();
+    EXPECT_EQ(this->Saved().size(), first.size());
+    EXPECT_NE(this->Saved(), QByteArray("earlier"));
+}
+
+TYPED_TEST(JournalFormForm, CancelStopsTheRunAndKeepsTheEarlierWorkbook)
+{
+    this->StandOn(100);
+    this->WriteOldWorkbook();
+    this->Boxes.Queue(IDYES); // the workbook is there: go on
+    this->Boxes.Queue(IDOK);  // the break is told
+    QPointer<TJournalFormForm> window = this->Window;
+    // "Отмена" comes through the window's messages that the status line lets in.
+    bool closed = true;
+    QTimer::singleShot(0, window, [window, &closed] {
+        EXPECT_TRUE(window->Calculating());
+        closed = window->FormCloseQuery();
+        window->template findChild<QAction*>(QStringLiteral("cmdIsBreak"))->trigger();
+    });
+    this->Window->cmdGetReport->trigger();
+    EXPECT_FALSE(closed); // the window stays while it computes
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(this->Window->Calculating());
+    EXPECT_EQ(this->AskedTexts(), "Контроль: Отчет уже сформирован. Данные отчета буду потеряны. Продожить?\n"
+                                  "Обработка: Процесс прерван пользователем!");
+    EXPECT_EQ(this->Saved(), QByteArray("earlier"));
+    EXPECT_EQ(this->Window->LastEditor.data(), nullptr);
+    EXPECT_EQ(this->Window->cmdIsBreak->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    // Without a run "Отмена" does nothing.
+    this->Window->cmdIsBreak->trigger();
+    EXPECT_EQ(this->Boxes.Asked().size(), 2u);
+}
+
+TYPED_TEST(JournalFormForm, ChecksBeforeARun)
+{
+    // In budget mode a form by source of finance needs the row's source.
+    this->SetBudget(true);
+    ASSERT_TRUE(this->Db->WriteJournalRow(101, 10, {{"_FILENAME_", S("0503_F121_101")}}));
+    this->Window->cmdRefresh->trigger();
+    this->StandOn(101);
+    this->Boxes.Queue(IDOK);
+    this->Window->cmdGetReport->trigger();
+    EXPECT_EQ(this->AskedTexts(), "Контроль: Не выбран источник финансирования!");
+    EXPECT_FALSE(QFile::exists(this->Workbook(101)));
+    // A row whose file name would leave the output folder is refused before any file is touched.
+    ASSERT_TRUE(this->Db->WriteJournalRow(102, 10, {{"_FILENAME_", S("../0503_F121_102")}, {"_IFIN_", S("БТ")}}));
+    this->Window->cmdRefresh->trigger();
+    this->StandOn(102);
+    this->Boxes.Queue(IDOK);
+    this->Window->cmdGetReport->trigger();
+    ASSERT_EQ(this->Boxes.Asked().size(), 2u);
+    EXPECT_TRUE(this->Boxes.Asked().back().Text.startsWith(QStringLiteral("Недопустимое имя"))) << this->AskedTexts();
+    EXPECT_FALSE(QFile::exists(this->Output.filePath(QStringLiteral("../0503_F121_102.VTS"))));
+}
+
+TYPED_TEST(JournalFormForm, NewAndCopiedRowsAndTheExportMark)
+{
+    TJournalFormForm::ChooseFormHook() = [] { return 10; };
+    this->Window->template findChild<QAction*>(QStringLiteral("cmdAddElement"))->trigger();
+    TJournalFormForm::ChooseFormHook() = nullptr;
+    const int made = this->Window->CurrentRowId();
+    EXPECT_NE(made, 100);
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(this->Window->GridDataSet->GetFieldValue(QStringLiteral("_FILENAME_")).toString(),
+              QStringLiteral("0503_F121_%1").arg(made));
+    // The copy of row 100 takes its source of finance and gets its own file name.
+    this->StandOn(100);
+    this->Window->template findChild<QAction*>(QStringLiteral("cmdCopy"))->trigger();
+    const int copy = this->Window->CurrentRowId();
+    EXPECT_NE(copy, 100);
+    EXPECT_NE(copy, made);
+    EXPECT_EQ(this->Window->GridDataSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed(), QStringLiteral("УС"));
+
+    // The export mark needs the row's workbook.
+    this->StandOn(100);
+    TDnDBGrid* grid = this->Window->ctDBGrid;
+    for (int i = 1; i <= grid->ColumnCount(); ++i)
+        if (grid->FieldOfIndex(i) && grid->FieldOfIndex(i)->FieldName() == QLatin1String("ISOUT_"))
+            grid->SetSelectedIndex(i);
+    if (!grid->SelectedField() || grid->SelectedField()->FieldName() != QLatin1String("ISOUT_")) {
+        grid->AddColumn(QStringLiteral("ISOUT_"), 0);
+        grid->SetSelectedIndex(grid->ColumnCount());
+    }
+    ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("ISOUT_"));
+    this->Boxes.Queue(IDOK);
+    EXPECT_FALSE(this->Window->ToggleFlagField());
+    EXPECT_EQ(this->AskedTexts(), "Выгружать нельзя: Для этой формы нет сформированного файла!");
+    this->WriteOldWorkbook();
+    EXPECT_TRUE(this->Window->ToggleFlagField());
+    EXPECT_TRUE(this->Db->Rows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), {"ID", "ISOUT"}).contains(QStringLiteral("ID=100 ISOUT=1")));
+}
+
+TYPED_TEST(JournalFormForm, OpenShowsTheWorkbookInHandTableModeForHandTables)
+{
+    // A form "F769" is edited as a hand table; the ordinary form is not.
+    ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(11)}, {"_CODE_", S("0503_F769")}, {"_DESCR_", S("Сведения 769")}},
+                                    {}, {}));
+    ASSERT_TRUE(this->Db->WriteJournalRow(103, 11, {{"_FILENAME_", S("0503_F769_103")}}));
+    this->Window->cmdRefresh->trigger();
+    struct TCase
+    {
+        int Row;
+        const char* File;
+        bool HandTable;
+    };
+    for (const TCase& c : {TCase{100, "0503_F121_100.VTS", false}, TCase{103, "0503_F769_103.VTS", true}}) {
+        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/F169R.vts"), this->Output.filePath(QString::fromLatin1(c.File)));
+        this->StandOn(c.Row);
+        this->Window->ApplicationEvents1Idle();
+        ASSERT_TRUE(this->Window->cmdOpenForm->isEnabled());
+        this->Window->template findChild<QAction*>(QStringLiteral("cmdOpenForm"))->trigger();
+        auto* editor = qobject_cast<TTableEditorForm*>(this->Window->LastEditor.data());
+        ASSERT_NE(editor, nullptr) << c.File;
+        EXPECT_EQ(editor->HandTableMode, c.HandTable) << c.File;
+        EXPECT_EQ(editor->FileName, this->Output.filePath(QString::fromLatin1(c.File)));
+    }
+    EXPECT_EQ(this->AskedTexts(), "");
+}
+
+}  // namespace
