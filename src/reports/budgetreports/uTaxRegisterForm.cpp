@@ -63,6 +63,12 @@ int ChartIdByCode(const QString& code)
     return AccountIdByCode(code);
 }
 
+QDate DateOf(TDnDataSet& set, const QString& key)
+{
+    const QDate d = set.GetFieldValue(key).toDate();
+    return IsZeroDate(d) ? QDate() : d;
+}
+
 int AverageMonthsBetween(const QDate& from, const QDate& to)
 {
     if (!from.isValid() || !to.isValid())
@@ -86,10 +92,7 @@ int TTaxRegisterForm::ParamId(const QString& key) const
 
 QDate TTaxRegisterForm::ParamDate(const QString& key) const
 {
-    if (!ParamRecord)
-        return {};
-    const QDate d = ParamRecord->GetFieldValue(key).toDate();
-    return IsZeroDate(d) ? QDate() : d;
+    return ParamRecord ? DateOf(*ParamRecord, key) : QDate();
 }
 
 QString TTaxRegisterForm::ParamText(const QString& key) const

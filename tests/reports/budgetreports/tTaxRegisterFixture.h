@@ -221,6 +221,42 @@ void TTaxFormSuite<Dbf>::Build()
     Entry("p_mat", d(22), QStringLiteral("Н20.01"), {ids["cs_mat"]}, m10, {mat}, 400, 0, QStringLiteral("Сырье в производство"), QStringLiteral("Т-1"), 9301);
     Entry("p_dist", d(27), QStringLiteral("Н20.01"), {ids["cs_tr"]}, QStringLiteral("Н25.01"), {ids["cs_tr"]}, 150, 0, QStringLiteral("Распределение"), QStringLiteral("Т-2"), 9302);
     Entry("p_gen", d(23), QStringLiteral("Н25.01"), {ids["cs_mat"]}, m10, {mat}, 90, 0, QStringLiteral("Сырье цеху"), QStringLiteral("Т-3"), 9303);
+
+    // A fixed asset and an intangible asset with their cards and tax history.
+    const QString assets = QStringLiteral("СПРАВОЧНИК.ОС");
+    Book("os", assets, {{QStringLiteral("DESCR_"), QStringLiteral("Станок")}, {QStringLiteral("CODE_"), QStringLiteral("ОС-7")}, {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}});
+    Book("nma", assets, {{QStringLiteral("DESCR_"), QStringLiteral("Программа")}, {QStringLiteral("CODE_"), QStringLiteral("НМА-3")}, {QStringLiteral("TYPENFA_"), QStringLiteral("НМА")}});
+    const QString cards = QStringLiteral("РЕГИСТР.ОС");
+    ids.insert(QStringLiteral("card_os"), this->Host().AddRow(cards, {{QStringLiteral("IDNOM_"), ids["os"]}, {QStringLiteral("IDURL_"), w.Entity},
+        {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE0_"), QDate(2024, 12, 20)}, {QStringLiteral("DOCDATE1_"), QDate(2024, 12, 25)},
+        {QStringLiteral("CONDITION_"), QStringLiteral("1")}}));
+    ids.insert(QStringLiteral("card_nma"), this->Host().AddRow(cards, {{QStringLiteral("IDNOM_"), ids["nma"]}, {QStringLiteral("IDURL_"), w.Entity},
+        {QStringLiteral("TYPENFA_"), QStringLiteral("НМА")}, {QStringLiteral("DOCDATE0_"), QDate(2024, 11, 5)}, {QStringLiteral("DOCDATE1_"), QDate(2024, 11, 10)},
+        {QStringLiteral("CONDITION_"), QStringLiteral("5")}, {QStringLiteral("DOCDATE5_"), QDate(2025, 3, 31)}, {QStringLiteral("DOCCODE5_"), QStringLiteral("АКТ-9")}}));
+    const int direct = AccountIdByCode(QStringLiteral("Н20.01")), indirect = AccountIdByCode(QStringLiteral("Н26.02"));
+    auto state = [&](int card, const QDate& date, const char* number, int document, double bs, double am, const char* coefficient,
+                     bool excluded, int account) {
+        QVariantMap v{{QStringLiteral("CONNECT_"), card}, {QStringLiteral("DOCDATE_"), date}, {QStringLiteral("DOCTIME_"), QStringLiteral("12:00:00")},
+                      {QStringLiteral("DOCNUM_"), QString::fromUtf8(number)}, {QStringLiteral("IDDOC_"), document},
+                      {QStringLiteral("SUMNUBS_"), bs}, {QStringLiteral("SUMNUAM_"), am}, {QStringLiteral("NSPECKF_"), QString::fromUtf8(coefficient)},
+                      {QStringLiteral("ISNONAMOR_"), excluded ? QStringLiteral("1") : QStringLiteral("0")},
+                      {QStringLiteral("IDACCNZT_"), account}, {QStringLiteral("IDANL1NZT_"), account == 0 ? 0 : ids["cs_mat"]},
+                      {QStringLiteral("IDURL_"), w.Entity}};
+        EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), v), 0);
+    };
+    const int os = ids["card_os"], nma = ids["card_nma"];
+    state(os, QDate(2024, 12, 20), "ОС-1", 9401, 120000, 0, "", false, direct);
+    state(os, QDate(2025, 1, 31), "А-1", 9402, 120000, 2000, "", false, direct);
+    state(os, QDate(2025, 2, 28), "А-2", 9403, 120000, 4000, "2", false, indirect);
+    state(os, QDate(2025, 3, 10), "М-1", 9404, 150000, 4000, "2", false, indirect);
+    state(os, QDate(2025, 3, 15), "К-1", 9405, 150000, 4000, "2", true, indirect);
+    state(os, QDate(2025, 4, 20), "К-2", 9406, 150000, 4000, "2", false, indirect);
+    state(os, QDate(2025, 4, 30), "А-4", 9407, 150000, 6500, "2", false, indirect);
+    state(os, QDate(2025, 5, 31), "А-5", 9408, 150000, 9000, "2", false, indirect);
+    state(nma, QDate(2024, 11, 10), "НМА-1", 9501, 36000, 0, "", false, 0);
+    state(nma, QDate(2025, 1, 31), "А-1", 9502, 36000, 2000, "", false, 0);
+    state(nma, QDate(2025, 2, 28), "А-2", 9503, 36000, 3000, "1.5", false, 0);
+    state(nma, QDate(2025, 3, 31), "А-3", 9504, 36000, 4000, "1.5", false, 0);
 }
 
 using Storages = ::testing::Types<std::false_type, std::true_type>;

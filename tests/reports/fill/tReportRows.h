@@ -3,6 +3,7 @@
 // the configuration exported as a journal for hledger.
 
 #include "core/data/uDnDataSet.h"
+#include "core/util/uDates.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "platform/cds/uClientDataSet.h"
 
@@ -25,7 +26,7 @@ inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
             else if (key.contains(QStringLiteral("SUM")))
                 cells << QString::number(v.toDouble(), 'f', 2);
             else if (key.contains(QStringLiteral("DATE")))
-                cells << v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+                cells << (IsZeroDate(v.toDate()) ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy")));
             else if (v.isNumber())
                 cells << QString::number(v.toInt());
             else
