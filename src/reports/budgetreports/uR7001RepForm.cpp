@@ -179,13 +179,7 @@ void TR7001RepForm::FormCreate()
                                         : CashDisposalTable(CashAccounts, ChartIdsByCodes, kindId);
     }
     if (key == kWages) {
-        auto groupId = [this](const QString& kind) {
-            for (const TBookRow& r : ExpenseGroups)
-                if (r.Kind.compare(kind, Qt::CaseInsensitive) == 0)
-                    return r.Id;
-            return 0;
-        };
-        Classification = WageExpenseTable(ChartIdsByCodes, groupId);
+        Classification = WageExpenseTable(ChartIdsByCodes, [this](const QString& kind) { return GroupIdByKind(kind); });
     }
     if (key == kDirect) {
         ctPanelRepType->show();

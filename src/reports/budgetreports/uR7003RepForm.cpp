@@ -45,18 +45,9 @@ void TR7003RepForm::FormCreate()
 {
     PrepareTaxForm();
     const QString key = ReportKey();
-    ctPanelOSNMA = new QFrame(ctPanelMain);
-    ctPanelOSNMA->setObjectName(QStringLiteral("ctPanelOSNMA"));
-    auto* layout = new QVBoxLayout(ctPanelOSNMA);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ctRefChoiceFrameOSNMA = new TRefChoiceFrame(ctPanelOSNMA);
-    ctRefChoiceFrameOSNMA->setObjectName(QStringLiteral("ctRefChoiceFrameOSNMA"));
-    ctRefChoiceFrameOSNMA->ctLabel->setText(key == kIntangibleKey ? QStringLiteral("НМА:") : QStringLiteral("ОС:"));
-    ctRefChoiceFrameOSNMA->RefTableKey = QStringLiteral("СПРАВОЧНИК.ОС");
-    if (ParamRecordReady(ParamRecord))
-        ctRefChoiceFrameOSNMA->SetDataSource(ParamRecord, QStringLiteral("IDNOM_"));
-    ctRefChoiceFrameOSNMA->Init();
-    layout->addWidget(ctRefChoiceFrameOSNMA);
+    ctRefChoiceFrameOSNMA = NewChoiceFrame(ctPanelOSNMA, "ctPanelOSNMA", "ctRefChoiceFrameOSNMA",
+                                           key == kIntangibleKey ? QStringLiteral("НМА:") : QStringLiteral("ОС:"), QStringLiteral("IDNOM_"),
+                                           QStringLiteral("СПРАВОЧНИК.ОС"));
     if (auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout())) {
         main->addWidget(ctPanelOSNMA);
         main->addStretch(1);

@@ -1,6 +1,8 @@
 #include "reports/budgetreports/uTaxRegisterForm.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
+#include "windows/references/uRefChoiceFrame.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -15,6 +17,8 @@
 #include "shell/mainwindow/uShellServices.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -187,6 +191,33 @@ int TTaxRegisterForm::AnalyticPosition(int accountId, const QString& tableKey)
         if (AnalyticBook(accountId, p) == tableKey)
             return p;
     return 0;
+}
+
+int TTaxRegisterForm::GroupIdByKind(const QString& kind)
+{
+    for (const auto& [id, value] : BookColumn(QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"), QStringLiteral("_KIND_")).asKeyValueRange())
+        if (value.toString().trimmed().compare(kind, Qt::CaseInsensitive) == 0)
+            return id;
+    return 0;
+}
+
+TRefChoiceFrame* TTaxRegisterForm::NewChoiceFrame(QFrame*& panel, const char* panelName, const char* frameName, const QString& caption,
+                                                  const QString& field, const QString& book)
+{
+    panel = new QFrame(ctPanelMain);
+    panel->setObjectName(QString::fromLatin1(panelName));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TRefChoiceFrame(panel);
+    frame->setObjectName(QString::fromLatin1(frameName));
+    frame->ctLabel->setText(caption);
+    frame->RefTableKey = book;
+    if (ParamRecordReady(ParamRecord))
+        frame->SetDataSource(ParamRecord, field);
+    frame->Init();
+    layout->addWidget(frame);
+    panel->hide();
+    return frame;
 }
 
 int TTaxRegisterForm::EntryId(const QString& key) const

@@ -25,6 +25,7 @@
 #include <memory>
 
 class TDnDataSet;
+class TRefChoiceFrame;
 
 // The whole numbers of a stored id list ("12,5,7"); parts that are not whole numbers are left out
 // and named in `rejected`.
@@ -76,6 +77,11 @@ public:
     QString AnalyticBook(int accountId, int position);
     // The position (1..5) at which an account keeps the book; 0 when it keeps none.
     int AnalyticPosition(int accountId, const QString& tableKey);
+    // The id of the expense-kind group with the kind (compared in upper case); 0 when none.
+    int GroupIdByKind(const QString& kind);
+    // A choice frame of the form on a panel of its own, bound to a column of the parameter row.
+    TRefChoiceFrame* NewChoiceFrame(QFrame*& panel, const char* panelName, const char* frameName, const QString& caption,
+                                    const QString& field, const QString& book);
     // A column of the current entry ("_IDANL" + position + side, e.g. ("_IDANL", 3, "CT_")).
     int EntryId(const QString& key) const;
     int EntryAnalytic(int position, const QString& side) const;

@@ -232,7 +232,8 @@ void TTaxFormSuite<Dbf>::Build()
         {QStringLiteral("CONDITION_"), QStringLiteral("1")}}));
     ids.insert(QStringLiteral("card_nma"), this->Host().AddRow(cards, {{QStringLiteral("IDNOM_"), ids["nma"]}, {QStringLiteral("IDURL_"), w.Entity},
         {QStringLiteral("TYPENFA_"), QStringLiteral("НМА")}, {QStringLiteral("DOCDATE0_"), QDate(2024, 11, 5)}, {QStringLiteral("DOCDATE1_"), QDate(2024, 11, 10)},
-        {QStringLiteral("CONDITION_"), QStringLiteral("5")}, {QStringLiteral("DOCDATE5_"), QDate(2025, 3, 31)}, {QStringLiteral("DOCCODE5_"), QStringLiteral("АКТ-9")}}));
+        {QStringLiteral("CONDITION_"), QStringLiteral("5")}, {QStringLiteral("DOCDATE5_"), QDate(2025, 3, 31)}, {QStringLiteral("DOCCODE5_"), QStringLiteral("АКТ-9")},
+        {QStringLiteral("NAMSPOSOB_"), QStringLiteral("1")}, {QStringLiteral("NSPECKF_"), QStringLiteral("1.5")}}));
     const int direct = AccountIdByCode(QStringLiteral("Н20.01")), indirect = AccountIdByCode(QStringLiteral("Н26.02"));
     auto state = [&](int card, const QDate& date, const char* number, int document, double bs, double am, const char* coefficient,
                      bool excluded, int account) {
@@ -242,6 +243,11 @@ void TTaxFormSuite<Dbf>::Build()
                       {QStringLiteral("ISNONAMOR_"), excluded ? QStringLiteral("1") : QStringLiteral("0")},
                       {QStringLiteral("IDACCNZT_"), account}, {QStringLiteral("IDANL1NZT_"), account == 0 ? 0 : ids["cs_mat"]},
                       {QStringLiteral("IDURL_"), w.Entity}};
+        if (card == ids["card_nma"]) {
+            v.insert(QStringLiteral("DOCDATE1_"), QDate(2024, 11, 10));
+            v.insert(QStringLiteral("NSROKPI_"), 36);
+            v.insert(QStringLiteral("TYPENFA_"), QStringLiteral("НМА"));
+        }
         EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), v), 0);
     };
     const int os = ids["card_os"], nma = ids["card_nma"];
@@ -257,6 +263,41 @@ void TTaxFormSuite<Dbf>::Build()
     state(nma, QDate(2025, 1, 31), "А-1", 9502, 36000, 2000, "", false, 0);
     state(nma, QDate(2025, 2, 28), "А-2", 9503, 36000, 3000, "1.5", false, 0);
     state(nma, QDate(2025, 3, 31), "А-3", 9504, 36000, 4000, "1.5", false, 0);
+
+    // March: voluntary insurance of the employee (contracts of kinds 2 and 4 paid and written off to
+    // a cost account, a premium credited back), wages into production and a deferred wage of kind 1.
+    Book("cs_ins2", items, {{QStringLiteral("DESCR_"), QStringLiteral("Страхование жизни")},
+                            {QStringLiteral("IDVIDRASH_"), [&] {
+                                 TDnDataSet g(nullptr, groups);
+                                 g.Open();
+                                 g.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ДОБР_СТРАХ_ПО_ДОГ_ДОЛГОСТОЧ_СТРАХ_ЖИЗНИ_РАБОТНИКОВ")), true, cds::LocateDefault);
+                                 return RefIdOf(g.GetFieldValue(QStringLiteral("_ID_")));
+                             }()}});
+    Book("cs_ins4", items, {{QStringLiteral("DESCR_"), QStringLiteral("Страхование от несчастных случаев")},
+                            {QStringLiteral("IDVIDRASH_"), [&] {
+                                 TDnDataSet g(nullptr, groups);
+                                 g.Open();
+                                 g.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ДОБР_ЛИЧ_СТРАХ_НА_СЛ_СМЕРТИ_ИЛИ_УТР_ТРУД")), true, cds::LocateDefault);
+                                 return RefIdOf(g.GetFieldValue(QStringLiteral("_ID_")));
+                             }()}});
+    const QString deferred = QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ");
+    Book("rbp2", deferred, {{QStringLiteral("DESCR_"), QStringLiteral("Полис жизни")}, {QStringLiteral("NSR_"), QStringLiteral("2")},
+                            {QStringLiteral("BDATE_"), QDate(2025, 1, 1)}, {QStringLiteral("EDATE_"), QDate(2025, 12, 31)}});
+    Book("rbp4", deferred, {{QStringLiteral("DESCR_"), QStringLiteral("Полис НС")}, {QStringLiteral("NSR_"), QStringLiteral("4")},
+                            {QStringLiteral("BDATE_"), QDate(2025, 3, 15)}, {QStringLiteral("EDATE_"), QDate(2026, 3, 14)}});
+    Book("rbp1", deferred, {{QStringLiteral("DESCR_"), QStringLiteral("Отпускные будущих месяцев")}, {QStringLiteral("NSR_"), QStringLiteral("1")}});
+    auto march = [](int day) { return QDate(2025, 3, day); };
+    const QString n9702 = QStringLiteral("Н97.02");
+    Entry("i_pay2", march(2), n9702, {ids["rbp2"], emp}, QStringLiteral(" 51"), {}, 12000, 0, QStringLiteral("Взнос"), QStringLiteral("П-1"), 9601,
+          QStringLiteral("НУ"), bu);
+    Entry("i_pay4", march(3), n9702, {ids["rbp4"], emp}, QStringLiteral(" 51"), {}, 20000, 0, QStringLiteral("Взнос"), QStringLiteral("П-2"), 9602,
+          QStringLiteral("НУ"), bu);
+    Entry("i_off4a", march(28), QStringLiteral("Н26.02"), {ids["cs_ins4"]}, n9702, {ids["rbp4"], emp}, 7000, 0, QStringLiteral("Списание"), QStringLiteral("С-1"), 9603);
+    Entry("i_off4b", march(28), QStringLiteral("Н26.02"), {ids["cs_ins4"]}, n9702, {ids["rbp4"], emp}, 7000, 0, QStringLiteral("Списание"), QStringLiteral("С-2"), 9604);
+    Entry("i_off2", march(28), QStringLiteral("Н26.02"), {ids["cs_ins2"]}, n9702, {ids["rbp2"], emp}, 1000, 0, QStringLiteral("Списание"), QStringLiteral("С-3"), 9605);
+    Entry("i_back", march(27), QStringLiteral("Н99.01"), {}, QStringLiteral("Н26.02"), {ids["cs_ins2"]}, 300, 0, QStringLiteral("Сторно"), QStringLiteral("С-4"), 9606);
+    Entry("i_wage", march(25), QStringLiteral("Н20.01"), {ids["cs_w"]}, QStringLiteral("Н70"), {emp}, 100000, 0, QStringLiteral("Зарплата цеха"), QStringLiteral("З-4"), 9607);
+    Entry("i_rbp1", march(26), QStringLiteral("Н20.01"), {ids["cs_w"]}, QStringLiteral("Н97.21"), {ids["rbp1"]}, 5000, 0, QStringLiteral("Отпускные"), QStringLiteral("З-5"), 9608);
 }
 
 using Storages = ::testing::Types<std::false_type, std::true_type>;
