@@ -60,6 +60,21 @@ protected:
             list->item(i)->setCheckState(ids.contains(list->item(i)->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
 
+    // The stored parameter rows (key|conditions filter) as the independent readers see them:
+    // isql-fb on the database file, python3-dbfread on the dBASE table.
+    QStringList IndependentParamRows()
+    {
+        if (this->Db->Kind == QLatin1String("INTERBASE"))
+            return tDocumentFixture::IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || TRIM(REPKIND_) || '|' || COALESCE(TRIM(FLTRUPV_), '') "
+                                                                           "FROM REPH7001 ORDER BY REPKIND_"));
+        const QString file = QDir(this->Db->Location()).filePath(QStringLiteral("REPH7001.DBF"));
+        QStringList rows = tDocumentFixture::DbfRows(file, {QStringLiteral("REPKIND_"), QStringLiteral("FLTRUPV_")});
+        for (QString& r : rows)
+            r = r.section(QLatin1Char('|'), 0, 0).trimmed() + QLatin1Char('|') + r.section(QLatin1Char('|'), 1).trimmed();
+        rows.sort();
+        return rows;
+    }
+
     // The stored rows of the parameter set with the report key.
     static int StoredRows(const QString& key)
     {
@@ -113,6 +128,9 @@ TYPED_TEST(R7001RepForm, PropertyReceiptsKeepReturnsWithTheirSignsAndTheTicksAsI
     EXPECT_EQ(form->ParamText(QStringLiteral("_FLTRUPV_")), buy);
     delete form;
     EXPECT_EQ(this->StoredRows(QStringLiteral("ОТЧЕТ.НР_ПОСТУПЛЕНИЕ_ИМУЩЕСТВА")), 1);
+    const QStringList stored = this->IndependentParamRows();
+    EXPECT_EQ(stored.filter(QStringLiteral("ОТЧЕТ.НР_ПОСТУПЛЕНИЕ_ИМУЩЕСТВА|")),
+              QStringList{QStringLiteral("ОТЧЕТ.НР_ПОСТУПЛЕНИЕ_ИМУЩЕСТВА|") + buy}) << stored.join(QLatin1Char('\n')).toStdString();
 
     // Opened again: the stored tick; every line ticked is stored empty.
     form = this->template Open<TR7001RepForm>(201);
