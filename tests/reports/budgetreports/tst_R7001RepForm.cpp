@@ -8,7 +8,9 @@
 #include "tTaxRegisterFixture.h"
 
 #include "reports/budgetreports/uR7001RepForm.h"
+#include "reports/workbook/uCellDrillDown.h"
 #include "reports/workbook/uDNReportCustom.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -118,6 +120,32 @@ TYPED_TEST(R7001RepForm, PropertyReceiptsKeepReturnsWithTheirSignsAndTheTicksAsI
     for (const QString& amount : {QStringLiteral("100.00"), QStringLiteral("-40.00"), QStringLiteral("70.00"), QStringLiteral("-30.00")})
         EXPECT_TRUE(std::any_of(xls.begin(), xls.end(), [&](const QString& l) { return l.endsWith(QLatin1Char('|') + amount); }))
             << amount.toStdString() << "\n" << xls.join(QLatin1Char('\n')).toStdString();
+
+    // Each row's cells carry its document's link, and a double click opens that document.
+    TF1Book61& book = editor->Book();
+    QStringList links;
+    int returnRow = 0;
+    for (int row = 1; row <= book.LastRow(); ++row) {
+        book.SetSelection(row, 2, row, 2);
+        QString rule, text;
+        book.GetValidation(rule, text);
+        if (rule == QStringLiteral("IDDOC"))
+            links << text;
+        if (text == QStringLiteral("9002"))
+            returnRow = row;
+    }
+    EXPECT_EQ(links, (QStringList{QStringLiteral("9001"), QStringLiteral("9002"), QStringLiteral("9004"), QStringLiteral("9006")}));
+    ASSERT_NE(returnRow, 0);
+    TAppConsole* console = AppConsole();
+    ASSERT_NE(console, nullptr);
+    int opened = 0;
+    const auto previous = console->OpenDocumentHook;
+    console->OpenDocumentHook = [&opened](int id, int) { opened = id; };
+    TCellDrillDown drill(book);
+    book.SetSelection(returnRow, 2, returnRow, 2);
+    EXPECT_TRUE(drill.DoubleClick(returnRow, 2, false));
+    console->OpenDocumentHook = previous;
+    EXPECT_EQ(opened, 9002);
 
     // Only the purchase ticked: stored as its id; the loan and the disposal's return drop out.
     form->ctDnButtonUPV->click();
