@@ -256,6 +256,17 @@ void TTaxRegisterForm::FinishRun()
     } else if (ReportTable) {
         if (ReportTable->IndexFields.isEmpty())
             ReportTable->SetIndexFields(QStringLiteral("_DATE_"));
+        // The rows numbered in their order, anew in each kind of row.
+        int number = 0;
+        QString kind;
+        for (ReportTable->First(); !ReportTable->ctClientDataSet1->Eof(); ReportTable->ctClientDataSet1->Next()) {
+            const QString rowKind = ReportTable->GetFieldValue(QStringLiteral("_ROWTYPE_")).toString().trimmed();
+            number = rowKind == kind ? number + 1 : 1;
+            kind = rowKind;
+            ReportTable->Edit();
+            ReportTable->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(number), true);
+            ReportTable->Post();
+        }
     }
     if (Report) {
         Report->TemplateName = SettingsName;

@@ -409,3 +409,32 @@ TEST(TaxClassification, CashRowsByAccountKindAndCounterparty)
 }
 
 }  // namespace
+
+namespace {
+
+// The direct-cost register's form with the expense-group check list open, and the register built:
+// the list shows every group with its tick, and the built sheet is there to see. With DN_SHOTS set
+// to a folder the two windows are written there as pictures.
+TYPED_TEST(R7001RepForm, TheDirectCostFormShowsItsGroupListAndTheBuiltSheet)
+{
+    TR7001RepForm* form = this->template Open<TR7001RepForm>(206);
+    ASSERT_NE(form, nullptr);
+    form->resize(520, 560);
+    form->ctDnButtonGVR->click();
+    EXPECT_FALSE(form->ctCheckListBoxGVR->isHidden());
+    for (int i = 0; i < form->ctCheckListBoxGVR->count(); ++i)
+        form->ctCheckListBoxGVR->item(i)->setCheckState(Qt::Checked);
+    form->ctComboBoxRepType->setCurrentIndex(1);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->ParamText(QStringLiteral("_FLTRGVR_")), QString());
+    EXPECT_EQ(form->ReportTable->RecordCount(), 3);
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    if (const QString shots = qEnvironmentVariable("DN_SHOTS"); !shots.isEmpty()) {
+        form->grab().save(QDir(shots).filePath(QStringLiteral("direct-costs-form.png")));
+        editor->resize(900, 500);
+        editor->grab().save(QDir(shots).filePath(QStringLiteral("direct-costs-sheet.png")));
+    }
+}
+
+}  // namespace

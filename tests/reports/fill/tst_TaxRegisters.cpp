@@ -76,14 +76,13 @@ TYPED_TEST(TaxRegisters, AListRegisterPrintsEachRowByItsKindAndTotalsEveryAmount
                 sums[size_t(key.mid(4, 1).toInt() - 1)] += value.toDouble();
         }
     const QStringList expected = {
-        QStringLiteral("№ п/п|Наименование нематериального актива|Дата ввода|Первоначальная стоимость|Срок полезного "
-                       "использования, мес.|Норма амортизации, %|Сумма амортизации за месяц|Сумма амортизации за период"),
+        QStringLiteral("№ п/п|Наименование НМА|Дата|Способ начисления|Специальный коэффициент|Стоимость|Месяцев до конца "
+                       "срока|Сумма амортизации"),
         QStringLiteral("1|2|3|4|5|6|7|8"),
-        QStringLiteral("1|Программа для ЭВМ|01.02.2024|1200.00|12.00|8.33|100.00|300.00"),
-        QStringLiteral("|Итого по группе 2||0.00|0.00|0.00|0.00|300.00"),
-        QStringLiteral("2|Товарный знак|01.03.2024|600.00|60.00|1.67|10.00|20.00"),
-        QStringLiteral("Итого|||") + TaxMoney(sums[0]) + u'|' + TaxMoney(sums[1]) + u'|' + TaxMoney(sums[2]) + u'|' + TaxMoney(sums[3])
-            + u'|' + TaxMoney(sum),
+        QStringLiteral("1|Программа для ЭВМ|||1200.00|12.00|1|300.00"),
+        QStringLiteral("|Итого по группе 2|||0.00|0.00|0|300.00"),
+        QStringLiteral("2|Товарный знак|||600.00|60.00|2|20.00"),
+        QStringLiteral("Итого|||||||") + TaxMoney(sum),
     };
     EXPECT_EQ(this->Body(book, 8).mid(0, 6), expected);
     EXPECT_EQ(XlrdRows(book, this->Forms.path(), 8).mid(4, 6), this->Body(book, 8).mid(0, 6));
