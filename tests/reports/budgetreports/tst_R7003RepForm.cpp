@@ -147,3 +147,37 @@ TEST(AssetInfoRows, MonthsOfUseAndTheEdgesOfThePeriod)
 }
 
 }  // namespace
+
+namespace {
+
+// A report key whose print template is turned off: the template choice says so when the form opens,
+// and the form still computes its register.
+TYPED_TEST(R7003RepForm, WithoutATemplateTheFormSaysSoAndStillWorks)
+{
+    auto turn = [](const QString& value) {
+        TDnDataSet templates(nullptr, QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"));
+        templates.AddCondition(QStringLiteral("KIND_ = ") + SqlText::Quote(QStringLiteral("ОТЧЕТ.НР_ИНФОРМАЦИЯ_НМА")), true);
+        ASSERT_TRUE(templates.Open());
+        ASSERT_GT(templates.RecordCount(), 0);
+        for (templates.First(); !templates.ctClientDataSet1->Eof(); templates.ctClientDataSet1->Next()) {
+            templates.Edit();
+            templates.SetFieldValue(QStringLiteral("_ISTURNOFF_"), cds::Value(value));
+            templates.Post();
+        }
+        ASSERT_TRUE(templates.ApplyUpdates(false));
+    };
+    turn(QStringLiteral("1"));
+    TR7003RepForm* form = this->template Open<TR7003RepForm>(402);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Ошибка: Шаблон отсутствует")});
+    EXPECT_TRUE(form->SettingsName.isEmpty());
+    form->ctRefChoiceFrameOSNMA->TakeFoundElement(this->World()["nma"]);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->ReportTable->RecordCount(), 4);   // February: acceptance, coefficient, before the period, one month
+    EXPECT_TRUE(form->Report->LastEditor.isNull());
+    delete form;
+    turn(QStringLiteral("0"));
+    this->TakeMessages();
+}
+
+}  // namespace
