@@ -155,9 +155,11 @@ void TTaxFormSuite<Dbf>::Build()
                                                          QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("3"),
                                                          {QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ")}));
     const int n97 = AccountIdByCode(QStringLiteral("Н97"));
-    for (const char* code : {"Н97.01", "Н97.02"})
-        this->ChartAccount(QString::fromUtf8(code), false, n97, QString(), QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"),
-                           QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("1"));
+    // Wages put to deferred expenses keep the kind of accrual as their third analytic.
+    this->ChartAccount(QStringLiteral("Н97.01"), false, n97, QString(), QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"),
+                       QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("1"), {QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ")});
+    this->ChartAccount(QStringLiteral("Н97.02"), false, n97, QString(), QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"),
+                       QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("1"));
 
     const QString conditions = QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ");
     Book("u_buy", conditions, {{QStringLiteral("KIND_"), QStringLiteral("ПРИОБРЕТЕНИЕ_ЗА_ПЛАТУ")}, {QStringLiteral("DESCR_"), QStringLiteral("Приобретение за плату")}});
@@ -217,7 +219,8 @@ void TTaxFormSuite<Dbf>::Build()
     Entry("w_tr", d(20), QStringLiteral("Н44.01"), {ids["cs_tr"]}, QStringLiteral("Н70"), {emp}, 1000, 0, QStringLiteral("Зарплата водителя"), QStringLiteral("З-1"), 9201);
     Entry("w_ind", d(20), QStringLiteral("Н26.02"), {ids["cs_mat"]}, QStringLiteral("Н70"), {emp}, 2000, 0, QStringLiteral("Зарплата конторы"), QStringLiteral("З-1"), 9201);
     Entry("w_rbp", d(21), QStringLiteral("Н97.01"), {}, QStringLiteral("Н70"), {emp}, 50, 0, QStringLiteral("Отпускные впрок"), QStringLiteral("З-2"), 9202);
-    Entry("w_dir", d(28), QStringLiteral("Н20.01"), {ids["cs_w"]}, QStringLiteral("Н97.01"), {0, emp}, 60, 0, QStringLiteral("Отпускные"), QStringLiteral("З-3"), 9203);
+    Book("acc_vac", QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ"), {{QStringLiteral("DESCR_"), QStringLiteral("Оплата отпусков")}});
+    Entry("w_dir", d(28), QStringLiteral("Н20.01"), {ids["cs_w"]}, QStringLiteral("Н97.01"), {0, emp, ids["acc_vac"]}, 60, 0, QStringLiteral("Отпускные"), QStringLiteral("З-3"), 9203);
     Entry("p_mat", d(22), QStringLiteral("Н20.01"), {ids["cs_mat"]}, m10, {mat}, 400, 0, QStringLiteral("Сырье в производство"), QStringLiteral("Т-1"), 9301);
     Entry("p_dist", d(27), QStringLiteral("Н20.01"), {ids["cs_tr"]}, QStringLiteral("Н25.01"), {ids["cs_tr"]}, 150, 0, QStringLiteral("Распределение"), QStringLiteral("Т-2"), 9302);
     Entry("p_gen", d(23), QStringLiteral("Н25.01"), {ids["cs_mat"]}, m10, {mat}, 90, 0, QStringLiteral("Сырье цеху"), QStringLiteral("Т-3"), 9303);

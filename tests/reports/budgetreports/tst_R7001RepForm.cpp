@@ -245,11 +245,12 @@ TYPED_TEST(R7001RepForm, WagesAreClassifiedByTheWageExpenseTable)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Classification.size(), 29u);
     const QString emp = QString::number(w["emp"]);
-    EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_DATE_"), QStringLiteral("_IDSOTR_"), QStringLiteral("_OBJDESCR_"),
-                                               QStringLiteral("_SUM_"), QStringLiteral("_FORMVALUE_")})),
-              Sorted({QStringLiteral("20.02.2025|") + emp + QStringLiteral("|Транспортные расходы|1000.00|9201"),
-                      QStringLiteral("20.02.2025|") + emp + QStringLiteral("|Косвенные расходыМатериальные расходы|2000.00|9201"),
-                      QStringLiteral("28.02.2025|") + emp + QStringLiteral("|Без расходов|60.00|9203")}));
+    // The kind of accrual from the credit's analytic that keeps it (deferred wages only here).
+    EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_DATE_"), QStringLiteral("_IDSOTR_"), QStringLiteral("_VIDRASDOH_"),
+                                               QStringLiteral("_OBJDESCR_"), QStringLiteral("_SUM_"), QStringLiteral("_FORMVALUE_")})),
+              Sorted({QStringLiteral("20.02.2025|") + emp + QStringLiteral("||Транспортные расходы|1000.00|9201"),
+                      QStringLiteral("20.02.2025|") + emp + QStringLiteral("||Косвенные расходыМатериальные расходы|2000.00|9201"),
+                      QStringLiteral("28.02.2025|") + emp + QStringLiteral("|Оплата отпусков|Без расходов|60.00|9203")}));
     // Credited to "Н70" other than into "Н97.01", and credited from "Н97.01".
     if (const qint64 h70 = this->Hledger({QStringLiteral("Н70")}, QStringLiteral("НУ"), -1); h70 != this->Unchecked) {
         const qint64 out97 = this->Hledger({QStringLiteral("Н97.01")}, QStringLiteral("НУ"), -1);
@@ -322,8 +323,15 @@ TYPED_TEST(R7001RepForm, DirectCostsByReportTypeAndTickedGroups)
     // the stored filter is run as stored, not through the check list
     form->ctPanelGVR->hide();
     this->TakeMessages();
+    QStringList lines;
+    TAppConsole* console = AppConsole();
+    ASSERT_NE(console, nullptr);
+    const auto previous = console->MonitorHook;
+    console->MonitorHook = [&lines](const QString& line) { lines << line; };
     form->cmdGetReport->trigger();
+    console->MonitorHook = previous;
     EXPECT_EQ(Rows(*form->ReportTable, kDirectColumns), QStringList{own});
+    EXPECT_EQ(lines.filter(QStringLiteral("\"0)or(1=1\" не является кодом элемента и пропущено")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TYPED_TEST(R7001RepForm, CtrlCStopsTheRegisterAndBuildsNothing)
