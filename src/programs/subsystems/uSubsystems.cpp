@@ -18,6 +18,7 @@
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "reports/stockreports/uStockReportsRegistration.h"
+#include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/processing/uProcessingRegistration.h"
@@ -91,6 +92,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("reports_ledger"), Plain(RegisterLedgerReports)},
         // The stock reports' own parameter forms in place of the generic one.
         {QStringLiteral("reports_stockreports"), Plain(RegisterStockReports)},
+        // The tax-register and budget reports' own parameter forms in place of the generic one.
+        {QStringLiteral("reports_budgetreports"), Plain(RegisterBudgetReports)},
         // The register commands open the card lists; their cards' movements open from there.
         {QStringLiteral("windows_registers"), Plain(RegisterRegisterWindows)},
         // Documents print through their templates into the spreadsheet editor.

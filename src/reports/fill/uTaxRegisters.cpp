@@ -35,6 +35,26 @@ int RegisterRowKind(TDnDataSet& set)
     return LedgerText(set.GetFieldValue(QStringLiteral("_ROWTYPE_"))).toInt();
 }
 
+// The cells of the rows a section just put out (after row `before`) carry the row's drill-down
+// link: the rule of its FORMPARAM_ ("IDDOC", "IDREF=" or "IDREG=" and a table key) with the id of
+// its FORMVALUE_, which the sheet's drill-down opens.
+void LinkOutputRows(DnF1Book& book, TDnDataSet& set, int before)
+{
+    if (!TableHasColumn(set, QStringLiteral("FORMPARAM_")) || !TableHasColumn(set, QStringLiteral("FORMVALUE_")))
+        return;
+    const QString rule = LedgerText(set.GetFieldValue(QStringLiteral("_FORMPARAM_"))).trimmed();
+    const qint64 id = set.GetFieldValue(QStringLiteral("_FORMVALUE_")).toInt();
+    if (rule.isEmpty() || id <= 0)
+        return;
+    for (int row = before + 1; row <= book.CurrentRow; ++row) {
+        const int last = book.LastColForRow(row);
+        if (last < 1)
+            continue;
+        book.SetSelection(row, 1, row, last);
+        book.SetValidation(rule, QString::number(id));
+    }
+}
+
 }  // namespace
 
 QStringList TaxRegisterKeys()
@@ -66,7 +86,9 @@ void FillTaxRegister(TDNReport& r)
     StartLedgerWalk(r, QString());
     while (NextLedgerRow(r)) {
         const int kind = RegisterRowKind(set);
+        const int before = book.CurrentRow;
         book.OutputSection(kind == 0 ? QStringLiteral("Таблица") : QStringLiteral("Строка") + QString::number(kind));
+        LinkOutputRows(book, set, before);
         if (!totals)
             continue;
         if (withQuantity)
@@ -110,8 +132,11 @@ void FillTaxAssetInformation(TDNReport& r)
             continue;
         set.First();
         while (!r.Broken && set.Fetch())
-            if (RegisterRowKind(set) == kind)
+            if (RegisterRowKind(set) == kind) {
+                const int before = book.CurrentRow;
                 book.OutputSection(row);
+                LinkOutputRows(book, set, before);
+            }
     }
     if (!r.Broken)
         book.OutputSection(QStringLiteral("Подвал"));

@@ -76,14 +76,13 @@ TYPED_TEST(TaxRegisters, AListRegisterPrintsEachRowByItsKindAndTotalsEveryAmount
                 sums[size_t(key.mid(4, 1).toInt() - 1)] += value.toDouble();
         }
     const QStringList expected = {
-        QStringLiteral("№ п/п|Наименование нематериального актива|Дата ввода|Первоначальная стоимость|Срок полезного "
-                       "использования, мес.|Норма амортизации, %|Сумма амортизации за месяц|Сумма амортизации за период"),
+        QStringLiteral("№ п/п|Наименование НМА|Дата|Способ начисления|Специальный коэффициент|Стоимость|Месяцев до конца "
+                       "срока|Сумма амортизации"),
         QStringLiteral("1|2|3|4|5|6|7|8"),
-        QStringLiteral("1|Программа для ЭВМ|01.02.2024|1200.00|12.00|8.33|100.00|300.00"),
-        QStringLiteral("|Итого по группе 2||0.00|0.00|0.00|0.00|300.00"),
-        QStringLiteral("2|Товарный знак|01.03.2024|600.00|60.00|1.67|10.00|20.00"),
-        QStringLiteral("Итого|||") + TaxMoney(sums[0]) + u'|' + TaxMoney(sums[1]) + u'|' + TaxMoney(sums[2]) + u'|' + TaxMoney(sums[3])
-            + u'|' + TaxMoney(sum),
+        QStringLiteral("1|Программа для ЭВМ|||1200.00|12.00|1|300.00"),
+        QStringLiteral("|Итого по группе 2|||0.00|0.00|0|300.00"),
+        QStringLiteral("2|Товарный знак|||600.00|60.00|2|20.00"),
+        QStringLiteral("Итого|||||||") + TaxMoney(sum),
     };
     EXPECT_EQ(this->Body(book, 8).mid(0, 6), expected);
     EXPECT_EQ(XlrdRows(book, this->Forms.path(), 8).mid(4, 6), this->Body(book, 8).mid(0, 6));
@@ -175,23 +174,24 @@ TYPED_TEST(TaxRegisters, ABreakLeavesOutTheTotalsAndTheFooter)
 }
 
 // Seven blocks, one per row kind: a block's header whether or not it has rows, rows of a kind above
-// seven never.
+// seven never; a row's cells carry its drill-down link.
 TYPED_TEST(TaxRegisters, TheInformationRegisterPrintsSevenBlocksByRowKind)
 {
     auto report = this->Register(QStringLiteral("ОТЧЕТ.НР_ИНФОРМАЦИЯ_ОС"));
-    const auto row = [](const char* kind, int number, const char* descr, double sum) {
+    const auto row = [](const char* kind, int number, const char* reason, double sum, int document) {
         return TFields{{QStringLiteral("_ROWTYPE_"), TaxText(kind)}, {QStringLiteral("_NPP_"), cds::Value(number)},
-                       {QStringLiteral("_DESCR_"), TaxText(descr)}, {QStringLiteral("_STRING_"), TaxText("ОС-1")},
-                       {QStringLiteral("_SUM_"), cds::Value(sum)}};
+                       {QStringLiteral("_REASON_"), TaxText(reason)}, {QStringLiteral("_SUM_"), cds::Value(sum)},
+                       {QStringLiteral("_FORMPARAM_"), TaxText(document ? "IDDOC" : "")}, {QStringLiteral("_FORMVALUE_"), cds::Value(document)}};
     };
-    AddRows(*report, {row("4", 1, "Линейный", 0), row("1", 1, "Станок", 120000), row("9", 1, "Лишнее", 1), row("1", 2, "Пресс", 50000)});
+    AddRows(*report, {row("4", 1, "Документ №М-1", 30000, 77), row("1", 1, "Документ №АКТ-1", 0, 0), row("9", 1, "Лишнее", 1, 0),
+                      row("1", 2, "Документ №АКТ-2", 0, 0)});
     ASSERT_TRUE(report->BuildReport(false));
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     EXPECT_EQ(report->LastRoutine, QStringLiteral("FillTaxAssetInformation"));
     const QStringList body = this->Body(*report->Book, 4);
     const QString heads = QStringLiteral("№ п/п|");
-    QStringList expected = {QStringLiteral("1. Сведения об объекте"), heads + QStringLiteral("Наименование объекта|Инвентарный номер|Первоначальная стоимость"),
-                            QStringLiteral("1|Станок|ОС-1|120000.00"), QStringLiteral("2|Пресс|ОС-1|50000.00")};
+    QStringList expected = {QStringLiteral("1. Принятие к учету и выбытие"), heads + QStringLiteral("Дата принятия к учету|Дата выбытия|Документ выбытия"),
+                            QStringLiteral("1|||Документ №АКТ-1"), QStringLiteral("2|||Документ №АКТ-2")};
     EXPECT_EQ(body.mid(0, 4), expected);
     QStringList captions;
     for (const QString& line : body)
@@ -199,11 +199,21 @@ TYPED_TEST(TaxRegisters, TheInformationRegisterPrintsSevenBlocksByRowKind)
             captions << line.left(2);
     EXPECT_EQ(captions, (QStringList{QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3."), QStringLiteral("4."),
                                      QStringLiteral("5."), QStringLiteral("6."), QStringLiteral("7.")}));
-    const int fourth = int(body.indexOf(QStringLiteral("4. Способ начисления амортизации")));
+    const int fourth = int(body.indexOf(QStringLiteral("4. Изменение стоимости для целей налогообложения")));
     ASSERT_GT(fourth, 0);
-    EXPECT_EQ(body.value(fourth + 2), QStringLiteral("1|Линейный|ОС-1|0.00"));
+    EXPECT_EQ(body.value(fourth + 2), QStringLiteral("1||Документ №М-1|30000.00"));
     EXPECT_FALSE(body.join(QLatin1Char('\n')).contains(QStringLiteral("Лишнее")));
     EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 4).mid(4), BookRows(*report->Book, 4).mid(4));
+    // The row of kind 4 carries the link to its document, the others none.
+    QStringList links;
+    for (int r = 1; r <= report->Book->LastRow(); ++r) {
+        report->Book->SetSelection(r, 1, r, 1);
+        QString rule, text;
+        report->Book->GetValidation(rule, text);
+        if (!rule.isEmpty())
+            links << rule + QLatin1Char('=') + text;
+    }
+    EXPECT_EQ(links, QStringList{QStringLiteral("IDDOC=77")});
 }
 
 TYPED_TEST(TaxRegisters, TheStoresRegisterPrintsTheChosenVariantWithGroupsLeftOutOfTheTotals)

@@ -6,6 +6,7 @@
 // exported by the totals tool's journal writer for hledger.
 
 #include "tPrintFixture.h"
+#include "tReportRows.h"
 #include "tStockSheets.h"
 
 #include "core/data/uDnDataSet.h"
@@ -29,6 +30,10 @@
 #include <QTemporaryDir>
 
 namespace tStockForms {
+
+using tReports::ExportJournal;
+using tReports::Rows;
+using tReports::Sorted;
 
 // The materials fixture: its own legal entity; two warehouses, the first with three persons, the
 // second with one; materials in nested groups (М > М1 > К-1, К-2; М > М2 > Г-1) and one without a
@@ -223,36 +228,6 @@ inline int IdByCode(const QString& table, const QString& code)
 
 inline int LegalEntityByCode(const QString& code) { return IdByCode(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), code); }
 
-// The rows of a report table, each the given columns joined by "|" (numbers with their decimals:
-// quantities 3, amounts 2), in the table's order.
-inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
-{
-    QStringList rows;
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        QStringList cells;
-        for (const QString& key : keys) {
-            const cds::Value v = t.GetFieldValue(key);
-            if (key.contains(QStringLiteral("COL")))
-                cells << QString::number(v.toDouble(), 'f', 3);
-            else if (key.contains(QStringLiteral("SUM")))
-                cells << QString::number(v.toDouble(), 'f', 2);
-            else if (v.isNumber())
-                cells << QString::number(v.toInt());
-            else
-                cells << v.toString().trimmed();
-        }
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-// The rows sorted.
-inline QStringList Sorted(QStringList rows)
-{
-    rows.sort();
-    return rows;
-}
-
 // Sets a column of a table's row by its id, saved.
 inline void SetColumn(const QString& table, int id, const QString& key, const cds::Value& value)
 {
@@ -264,14 +239,6 @@ inline void SetColumn(const QString& table, int id, const QString& key, const cd
     e.SetFieldValue(key, value);
     e.Post();
     ASSERT_TRUE(e.ApplyUpdates(false));
-}
-
-// The entries of the configuration exported as a journal for hledger; empty with a failure.
-inline QString ExportJournal(const QString& folder)
-{
-    TLedgerJournalExport exporter;
-    const QString file = QDir(folder).filePath(QStringLiteral("entries.journal"));
-    return exporter.WriteFile(file) ? file : QString();
 }
 
 // The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
