@@ -257,8 +257,18 @@ TEST(DbfIds, IdentifierFileAndLocks)
     // The console transaction runs on the folder's transaction.
     ASSERT_TRUE(console->StartTransaction());
     EXPECT_TRUE(console->DtbsCommon->InTransaction());
+    // A nested start joins it: the owner's finish commits.
     EXPECT_FALSE(console->StartTransaction());
-    TScriptedMessageBoxes boxes({IDOK});
+    EXPECT_TRUE(console->TransactionRunning);
+    TScriptedMessageBoxes boxes;
+    EXPECT_TRUE(console->FinishTransaction());
+    EXPECT_FALSE(console->DtbsCommon->InTransaction());
+    EXPECT_TRUE(boxes.Asked().empty());
+    // A failed write rolls the whole transaction back and says so.
+    ASSERT_TRUE(console->StartTransaction());
+    EXPECT_FALSE(console->StartTransaction());
+    console->MarkTransactionFailed();
+    boxes.Queue(IDOK);
     EXPECT_FALSE(console->FinishTransaction());
     EXPECT_FALSE(console->DtbsCommon->InTransaction());
     ASSERT_EQ(boxes.Asked().size(), 1u);
