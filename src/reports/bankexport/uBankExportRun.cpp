@@ -5,6 +5,7 @@
 #include "engine/documents/uDocument.h"
 #include "reports/bankexport/uBankExportSource.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
@@ -121,7 +122,7 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
     if (kind == KindCashRequest)
         return Treasury({"2005.12", "2007.07", "2009.1.0", "2009.1.0)(Тарен", "2009.3.0", "2009.3.0)(Тарен", "2010.6.0",
                          "2012.8.0", "2013.11.0"});
-    if (kind == QStringLiteral("Заявка на кассовый расход"))
+    if (kind == KindCashExpense)
         return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0", "2014.12.1",
                          "2014.12.2", "2014.13.0", "2014.14.0", "2015.16.0"});
     if (kind == QStringLiteral("Заявка на возврат"))
@@ -140,7 +141,8 @@ bool IsServedPair(const QString& kind, const QString& format, QString* message)
 {
     const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
                         || (kind == KindCashRequest && IsEarlyCashRequestFormat(format))
-                        || (kind == KindCancellation && IsCancellationFormat(format));
+                        || (kind == KindCancellation && IsCancellationFormat(format))
+                        || (kind == KindCashExpense && IsCashExpenseFormat(format));
     if (!served && message)
         *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
                                   "Федерального казначейства 2008-2015 годов.")
@@ -269,7 +271,9 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             return result;
         }
         ++run.Written;
-        if (s.Kind == KindCancellation)
+        if (s.Kind == KindCashExpense)
+            WriteCashExpenseRequest(run, payer, ReadCashExpenseRequest(books, payer, *document), file);
+        else if (s.Kind == KindCancellation)
             WriteCancellationRequest(run, payer, ReadCancellation(*document), file);
         else if (s.Kind == KindCashRequest)
             WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);

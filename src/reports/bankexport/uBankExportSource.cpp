@@ -148,6 +148,9 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.DljDir = RowValue(entity, QStringLiteral("DLJDIR_"));
     p.DljBuh = RowValue(entity, QStringLiteral("DLJBUH_"));
     p.EntityFullName = RowValue(entity, QStringLiteral("DESCRFULL_"));
+    p.EntityInn = RowValue(entity, QStringLiteral("INN_"));
+    p.EntityKpp = RowValue(entity, QStringLiteral("KPP_"));
+    p.FinanceBodyOkpo = RowValue(account, QStringLiteral("OKPOFO_"));
     if (choice.AccountId != 0)
         BankTexts(choice.AccountId, choice.LegalEntityId, true, p.Account, p.CorrAccount, p.Bik, p.BankNameTown);
     if (choice.ClientBank) {
@@ -202,8 +205,28 @@ TExportClassLine ClassLine(TExportBooks& books, TDnDataSet* set, bool debitSideK
         line.PayerTarget = Text(set, "ADDKLASSP_");
         line.RecipientTarget = Text(set, "ADDKLASSR_");
     }
+    // The recipient's classification, the purpose and the note, where the table has them.
+    if (set && set->Columns.FindByName(QStringLiteral("IDKBKRCP_"))) {
+        const int recipient = Int(set, "IDKBKRCP_");
+        const QString recipients = QStringLiteral("СПРАВОЧНИК.КБК_ПОЛУЧАТЕЛИ");
+        line.RecipientKbkFound = recipient != 0 && !books.Row(recipients, recipient).empty();
+        line.RecipientKbkCode = books.Value(recipients, recipient, QStringLiteral("CODE_"));
+        line.RecipientClassificationKind = books.IntValue(recipients, recipient, QStringLiteral("VIDKLASS_"));
+        line.RecipientKosguCode = books.Value(kosguBook, Int(set, "IDKOSGURC_"), QStringLiteral("CODE_"));
+    }
+    if (set && set->Columns.FindByName(QStringLiteral("PURPOSE_")))
+        line.Purpose = Text(set, "PURPOSE_");
+    if (set && set->Columns.FindByName(QStringLiteral("NOTE_")))
+        line.Note = Text(set, "NOTE_");
     line.Amount = amount;
     return line;
+}
+
+// A date as the books' rows hold it: ISO or "dd.mm.yyyy".
+QDate BookDate(const QString& text)
+{
+    const QDate iso = QDate::fromString(text.left(10), Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(text.left(10), QStringLiteral("dd.MM.yyyy"));
 }
 
 template <typename F>
@@ -309,8 +332,35 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
 
     ForEachRow(document, [&](TDnDataSet* rows) { o.Lines.push_back(ClassLine(books, rows, debitSideRows, RowAmount(document)));
     });
+    o.LinesFromRows = !o.Lines.empty();
     if (o.Lines.empty())
         o.Lines.push_back(ClassLine(books, h, true, o.Amount));
+    return o;
+}
+
+TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPayer& payer, TDocument& document)
+{
+    TExportPaymentOrder o = ReadPaymentOrder(books, payer, document, false, true);
+    TDnDataSet* h = document.Header;
+    o.RequestType = TrimText(Text(h, "TYPEZR_"));
+    o.ExecutionDate = Date(h, "DATEISP_");
+    o.BasisKind = TrimText(Text(h, "VIDOSN_"));
+    o.BasisNumber = Text(h, "NOMOSN_");
+    o.BasisDate = Date(h, "DATEOSN_");
+    o.BasisText = Text(h, "OSN_");
+    o.Uin = TrimText(Text(h, "UIN_"));
+    o.Vat = Number(document.JournalRecord, "DOCNDS_");
+    const QString chart = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    o.Advance = TrimText(books.Value(chart, Int(h, "IDACCKS_"), QStringLiteral("CODE_"))).startsWith(QStringLiteral("206"));
+    const int contract = Int(h, "IDDOG_");
+    const QString contracts = QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ");
+    const auto& row = books.Row(contracts, contract);
+    TExportContract& c = o.Contract;
+    c.Found = contract != 0 && !row.empty();
+    c.RegistryNumber = RowValue(row, QStringLiteral("GKREESNUM_"));
+    c.Code = RowValue(row, QStringLiteral("CODE_"));
+    c.Date = BookDate(RowValue(row, QStringLiteral("DOGDATE_")));
+    c.Comment = RowValue(row, QStringLiteral("COMMENT_"));
     return o;
 }
 
@@ -357,9 +407,7 @@ TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document)
     q.IdentitySeries = RowValue(p, QStringLiteral("ULSER_"));
     q.IdentityNumber = RowValue(p, QStringLiteral("ULNOM_"));
     q.IdentityIssuer = RowValue(p, QStringLiteral("ULUVD_"));
-    q.IdentityDate = QDate::fromString(RowValue(p, QStringLiteral("ULDATE_")).left(10), Qt::ISODate);
-    if (!q.IdentityDate.isValid())
-        q.IdentityDate = QDate::fromString(RowValue(p, QStringLiteral("ULDATE_")), QStringLiteral("dd.MM.yyyy"));
+    q.IdentityDate = BookDate(RowValue(p, QStringLiteral("ULDATE_")));
     ForEachRow(document, [&](TDnDataSet* rows) {
         TExportClassLine line = ClassLine(books, rows, false, RowAmount(document));
         const int detail = Int(rows, "IDDOPCODE_");

@@ -44,6 +44,8 @@ QString AccountRpbsCode(TExportBooks& books, const TPayerChoice& choice);
 // debitSideRows: the rows take their КБК from the debit side too, as the header does.
 TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
                                      bool clientBank, bool debitSideRows = false);
+// A payment order sent as a cash-expense request: the order with its basis, contract and request type.
+TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPayer& payer, TDocument& document);
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
 TExportCancellation ReadCancellation(TDocument& document);
 

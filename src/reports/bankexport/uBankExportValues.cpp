@@ -217,6 +217,11 @@ bool IsTreasury2008Format(const QString& format)
     return formats.contains(format);
 }
 
+int TreasuryFormatNumber(const QString& format)
+{
+    return format.section(u'.', 1, 1).toInt();
+}
+
 QString TreasuryKindExtension(const QString& kind)
 {
     static const QHash<QString, QString> extensions = {

@@ -5,16 +5,6 @@
 
 namespace BankExport {
 
-namespace {
-
-// The middle number of the format name: 1, 4, 6 or 8.
-int FormatNumber(const QString& format)
-{
-    return format.section(u'.', 1, 1).toInt();
-}
-
-}  // namespace
-
 QString CancellationFormatCode(const QString& format)
 {
     if (format == QStringLiteral("УФК (2009.1.0)"))
@@ -35,7 +25,7 @@ bool IsCancellationFormat(const QString& format)
 
 QString CancellationRecord(const TExportRun& run, const TExportPayer& payer, const TExportCancellation& request)
 {
-    const int n = FormatNumber(run.Format);
+    const int n = TreasuryFormatNumber(run.Format);
     const bool own = run.Kazennoe || n < 8;
     QStringList fields = {QStringLiteral("ZA"), QString()};
     if (n >= 4)
@@ -58,7 +48,7 @@ void WriteCancellationRequest(TExportRun& run, const TExportPayer& payer, const 
 {
     if (!run.HeaderWritten) {
         file.SetCurrentDocument(QString());
-        const int extra = FormatNumber(run.Format) >= 4 ? 2 : 0;
+        const int extra = TreasuryFormatNumber(run.Format) >= 4 ? 2 : 0;
         for (const QString& line : TreasuryFileHeader(CancellationFormatCode(run.Format), payer, extra))
             file.Line(line);
         run.HeaderWritten = true;

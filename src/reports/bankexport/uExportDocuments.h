@@ -36,6 +36,8 @@ struct TExportPayer {
     QString FioDir, FioBuh;        // head and chief accountant of the legal entity
     QString BudgetLevel;           // the account's `_BUDGLEVEL_`
     QString EntityFullName;        // the legal entity's `_DESCRFULL_`
+    QString EntityInn, EntityKpp;  // the legal entity's own, whatever the account names
+    QString FinanceBodyOkpo;       // the account's `_OKPOFO_`
 };
 
 // The recipient of a payment order: its counterparty and its account there.
@@ -61,6 +63,18 @@ struct TExportClassLine {
     QString PayerTarget, RecipientTarget;  // subsidy or subvention target codes of the line
     bool KbkFound = false;         // the line names a КБК element that exists
     bool KosguFound = false;       // the same for its КОСГУ element
+    // The recipient's classification (`_IDKBKRCP_`, `_IDKOSGURC_`), the row's purpose and note.
+    bool RecipientKbkFound = false;
+    int RecipientClassificationKind = 0;
+    QString RecipientKbkCode, RecipientKosguCode;
+    QString Purpose, Note;
+};
+
+// The contract a payment names (`_IDDOG_`).
+struct TExportContract {
+    bool Found = false;
+    QString RegistryNumber, Code, Comment;
+    QDate Date;
 };
 
 struct TExportPaymentOrder {
@@ -81,6 +95,16 @@ struct TExportPaymentOrder {
     QString SourceOfFunds;         // `_KODISTKBK_`
     TExportRecipient Recipient;
     std::vector<TExportClassLine> Lines;   // the table rows, or one line from the header
+    bool LinesFromRows = false;
+
+    // Read for the cash-expense requests only.
+    QString RequestType;           // `_TYPEZR_`: "1" full, "2" short
+    QDate ExecutionDate;           // `_DATEISP_`
+    QString BasisKind, BasisNumber, BasisText, Uin;   // `_VIDOSN_`, `_NOMOSN_`, `_OSN_`, `_UIN_`
+    QDate BasisDate;
+    TExportContract Contract;
+    bool Advance = false;          // the correspondent account `_IDACCKS_` is one of 206
+    double Vat = 0;                // the journal's `_DOCNDS_`
 };
 
 struct TExportCashRequest {

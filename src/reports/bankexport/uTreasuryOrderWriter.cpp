@@ -119,9 +119,14 @@ void WriteTreasuryPaymentOrder(TExportRun& run, const TExportPayer& payer, const
                           AmountRoubles(line.Amount), QStringLiteral("1"), month, QString(), source}));
     }
     if (gap)
-        file.Warn(QStringLiteral("%1: КБК или КОСГУ не указан или не найден в справочнике, код бюджетной "
-                                 "классификации не выгружен.")
-                      .arg(order.Name));
+        file.Warn(ClassificationGapMessage(order.Name));
+}
+
+QString ClassificationGapMessage(const QString& document)
+{
+    return QStringLiteral("%1: КБК или КОСГУ не указан или не найден в справочнике, код бюджетной "
+                          "классификации не выгружен.")
+        .arg(document);
 }
 
 }  // namespace BankExport

@@ -32,4 +32,7 @@ QString TreasuryOrderRecord(const TExportPayer& payer, const TExportPaymentOrder
 // no КОСГУ that exists (the account's rules may do without the КБК).
 bool TreasuryClassification(const TExportPayer& payer, const TExportClassLine& line, QString& code, QString& kind);
 
+// The message that names a document whose classification code could not be written.
+QString ClassificationGapMessage(const QString& document);
+
 }  // namespace BankExport

@@ -4,7 +4,9 @@
 Usage: check_bank_export.py <format> <Windows|DOS> <file>
 format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp200707,
         zs200512, zs200707, txpp120101, txpp120701, txpp130701, txza090101, txza090925,
-        txza100701, txza120101.
+        txza100701, txza120101, txzr090101, txzr090810, txzr100701, txzr110101, txzr120101,
+        txzr120701, txzr130701, txzr140101_121, txzr140101_122, txzr140101_130, txzr140101_140,
+        txzr150101.
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -49,12 +51,20 @@ TREASURY = {
 }
 # Treasury exchange files of 2008 to 2015: per record the slots in order (the tag is slot 1), each
 # with the format numbers N that have it ("all", or a (first, last) range) and a check of its value:
-# "date", "amount", "int" (no leading zero), "digit01", a literal, or None (any text).
+# "date", "amount", "int" (no leading zero), "digit01", a literal, or None (any text). A fourth
+# element names the condition under which the slot is filled; where it fails the slot must be empty:
+# "wide" (N < 6 or a full request), "full7" (N >= 7 and a full request), "full7only" (N = 7 and a
+# full request), "full" (a full request). The numbers may also be a
+# list of ranges.
 ALL = "all"
 TREASURY_2008 = {
     "txpp120101": ("TXPP120101", 8), "txpp120701": ("TXPP120701", 9), "txpp130701": ("TXPP130701", 11),
     "txza090101": ("TXZA090101", 1), "txza090925": ("TXZA090925", 4), "txza100701": ("TXZA100701", 6),
     "txza120101": ("TXZA120101", 8),
+    "txzr090101": ("TXZR090101", 1), "txzr090810": ("TXZR090810", 3), "txzr100701": ("TXZR100701", 6),
+    "txzr110101": ("TXZR110101", 7), "txzr120101": ("TXZR120101", 8), "txzr120701": ("TXZR120701", 9),
+    "txzr130701": ("TXZR130701", 11), "txzr140101_121": ("TXZR140101", 12), "txzr140101_122": ("TXZR140101", 12),
+    "txzr140101_130": ("TXZR140101", 13), "txzr140101_140": ("TXZR140101", 14), "txzr150101": ("TXZR150101", 16),
 }
 TREASURY_2008_RECORDS = {
     "FK": [("tag", ALL, "FK"), ("code", ALL, "format"), ("empty3", ALL, ""), ("empty4", ALL, ""),
@@ -84,13 +94,43 @@ TREASURY_2008_RECORDS = {
            ("director position", ALL, None), ("director", ALL, None), ("accountant position", ALL, None),
            ("accountant", ALL, None), ("date again", ALL, "date"), ("empty24", ALL, ""), ("empty25", ALL, ""),
            ("empty26", ALL, ""), ("empty27", ALL, ""), ("empty28", ALL, "")],
+    "ZR": [("tag", ALL, "ZR"), ("empty2", ALL, ""), ("request type", (6, None), "requesttype"),
+           ("number", ALL, "stripped"), ("date", ALL, "date"), ("rpbs", ALL, None), ("name", ALL, None),
+           ("personal account", ALL, None), ("payer inn", (6, None), None), ("payer kpp", (6, None), None),
+           ("ppp code", ALL, None), ("ppp name", ALL, None, "wide"), ("budget", ALL, None),
+           ("finance body", ALL, None), ("finance body okpo", (12, None), None), ("office code", ALL, "office"),
+           ("office name", ALL, None), ("execution date", ALL, "date"), ("empty19", [(9, 9), (12, None)], ""),
+           ("obligation", ALL, None), ("empty21", ALL, ""), ("empty22", ALL, ""), ("empty23", (12, None), ""),
+           ("amount", ALL, "amount"), ("currency", ALL, "643"), ("zero", ALL, "0.00", "full7"),
+           ("advance", ALL, "digit01"), ("vat", (1, 11), "amount0"), ("priority", ALL, None),
+           ("payment kind", ALL, None), ("purpose", ALL, "nodollar"), ("basis kind", (1, 5), "basiskind"),
+           ("basis number", (1, 5), None), ("basis date", (1, 5), "date"), ("basis text", (1, 5), None),
+           ("recipient name", ALL, None), ("recipient inn", ALL, "inn"), ("recipient kpp", ALL, None),
+           ("recipient personal account", ALL, None, "wide"), ("recipient account", ALL, None),
+           ("recipient bank", ALL, None), ("recipient bik", ALL, None), ("recipient corr", ALL, None),
+           ("status", ALL, None), ("kbk", ALL, None), ("territory", ALL, None), ("basis", ALL, None),
+           ("tax period", ALL, None), ("declaration number", ALL, None), ("declaration date", ALL, "date0"),
+           ("payment type", ALL, None), ("director position", ALL, None, "wide"), ("director", ALL, None),
+           ("accountant position", ALL, None, "wide"), ("accountant", ALL, None), ("date again", ALL, "date"),
+           ("empty57", ALL, ""), ("empty58", ALL, ""), ("empty59", ALL, ""), ("empty60", ALL, ""),
+           ("empty61", ALL, "")],
+    "ZROSN": [("tag", ALL, "ZROSN"), ("short", (9, None), "short"), ("kind", ALL, "basisoruin"),
+              ("number", ALL, None), ("date", ALL, "date"), ("text", ALL, None, "full")],
+    "ZROSN:contract": [("tag", ALL, "ZROSN"), ("kind", ALL, "contractkind"), ("code", ALL, None),
+                       ("date", ALL, "date"), ("comment", ALL, None, "full")],
+    "ZRST": [("tag", ALL, "ZRST"), ("source", ALL, None), ("kind", ALL, "kindcode"), ("classification", ALL, "kbk"),
+             ("recipient kind", ALL, "kindcode", "wide"), ("recipient classification", ALL, "kbk", "wide"),
+             ("payer target", ALL, None), ("recipient target", ALL, None, "wide"), ("amount", ALL, "amount"),
+             ("zero", ALL, "zeroopt", "full7only"), ("purpose", ALL, None, "wide"), ("note", ALL, None, "wide")],
     "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
              ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
              ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
 }
 # The order of records: the header block once, then the document groups.
 TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
-TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", [])}
+TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", []), "txzr": ("ZR", ["ZROSN", "ZRST"])}
+BASIS_KINDS = ["государственный контракт", "договор", "счет", "накладная", "акт выполненных работ", "счет-фактура",
+               "другое"]
 
 KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
@@ -281,6 +321,8 @@ def present(numbers, n, fmt):
     """numbers: ALL, (first, last) or (family, first, last); last None means no upper bound."""
     if numbers == ALL:
         return True
+    if isinstance(numbers, list):
+        return any(present(r, n, fmt) for r in numbers)
     if isinstance(numbers[0], str):
         if not fmt.startswith(numbers[0]):
             return False
@@ -288,10 +330,31 @@ def present(numbers, n, fmt):
     return numbers[0] <= n <= (numbers[1] if numbers[1] is not None else 99)
 
 
-def check_slot(n, record, slot, check, value, known):
+def filled(condition, known):
+    full = known.get("type") == "1"
+    if condition == "wide":
+        return known["number"] < 6 or full
+    if condition == "full7":
+        return known["number"] >= 7 and full
+    if condition == "full":
+        return full
+    if condition == "full7only":
+        return known["number"] == 7 and full
+    return True
+
+
+def check_slot(n, record, slot, check, value, known, condition=None):
     where = "line %d %s %s" % (n, record, slot)
+    if condition and not filled(condition, known):
+        if value:
+            fail("%s: %r where the slot must be empty" % (where, value))
+        return
     if check is None:
         return
+    if check in ("date", "date0", "amount0") and value == "":
+        return
+    if check == "amount0":
+        check = "amount"
     if check in ("date", "date0"):
         if value and not re.fullmatch(r"\d\d\.\d\d\.\d{4}", value) and not (check == "date0" and value == "0"):
             fail("%s: %r is no date" % (where, value))
@@ -325,6 +388,35 @@ def check_slot(n, record, slot, check, value, known):
     elif check == "level":
         if value not in ("1", "2", "3", "4", "5", "6"):
             fail("%s: budget level %r" % (where, value))
+    elif check == "zeroopt":
+        if value not in ("", "0.00"):
+            fail("%s: %r" % (where, value))
+    elif check == "stripped":
+        if value.startswith("0") or value.startswith(" ") or not value:
+            fail("%s: %r" % (where, value))
+    elif check == "requesttype":
+        if value not in ("1", "2"):
+            fail("%s: %r" % (where, value))
+    elif check == "short":
+        if value != ("2" if known.get("type") == "2" else ""):
+            fail("%s: %r for request type %r" % (where, value, known.get("type")))
+    elif check == "basiskind":
+        if value and value not in BASIS_KINDS:
+            fail("%s: %r" % (where, value))
+    elif check == "basisoruin":
+        if known["fmt"] == "txzr140101_122" and value != "УИН":
+            fail("%s: %r instead of УИН" % (where, value))
+        # A request identified by its payment identifier alone names no basis kind before 2014.13.0.
+        if value != "УИН" and value and value not in BASIS_KINDS:
+            fail("%s: %r" % (where, value))
+        if value == "УИН" and known["number"] < 13 and known["fmt"] != "txzr140101_122":
+            fail("%s: УИН before 2014.13.0" % where)
+    elif check == "contractkind":
+        if value not in ("государственный контракт", "договор"):
+            fail("%s: %r" % (where, value))
+    elif check == "inn":
+        if known["number"] >= 6 and not value:
+            fail("%s: empty instead of 0" % where)
     elif check == "requestcode":
         if value not in ("ZR", "ZS", "ZV"):
             fail("%s: %r" % (where, value))
@@ -346,8 +438,9 @@ def check_treasury_2008(text, fmt):
     if lines[-1] != "":
         fail("the file does not end with CR LF")
     lines = lines[:-1]
-    known = {"format": code}
+    known = {"format": code, "number": number, "fmt": fmt}
     tags = []
+    basis_records = 0
     for n, line in enumerate(lines, 1):
         if not line.endswith("|"):
             fail("line %d does not end with |" % n)
@@ -355,17 +448,31 @@ def check_treasury_2008(text, fmt):
         fields = line.split("|")[:-1]
         tag = fields[0]
         tags.append(tag)
-        slots = [s for s in TREASURY_2008_RECORDS.get(tag, []) if present(s[1], number, fmt)]
+        if tag == "ZR":
+            known["type"] = fields[2] if number >= 6 else ""
+            basis_records = 0
+        table = tag
+        if tag == "ZROSN":
+            basis_records += 1
+            if basis_records == 2:
+                table = "ZROSN:contract"
+            elif basis_records > 2:
+                fail("line %d: a third ZROSN" % n)
+        slots = [s for s in TREASURY_2008_RECORDS.get(table, []) if present(s[1], number, fmt)]
         if not slots:
             fail("line %d: record %r" % (n, tag))
             continue
+        # The header line of a short request ends after its purpose slot from N = 6 on.
+        if (tag == "ZRST" and len(fields) == len(slots) - 1 and number >= 6 and known.get("type") == "2"
+                and fields[9] == "" and fields[10] == ""):
+            slots = slots[:-1]
         if len(fields) != len(slots):
             fail("line %d: %s with %d fields instead of %d" % (n, tag, len(fields), len(slots)))
             continue
         if tag == "TO":
             known["office"] = fields[1]
-        for (slot, _, check), value in zip(slots, fields):
-            check_slot(n, tag, slot, check, value, known)
+        for spec, value in zip(slots, fields):
+            check_slot(n, tag, spec[0], spec[2], value, known, spec[3] if len(spec) > 3 else None)
     if tags[:3] != TREASURY_2008_HEADER:
         fail("header records %r" % tags[:3])
     body = tags[3:]
@@ -380,6 +487,12 @@ def check_treasury_2008(text, fmt):
                 fail("document %d has no %s" % (documents, following[0]))
         elif tag not in following or i == 0 or (first == "ZA"):
             fail("record %r out of place" % tag)
+        elif tag == "ZROSN" and body[i - 1] not in (first, "ZROSN"):
+            fail("ZROSN after %r" % body[i - 1])
+    if first == "ZR":
+        for i, tag in enumerate(body):
+            if tag == "ZR" and "ZRST" not in body[i + 1:(body.index("ZR", i + 1) if "ZR" in body[i + 1:] else len(body))]:
+                fail("a ZR without ZRST")
     if documents == 0:
         fail("no documents")
     if "PP" in tags and tags.index("PP") == 3:

@@ -3,6 +3,7 @@
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
@@ -50,7 +51,19 @@ std::vector<TCase> Cases()
             {"txza090101", QStringLiteral("УФК (2009.1.0)"), KindCancellation, true},
             {"txza090925", QStringLiteral("УФК (2009.4.0)"), KindCancellation, true},
             {"txza100701", QStringLiteral("УФК (2010.6.0)"), KindCancellation, true},
-            {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true}};
+            {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true},
+            {"txzr090101", QStringLiteral("УФК (2009.1.0)"), KindCashExpense, true},
+            {"txzr090810", QStringLiteral("УФК (2009.3.0)"), KindCashExpense, true},
+            {"txzr100701", QStringLiteral("УФК (2010.6.0)"), KindCashExpense, true},
+            {"txzr110101", QStringLiteral("УФК (2011.7.0)"), KindCashExpense, true},
+            {"txzr120101", QStringLiteral("УФК (2012.8.0)"), KindCashExpense, true},
+            {"txzr120701", QStringLiteral("УФК (2012.9.0)"), KindCashExpense, true},
+            {"txzr130701", QStringLiteral("УФК (2013.11.0)"), KindCashExpense, true},
+            {"txzr140101_121", QStringLiteral("УФК (2014.12.1)"), KindCashExpense, true},
+            {"txzr140101_122", QStringLiteral("УФК (2014.12.2)"), KindCashExpense, true},
+            {"txzr140101_130", QStringLiteral("УФК (2014.13.0)"), KindCashExpense, true},
+            {"txzr140101_140", QStringLiteral("УФК (2014.14.0)"), KindCashExpense, true},
+            {"txzr150101", QStringLiteral("УФК (2015.16.0)"), KindCashExpense, true}};
 }
 
 QByteArray ReadAll(const QString& name)
@@ -88,7 +101,12 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindCancellation) {
+    if (c.Kind == KindCashExpense) {
+        for (const TExportPaymentOrder& request : ExportSamples::CashExpenseRequests()) {
+            ++run.Written;
+            WriteCashExpenseRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCancellation) {
         for (const TExportCancellation& request : ExportSamples::Cancellations()) {
             ++run.Written;
             WriteCancellationRequest(run, payer, request, file);

@@ -4,6 +4,7 @@
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
@@ -309,6 +310,67 @@ protected:
         return this->Write(*doc);
     }
 
+    // Two payment orders sent as cash-expense requests: a full one with rows, a contract and a
+    // basis; a short one without rows, for an advance, identified by its payment identifier.
+    void CashExpenseRequests()
+    {
+        auto& host = this->Host();
+        const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                                         {{QStringLiteral("CODE_"), QStringLiteral("ГК-12")},
+                                          {QStringLiteral("DOGDATE_"), QDate(2007, 1, 10)},
+                                          {QStringLiteral("GKREESNUM_"), QStringLiteral("0373100000107000012")},
+                                          {QStringLiteral("COMMENT_"), QStringLiteral("Поставка\r\nпродуктов")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int recipientKbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК_ПОЛУЧАТЕЛИ"),
+                                             {{QStringLiteral("CODE_"), QStringLiteral("182 101 0201001 1000")},
+                                              {QStringLiteral("VIDKLASS_"), QStringLiteral("2")},
+                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int advance = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"),
+                                        {{QStringLiteral("CODE_"), QStringLiteral("206.11")},
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        // A posted order of the Treasury account to the supplier.
+        auto order = [this](const QDate& date, const char* number, double amount, const QString& purpose) {
+            auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), date, QString::fromLatin1(number), this->EntityId);
+            SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(amount));
+            SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+            SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));
+            SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));
+            SetValue(doc->Header, "_NAZNPL01_", cds::Value(purpose));
+            return doc;
+        };
+        {
+            auto doc = order(QDate(2007, 2, 5), "007", 1234.56, QStringLiteral("Оплата за продукты$ питания"));
+            SetValue(doc->JournalRecord, "_DOCNDS_", cds::Value(188.32));
+            SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+            SetValue(doc->Header, "_OTERPL_", cds::Value(QStringLiteral("5")));
+            SetValue(doc->Header, "_TYPEZR_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_VIDOSN_", cds::Value(QStringLiteral("4")));
+            SetValue(doc->Header, "_NOMOSN_", cds::Value(QStringLiteral("Н-31")));
+            SetValue(doc->Header, "_DATEOSN_", cds::Value(QDate(2007, 2, 1)));
+            SetValue(doc->Header, "_IDDOG_", cds::Value(contract));
+            SetValue(doc->Header, "_DATEISP_", cds::Value(QDate(2007, 2, 9)));
+            SetValue(doc->Header, "_KODISTKBK_", cds::Value(QStringLiteral("1")));
+            this->Row(*doc, 1, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(1000.0)},
+                                {"_IDKBKRCP_", cds::Value(recipientKbk)}, {"_IDKOSGURC_", cds::Value(Kosgu)},
+                                {"_PURPOSE_", cds::Value(QStringLiteral("Молоко"))},
+                                {"_NOTE_", cds::Value(QStringLiteral("Молоко\r\nпастеризованное"))},
+                                {"_ADDKLASSP_", cds::Value(QStringLiteral("01-123"))}});
+            this->Row(*doc, 2, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(234.56)}});
+            this->Write(*doc);
+        }
+        auto doc = order(QDate(2007, 2, 6), "8", 500, QStringLiteral("Оплата аванса"));
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("3")));
+        SetValue(doc->Header, "_TYPEZR_", cds::Value(QStringLiteral("2")));
+        SetValue(doc->Header, "_VIDOSN_", cds::Value(QStringLiteral("8")));
+        SetValue(doc->Header, "_UIN_", cds::Value(QStringLiteral("77123")));
+        SetValue(doc->Header, "_IDACCKS_", cds::Value(advance));
+        SetValue(doc->Header, "_IDANL1BS_", cds::Value(Kbk));
+        SetValue(doc->Header, "_IDANL2BS_", cds::Value(Kosgu));
+        this->Write(*doc);
+    }
+
     TRunSettings TreasurySettings(const QString& kind, const QString& format, const QString& codePage)
     {
         TRunSettings s = this->Settings(format, codePage);
@@ -425,6 +487,51 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                 EXPECT_TRUE(text.contains(QStringLiteral("|4|07.02.2007|"))) << text.toStdString();                    \
                 EXPECT_TRUE(text.contains(QString::fromUtf8(c.Note))) << text.toStdString();                           \
                 EXPECT_TRUE(text.contains(QStringLiteral("|3600|ZR|"))) << text.toStdString();                         \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, CashExpenseRequestsInEveryFormat)                                                                   \
+    {                                                                                                                  \
+        CashExpenseRequests();                                                                                         \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txzr090101"}, {"УФК (2009.3.0)", "txzr090810"}, {"УФК (2010.6.0)", "txzr100701"},     \
+            {"УФК (2011.7.0)", "txzr110101"}, {"УФК (2012.8.0)", "txzr120101"}, {"УФК (2012.9.0)", "txzr120701"},     \
+            {"УФК (2013.11.0)", "txzr130701"}, {"УФК (2014.12.1)", "txzr140101_121"},                                 \
+            {"УФК (2014.12.2)", "txzr140101_122"}, {"УФК (2014.13.0)", "txzr140101_130"},                             \
+            {"УФК (2014.14.0)", "txzr140101_140"}, {"УФК (2015.16.0)", "txzr150101"}};                                \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                ASSERT_TRUE(IsServedPair(KindCashExpense, format, nullptr)) << c.Slug;                                 \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(TreasurySettings(KindCashExpense, format, page));                     \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
+                EXPECT_EQ(r.Written, 2) << c.Slug;                                                                     \
+                EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();                            \
+                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.ZRE"));                           \
+                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                const QString text = Decoded(r.FileName, page);                                                        \
+                const int n = TreasuryFormatNumber(format);                                                            \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + CashExpenseFormatCode(format) + u'|')) << c.Slug;  \
+                EXPECT_TRUE(text.contains(QStringLiteral("|7|05.02.2007|"))) << text.toStdString();                    \
+                EXPECT_TRUE(text.contains(QStringLiteral("|1234.56|643|"))) << text.toStdString();                     \
+                EXPECT_TRUE(text.contains(QStringLiteral("|Оплата за продукты питания|"))) << text.toStdString();      \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3600|Управление Федерального казначейства по Тверской области|"))) \
+                    << text.toStdString();                                                                             \
+                const QString row = QStringLiteral("ZRST|1|10|07024219900001211|31|18210102010011000211|01-123||1000.00|") \
+                                    + (n == 7 ? QStringLiteral("0.00") : QString())                                    \
+                                    + QStringLiteral("|Молоко|(01-123)Молоко пастеризованное|\r\n");                  \
+                EXPECT_TRUE(text.contains(row)) << text.toStdString();                                                 \
+                const QString header = QStringLiteral("ZRST||10|07024219900001211|||||500.00|||")                      \
+                                       + (n < 6 ? QStringLiteral("|") : QString()) + QStringLiteral("\r\n");          \
+                EXPECT_TRUE(text.endsWith(header)) << text.toStdString();                                              \
+                EXPECT_EQ(text.contains(QStringLiteral("ZROSN|")), n >= 7) << c.Slug;                                  \
+                if (n >= 7)                                                                                            \
+                    EXPECT_TRUE(text.contains(QStringLiteral("|государственный контракт|ГК-12|10.01.2007|Поставка продуктов|"))) \
+                        << text.toStdString();                                                                         \
+                if (n >= 13 || format == QStringLiteral("УФК (2014.12.2)"))                                            \
+                    EXPECT_TRUE(text.contains(QStringLiteral("ZROSN|2|УИН|77123|||"))) << text.toStdString();          \
             }                                                                                                          \
     }                                                                                                                  \
                                                                                                                        \

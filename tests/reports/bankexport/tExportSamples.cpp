@@ -51,6 +51,9 @@ TExportPayer TreasuryPayer()
     p.FinUpr = QStringLiteral("1");
     p.BudgetLevel = QStringLiteral("3");
     p.EntityFullName = QStringLiteral("Муниципальное бюджетное учреждение \"Школа № 5\", Южный округ");
+    p.EntityInn = p.Inn;
+    p.EntityKpp = QStringLiteral("770145001");   // the account names a KPP of its own
+    p.FinanceBodyOkpo = QStringLiteral("02290134");
     p.BankDetails = {QStringLiteral("Лсчет=20736У12340"), QStringLiteral("Рсчет=40701810800001000001"),
                      QStringLiteral("Банк=Отделение 1 Москва"), QStringLiteral("БанкМесто=г. Москва"),
                      QStringLiteral("БанкБИК=044583001")};
@@ -251,6 +254,66 @@ std::vector<TExportCancellation> Cancellations()
     b.RequestNumber = QStringLiteral("17");
     b.Note = QString();   // not yet registered: the date stays empty
     return {a, b};
+}
+
+std::vector<TExportPaymentOrder> CashExpenseRequests()
+{
+    const std::vector<TExportPaymentOrder> orders = PaymentOrders();
+    TExportPaymentOrder a = orders[0];
+    a.Name = QStringLiteral("Заявка на кассовый расход № 000045 от 12.03.2013");
+    a.RequestType = QStringLiteral("1");
+    a.ExecutionDate = QDate(2013, 3, 14);
+    a.ObligationCode = QStringLiteral("0373100000113000045");
+    a.Vat = 188.32;
+    a.Oktmo = QStringLiteral("0");   // no ОКТМО: the ОКАТО goes instead
+    a.Okato = QStringLiteral("45286575000");
+    a.BasisKind = QStringLiteral("3");
+    a.BasisNumber = QStringLiteral("17");
+    a.BasisDate = QDate(2013, 3, 1);
+    a.BasisText = QStringLiteral("Счет на оплату\r\nканцтоваров");
+    a.Contract.Found = true;
+    a.Contract.RegistryNumber = QStringLiteral("0373100000113000045");
+    a.Contract.Code = QStringLiteral("ГК-5/2013");
+    a.Contract.Date = QDate(2013, 1, 15);
+    a.Contract.Comment = QStringLiteral("Поставка канцелярских товаров");
+    a.SourceOfFunds = QStringLiteral("1");
+    a.LinesFromRows = true;
+    a.Lines.clear();
+    TExportClassLine first{QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("340"), false, {}, 1000};
+    first.PayerTarget = QStringLiteral("01-123");
+    first.RecipientTarget = QStringLiteral("02-456");
+    first.RecipientKbkFound = true;
+    first.RecipientClassificationKind = 2;
+    first.RecipientKbkCode = QStringLiteral("182 1 01 02010 01 1000");
+    first.RecipientKosguCode = QStringLiteral("110");
+    first.Purpose = QStringLiteral("Бумага");
+    first.Note = QStringLiteral(" Бумага офисная\r\nА4 ");
+    TExportClassLine second{QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("310"), true, {}, 234.56};
+    second.Purpose = QStringLiteral("Степлеры");
+    a.Lines = {first, second};
+
+    TExportPaymentOrder b = orders[1];
+    b.Name = QStringLiteral("Заявка на кассовый расход № 7 от 20.01.2014");
+    b.RequestType = QStringLiteral("2");
+    b.BasisKind = QStringLiteral("8");
+    b.Uin = QStringLiteral("18210102010011000110");
+    b.Advance = true;
+    b.LinesFromRows = false;
+    b.Lines[0].Note = QStringLiteral("НДФЛ");
+
+    TExportPaymentOrder c = orders[2];
+    c.Name = QStringLiteral("Заявка на кассовый расход № 0012345678901 от 28.11.2013");
+    c.Tax = false;
+    c.RequestType = QStringLiteral("2");
+    c.BasisKind = QStringLiteral("0");
+    c.Contract.Found = true;   // named, but a request without a basis writes no basis records
+    c.Contract.Code = QStringLiteral("Д-12");
+    c.LinesFromRows = true;
+    std::vector<TExportPaymentOrder> requests = {a, b, c};
+    for (TExportPaymentOrder& request : requests)
+        for (TExportClassLine& line : request.Lines)
+            line.KbkFound = line.KosguFound = true;
+    return requests;
 }
 
 }  // namespace ExportSamples

@@ -15,5 +15,9 @@ BankExport::TExportPayer TreasuryPayer();
 std::vector<BankExport::TExportPaymentOrder> PaymentOrders();
 std::vector<BankExport::TExportCashRequest> CashRequests();
 std::vector<BankExport::TExportCancellation> Cancellations();
+// Payment orders sent as cash-expense requests: a full request with rows, a contract and a VAT
+// amount; a short tax request without rows, by its payment identifier; a short request with rows
+// and no basis.
+std::vector<BankExport::TExportPaymentOrder> CashExpenseRequests();
 
 }  // namespace ExportSamples
