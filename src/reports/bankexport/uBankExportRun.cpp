@@ -7,6 +7,7 @@
 #include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
+#include "reports/bankexport/uCashWithdrawalWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
@@ -140,7 +141,7 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
 bool IsServedPair(const QString& kind, const QString& format, QString* message)
 {
     const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
-                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format))
+                        || (kind == KindCashRequest && (IsEarlyCashRequestFormat(format) || IsCashWithdrawalFormat(format)))
                         || (kind == KindCancellation && IsCancellationFormat(format))
                         || (kind == KindCashExpense && IsCashExpenseFormat(format));
     if (!served && message)
@@ -275,6 +276,8 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             WriteCashExpenseRequest(run, payer, ReadCashExpenseRequest(books, payer, *document), file);
         else if (s.Kind == KindCancellation)
             WriteCancellationRequest(run, payer, ReadCancellation(*document), file);
+        else if (s.Kind == KindCashRequest && IsCashWithdrawalFormat(s.Format))
+            WriteCashWithdrawalRequest(run, payer, ReadCashRequest(books, *document), file);
         else if (s.Kind == KindCashRequest)
             WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);
         else

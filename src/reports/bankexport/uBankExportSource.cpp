@@ -218,8 +218,20 @@ TExportClassLine ClassLine(TExportBooks& books, TDnDataSet* set, bool debitSideK
         line.Purpose = Text(set, "PURPOSE_");
     if (set && set->Columns.FindByName(QStringLiteral("NOTE_")))
         line.Note = Text(set, "NOTE_");
+    if (set && set->Columns.FindByName(QStringLiteral("CHECKKAS_"))) {
+        line.CashSymbol = Text(set, "CHECKKAS_");
+        line.SourceCode = Text(set, "KODIST_");
+        line.Target = Text(set, "ADDKLASS_");
+        line.Description = Text(set, "DESCR_");
+        line.SumWithoutVat = Number(set, "SUM_");
+    }
     line.Amount = amount;
     return line;
+}
+
+QString ObligationCode(TExportBooks& books, int obligation)
+{
+    return books.Value(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"), obligation, QStringLiteral("CODE_"));
 }
 
 // A date as the books' rows hold it: ISO or "dd.mm.yyyy".
@@ -293,7 +305,7 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
     o.TypePl = Text(h, "TYPEPL_");
     const int obligation = Int(h, "IDBO_");
     if (obligation != 0)
-        o.ObligationCode = books.Value(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"), obligation, QStringLiteral("CODE_"));
+        o.ObligationCode = ObligationCode(books, obligation);
     o.ObligationMonth = Int(h, "BOMONTH_");
     o.SourceOfFunds = TrimText(Text(h, "KODISTKBK_"));
     const int detail = Int(h, "IDDOPCODE_");
@@ -415,6 +427,12 @@ TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document)
         line.Detail = code == QStringLiteral("000") ? QString() : code;
         q.Lines.push_back(line);
     });
+    q.LinesFromRows = !q.Lines.empty();
+    q.ValidUntil = Date(h, "DATELIM_");
+    q.LimitDate = Date(h, "DATEPRED_");
+    const int obligation = Int(h, "IDBO_");
+    if (obligation != 0)
+        q.ObligationCode = ObligationCode(books, obligation);
     if (q.Lines.empty()) {
         // The header line takes its classification code from the credit side only.
         TExportClassLine line = ClassLine(books, h, false, q.Amount);

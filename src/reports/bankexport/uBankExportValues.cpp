@@ -217,6 +217,14 @@ bool IsTreasury2008Format(const QString& format)
     return formats.contains(format);
 }
 
+QString FormatCode(const QString& format, std::initializer_list<TFormatCode> table)
+{
+    for (const TFormatCode& row : table)
+        if (format == QString::fromUtf8(row.Format))
+            return QString::fromLatin1(row.Code);
+    return {};
+}
+
 int TreasuryFormatNumber(const QString& format)
 {
     return format.section(u'.', 1, 1).toInt();

@@ -7,15 +7,10 @@ namespace BankExport {
 
 QString CancellationFormatCode(const QString& format)
 {
-    if (format == QStringLiteral("УФК (2009.1.0)"))
-        return QStringLiteral("TXZA090101");
-    if (format == QStringLiteral("УФК (2009.4.0)"))
-        return QStringLiteral("TXZA090925");
-    if (format == QStringLiteral("УФК (2010.6.0)"))
-        return QStringLiteral("TXZA100701");
-    if (format == QStringLiteral("УФК (2012.8.0)"))
-        return QStringLiteral("TXZA120101");
-    return {};
+    return FormatCode(format, {{"УФК (2009.1.0)", "TXZA090101"},
+                               {"УФК (2009.4.0)", "TXZA090925"},
+                               {"УФК (2010.6.0)", "TXZA100701"},
+                               {"УФК (2012.8.0)", "TXZA120101"}});
 }
 
 bool IsCancellationFormat(const QString& format)

@@ -10,17 +10,6 @@ namespace {
 
 const QString Format201412Uin = QStringLiteral("УФК (2014.12.2)");
 
-struct TFormatRow {
-    const char* Format;
-    const char* Code;
-};
-
-const TFormatRow Formats[] = {
-    {"УФК (2009.1.0)", "TXZR090101"},  {"УФК (2009.3.0)", "TXZR090810"},  {"УФК (2010.6.0)", "TXZR100701"},
-    {"УФК (2011.7.0)", "TXZR110101"},  {"УФК (2012.8.0)", "TXZR120101"},  {"УФК (2012.9.0)", "TXZR120701"},
-    {"УФК (2013.11.0)", "TXZR130701"}, {"УФК (2014.12.1)", "TXZR140101"}, {"УФК (2014.12.2)", "TXZR140101"},
-    {"УФК (2014.13.0)", "TXZR140101"}, {"УФК (2014.14.0)", "TXZR140101"}, {"УФК (2015.16.0)", "TXZR150101"}};
-
 QString If(bool condition, const QString& value)
 {
     return condition ? value : QString();
@@ -55,10 +44,18 @@ QString BasisKind(const TExportPaymentOrder& order)
 
 QString CashExpenseFormatCode(const QString& format)
 {
-    for (const TFormatRow& row : Formats)
-        if (format == QString::fromUtf8(row.Format))
-            return QString::fromLatin1(row.Code);
-    return {};
+    return FormatCode(format, {{"УФК (2009.1.0)", "TXZR090101"},
+                               {"УФК (2009.3.0)", "TXZR090810"},
+                               {"УФК (2010.6.0)", "TXZR100701"},
+                               {"УФК (2011.7.0)", "TXZR110101"},
+                               {"УФК (2012.8.0)", "TXZR120101"},
+                               {"УФК (2012.9.0)", "TXZR120701"},
+                               {"УФК (2013.11.0)", "TXZR130701"},
+                               {"УФК (2014.12.1)", "TXZR140101"},
+                               {"УФК (2014.12.2)", "TXZR140101"},
+                               {"УФК (2014.13.0)", "TXZR140101"},
+                               {"УФК (2014.14.0)", "TXZR140101"},
+                               {"УФК (2015.16.0)", "TXZR150101"}});
 }
 
 bool IsCashExpenseFormat(const QString& format)

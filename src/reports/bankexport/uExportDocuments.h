@@ -68,6 +68,10 @@ struct TExportClassLine {
     int RecipientClassificationKind = 0;
     QString RecipientKbkCode, RecipientKosguCode;
     QString Purpose, Note;
+    // Cheque request rows: the cash-plan symbol `_CHECKKAS_`, the source of funds `_KODIST_`, the
+    // target code `_ADDKLASS_`, the description `_DESCR_` and the sum without VAT.
+    QString CashSymbol, SourceCode, Target, Description;
+    double SumWithoutVat = 0;
 };
 
 // The contract a payment names (`_IDDOG_`).
@@ -119,6 +123,10 @@ struct TExportCashRequest {
     QDate IdentityDate;
     QString SpecUk;
     std::vector<TExportClassLine> Lines;
+    bool LinesFromRows = false;
+    QDate ValidUntil;              // the cheque's `_DATELIM_`
+    QDate LimitDate;               // the execution limit `_DATEPRED_`
+    QString ObligationCode;        // budget obligation code, empty without one
 };
 
 // A request to cancel an earlier request to the Treasury office.

@@ -7,13 +7,7 @@ namespace BankExport {
 
 QString TreasuryOrderFormatCode(const QString& format)
 {
-    if (format == FormatTreasury201208)
-        return QStringLiteral("TXPP120101");
-    if (format == FormatTreasury201209)
-        return QStringLiteral("TXPP120701");
-    if (format == FormatTreasury201311)
-        return QStringLiteral("TXPP130701");
-    return {};
+    return FormatCode(format, {{"УФК (2012.8.0)", "TXPP120101"}, {"УФК (2012.9.0)", "TXPP120701"}, {"УФК (2013.11.0)", "TXPP130701"}});
 }
 
 bool IsTreasuryOrderFormat(const QString& format)

@@ -6,7 +6,8 @@ format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp2
         zs200512, zs200707, txpp120101, txpp120701, txpp130701, txza090101, txza090925,
         txza100701, txza120101, txzr090101, txzr090810, txzr100701, txzr110101, txzr120101,
         txzr120701, txzr130701, txzr140101_121, txzr140101_122, txzr140101_130, txzr140101_140,
-        txzr150101.
+        txzr150101, txzs090101, txzs090101_t1, txzs090101_t3 (the regional variants of 2009.1.0 and
+        2009.3.0), txzs090810, txzs100701, txzs120101, txzs130701.
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -64,6 +65,9 @@ TREASURY_2008 = {
     "txzr090101": ("TXZR090101", 1), "txzr090810": ("TXZR090810", 3), "txzr100701": ("TXZR100701", 6),
     "txzr110101": ("TXZR110101", 7), "txzr120101": ("TXZR120101", 8), "txzr120701": ("TXZR120701", 9),
     "txzr130701": ("TXZR130701", 11), "txzr140101_121": ("TXZR140101", 12), "txzr140101_122": ("TXZR140101", 12),
+    "txzs090101": ("TXZS090101", 1), "txzs090101_t1": ("TXZS090101", 1), "txzs090101_t3": ("TXZS090101", 1),
+    "txzs090810": ("TXZS090810", 3), "txzs100701": ("TXZS100701", 6), "txzs120101": ("TXZS120101", 8),
+    "txzs130701": ("TXZS130701", 11),
     "txzr140101_130": ("TXZR140101", 13), "txzr140101_140": ("TXZR140101", 14), "txzr150101": ("TXZR150101", 16),
 }
 TREASURY_2008_RECORDS = {
@@ -122,17 +126,39 @@ TREASURY_2008_RECORDS = {
              ("recipient kind", ALL, "kindcode", "wide"), ("recipient classification", ALL, "kbk", "wide"),
              ("payer target", ALL, None), ("recipient target", ALL, None, "wide"), ("amount", ALL, "amount"),
              ("zero", ALL, "zeroopt", "full7only"), ("purpose", ALL, None, "wide"), ("note", ALL, None, "wide")],
+    "ZS": [("tag", ALL, "ZS"), ("empty2", ALL, ""), ("number", ALL, "stripped"), ("date", ALL, "date"),
+           ("budget", ALL, None), ("finance body", ALL, None), ("ppp name", ALL, None), ("ppp code", ALL, None),
+           ("name", ALL, None), ("rpbs", ALL, None), ("personal account", ALL, None), ("office name", ALL, None),
+           ("office code", ALL, None), ("limit date", ALL, "date"), ("obligation", ALL, None),
+           ("director position", ALL, "trimmed"), ("director", ALL, None), ("accountant position", ALL, None),
+           ("accountant", ALL, None), ("date again", ALL, "date"), ("person position", ALL, None),
+           ("person", ALL, None), ("identity kind", ALL, "identity"), ("identity number", ALL, "trimmed"),
+           ("identity issuer", ALL, None), ("identity date", ALL, "date"), ("amount", ALL, "amount"),
+           ("empty28", ALL, ""), ("empty29", ALL, ""), ("empty30", ALL, ""), ("empty31", ALL, ""),
+           ("empty32", ALL, "")],
+    "ZSCH1": [("tag", ALL, "ZSCH1"), ("sum", ALL, "amount"), ("cheque number", ALL, None),
+              ("cheque series", ALL, None), ("receipt date", ALL, "date"), ("valid until", ALL, "date"),
+              ("symbol", ALL, "symbol")],
+    "ZSCH2": [("tag", ALL, "ZSCH2"), ("source", ALL, "source"), ("classification", ALL, "kbk"),
+              ("kind", ALL, "kindcode"), ("target", ALL, "target"), ("amount", ALL, "amount"),
+              ("description", ALL, None), ("note", ALL, "targetnote")],
     "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
              ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
              ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
 }
 # The order of records: the header block once, then the document groups.
 TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
-TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", []), "txzr": ("ZR", ["ZROSN", "ZRST"])}
+TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", []), "txzr": ("ZR", ["ZROSN", "ZRST"]),
+                       "txzs": ("ZS", ["ZSCH1", "ZSCH2"])}
+# The families whose every document has at least one record after its first.
+TREASURY_2008_FOLLOWED = ("txpp", "txzr")
+# The regional variants send to one fixed office.
+REGIONAL_OFFICE = ["4045", ""]
 BASIS_KINDS = ["государственный контракт", "договор", "счет", "накладная", "акт выполненных работ", "счет-фактура",
                "другое"]
 
 KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
+KNOWN_WORD.update((fmt, "Сидорова") for fmt in TREASURY_2008 if fmt.startswith("txzs"))
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
 
 errors = []
@@ -388,6 +414,23 @@ def check_slot(n, record, slot, check, value, known, condition=None):
     elif check == "level":
         if value not in ("1", "2", "3", "4", "5", "6"):
             fail("%s: budget level %r" % (where, value))
+    elif check == "trimmed":
+        if value != value.strip():
+            fail("%s: %r is not trimmed" % (where, value))
+    elif check == "identity":
+        if value == "Паспорт гражданина Российской Федерации":
+            fail("%s: the passport goes as Паспорт" % where)
+    elif check == "symbol":
+        if value in known["symbols"]:
+            fail("%s: symbol %r twice in the document of line %d" % (where, value, known["zs"]))
+        known["symbols"].add(value)
+    elif check == "target":
+        known["target"] = value
+    elif check == "targetnote":
+        if known["target"] and not value.startswith("(" + known["target"] + ")"):
+            fail("%s: %r does not start with the target code" % (where, value))
+        if not known["target"] and value.startswith("("):
+            fail("%s: %r starts with a target code the row does not have" % (where, value))
     elif check == "zeroopt":
         if value not in ("", "0.00"):
             fail("%s: %r" % (where, value))
@@ -471,6 +514,11 @@ def check_treasury_2008(text, fmt):
             continue
         if tag == "TO":
             known["office"] = fields[1]
+            if fmt.endswith(("_t1", "_t3")) and fields[1:] != REGIONAL_OFFICE:
+                fail("line %d: the regional office line is %r" % (n, line))
+        if tag == "ZS":
+            known["symbols"] = set()
+            known["zs"] = n
         for spec, value in zip(slots, fields):
             check_slot(n, tag, spec[0], spec[2], value, known, spec[3] if len(spec) > 3 else None)
     if tags[:3] != TREASURY_2008_HEADER:
@@ -483,12 +531,14 @@ def check_treasury_2008(text, fmt):
     for i, tag in enumerate(body):
         if tag == first:
             documents += 1
-            if following and (i + 1 >= len(body) or body[i + 1] not in following):
+            if fmt[:4] in TREASURY_2008_FOLLOWED and (i + 1 >= len(body) or body[i + 1] not in following):
                 fail("document %d has no %s" % (documents, following[0]))
         elif tag not in following or i == 0 or (first == "ZA"):
             fail("record %r out of place" % tag)
         elif tag == "ZROSN" and body[i - 1] not in (first, "ZROSN"):
             fail("ZROSN after %r" % body[i - 1])
+        elif tag == "ZSCH1" and body[i - 1] not in (first, "ZSCH1"):
+            fail("ZSCH1 after %r" % body[i - 1])
     if first == "ZR":
         for i, tag in enumerate(body):
             if tag == "ZR" and "ZRST" not in body[i + 1:(body.index("ZR", i + 1) if "ZR" in body[i + 1:] else len(body))]:

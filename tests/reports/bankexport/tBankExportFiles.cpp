@@ -5,6 +5,7 @@
 #include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
+#include "reports/bankexport/uCashWithdrawalWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
@@ -52,6 +53,13 @@ std::vector<TCase> Cases()
             {"txza090925", QStringLiteral("УФК (2009.4.0)"), KindCancellation, true},
             {"txza100701", QStringLiteral("УФК (2010.6.0)"), KindCancellation, true},
             {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true},
+            {"txzs090101", QStringLiteral("УФК (2009.1.0)"), KindCashRequest, true},
+            {"txzs090101_t1", QStringLiteral("УФК (2009.1.0)(Тарен)"), KindCashRequest, true},
+            {"txzs090101_t3", QStringLiteral("УФК (2009.3.0)(Тарен)"), KindCashRequest, true},
+            {"txzs090810", QStringLiteral("УФК (2009.3.0)"), KindCashRequest, true},
+            {"txzs100701", QStringLiteral("УФК (2010.6.0)"), KindCashRequest, true},
+            {"txzs120101", QStringLiteral("УФК (2012.8.0)"), KindCashRequest, true},
+            {"txzs130701", QStringLiteral("УФК (2013.11.0)"), KindCashRequest, true},
             {"txzr090101", QStringLiteral("УФК (2009.1.0)"), KindCashExpense, true},
             {"txzr090810", QStringLiteral("УФК (2009.3.0)"), KindCashExpense, true},
             {"txzr100701", QStringLiteral("УФК (2010.6.0)"), KindCashExpense, true},
@@ -110,6 +118,11 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
         for (const TExportCancellation& request : ExportSamples::Cancellations()) {
             ++run.Written;
             WriteCancellationRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCashRequest && IsCashWithdrawalFormat(c.Format)) {
+        for (const TExportCashRequest& request : ExportSamples::CashWithdrawalRequests()) {
+            ++run.Written;
+            WriteCashWithdrawalRequest(run, payer, request, file);
         }
     } else if (c.Kind == KindCashRequest) {
         for (const TExportCashRequest& request : ExportSamples::CashRequests()) {
@@ -403,11 +416,45 @@ TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
     }
     QString message;
     EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
-    EXPECT_FALSE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.1.0)"), &message));
+    EXPECT_TRUE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.3.0)(Тарен)"), &message));
+    EXPECT_FALSE(IsServedPair(QStringLiteral("Заявка на возврат"), QStringLiteral("УФК (2009.1.0)"), &message));
     EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
     QString code, journal;
     ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
     EXPECT_EQ(code, QStringLiteral("ЗАЯВКА_В_ОФК"));
     EXPECT_EQ(journal, QStringLiteral("ЖУРНАЛ.КАССА"));
     EXPECT_FALSE(KindSource(QStringLiteral("Неизвестно"), code, journal));
+}
+
+TEST(BankExportChecker, RefusesBrokenTreasuryFiles)
+{
+    struct TRow {
+        const char* Slug;
+        const char* From;
+        const char* To;
+    };
+    const std::vector<TRow> rows = {
+        {"txzs090101_t3", "TO|4045||", "TO|7300|УФК|"},
+        {"txzs130701", "|Паспорт|", "|Паспорт гражданина Российской Федерации|"},
+        {"txzs130701", "|51|\r\n", "|50|\r\n"},
+        {"txzs130701", "|(01-123)Заработная", "|Заработная"},
+        {"txzr150101", "ZROSN|2|УИН", "ZROSN||УИН"},
+        {"txzr140101_122", "ZROSN||УИН||", "ZROSN||счет||"},
+        {"txzr110101", "|643|0.00|0|188.32|", "|643||0|188.32|"},
+        {"txzr120101", "|Главный бухгалтер|", "|Главный бухгалтер||"},
+        {"txzr090101", "ZR||45|", "ZR||045|"},
+    };
+    QTemporaryDir dir;
+    for (const TRow& row : rows) {
+        const QString slug = QString::fromLatin1(row.Slug);
+        const QString text = QString::fromUtf8(ReadAll(GoldenDirPath + slug + QStringLiteral("-windows.txt")));
+        const QString from = QString::fromUtf8(row.From);
+        ASSERT_TRUE(text.contains(from)) << row.Slug << " " << row.From;
+        const QString name = dir.filePath(slug + QStringLiteral(".txt"));
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(StrToWin1251(QString(text).replace(text.indexOf(from), from.size(), QString::fromUtf8(row.To))));
+        out.close();
+        EXPECT_FALSE(ExportCheck::Run(slug, CodePageWindows, name).isEmpty()) << row.Slug << " " << row.To;
+    }
 }

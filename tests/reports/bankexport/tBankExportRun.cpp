@@ -5,6 +5,7 @@
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashExpenseWriter.h"
+#include "reports/bankexport/uCashWithdrawalWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
@@ -371,6 +372,62 @@ protected:
         this->Write(*doc);
     }
 
+    // A cheque request of a person with a passport: rows with the cash-plan symbols 50, 51, 50.
+    void CashWithdrawalRequest()
+    {
+        auto& host = this->Host();
+        const int passport = host.AddRow(QStringLiteral("СПРАВОЧНИК.УД_ЛИЧНОСТИ"),
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Паспорт гражданина Российской Федерации")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Орлов П. С.")}, {QStringLiteral("IDTUL_"), passport},
+                                        {QStringLiteral("ULSER_"), QStringLiteral("28 05")}, {QStringLiteral("ULNOM_"), QStringLiteral("654321")},
+                                        {QStringLiteral("ULUVD_"), QStringLiteral("УФМС\r\nпо Тверской области")},
+                                        {QStringLiteral("ULDATE_"), QDate(2005, 6, 1)}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Орлов Петр Сергеевич")}, {QStringLiteral("IDFIZL_"), person},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int holder = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Орлов")},
+                                                                                 {QStringLiteral("IDLK_"), employee},
+                                                                                 {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        auto doc = NewDocument(QStringLiteral("ЗАЯВКА_В_ОФК"), QDate(2007, 2, 7), QStringLiteral("0011"), this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(1300.0));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(holder));
+        SetValue(doc->Header, "_CHKSER_", cds::Value(QStringLiteral("ВГ")));
+        SetValue(doc->Header, "_CHKNUM_", cds::Value(QStringLiteral("7654321")));
+        SetValue(doc->Header, "_POLDATE_", cds::Value(QDate(2007, 2, 8)));
+        SetValue(doc->Header, "_DATELIM_", cds::Value(QDate(2007, 2, 20)));
+        SetValue(doc->Header, "_DATEPRED_", cds::Value(QDate(2007, 2, 9)));
+        const struct { double Sum; const char* Symbol; const char* Target; const char* Note; } rows[] = {
+            {1000, "50", "01-123", "Зарплата\r\nза январь"}, {200, "51", "", "Пособие"}, {100, "50", "", ""}};
+        int npp = 0;
+        for (const auto& r : rows)
+            this->Row(*doc, ++npp, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(r.Sum)},
+                                    {"_CHECKKAS_", cds::Value(QString::fromLatin1(r.Symbol))}, {"_KODIST_", cds::Value(QStringLiteral("1"))},
+                                    {"_ADDKLASS_", cds::Value(QString::fromUtf8(r.Target))}, {"_NOTE_", cds::Value(QString::fromUtf8(r.Note))},
+                                    {"_DESCR_", cds::Value(QStringLiteral("Выплата"))}});
+        this->Write(*doc);
+    }
+
+    // Runs the export of the kind in the format and code page, checks the run and its file, and
+    // gives the file's text.
+    QString Exported(const QString& kind, const QString& format, const QString& page, const char* slug, const char* file,
+                     int written)
+    {
+        TBankExportRun run;
+        run.ConfirmReplace = [](const QString&) { return true; };
+        const TRunResult r = run.Execute(TreasurySettings(kind, format, page));
+        EXPECT_EQ(r.Outcome, TRunResult::Done) << slug << " " << r.Error.toStdString();
+        EXPECT_EQ(r.Written, written) << slug;
+        EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();
+        EXPECT_EQ(QFileInfo(r.FileName).fileName(), QString::fromLatin1(file));
+        EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(slug), page, r.FileName), QString()) << slug;
+        return Decoded(r.FileName, page);
+    }
+
     TRunSettings TreasurySettings(const QString& kind, const QString& format, const QString& codePage)
     {
         TRunSettings s = this->Settings(format, codePage);
@@ -503,15 +560,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
             for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
                 const QString format = QString::fromUtf8(c.Format);                                                    \
                 ASSERT_TRUE(IsServedPair(KindCashExpense, format, nullptr)) << c.Slug;                                 \
-                TBankExportRun run;                                                                                    \
-                run.ConfirmReplace = [](const QString&) { return true; };                                              \
-                const TRunResult r = run.Execute(TreasurySettings(KindCashExpense, format, page));                     \
-                ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
-                EXPECT_EQ(r.Written, 2) << c.Slug;                                                                     \
-                EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();                            \
-                EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.ZRE"));                           \
-                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
-                const QString text = Decoded(r.FileName, page);                                                        \
+                const QString text = this->Exported(KindCashExpense, format, page, c.Slug, "03245102.ZRE", 2);         \
                 const int n = TreasuryFormatNumber(format);                                                            \
                 EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + CashExpenseFormatCode(format) + u'|')) << c.Slug;  \
                 EXPECT_TRUE(text.contains(QStringLiteral("|7|05.02.2007|"))) << text.toStdString();                    \
@@ -532,6 +581,36 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                         << text.toStdString();                                                                         \
                 if (n >= 13 || format == QStringLiteral("УФК (2014.12.2)"))                                            \
                     EXPECT_TRUE(text.contains(QStringLiteral("ZROSN|2|УИН|77123|||"))) << text.toStdString();          \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, CashWithdrawalRequestsOf2009On)                                                                     \
+    {                                                                                                                  \
+        CashWithdrawalRequest();                                                                                       \
+        CashRequest(QStringLiteral("3"), 500);                                                                         \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txzs090101"}, {"УФК (2009.1.0)(Тарен)", "txzs090101_t1"},                             \
+            {"УФК (2009.3.0)(Тарен)", "txzs090101_t3"}, {"УФК (2009.3.0)", "txzs090810"},                             \
+            {"УФК (2010.6.0)", "txzs100701"}, {"УФК (2012.8.0)", "txzs120101"}, {"УФК (2013.11.0)", "txzs130701"}};   \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                const QString text = this->Exported(KindCashRequest, format, page, c.Slug, "03245102.ZSE", 2);         \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + CashWithdrawalFormatCode(format) + u'|')) << c.Slug; \
+                EXPECT_EQ(text.contains(QStringLiteral("\r\nTO|4045||\r\n")), format.contains(QStringLiteral("Тарен"))) \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("|07.02.2007||Орлов Петр Сергеевич|Паспорт|28 05 654321|" \
+                                                         "УФМС по Тверской области|01.06.2005|1300.00||||||\r\n")))  \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3|06.02.2007|")));                                          \
+                EXPECT_TRUE(text.contains(QStringLiteral("|09.02.2007||")));                                           \
+                EXPECT_TRUE(text.contains(QStringLiteral("ZSCH1|1100.00|7654321|ВГ|08.02.2007|20.02.2007|50|\r\n"      \
+                                                         "ZSCH1|200.00|7654321|ВГ|08.02.2007|20.02.2007|51|\r\n"       \
+                                                         "ZSCH2|1|07024219900001211|10|01-123|1000.00|Выплата|(01-123)Зарплата за январь|\r\n" \
+                                                         "ZSCH2|1|07024219900001211|10||200.00|Выплата|Пособие|\r\n"   \
+                                                         "ZSCH2|1|07024219900001211|10||100.00|Выплата||\r\n")))       \
+                    << text.toStdString();                                                                             \
+                EXPECT_EQ(text.count(QStringLiteral("ZSCH")), 5) << text.toStdString();                                \
             }                                                                                                          \
     }                                                                                                                  \
                                                                                                                        \

@@ -256,6 +256,43 @@ std::vector<TExportCancellation> Cancellations()
     return {a, b};
 }
 
+std::vector<TExportCashRequest> CashWithdrawalRequests()
+{
+    std::vector<TExportCashRequest> requests = CashRequests();
+    TExportCashRequest& a = requests[0];
+    a.Name = QStringLiteral("Заявка в ОФК № 003 от 05.02.2013");
+    a.Date = QDate(2013, 2, 5);
+    a.IdentityKind = QStringLiteral("Паспорт гражданина Российской Федерации");
+    a.ValidUntil = QDate(2013, 2, 15);
+    a.LimitDate = QDate(2013, 2, 8);
+    a.ObligationCode = QStringLiteral("0373100000113000045");
+    a.LinesFromRows = true;
+    a.Lines[0].CashSymbol = QStringLiteral("50");
+    a.Lines[0].SourceCode = QStringLiteral("1");
+    a.Lines[0].Target = QStringLiteral("01-123");
+    a.Lines[0].Note = QStringLiteral(" Заработная плата\r\nза январь ");
+    a.Lines[0].Description = QStringLiteral("Зарплата");
+    a.Lines[0].SumWithoutVat = 1000;
+    a.Lines[1].CashSymbol = QStringLiteral("51");
+    a.Lines[1].SourceCode = QStringLiteral("2");
+    a.Lines[1].Note = QStringLiteral("Пособие");
+    a.Lines[1].SumWithoutVat = 234.56;
+    TExportClassLine third = a.Lines[0];
+    third.Amount = third.SumWithoutVat = 0.1;
+    third.Target.clear();
+    third.Note.clear();
+    a.Lines.push_back(third);
+    a.Amount = 1234.66;
+    TExportCashRequest& b = requests[1];
+    b.Name = QStringLiteral("Заявка в ОФК № 4 от 06.02.2013");
+    b.Date = QDate(2013, 2, 6);
+    b.LinesFromRows = false;
+    for (TExportCashRequest& request : requests)
+        for (TExportClassLine& line : request.Lines)
+            line.KbkFound = line.KosguFound = true;
+    return requests;
+}
+
 std::vector<TExportPaymentOrder> CashExpenseRequests()
 {
     const std::vector<TExportPaymentOrder> orders = PaymentOrders();

@@ -19,5 +19,8 @@ std::vector<BankExport::TExportCancellation> Cancellations();
 // amount; a short tax request without rows, by its payment identifier; a short request with rows
 // and no basis.
 std::vector<BankExport::TExportPaymentOrder> CashExpenseRequests();
+// Cheque requests of 2009 on: rows with the cash-plan symbols A, B, A, target codes and notes; a
+// request without rows.
+std::vector<BankExport::TExportCashRequest> CashWithdrawalRequests();
 
 }  // namespace ExportSamples
