@@ -10,6 +10,7 @@
 #include "reports/bankexport/uCashWithdrawalWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uRefundWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "shell/console/uAppConsole.h"
 
@@ -126,7 +127,7 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
     if (kind == KindCashExpense)
         return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0", "2014.12.1",
                          "2014.12.2", "2014.13.0", "2014.14.0", "2015.16.0"});
-    if (kind == QStringLiteral("Заявка на возврат"))
+    if (kind == KindRefund)
         return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0"});
     if (kind == QStringLiteral("Уведомление об уточнении платежа"))
         return Treasury({"2009.1.0", "2009.3.0", "2009.4.0", "2010.6.0", "2012.8.0"});
@@ -143,7 +144,8 @@ bool IsServedPair(const QString& kind, const QString& format, QString* message)
     const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
                         || (kind == KindCashRequest && (IsEarlyCashRequestFormat(format) || IsCashWithdrawalFormat(format)))
                         || (kind == KindCancellation && IsCancellationFormat(format))
-                        || (kind == KindCashExpense && IsCashExpenseFormat(format));
+                        || (kind == KindCashExpense && IsCashExpenseFormat(format))
+                        || (kind == KindRefund && IsRefundFormat(format));
     if (!served && message)
         *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
                                   "Федерального казначейства 2008-2015 годов.")
@@ -272,7 +274,9 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             return result;
         }
         ++run.Written;
-        if (s.Kind == KindCashExpense)
+        if (s.Kind == KindRefund)
+            WriteRefundRequest(run, payer, ReadRefund(books, *document), file);
+        else if (s.Kind == KindCashExpense)
             WriteCashExpenseRequest(run, payer, ReadCashExpenseRequest(books, payer, *document), file);
         else if (s.Kind == KindCancellation)
             WriteCancellationRequest(run, payer, ReadCancellation(*document), file);

@@ -234,6 +234,38 @@ QString ObligationCode(TExportBooks& books, int obligation)
     return books.Value(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"), obligation, QStringLiteral("CODE_"));
 }
 
+// The recipient of a payment: its account first, then its counterparty.
+TExportRecipient ReadRecipient(TExportBooks& books, TDnDataSet* h, bool clientBank)
+{
+    const int counterparty = Int(h, "IDKAG_");
+    const int accountId = Int(h, "IDKAGLS_");
+    const auto& account = books.Row(Accounts, accountId);
+    const auto& party = books.Row(Counterparties, counterparty);
+    auto either = [&](const char* column) {
+        const QString key = QString::fromLatin1(column);
+        const QString own = RowValue(account, key);
+        return TrimText(own).isEmpty() ? RowValue(party, key) : own;
+    };
+    TExportRecipient r;
+    r.Inn = either("INN_");
+    r.Kpp = either("KPP_");
+    r.AccountPrintedName = RowValue(account, QStringLiteral("MEMOKAG_"));
+    const int treasury = RowValue(account, QStringLiteral("IDKAZN_")).toInt();
+    r.HasTreasury = treasury != 0;
+    if (r.HasTreasury) {
+        r.TreasuryInn = books.Value(Counterparties, treasury, QStringLiteral("INN_"));
+        r.TreasuryName = books.Value(Counterparties, treasury, QStringLiteral("DESCR_"));
+        r.PersonalAccount = RowValue(account, QStringLiteral("STHET_"));
+    }
+    r.Branch = Branch(RowValue(account, QStringLiteral("FILIAL_")), RowValue(account, QStringLiteral("FILIALV_")));
+    r.CounterpartyKpp = RowValue(party, QStringLiteral("KPP_"));
+    r.CounterpartyFullName = RowValue(party, QStringLiteral("DESCRFULL_"));
+    BankTexts(accountId, counterparty, false, r.Account, r.CorrAccount, r.Bik, r.BankNameTown);
+    if (clientBank)
+        r.BankDetails = BankList(accountId, counterparty, false);
+    return r;
+}
+
 // A date as the books' rows hold it: ISO or "dd.mm.yyyy".
 QDate BookDate(const QString& text)
 {
@@ -261,6 +293,17 @@ QString DocumentName(TDocument& document)
            + QStringLiteral(" от ") + DateText(Date(document.JournalRecord, "DOCDATE_"));
 }
 
+// A document as the journal names it: how messages name it, its number and its date.
+template <typename T>
+T Identified(TDocument& document)
+{
+    T t;
+    t.Name = DocumentName(document);
+    t.Number = Text(document.JournalRecord, "DOCNUM_");
+    t.Date = Date(document.JournalRecord, "DOCDATE_");
+    return t;
+}
+
 }  // namespace
 
 TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
@@ -268,10 +311,7 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
 {
     TDnDataSet* j = document.JournalRecord;
     TDnDataSet* h = document.Header;
-    TExportPaymentOrder o;
-    o.Name = DocumentName(document);
-    o.Number = Text(j, "DOCNUM_");
-    o.Date = Date(j, "DOCDATE_");
+    TExportPaymentOrder o = Identified<TExportPaymentOrder>(document);
     o.Amount = DocumentAmount(document);
     o.FinanceSource = Text(j, "IFIN_");
     o.Tax = Int(h, "ISNALOG_") == 1;
@@ -314,33 +354,7 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
         o.Detail = code;
     }
 
-    // The recipient: its account first, then its counterparty.
-    const int counterparty = Int(h, "IDKAG_");
-    const int accountId = Int(h, "IDKAGLS_");
-    const auto& account = books.Row(Accounts, accountId);
-    const auto& party = books.Row(Counterparties, counterparty);
-    auto either = [&](const char* column) {
-        const QString key = QString::fromLatin1(column);
-        const QString own = RowValue(account, key);
-        return TrimText(own).isEmpty() ? RowValue(party, key) : own;
-    };
-    TExportRecipient& r = o.Recipient;
-    r.Inn = either("INN_");
-    r.Kpp = either("KPP_");
-    r.AccountPrintedName = RowValue(account, QStringLiteral("MEMOKAG_"));
-    const int treasury = RowValue(account, QStringLiteral("IDKAZN_")).toInt();
-    r.HasTreasury = treasury != 0;
-    if (r.HasTreasury) {
-        r.TreasuryInn = books.Value(Counterparties, treasury, QStringLiteral("INN_"));
-        r.TreasuryName = books.Value(Counterparties, treasury, QStringLiteral("DESCR_"));
-        r.PersonalAccount = RowValue(account, QStringLiteral("STHET_"));
-    }
-    r.Branch = Branch(RowValue(account, QStringLiteral("FILIAL_")), RowValue(account, QStringLiteral("FILIALV_")));
-    r.CounterpartyKpp = RowValue(party, QStringLiteral("KPP_"));
-    r.CounterpartyFullName = RowValue(party, QStringLiteral("DESCRFULL_"));
-    BankTexts(accountId, counterparty, false, r.Account, r.CorrAccount, r.Bik, r.BankNameTown);
-    if (clientBank)
-        r.BankDetails = BankList(accountId, counterparty, false);
+    o.Recipient = ReadRecipient(books, h, clientBank);
 
     ForEachRow(document, [&](TDnDataSet* rows) { o.Lines.push_back(ClassLine(books, rows, debitSideRows, RowAmount(document)));
     });
@@ -376,14 +390,40 @@ TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPay
     return o;
 }
 
+TExportRefund ReadRefund(TExportBooks& books, TDocument& document)
+{
+    TDnDataSet* h = document.Header;
+    TExportRefund v = Identified<TExportRefund>(document);
+    v.Amount = DocumentAmount(document);
+    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК");
+    const QString kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+    const int kbk = Int(h, "IDKBK_");
+    const int kosgu = Int(h, "IDKOSGU_");
+    TExportClassLine& line = v.Line;
+    line.KbkFound = kbk != 0 && !books.Row(kbkBook, kbk).empty();
+    line.KbkCode = books.Value(kbkBook, kbk, QStringLiteral("CODE_"));
+    line.ClassificationKind = books.IntValue(kbkBook, kbk, QStringLiteral("VIDKLASS_"));
+    line.KosguFound = kosgu != 0 && !books.Row(kosguBook, kosgu).empty();
+    line.KosguCode = books.Value(kosguBook, kosgu, QStringLiteral("CODE_"));
+    line.Amount = v.Amount;
+    if (h && h->Columns.FindByName(QStringLiteral("ADDKLASS_")))
+        v.Target = Text(h, "ADDKLASS_");
+    v.SourceOfFunds = Text(h, "KODISTKBK_");
+    v.Okato = Text(h, "OKATO_");
+    v.OterPl = Text(h, "OTERPL_");
+    v.VidPl = Text(h, "VIDPL_");
+    v.Purpose = Text(h, "NAZNPL_");
+    v.BasisKind = TrimText(Text(h, "VIDOSN_"));
+    v.BasisNumber = Text(h, "NOMOSN_");
+    v.BasisDate = Date(h, "DATEOSN_");
+    v.Recipient = ReadRecipient(books, h, false);
+    return v;
+}
+
 TExportCancellation ReadCancellation(TDocument& document)
 {
-    TDnDataSet* j = document.JournalRecord;
     TDnDataSet* h = document.Header;
-    TExportCancellation c;
-    c.Name = DocumentName(document);
-    c.Number = Text(j, "DOCNUM_");
-    c.Date = Date(j, "DOCDATE_");
+    TExportCancellation c = Identified<TExportCancellation>(document);
     c.RequestCode = TrimText(Text(h, "TIPZAV_"));
     c.RequestNumber = Text(h, "NUMDOCOSN_");
     c.RegistrationDate = Date(h, "DATEREG_");
@@ -395,10 +435,7 @@ TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document)
 {
     TDnDataSet* j = document.JournalRecord;
     TDnDataSet* h = document.Header;
-    TExportCashRequest q;
-    q.Name = DocumentName(document);
-    q.Number = Text(j, "DOCNUM_");
-    q.Date = Date(j, "DOCDATE_");
+    TExportCashRequest q = Identified<TExportCashRequest>(document);
     q.Amount = DocumentAmount(document);
     q.FinanceSource = Text(j, "IFIN_");
     q.ChequeSeries = Text(h, "CHKSER_");

@@ -48,6 +48,7 @@ TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& pa
 TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPayer& payer, TDocument& document);
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
 TExportCancellation ReadCancellation(TDocument& document);
+TExportRefund ReadRefund(TExportBooks& books, TDocument& document);
 
 // The document amount: the sum, with VAT added when it is not included.
 double DocumentAmount(TDocument& document);

@@ -140,6 +140,21 @@ struct TExportCancellation {
     QString Note;
 };
 
+// A request to refund a payment through the Treasury office.
+struct TExportRefund {
+    QString Name;
+    QString Number;
+    QDate Date;
+    double Amount = 0;
+    TExportClassLine Line;         // the header's `_IDKBK_` and `_IDKOSGU_`
+    QString Target;                // `_ADDKLASS_`, where the header has it
+    QString SourceOfFunds;         // `_KODISTKBK_`
+    QString Okato, OterPl, VidPl, Purpose;
+    QString BasisKind, BasisNumber;
+    QDate BasisDate;
+    TExportRecipient Recipient;
+};
+
 // The run's settings and state that the writers share.
 struct TExportRun {
     QString Format;

@@ -7,7 +7,8 @@ format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp2
         txza100701, txza120101, txzr090101, txzr090810, txzr100701, txzr110101, txzr120101,
         txzr120701, txzr130701, txzr140101_121, txzr140101_122, txzr140101_130, txzr140101_140,
         txzr150101, txzs090101, txzs090101_t1, txzs090101_t3 (the regional variants of 2009.1.0 and
-        2009.3.0), txzs090810, txzs100701, txzs120101, txzs130701.
+        2009.3.0), txzs090810, txzs100701, txzs120101, txzs130701, txzv090101, txzv090810,
+        txzv100701, txzv110101, txzv120101, txzv120701, txzv130701.
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -68,6 +69,9 @@ TREASURY_2008 = {
     "txzs090101": ("TXZS090101", 1), "txzs090101_t1": ("TXZS090101", 1), "txzs090101_t3": ("TXZS090101", 1),
     "txzs090810": ("TXZS090810", 3), "txzs100701": ("TXZS100701", 6), "txzs120101": ("TXZS120101", 8),
     "txzs130701": ("TXZS130701", 11),
+    "txzv090101": ("TXZV090101", 1), "txzv090810": ("TXZV090810", 3), "txzv100701": ("TXZV100701", 6),
+    "txzv110101": ("TXZV110101", 7), "txzv120101": ("TXZV120101", 8), "txzv120701": ("TXZV120701", 9),
+    "txzv130701": ("TXZV130701", 11),
     "txzr140101_130": ("TXZR140101", 13), "txzr140101_140": ("TXZR140101", 14), "txzr150101": ("TXZR150101", 16),
 }
 TREASURY_2008_RECORDS = {
@@ -142,6 +146,22 @@ TREASURY_2008_RECORDS = {
     "ZSCH2": [("tag", ALL, "ZSCH2"), ("source", ALL, "source"), ("classification", ALL, "kbk"),
               ("kind", ALL, "kindcode"), ("target", ALL, "target"), ("amount", ALL, "amount"),
               ("description", ALL, None), ("note", ALL, "targetnote")],
+    "ZV": [("tag", ALL, "ZV"), ("empty2", ALL, ""), ("number", ALL, "stripped"), ("date", ALL, "date"),
+           ("name", ALL, None), ("rpbs", ALL, None), ("personal account", ALL, None), ("payer inn", ALL, None),
+           ("payer kpp", ALL, None), ("ppp name", ALL, None), ("ppp code", ALL, None), ("budget", ALL, None),
+           ("finance body", ALL, None), ("office code", ALL, "office"), ("office name", ALL, None),
+           ("director position", ALL, "trimmed"), ("director", ALL, None), ("accountant position", ALL, None),
+           ("accountant", ALL, None), ("date again", ALL, "date"), ("empty21", ALL, ""), ("empty22", ALL, ""),
+           ("empty23", ALL, ""), ("empty24", ALL, ""), ("empty25", ALL, "")],
+    # Written without the separator after its purpose.
+    "ZVDOC": [("tag", ALL, "ZVDOC"), ("kind", ALL, "kindcode"), ("classification", ALL, "kbk"),
+              ("target", (8, None), None), ("source", ALL, "source"), ("okato", ALL, None),
+              ("amount", ALL, "amount"), ("currency", ALL, "643"), ("amount again", ALL, "sameamount"),
+              ("priority", ALL, None), ("payment kind", ALL, None), ("purpose", ALL, None)],
+    "ZVDOCOSN": [("tag", ALL, "ZVDOCOSN"), ("kind", ALL, "basiskind"), ("number", ALL, None), ("date", ALL, "date")],
+    "ZVDOCPOL": [("tag", ALL, "ZVDOCPOL"), ("name", ALL, None), ("inn", ALL, "orzero"), ("kpp", ALL, "orzero"),
+                 ("personal account", ALL, None), ("account", ALL, None), ("bank", ALL, None), ("bik", ALL, None),
+                 ("corr", ALL, None)],
     "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
              ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
              ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
@@ -149,9 +169,11 @@ TREASURY_2008_RECORDS = {
 # The order of records: the header block once, then the document groups.
 TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
 TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", []), "txzr": ("ZR", ["ZROSN", "ZRST"]),
-                       "txzs": ("ZS", ["ZSCH1", "ZSCH2"])}
+                       "txzs": ("ZS", ["ZSCH1", "ZSCH2"]), "txzv": ("ZV", ["ZVDOC", "ZVDOCOSN", "ZVDOCPOL"])}
+# Records that end with their last field, without a separator after it.
+UNCLOSED = ("ZVDOC",)
 # The families whose every document has at least one record after its first.
-TREASURY_2008_FOLLOWED = ("txpp", "txzr")
+TREASURY_2008_FOLLOWED = ("txpp", "txzr", "txzv")
 # The regional variants send to one fixed office.
 REGIONAL_OFFICE = ["4045", ""]
 BASIS_KINDS = ["государственный контракт", "договор", "счет", "накладная", "акт выполненных работ", "счет-фактура",
@@ -159,6 +181,7 @@ BASIS_KINDS = ["государственный контракт", "догово�
 
 KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
 KNOWN_WORD.update((fmt, "Сидорова") for fmt in TREASURY_2008 if fmt.startswith("txzs"))
+KNOWN_WORD.update((fmt, "Возврат") for fmt in TREASURY_2008 if fmt.startswith("txzv"))
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
 
 errors = []
@@ -387,6 +410,7 @@ def check_slot(n, record, slot, check, value, known, condition=None):
     elif check == "amount":
         if not re.fullmatch(r"-?\d+\.\d\d", value):
             fail("%s: %r is no amount" % (where, value))
+        known["amount"] = value
     elif check == "int":
         if not re.fullmatch(r"[1-9]\d*|0", value):
             fail("%s: %r" % (where, value))
@@ -431,6 +455,12 @@ def check_slot(n, record, slot, check, value, known, condition=None):
             fail("%s: %r does not start with the target code" % (where, value))
         if not known["target"] and value.startswith("("):
             fail("%s: %r starts with a target code the row does not have" % (where, value))
+    elif check == "orzero":
+        if not value:
+            fail("%s: empty instead of 0" % where)
+    elif check == "sameamount":
+        if value != known.get("amount"):
+            fail("%s: %r differs from the amount %r" % (where, value, known.get("amount")))
     elif check == "zeroopt":
         if value not in ("", "0.00"):
             fail("%s: %r" % (where, value))
@@ -485,10 +515,13 @@ def check_treasury_2008(text, fmt):
     tags = []
     basis_records = 0
     for n, line in enumerate(lines, 1):
-        if not line.endswith("|"):
+        if line.split("|")[0] in UNCLOSED:
+            fields = line.split("|")
+        elif not line.endswith("|"):
             fail("line %d does not end with |" % n)
             continue
-        fields = line.split("|")[:-1]
+        else:
+            fields = line.split("|")[:-1]
         tag = fields[0]
         tags.append(tag)
         if tag == "ZR":
@@ -539,6 +572,10 @@ def check_treasury_2008(text, fmt):
             fail("ZROSN after %r" % body[i - 1])
         elif tag == "ZSCH1" and body[i - 1] not in (first, "ZSCH1"):
             fail("ZSCH1 after %r" % body[i - 1])
+    if first == "ZV":
+        for i, tag in enumerate(body):
+            if tag == "ZV" and body[i + 1:i + 4] != following:
+                fail("ZV %d is followed by %r" % (i, body[i + 1:i + 4]))
     if first == "ZR":
         for i, tag in enumerate(body):
             if tag == "ZR" and "ZRST" not in body[i + 1:(body.index("ZR", i + 1) if "ZR" in body[i + 1:] else len(body))]:

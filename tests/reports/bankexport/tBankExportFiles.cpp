@@ -8,6 +8,7 @@
 #include "reports/bankexport/uCashWithdrawalWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uRefundWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "tExportCheck.h"
 #include "tExportSamples.h"
@@ -60,6 +61,13 @@ std::vector<TCase> Cases()
             {"txzs100701", QStringLiteral("УФК (2010.6.0)"), KindCashRequest, true},
             {"txzs120101", QStringLiteral("УФК (2012.8.0)"), KindCashRequest, true},
             {"txzs130701", QStringLiteral("УФК (2013.11.0)"), KindCashRequest, true},
+            {"txzv090101", QStringLiteral("УФК (2009.1.0)"), KindRefund, true},
+            {"txzv090810", QStringLiteral("УФК (2009.3.0)"), KindRefund, true},
+            {"txzv100701", QStringLiteral("УФК (2010.6.0)"), KindRefund, true},
+            {"txzv110101", QStringLiteral("УФК (2011.7.0)"), KindRefund, true},
+            {"txzv120101", QStringLiteral("УФК (2012.8.0)"), KindRefund, true},
+            {"txzv120701", QStringLiteral("УФК (2012.9.0)"), KindRefund, true},
+            {"txzv130701", QStringLiteral("УФК (2013.11.0)"), KindRefund, true},
             {"txzr090101", QStringLiteral("УФК (2009.1.0)"), KindCashExpense, true},
             {"txzr090810", QStringLiteral("УФК (2009.3.0)"), KindCashExpense, true},
             {"txzr100701", QStringLiteral("УФК (2010.6.0)"), KindCashExpense, true},
@@ -109,7 +117,12 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindCashExpense) {
+    if (c.Kind == KindRefund) {
+        for (const TExportRefund& request : ExportSamples::RefundRequests()) {
+            ++run.Written;
+            WriteRefundRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCashExpense) {
         for (const TExportPaymentOrder& request : ExportSamples::CashExpenseRequests()) {
             ++run.Written;
             WriteCashExpenseRequest(run, payer, request, file);
@@ -417,7 +430,7 @@ TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
     QString message;
     EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
     EXPECT_TRUE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.3.0)(Тарен)"), &message));
-    EXPECT_FALSE(IsServedPair(QStringLiteral("Заявка на возврат"), QStringLiteral("УФК (2009.1.0)"), &message));
+    EXPECT_FALSE(IsServedPair(QStringLiteral("Уведомление об уточнении платежа"), QStringLiteral("УФК (2009.1.0)"), &message));
     EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
     QString code, journal;
     ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
@@ -443,6 +456,9 @@ TEST(BankExportChecker, RefusesBrokenTreasuryFiles)
         {"txzr110101", "|643|0.00|0|188.32|", "|643||0|188.32|"},
         {"txzr120101", "|Главный бухгалтер|", "|Главный бухгалтер||"},
         {"txzr090101", "ZR||45|", "ZR||045|"},
+        {"txzv120101", "|2500.50|643|2500.50|", "|2500.50|643|2500.05|"},
+        {"txzv110101", "|7727406020|770801001|04731000001|", "|7727406020||04731000001|"},
+        {"txzv130701", "ZVDOCOSN|", "ZVDOCOSN_|"},
     };
     QTemporaryDir dir;
     for (const TRow& row : rows) {

@@ -6,6 +6,7 @@
 #include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uRefundWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
@@ -611,6 +612,44 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                                                          "ZSCH2|1|07024219900001211|10||100.00|Выплата||\r\n")))       \
                     << text.toStdString();                                                                             \
                 EXPECT_EQ(text.count(QStringLiteral("ZSCH")), 5) << text.toStdString();                                \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, RefundRequestsInEveryFormat)                                                                        \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QDate(2007, 2, 12), QStringLiteral("0031"),   \
+                               this->EntityId);                                                                        \
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(321.5));                                                  \
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));                                     \
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));                                                  \
+        SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));                                                  \
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));                                         \
+        SetValue(doc->Header, "_IDKBK_", cds::Value(Kbk));                                                             \
+        SetValue(doc->Header, "_IDKOSGU_", cds::Value(Kosgu));                                                         \
+        SetValue(doc->Header, "_KODISTKBK_", cds::Value(QStringLiteral("2")));                                         \
+        SetValue(doc->Header, "_OKATO_", cds::Value(QStringLiteral("28401000000")));                                   \
+        SetValue(doc->Header, "_OTERPL_", cds::Value(QStringLiteral("05")));                                           \
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("3")));                                             \
+        SetValue(doc->Header, "_NAZNPL_", cds::Value(QStringLiteral("Возврат\r\nпереплаты")));                        \
+        SetValue(doc->Header, "_VIDOSN_", cds::Value(QStringLiteral("3")));                                            \
+        SetValue(doc->Header, "_NOMOSN_", cds::Value(QStringLiteral("С-9")));                                          \
+        this->Write(*doc);                                                                                             \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txzv090101"}, {"УФК (2009.3.0)", "txzv090810"}, {"УФК (2010.6.0)", "txzv100701"},     \
+            {"УФК (2011.7.0)", "txzv110101"}, {"УФК (2012.8.0)", "txzv120101"}, {"УФК (2012.9.0)", "txzv120701"},     \
+            {"УФК (2013.11.0)", "txzv130701"}};                                                                       \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                const QString text = this->Exported(KindRefund, format, page, c.Slug, "03245102.ZVE", 1);             \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + RefundFormatCode(format) + u'|')) << c.Slug;       \
+                EXPECT_TRUE(text.contains(QStringLiteral("ZV||31|12.02.2007|"))) << text.toStdString();                \
+                const QString target = TreasuryFormatNumber(format) >= 8 ? QStringLiteral("|") : QString();            \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nZVDOC|10|07024219900001211|") + target                  \
+                                          + QStringLiteral("2|28401000000|321.50|643|321.50|05|0|Возврат переплаты\r\n" \
+                                                           "ZVDOCOSN|счет|С-9||\r\n"                                  \
+                                                           "ZVDOCPOL|АО \"Поставщик\"|7712345678|771201001||40702810000000000555|")))  \
+                    << text.toStdString();                                                                             \
             }                                                                                                          \
     }                                                                                                                  \
                                                                                                                        \

@@ -256,6 +256,44 @@ std::vector<TExportCancellation> Cancellations()
     return {a, b};
 }
 
+std::vector<TExportRefund> RefundRequests()
+{
+    TExportRefund a;
+    a.Name = QStringLiteral("Заявка на возврат № 0021 от 18.04.2013");
+    a.Number = QStringLiteral("0021");
+    a.Date = QDate(2013, 4, 18);
+    a.Amount = 2500.5;
+    a.Line = {QStringLiteral("182 1 01 02010 01 1000"), 1, QStringLiteral("110"), false, {}, 2500.5};
+    a.Line.KbkFound = a.Line.KosguFound = true;
+    a.Target = QStringLiteral("01-123");
+    a.SourceOfFunds = QStringLiteral("1");
+    a.Okato = QStringLiteral("45286575000");
+    a.OterPl = QStringLiteral("05");
+    a.VidPl = QStringLiteral("0");
+    a.Purpose = QStringLiteral("Возврат излишне уплаченного налога\r\nпо решению № 5");
+    a.BasisKind = QStringLiteral("5");
+    a.BasisNumber = QStringLiteral("5");
+    a.BasisDate = QDate(2013, 4, 15);
+    a.Recipient = TaxOffice();
+    TExportRefund b;
+    b.Name = QStringLiteral("Заявка на возврат № 22 от 19.04.2013");
+    b.Number = QStringLiteral("22");
+    b.Date = QDate(2013, 4, 19);
+    b.Amount = 100;
+    b.Line = {QStringLiteral("07 02 4219900 001"), 0, QStringLiteral("340"), false, {}, 100};
+    b.Line.KbkFound = b.Line.KosguFound = true;
+    b.SourceOfFunds = QStringLiteral("2");
+    b.OterPl = QStringLiteral("5");
+    b.VidPl = QStringLiteral("3");
+    b.Purpose = QStringLiteral("Возврат аванса");
+    b.BasisKind = QStringLiteral("2");
+    b.BasisNumber = QStringLiteral("Д-7");
+    b.Recipient = Supplier();
+    b.Recipient.Inn.clear();
+    b.Recipient.Kpp.clear();
+    return {a, b};
+}
+
 std::vector<TExportCashRequest> CashWithdrawalRequests()
 {
     std::vector<TExportCashRequest> requests = CashRequests();

@@ -22,5 +22,8 @@ std::vector<BankExport::TExportPaymentOrder> CashExpenseRequests();
 // Cheque requests of 2009 on: rows with the cash-plan symbols A, B, A, target codes and notes; a
 // request without rows.
 std::vector<BankExport::TExportCashRequest> CashWithdrawalRequests();
+// Refund requests: a tax refund to an office at the Treasury with a basis and a target code; a
+// refund to a supplier without INN and KPP, without a basis date.
+std::vector<BankExport::TExportRefund> RefundRequests();
 
 }  // namespace ExportSamples
