@@ -8,6 +8,7 @@
 #include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
@@ -129,7 +130,7 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
                          "2014.12.2", "2014.13.0", "2014.14.0", "2015.16.0"});
     if (kind == KindRefund)
         return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0"});
-    if (kind == QStringLiteral("Уведомление об уточнении платежа"))
+    if (kind == KindClarification)
         return Treasury({"2009.1.0", "2009.3.0", "2009.4.0", "2010.6.0", "2012.8.0"});
     if (kind == QStringLiteral("Запрос на аннулирование заявки"))
         return Treasury({"2009.1.0", "2009.4.0", "2010.6.0", "2012.8.0"});
@@ -145,7 +146,8 @@ bool IsServedPair(const QString& kind, const QString& format, QString* message)
                         || (kind == KindCashRequest && (IsEarlyCashRequestFormat(format) || IsCashWithdrawalFormat(format)))
                         || (kind == KindCancellation && IsCancellationFormat(format))
                         || (kind == KindCashExpense && IsCashExpenseFormat(format))
-                        || (kind == KindRefund && IsRefundFormat(format));
+                        || (kind == KindRefund && IsRefundFormat(format))
+                        || (kind == KindClarification && IsClarificationFormat(format));
     if (!served && message)
         *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
                                   "Федерального казначейства 2008-2015 годов.")
@@ -212,8 +214,14 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
         const double amount = DocumentAmount(*document);
         if (amount == 0 && !ZeroAmountAllowed(s.Kind))
             continue;
-        const int office = int(document->HeaderValue(QStringLiteral("_IDKAZ_")).toInt());
-        const int account = int(document->HeaderValue(QStringLiteral("_IDLS_")).toInt());
+        // Not every kind names the office in its header.
+        auto header = [&document](const char* column) {
+            return document->Header->Columns.FindByName(QString::fromLatin1(column).mid(1))
+                       ? int(document->HeaderValue(QString::fromLatin1(column)).toInt())
+                       : 0;
+        };
+        const int office = header("_IDKAZ_");
+        const int account = header("_IDLS_");
         if ((s.OfficeId != 0 && office != s.OfficeId) || (s.AccountId != 0 && account != s.AccountId))
             continue;
         ++result.Counted;
@@ -274,7 +282,9 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             return result;
         }
         ++run.Written;
-        if (s.Kind == KindRefund)
+        if (s.Kind == KindClarification)
+            WritePaymentClarification(run, payer, ReadClarification(books, *document), file);
+        else if (s.Kind == KindRefund)
             WriteRefundRequest(run, payer, ReadRefund(books, *document), file);
         else if (s.Kind == KindCashExpense)
             WriteCashExpenseRequest(run, payer, ReadCashExpenseRequest(books, payer, *document), file);

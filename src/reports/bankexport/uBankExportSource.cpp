@@ -5,6 +5,7 @@
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace BankExport {
@@ -151,6 +152,7 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.EntityInn = RowValue(entity, QStringLiteral("INN_"));
     p.EntityKpp = RowValue(entity, QStringLiteral("KPP_"));
     p.FinanceBodyOkpo = RowValue(account, QStringLiteral("OKPOFO_"));
+    p.EntityAddress = RowValue(entity, QStringLiteral("ADR10_"));
     if (choice.AccountId != 0)
         BankTexts(choice.AccountId, choice.LegalEntityId, true, p.Account, p.CorrAccount, p.Bik, p.BankNameTown);
     if (choice.ClientBank) {
@@ -175,7 +177,9 @@ namespace {
 double RowAmount(TDocument& document)
 {
     double amount = Number(document.Rows, "SUM_");
-    if (TrimText(Text(document.JournalRecord, "ISVTCNDS_")) == QStringLiteral("0"))
+    // Not every table has a VAT column.
+    if (TrimText(Text(document.JournalRecord, "ISVTCNDS_")) == QStringLiteral("0")
+        && document.Rows->Columns.FindByName(QStringLiteral("NDS_")))
         amount += Number(document.Rows, "NDS_");
     return amount;
 }
@@ -264,6 +268,20 @@ TExportRecipient ReadRecipient(TExportBooks& books, TDnDataSet* h, bool clientBa
     if (clientBank)
         r.BankDetails = BankList(accountId, counterparty, false);
     return r;
+}
+
+// The classification line of a КБК and a КОСГУ element named by their ids.
+TExportClassLine ClassificationOf(TExportBooks& books, int kbk, int kosgu)
+{
+    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК");
+    const QString kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+    TExportClassLine line;
+    line.KbkFound = kbk != 0 && !books.Row(kbkBook, kbk).empty();
+    line.KbkCode = books.Value(kbkBook, kbk, QStringLiteral("CODE_"));
+    line.ClassificationKind = books.IntValue(kbkBook, kbk, QStringLiteral("VIDKLASS_"));
+    line.KosguFound = kosgu != 0 && !books.Row(kosguBook, kosgu).empty();
+    line.KosguCode = books.Value(kosguBook, kosgu, QStringLiteral("CODE_"));
+    return line;
 }
 
 // A date as the books' rows hold it: ISO or "dd.mm.yyyy".
@@ -390,22 +408,76 @@ TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPay
     return o;
 }
 
+namespace {
+
+// The person's identity document: series and number, then by whom and when it was issued.
+QString IdentityDocumentText(const TExportBooks::TRow& person)
+{
+    if (person.empty())
+        return {};
+    QString text = RowValue(person, QStringLiteral("ULSER_")) + u' ' + RowValue(person, QStringLiteral("ULNOM_"));
+    const QString issuer = RowValue(person, QStringLiteral("ULUVD_"));
+    const QString date = DateText(BookDate(RowValue(person, QStringLiteral("ULDATE_"))));
+    if (!TrimText(issuer).isEmpty() || !date.isEmpty()) {
+        text += QStringLiteral(" выдан ");
+        if (!date.isEmpty())
+            text += date + QStringLiteral(" г. ");
+        text += issuer;
+    }
+    return TrimText(text);
+}
+
+}  // namespace
+
+TExportClarification ReadClarification(TExportBooks& books, TDocument& document)
+{
+    TDnDataSet* h = document.Header;
+    TExportClarification c = Identified<TExportClarification>(document);
+    c.Receipt = TrimText(Text(h, "ISDEBET_")) == QStringLiteral("1");
+    c.DocumentType = Text(h, "TYPEKDOC_");
+    c.DocumentNumber = Text(h, "NUMKDOC_");
+    c.DocumentDate = Date(h, "DATEKDOC_");
+    c.RequestNumber = Text(h, "NUMZF_");
+    c.RequestDate = Date(h, "DATEZF_");
+    c.NamKag = Text(h, "NAMKAG_");
+    c.InnKag = Text(h, "INNKAG_");
+    c.KppKag = Text(h, "KPPKAG_");
+    c.LsKag = Text(h, "LSKAG_");
+    c.NamKul = Text(h, "NAMKUL_");
+    c.InnUl = Text(h, "INNUL_");
+    c.KppUl = Text(h, "KPPUL_");
+    c.LsUl = Text(h, "LSUL_");
+    c.Counterparty = ReadRecipient(books, h, false);
+    const int person = books.IntValue(Counterparties, Int(h, "IDKAG_"), QStringLiteral("IDFIZL_"));
+    c.CounterpartyIdentity = IdentityDocumentText(books.Row(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"), person));
+    ForEachRow(document, [&](TDnDataSet* rows) {
+        TExportClarificationLine line;
+        line.Npp = TrimText(Text(rows, "NPP_"));
+        line.NppOld = TrimText(Text(rows, "NPPOLD_"));
+        line.Okato = Text(rows, "OKATO_");
+        line.Target = Text(rows, "ADDKLASS_");
+        line.Purpose = Text(rows, "PURPOSE_");
+        line.Note = Text(rows, "NOTE_");
+        line.Amount = RowAmount(document);
+        line.Class = ClassificationOf(books, Int(rows, "IDKBK_"), Int(rows, "IDKOSGU_"));
+        (line.NppOld == QStringLiteral("ИСХ") ? c.Initial : c.Corrected).push_back(line);
+    });
+    // The corrected lines in the order of the lines they replace, numbers as numbers.
+    std::stable_sort(c.Corrected.begin(), c.Corrected.end(), [](const auto& a, const auto& b) {
+        bool numberA = false, numberB = false;
+        const int x = a.NppOld.toInt(&numberA), y = b.NppOld.toInt(&numberB);
+        return numberA && numberB ? x < y : a.NppOld < b.NppOld;
+    });
+    return c;
+}
+
 TExportRefund ReadRefund(TExportBooks& books, TDocument& document)
 {
     TDnDataSet* h = document.Header;
     TExportRefund v = Identified<TExportRefund>(document);
     v.Amount = DocumentAmount(document);
-    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК");
-    const QString kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
-    const int kbk = Int(h, "IDKBK_");
-    const int kosgu = Int(h, "IDKOSGU_");
-    TExportClassLine& line = v.Line;
-    line.KbkFound = kbk != 0 && !books.Row(kbkBook, kbk).empty();
-    line.KbkCode = books.Value(kbkBook, kbk, QStringLiteral("CODE_"));
-    line.ClassificationKind = books.IntValue(kbkBook, kbk, QStringLiteral("VIDKLASS_"));
-    line.KosguFound = kosgu != 0 && !books.Row(kosguBook, kosgu).empty();
-    line.KosguCode = books.Value(kosguBook, kosgu, QStringLiteral("CODE_"));
-    line.Amount = v.Amount;
+    v.Line = ClassificationOf(books, Int(h, "IDKBK_"), Int(h, "IDKOSGU_"));
+    v.Line.Amount = v.Amount;
     if (h && h->Columns.FindByName(QStringLiteral("ADDKLASS_")))
         v.Target = Text(h, "ADDKLASS_");
     v.SourceOfFunds = Text(h, "KODISTKBK_");

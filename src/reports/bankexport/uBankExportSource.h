@@ -49,6 +49,7 @@ TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPay
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
 TExportCancellation ReadCancellation(TDocument& document);
 TExportRefund ReadRefund(TExportBooks& books, TDocument& document);
+TExportClarification ReadClarification(TExportBooks& books, TDocument& document);
 
 // The document amount: the sum, with VAT added when it is not included.
 double DocumentAmount(TDocument& document);

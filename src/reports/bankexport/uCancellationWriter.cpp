@@ -41,15 +41,9 @@ QString CancellationRecord(const TExportRun& run, const TExportPayer& payer, con
 void WriteCancellationRequest(TExportRun& run, const TExportPayer& payer, const TExportCancellation& request,
                               TExportFile& file)
 {
-    if (!run.HeaderWritten) {
-        file.SetCurrentDocument(QString());
-        const int extra = TreasuryFormatNumber(run.Format) >= 4 ? 2 : 0;
-        for (const QString& line : TreasuryFileHeader(CancellationFormatCode(run.Format), payer, extra))
-            file.Line(line);
-        run.HeaderWritten = true;
-    }
-    file.SetCurrentDocument(request.Name);
-    file.Line(CancellationRecord(run, payer, request));
+    const int extra = TreasuryFormatNumber(run.Format) >= 4 ? 2 : 0;
+    WriteTreasuryDocument(run, TreasuryFileHeader(CancellationFormatCode(run.Format), payer, extra), request.Name,
+                          {CancellationRecord(run, payer, request)}, false, file);
 }
 
 }  // namespace BankExport

@@ -174,21 +174,11 @@ QStringList CashExpenseLineRecords(const TExportRun& run, const TExportPaymentOr
 void WriteCashExpenseRequest(TExportRun& run, const TExportPayer& payer, const TExportPaymentOrder& order,
                              TExportFile& file)
 {
-    if (!run.HeaderWritten) {
-        file.SetCurrentDocument(QString());
-        for (const QString& line : TreasuryFileHeader(CashExpenseFormatCode(run.Format), payer))
-            file.Line(line);
-        run.HeaderWritten = true;
-    }
-    file.SetCurrentDocument(order.Name);
-    file.Line(CashExpenseRecord(run, payer, order));
-    for (const QString& line : CashExpenseBasisRecords(run, order))
-        file.Line(line);
     bool gap = false;
-    for (const QString& line : CashExpenseLineRecords(run, order, gap))
-        file.Line(line);
-    if (gap)
-        file.Warn(ClassificationGapMessage(order.Name));
+    const QStringList records = QStringList{CashExpenseRecord(run, payer, order)} + CashExpenseBasisRecords(run, order)
+                                + CashExpenseLineRecords(run, order, gap);
+    WriteTreasuryDocument(run, TreasuryFileHeader(CashExpenseFormatCode(run.Format), payer), order.Name, records, gap,
+                          file);
 }
 
 }  // namespace BankExport

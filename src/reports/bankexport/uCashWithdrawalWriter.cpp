@@ -111,21 +111,10 @@ QStringList CashWithdrawalLineRecords(const TExportCashRequest& request, bool& g
 void WriteCashWithdrawalRequest(TExportRun& run, const TExportPayer& payer, const TExportCashRequest& request,
                                 TExportFile& file)
 {
-    if (!run.HeaderWritten) {
-        file.SetCurrentDocument(QString());
-        for (const QString& line : CashWithdrawalHeader(run.Format, payer))
-            file.Line(line);
-        run.HeaderWritten = true;
-    }
-    file.SetCurrentDocument(request.Name);
-    file.Line(CashWithdrawalRecord(run, payer, request));
-    for (const QString& line : ChequeLineRecords(request))
-        file.Line(line);
     bool gap = false;
-    for (const QString& line : CashWithdrawalLineRecords(request, gap))
-        file.Line(line);
-    if (gap)
-        file.Warn(ClassificationGapMessage(request.Name));
+    const QStringList records = QStringList{CashWithdrawalRecord(run, payer, request)} + ChequeLineRecords(request)
+                                + CashWithdrawalLineRecords(request, gap);
+    WriteTreasuryDocument(run, CashWithdrawalHeader(run.Format, payer), request.Name, records, gap, file);
 }
 
 }  // namespace BankExport

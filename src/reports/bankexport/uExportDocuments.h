@@ -38,6 +38,7 @@ struct TExportPayer {
     QString EntityFullName;        // the legal entity's `_DESCRFULL_`
     QString EntityInn, EntityKpp;  // the legal entity's own, whatever the account names
     QString FinanceBodyOkpo;       // the account's `_OKPOFO_`
+    QString EntityAddress;         // the legal entity's `_ADR10_`
 };
 
 // The recipient of a payment order: its counterparty and its account there.
@@ -153,6 +154,32 @@ struct TExportRefund {
     QString BasisKind, BasisNumber;
     QDate BasisDate;
     TExportRecipient Recipient;
+};
+
+// A line of a payment clarification: an initial line ("ИСХ") or a corrected one.
+struct TExportClarificationLine {
+    QString Npp, NppOld;           // `_NPP_`; `_NPPOLD_`: "ИСХ" or the number of the line it replaces
+    QString Okato, Target, Purpose, Note;
+    double Amount = 0;
+    TExportClassLine Class;        // the row's `_IDKBK_` and `_IDKOSGU_`
+};
+
+// A notice that clarifies the details of an earlier payment.
+struct TExportClarification {
+    QString Name;
+    QString Number;
+    QDate Date;
+    bool Receipt = false;          // `_ISDEBET_` is "1": the corrected payment was a receipt
+    QString DocumentType, DocumentNumber;   // `_TYPEKDOC_`, `_NUMKDOC_`
+    QDate DocumentDate;
+    QString RequestNumber;         // `_NUMZF_`
+    QDate RequestDate;             // `_DATEZF_`
+    // The details being changed, of the counterparty and of the legal entity.
+    QString NamKag, InnKag, KppKag, LsKag, NamKul, InnUl, KppUl, LsUl;
+    TExportRecipient Counterparty;
+    QString CounterpartyIdentity;  // the identity document of the counterparty's person
+    std::vector<TExportClarificationLine> Initial;     // in `_NPP_` order
+    std::vector<TExportClarificationLine> Corrected;   // in the order of the lines they replace
 };
 
 // The run's settings and state that the writers share.

@@ -61,18 +61,9 @@ QStringList RefundRecords(const TExportRun& run, const TExportPayer& payer, cons
 
 void WriteRefundRequest(TExportRun& run, const TExportPayer& payer, const TExportRefund& request, TExportFile& file)
 {
-    if (!run.HeaderWritten) {
-        file.SetCurrentDocument(QString());
-        for (const QString& line : TreasuryFileHeader(RefundFormatCode(run.Format), payer))
-            file.Line(line);
-        run.HeaderWritten = true;
-    }
-    file.SetCurrentDocument(request.Name);
     bool gap = false;
-    for (const QString& line : RefundRecords(run, payer, request, gap))
-        file.Line(line);
-    if (gap)
-        file.Warn(ClassificationGapMessage(request.Name));
+    const QStringList records = RefundRecords(run, payer, request, gap);
+    WriteTreasuryDocument(run, TreasuryFileHeader(RefundFormatCode(run.Format), payer), request.Name, records, gap, file);
 }
 
 }  // namespace BankExport

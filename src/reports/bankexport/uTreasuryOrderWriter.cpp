@@ -116,6 +116,22 @@ void WriteTreasuryPaymentOrder(TExportRun& run, const TExportPayer& payer, const
         file.Warn(ClassificationGapMessage(order.Name));
 }
 
+void WriteTreasuryDocument(TExportRun& run, const QStringList& fileHeader, const QString& document,
+                           const QStringList& records, bool gap, TExportFile& file)
+{
+    if (!run.HeaderWritten) {
+        file.SetCurrentDocument(QString());
+        for (const QString& line : fileHeader)
+            file.Line(line);
+        run.HeaderWritten = true;
+    }
+    file.SetCurrentDocument(document);
+    for (const QString& line : records)
+        file.Line(line);
+    if (gap)
+        file.Warn(ClassificationGapMessage(document));
+}
+
 QString ClassificationGapMessage(const QString& document)
 {
     return QStringLiteral("%1: КБК или КОСГУ не указан или не найден в справочнике, код бюджетной "

@@ -8,7 +8,8 @@ format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp2
         txzr120701, txzr130701, txzr140101_121, txzr140101_122, txzr140101_130, txzr140101_140,
         txzr150101, txzs090101, txzs090101_t1, txzs090101_t3 (the regional variants of 2009.1.0 and
         2009.3.0), txzs090810, txzs100701, txzs120101, txzs130701, txzv090101, txzv090810,
-        txzv100701, txzv110101, txzv120101, txzv120701, txzv130701.
+        txzv100701, txzv110101, txzv120101, txzv120701, txzv130701, txuf090101, txuf090810,
+        txuf090925, txuf100701, txuf120101.
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -72,6 +73,8 @@ TREASURY_2008 = {
     "txzv090101": ("TXZV090101", 1), "txzv090810": ("TXZV090810", 3), "txzv100701": ("TXZV100701", 6),
     "txzv110101": ("TXZV110101", 7), "txzv120101": ("TXZV120101", 8), "txzv120701": ("TXZV120701", 9),
     "txzv130701": ("TXZV130701", 11),
+    "txuf090101": ("TXUF090101", 1), "txuf090810": ("TXUF090810", 3), "txuf090925": ("TXUF090925", 4),
+    "txuf100701": ("TXUF100701", 6), "txuf120101": ("TXUF120101", 8),
     "txzr140101_130": ("TXZR140101", 13), "txzr140101_140": ("TXZR140101", 14), "txzr150101": ("TXZR150101", 16),
 }
 TREASURY_2008_RECORDS = {
@@ -162,6 +165,26 @@ TREASURY_2008_RECORDS = {
     "ZVDOCPOL": [("tag", ALL, "ZVDOCPOL"), ("name", ALL, None), ("inn", ALL, "orzero"), ("kpp", ALL, "orzero"),
                  ("personal account", ALL, None), ("account", ALL, None), ("bank", ALL, None), ("bik", ALL, None),
                  ("corr", ALL, None)],
+    "UF": [("tag", ALL, "UF"), ("empty2", ALL, ""), ("number", ALL, "stripped"), ("date", ALL, "date"),
+           ("name", ALL, None), ("rpbs", ALL, None), ("personal account", ALL, None), ("ppp name", ALL, None),
+           ("ppp code", ALL, None), ("budget", ALL, None), ("finance body", ALL, None), ("empty12", ALL, ""),
+           ("office name", ALL, None), ("office code", ALL, "office"), ("empty15", (6, None), ""),
+           ("request number", ALL, None), ("request date", ALL, "date"), ("name of the side", ALL, None),
+           ("inn", ALL, None), ("kpp", ALL, None), ("identity", ALL, None), ("account", ALL, None),
+           ("director position", ALL, "trimmed"), ("director", ALL, None), ("accountant position", ALL, None),
+           ("accountant", ALL, None), ("address", ALL, None), ("date again", ALL, "date"), ("empty29", ALL, ""),
+           ("empty30", ALL, ""), ("empty31", ALL, ""), ("empty32", ALL, ""), ("empty33", ALL, ""),
+           ("empty34", ALL, "")],
+    "UFPP": [("tag", ALL, "UFPP"), ("line", ALL, "int"), ("empty3", ALL, ""), ("type code", ALL, "doctype"),
+             ("type", ALL, "doctypename"), ("number", ALL, "stripped"), ("date", ALL, "date"), ("name", ALL, None),
+             ("inn", ALL, None), ("kpp", ALL, None), ("okato", ALL, None), ("personal account", (1, 7), None),
+             ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"), ("target", ALL, None),
+             ("amount", ALL, "amount"), ("purpose", ALL, None), ("empty18", ALL, ""), ("empty19", ALL, ""),
+             ("note", ALL, None)],
+    "UFPP_N": [("tag", ALL, "UFPP_N"), ("initial line", ALL, "initialline"), ("name", ALL, None), ("inn", ALL, None),
+               ("kpp", ALL, None), ("okato", ALL, None), ("personal account", ALL, None),
+               ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"), ("target", ALL, None),
+               ("amount", ALL, "amount0"), ("purpose", ALL, None), ("empty13", ALL, "")],
     "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
              ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
              ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
@@ -169,6 +192,7 @@ TREASURY_2008_RECORDS = {
 # The order of records: the header block once, then the document groups.
 TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
 TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", []), "txzr": ("ZR", ["ZROSN", "ZRST"]),
+                       "txuf": ("UF", ["UFPP", "UFPP_N"]),
                        "txzs": ("ZS", ["ZSCH1", "ZSCH2"]), "txzv": ("ZV", ["ZVDOC", "ZVDOCOSN", "ZVDOCPOL"])}
 # Records that end with their last field, without a separator after it.
 UNCLOSED = ("ZVDOC",)
@@ -182,6 +206,7 @@ BASIS_KINDS = ["государственный контракт", "догово�
 KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
 KNOWN_WORD.update((fmt, "Сидорова") for fmt in TREASURY_2008 if fmt.startswith("txzs"))
 KNOWN_WORD.update((fmt, "Возврат") for fmt in TREASURY_2008 if fmt.startswith("txzv"))
+KNOWN_WORD.update((fmt, "Уточнение") for fmt in TREASURY_2008 if fmt.startswith("txuf"))
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
 
 errors = []
@@ -455,6 +480,18 @@ def check_slot(n, record, slot, check, value, known, condition=None):
             fail("%s: %r does not start with the target code" % (where, value))
         if not known["target"] and value.startswith("("):
             fail("%s: %r starts with a target code the row does not have" % (where, value))
+    elif check == "doctype":
+        known["doctype"] = value
+        if value not in ("", "PP", "ZR", "ZS"):
+            fail("%s: %r" % (where, value))
+    elif check == "doctypename":
+        names = {"PP": "Платежное поручение", "ZR": "Заявка на кассовый расход",
+                 "ZS": "Заявка на получение наличных денег"}
+        if known["doctype"] and value.strip() != names[known["doctype"]]:
+            fail("%s: %r does not match the code %r" % (where, value, known["doctype"]))
+    elif check == "initialline":
+        if value == "ИСХ" or not value:
+            fail("%s: %r" % (where, value))
     elif check == "orzero":
         if not value:
             fail("%s: empty instead of 0" % where)
@@ -570,6 +607,8 @@ def check_treasury_2008(text, fmt):
             fail("record %r out of place" % tag)
         elif tag == "ZROSN" and body[i - 1] not in (first, "ZROSN"):
             fail("ZROSN after %r" % body[i - 1])
+        elif tag == "UFPP" and body[i - 1] not in (first, "UFPP"):
+            fail("UFPP after %r" % body[i - 1])
         elif tag == "ZSCH1" and body[i - 1] not in (first, "ZSCH1"):
             fail("ZSCH1 after %r" % body[i - 1])
     if first == "ZV":

@@ -6,6 +6,7 @@
 #include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
 #include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
@@ -68,6 +69,11 @@ std::vector<TCase> Cases()
             {"txzv120101", QStringLiteral("УФК (2012.8.0)"), KindRefund, true},
             {"txzv120701", QStringLiteral("УФК (2012.9.0)"), KindRefund, true},
             {"txzv130701", QStringLiteral("УФК (2013.11.0)"), KindRefund, true},
+            {"txuf090101", QStringLiteral("УФК (2009.1.0)"), KindClarification, true},
+            {"txuf090810", QStringLiteral("УФК (2009.3.0)"), KindClarification, true},
+            {"txuf090925", QStringLiteral("УФК (2009.4.0)"), KindClarification, true},
+            {"txuf100701", QStringLiteral("УФК (2010.6.0)"), KindClarification, true},
+            {"txuf120101", QStringLiteral("УФК (2012.8.0)"), KindClarification, true},
             {"txzr090101", QStringLiteral("УФК (2009.1.0)"), KindCashExpense, true},
             {"txzr090810", QStringLiteral("УФК (2009.3.0)"), KindCashExpense, true},
             {"txzr100701", QStringLiteral("УФК (2010.6.0)"), KindCashExpense, true},
@@ -117,7 +123,12 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindRefund) {
+    if (c.Kind == KindClarification) {
+        for (const TExportClarification& notice : ExportSamples::Clarifications()) {
+            ++run.Written;
+            WritePaymentClarification(run, payer, notice, file);
+        }
+    } else if (c.Kind == KindRefund) {
         for (const TExportRefund& request : ExportSamples::RefundRequests()) {
             ++run.Written;
             WriteRefundRequest(run, payer, request, file);
@@ -430,7 +441,7 @@ TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
     QString message;
     EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
     EXPECT_TRUE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.3.0)(Тарен)"), &message));
-    EXPECT_FALSE(IsServedPair(QStringLiteral("Уведомление об уточнении платежа"), QStringLiteral("УФК (2009.1.0)"), &message));
+    EXPECT_FALSE(IsServedPair(QStringLiteral("Сведения о ГК (его изменении)"), FormatStateContract, &message));
     EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
     QString code, journal;
     ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
@@ -457,6 +468,8 @@ TEST(BankExportChecker, RefusesBrokenTreasuryFiles)
         {"txzr120101", "|Главный бухгалтер|", "|Главный бухгалтер||"},
         {"txzr090101", "ZR||45|", "ZR||045|"},
         {"txzv120101", "|2500.50|643|2500.50|", "|2500.50|643|2500.05|"},
+        {"txuf120101", "UFPP_N|1|", "UFPP_N|ИСХ|"},
+        {"txuf100701", "|Платежное поручение|", "|Заявка на кассовый расход|"},
         {"txzv110101", "|7727406020|770801001|04731000001|", "|7727406020||04731000001|"},
         {"txzv130701", "ZVDOCOSN|", "ZVDOCOSN_|"},
     };

@@ -6,6 +6,7 @@
 #include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
@@ -649,6 +650,49 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                                           + QStringLiteral("2|28401000000|321.50|643|321.50|05|0|Возврат переплаты\r\n" \
                                                            "ZVDOCOSN|счет|С-9||\r\n"                                  \
                                                            "ZVDOCPOL|АО \"Поставщик\"|7712345678|771201001||40702810000000000555|")))  \
+                    << text.toStdString();                                                                             \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, PaymentClarificationsInEveryFormat)                                                                 \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"), QDate(2007, 2, 14), QStringLiteral("0041"),      \
+                               this->EntityId);                                                                        \
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(1234.56));                                                \
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));                                     \
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));                                                  \
+        SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));                                                  \
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));                                         \
+        SetValue(doc->Header, "_TYPEKDOC_", cds::Value(QStringLiteral("Заявка на кассовый расход")));                  \
+        SetValue(doc->Header, "_NUMKDOC_", cds::Value(QStringLiteral("007")));                                         \
+        SetValue(doc->Header, "_DATEKDOC_", cds::Value(QDate(2007, 2, 5)));                                           \
+        SetValue(doc->Header, "_NUMZF_", cds::Value(QStringLiteral("99")));                                            \
+        SetValue(doc->Header, "_KPPKAG_", cds::Value(QStringLiteral("771299001")));                                    \
+        const struct { const char* Old; double Sum; const char* Purpose; } rows[] = {                                 \
+            {"ИСХ", 1000, "Уточнение кода"}, {"ИСХ", 234.56, ""}, {"1", 1000, "Новый код"}};                            \
+        int npp = 0;                                                                                                   \
+        for (const auto& r : rows)                                                                                     \
+            this->Row(*doc, ++npp, {{"_IDKBK_", cds::Value(Kbk)}, {"_IDKOSGU_", cds::Value(Kosgu)},                    \
+                                    {"_SUM_", cds::Value(r.Sum)}, {"_NPPOLD_", cds::Value(QString::fromUtf8(r.Old))},  \
+                                    {"_PURPOSE_", cds::Value(QString::fromUtf8(r.Purpose))},                           \
+                                    {"_OKATO_", cds::Value(QStringLiteral("28401000000"))}});                          \
+        this->Write(*doc);                                                                                             \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txuf090101"}, {"УФК (2009.3.0)", "txuf090810"}, {"УФК (2009.4.0)", "txuf090925"},     \
+            {"УФК (2010.6.0)", "txuf100701"}, {"УФК (2012.8.0)", "txuf120101"}};                                       \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                const QString text = this->Exported(KindClarification, format, page, c.Slug, "03245102.UFE", 1);      \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + ClarificationFormatCode(format) + u'|')) << c.Slug; \
+                const QString account = TreasuryFormatNumber(format) < 8 ? QStringLiteral("|") : QString();            \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nUFPP|1||ZR|Заявка на кассовый расход|7|05.02.2007|"    \
+                                                         "АО \"Поставщик\"|7712345678|771299001|28401000000|")       \
+                                          + account + QStringLiteral("07024219900001211|10||1000.00|Уточнение кода|||"))) \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nUFPP|2||ZR|")));                                        \
+                EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nUFPP_N|1|||771201001|28401000000||07024219900001211|10||" \
+                                                         "1000.00|Новый код||\r\n")))                                 \
                     << text.toStdString();                                                                             \
             }                                                                                                          \
     }                                                                                                                  \

@@ -294,6 +294,49 @@ std::vector<TExportRefund> RefundRequests()
     return {a, b};
 }
 
+std::vector<TExportClarification> Clarifications()
+{
+    auto line = [](const char* npp, const char* old, const char* kbk, const char* kosgu, double amount) {
+        TExportClarificationLine l;
+        l.Npp = QString::fromLatin1(npp);
+        l.NppOld = QString::fromUtf8(old);
+        l.Okato = QStringLiteral("45286575000");
+        l.Amount = amount;
+        l.Class = {QString::fromUtf8(kbk), 0, QString::fromLatin1(kosgu), false, {}, amount};
+        l.Class.KbkFound = l.Class.KosguFound = true;
+        return l;
+    };
+    TExportClarification a;
+    a.Name = QStringLiteral("Уведомление об уточнении платежа № 0005 от 20.05.2013");
+    a.Number = QStringLiteral("0005");
+    a.Date = QDate(2013, 5, 20);
+    a.DocumentType = QStringLiteral("Платежное поручение");
+    a.DocumentNumber = QStringLiteral("00045");
+    a.DocumentDate = QDate(2013, 3, 12);
+    a.RequestNumber = QStringLiteral("17");
+    a.RequestDate = QDate(2013, 5, 18);
+    a.InnKag = QStringLiteral("5009012346");
+    a.Counterparty = Supplier();
+    a.Initial = {line("1", "ИСХ", "07 02 4219900 001", "340", 1000), line("2", "ИСХ", "07 02 4219900 001", "310", 234.56)};
+    a.Initial[0].Target = QStringLiteral("01-123");
+    a.Initial[0].Purpose = QStringLiteral("Уточнение\r\nплатежа");
+    a.Initial[0].Note = QStringLiteral("Бумага");
+    a.Corrected = {line("3", "1", "07 02 4219900 001", "340", 1000)};
+    a.Corrected[0].Purpose = QStringLiteral("Уточнение ИНН");
+    TExportClarification b;
+    b.Name = QStringLiteral("Уведомление об уточнении платежа № 6 от 21.05.2013");
+    b.Number = QStringLiteral("6");
+    b.Date = QDate(2013, 5, 21);
+    b.Receipt = true;
+    b.DocumentType = QStringLiteral("Приходный документ");
+    b.DocumentNumber = QStringLiteral("12");
+    b.LsUl = QStringLiteral("20736У12340");
+    b.Counterparty = TaxOffice();
+    b.CounterpartyIdentity = QStringLiteral("45 03 123456 выдан 14.05.2003 г. ОВД");
+    b.Corrected = {line("1", "2", "182 1 01 02010 01 1000", "110", 0)};
+    return {a, b};
+}
+
 std::vector<TExportCashRequest> CashWithdrawalRequests()
 {
     std::vector<TExportCashRequest> requests = CashRequests();

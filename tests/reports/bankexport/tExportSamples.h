@@ -25,5 +25,8 @@ std::vector<BankExport::TExportCashRequest> CashWithdrawalRequests();
 // Refund requests: a tax refund to an office at the Treasury with a basis and a target code; a
 // refund to a supplier without INN and KPP, without a basis date.
 std::vector<BankExport::TExportRefund> RefundRequests();
+// Payment clarifications: of a payment with two initial lines and one corrected line changing the
+// recipient's INN; of a receipt with only a corrected line of zero amount.
+std::vector<BankExport::TExportClarification> Clarifications();
 
 }  // namespace ExportSamples
