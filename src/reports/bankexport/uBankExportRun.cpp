@@ -12,6 +12,7 @@
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "shell/console/uAppConsole.h"
 
@@ -55,8 +56,7 @@ QStringList Treasury(std::initializer_list<const char*> versions)
 // The kinds whose amount may be zero.
 bool ZeroAmountAllowed(const QString& kind)
 {
-    return kind == QStringLiteral("Запрос на аннулирование заявки") || kind == QStringLiteral("Сведения о ГК (его изменении)")
-           || kind == QStringLiteral("Сведения об исполнении (о прекращении действия) ГК");
+    return kind == KindCancellation || IsStateContractKind(kind);
 }
 
 int KindIdByCode(const QString& code)
@@ -99,6 +99,21 @@ QString TreasuryIdentityError(TExportBooks& books, const TRunSettings& s, const 
         return QStringLiteral("У юридического лица \"%1\" не указан код РПБС: выгрузка невозможна.")
             .arg(TrimText(books.Value(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), s.LegalEntityId, QStringLiteral("DESCR_"))));
     return {};
+}
+
+// What the file name is made of: the settings, the payer's codes.
+TFileNameInput FileNameInput(const TRunSettings& s, const TExportPayer& payer)
+{
+    TFileNameInput name;
+    name.Format = s.Format;
+    name.Kind = s.Kind;
+    name.CodePage = s.CodePage;
+    name.Folder = s.Folder;
+    name.RpbsCode = payer.Rpbs.isEmpty() ? payer.SenderRpbs : payer.Rpbs;
+    name.BeginDate = s.BeginDate;
+    name.SequenceDigit = s.SequenceDigit;
+    name.BudgetLevel = payer.BudgetLevel;
+    return name;
 }
 
 }  // namespace
@@ -147,11 +162,10 @@ bool IsServedPair(const QString& kind, const QString& format, QString* message)
                         || (kind == KindCancellation && IsCancellationFormat(format))
                         || (kind == KindCashExpense && IsCashExpenseFormat(format))
                         || (kind == KindRefund && IsRefundFormat(format))
-                        || (kind == KindClarification && IsClarificationFormat(format));
+                        || (kind == KindClarification && IsClarificationFormat(format))
+                        || (IsStateContractKind(kind) && format == FormatStateContract);
     if (!served && message)
-        *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
-                                  "Федерального казначейства 2008-2015 годов.")
-                       .arg(kind, format);
+        *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" не предусмотрена.").arg(kind, format);
     return served;
 }
 
@@ -233,15 +247,12 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
         return result;
     }
 
-    TFileNameInput name;
-    name.Format = s.Format;
-    name.Kind = s.Kind;
-    name.CodePage = s.CodePage;
-    name.Folder = s.Folder;
-    name.RpbsCode = payer.Rpbs.isEmpty() ? payer.SenderRpbs : payer.Rpbs;
-    name.BeginDate = s.BeginDate;
-    name.SequenceDigit = s.SequenceDigit;
-    name.BudgetLevel = payer.BudgetLevel;
+    if (IsStateContractKind(s.Kind)) {
+        ExportStateContracts(s, payer, kindId, accepted, result);
+        return result;
+    }
+
+    TFileNameInput name = FileNameInput(s, payer);
     result.Error = BuildExportFileName(name, result.FileName);
     if (!result.Error.isEmpty()) {
         result.Error = QStringLiteral("Расчетный счет \"%1\": ").arg(books.Value(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
@@ -306,6 +317,50 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     result.Written = run.Written;
     result.Outcome = TRunResult::Done;
     return result;
+}
+
+void TBankExportRun::ExportStateContracts(const TRunSettings& s, const TExportPayer& payer, int kindId,
+                                          const std::vector<int>& documents, TRunResult& result)
+{
+    TExportBooks books;
+    TFileNameInput name = FileNameInput(s, payer);
+    const int count = int(documents.size());
+    for (int i = 0; i < count; ++i) {
+        if (Progress)
+            Progress(int(i * 100.0 / count));
+        QString fileName;
+        result.Error = BuildExportFileName(name, fileName);
+        if (!result.Error.isEmpty())
+            return;
+        // A refused replacement skips the document; the next one is offered the same name.
+        if (QFileInfo::exists(fileName) && ConfirmReplace && !ConfirmReplace(fileName))
+            continue;
+        std::unique_ptr<TDocument> document(TDocument::CreateByKindId(nullptr, kindId, documents[size_t(i)]));
+        if (!document || !document->JournalRecord || !document->Header) {
+            result.Error = QStringLiteral("Документ с кодом %1 не удалось прочитать повторно: выгрузка отменена.")
+                               .arg(documents[size_t(i)]);
+            return;
+        }
+        const TExportStateContract contract = ReadStateContract(books, *document);
+        QStringList gaps;
+        const QStringList lines = s.Kind == KindContractExecution ? ContractExecutionLines(payer, contract)
+                                                                  : ContractInformationLines(payer, contract, gaps);
+        TExportFile file(s.CodePage);
+        result.Error = file.Open(fileName);
+        if (!result.Error.isEmpty())
+            return;
+        file.SetCurrentDocument(contract.Name);
+        for (const QString& line : lines)
+            file.Line(line);
+        result.Error = file.Commit();
+        result.Warnings << gaps << file.Warnings();
+        if (!result.Error.isEmpty())
+            return;
+        ++name.FileCounter;
+        ++result.Written;
+        result.FileName = fileName;
+    }
+    result.Outcome = result.Written > 0 ? TRunResult::Done : TRunResult::Refused;
 }
 
 }  // namespace BankExport

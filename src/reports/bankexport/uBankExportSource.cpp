@@ -153,6 +153,7 @@ TExportPayer LoadPayer(TExportBooks& books, const TPayerChoice& choice)
     p.EntityKpp = RowValue(entity, QStringLiteral("KPP_"));
     p.FinanceBodyOkpo = RowValue(account, QStringLiteral("OKPOFO_"));
     p.EntityAddress = RowValue(entity, QStringLiteral("ADR10_"));
+    p.EntityRpbs = RowValue(entity, QStringLiteral("CODERPBS_"));
     if (choice.AccountId != 0)
         BankTexts(choice.AccountId, choice.LegalEntityId, true, p.Account, p.CorrAccount, p.Bik, p.BankNameTown);
     if (choice.ClientBank) {
@@ -468,6 +469,94 @@ TExportClarification ReadClarification(TExportBooks& books, TDocument& document)
         const int x = a.NppOld.toInt(&numberA), y = b.NppOld.toInt(&numberB);
         return numberA && numberB ? x < y : a.NppOld < b.NppOld;
     });
+    return c;
+}
+
+namespace {
+
+// The records a contract owns in a book, in `_CODE_` order.
+template <typename F>
+void ForEachOwned(const QString& book, int contract, F&& f)
+{
+    if (contract == 0)
+        return;
+    TDnDataSet set(nullptr, book, -1);
+    if (!set.IsReady)
+        return;
+    if (!set.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(contract), QStringLiteral("="), QStringLiteral("and"), true))
+        return;
+    set.SetIndexFields(QStringLiteral("_CODE_;ID_"));
+    set.First();
+    while (!set.ctClientDataSet1->Eof()) {
+        if (TrimText(Text(&set, "DEL_")) != QStringLiteral("1"))
+            f(&set);
+        set.Next();
+    }
+}
+
+QString Column(TDnDataSet* set, const char* column)
+{
+    return set && set->Columns.FindByName(QString::fromLatin1(column)) ? Text(set, column) : QString();
+}
+
+}  // namespace
+
+TExportStateContract ReadStateContract(TExportBooks& books, TDocument& document)
+{
+    TDnDataSet* h = document.Header;
+    TExportStateContract c = Identified<TExportStateContract>(document);
+    c.Type = TrimText(Column(h, "TYPE_")).toInt();
+    c.BudgetKind = TrimText(Column(h, "VIDBT_")).toInt();
+    c.OffBudgetKind = TrimText(Column(h, "VIDVB_")).toInt();
+    c.ChangeKind = TrimText(Column(h, "IZMTYPE_"));
+    c.ChangeBasis = Column(h, "IZMOSN_");
+    if (h->Columns.FindByName(QStringLiteral("DATEISP_"))) {
+        c.ExecutionDate = Date(h, "DATEISP_");
+        c.Paid = Number(h, "SUMOPL_");
+        c.Reason = Text(h, "DESCRPR_");
+    }
+    c.ConfirmationDate = Date(h, "DATEOS_");
+    c.ConfirmationNumber = Text(h, "NUMOS_");
+    c.ConfirmationText = Text(h, "DESCROS_");
+
+    const int contract = Int(h, "IDDOG_");
+    const auto& row = books.Row(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), contract);
+    c.PlacingWay = TrimText(RowValue(row, QStringLiteral("SPOSOBRAZ_")));
+    c.AuctionDate = BookDate(RowValue(row, QStringLiteral("AUKDATE_")));
+    c.BasisDate = BookDate(RowValue(row, QStringLiteral("GKDATE_")));
+    c.ContractDate = BookDate(RowValue(row, QStringLiteral("DOGDATE_")));
+    c.Term = BookDate(RowValue(row, QStringLiteral("DODATE_")));
+    c.ContractNumber = RowValue(row, QStringLiteral("GKNUM_"));
+    c.ContractText = RowValue(row, QStringLiteral("GKDESCR_"));
+    c.ContractCode = RowValue(row, QStringLiteral("CODE_"));
+    c.NoticeNumber = RowValue(row, QStringLiteral("GKNUMIZV_"));
+    c.RegistryNumber = RowValue(row, QStringLiteral("GKREESNUM_"));
+    c.ContractSum = RowValue(row, QStringLiteral("DOGSUM_")).toDouble();
+    ForEachOwned(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"), contract, [&](TDnDataSet* set) {
+        TExportFinancing f;
+        f.Code = TrimText(Text(set, "CODE_"));
+        f.KbkId = Int(set, "IDKBK_");
+        f.KosguId = Int(set, "IDKOSGU_");
+        f.Class = ClassificationOf(books, f.KbkId, f.KosguId);
+        f.Source = TrimText(Text(set, "IFIN_"));
+        f.Sum = Number(set, "SUM_");
+        c.Financing.push_back(f);
+    });
+    ForEachOwned(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"), contract, [&](TDnDataSet* set) {
+        TExportSubjectLine line;
+        line.Name = Text(set, "DESCR_");
+        line.ProductCode = Text(set, "OKP_");
+        line.Unit = books.Value(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ"), Int(set, "IDEIZM_"), QStringLiteral("CODE_"));
+        line.Price = Number(set, "CENA_");
+        line.Quantity = Number(set, "COL_");
+        line.Sum = Number(set, "SUM_");
+        c.Subject.push_back(line);
+    });
+    const auto& supplier = books.Row(Counterparties, Int(h, "IDKAG_"));
+    c.SupplierName = RowValue(supplier, QStringLiteral("DESCRFULL_"));
+    c.SupplierAddress = RowValue(supplier, QStringLiteral("ADRFACT_"));
+    c.SupplierInn = RowValue(supplier, QStringLiteral("INN_"));
+    c.SupplierKpp = RowValue(supplier, QStringLiteral("KPP_"));
     return c;
 }
 

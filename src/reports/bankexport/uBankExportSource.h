@@ -50,6 +50,8 @@ TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
 TExportCancellation ReadCancellation(TDocument& document);
 TExportRefund ReadRefund(TExportBooks& books, TDocument& document);
 TExportClarification ReadClarification(TExportBooks& books, TDocument& document);
+// A state-contract document of either kind, with its contract's financing and subject lines.
+TExportStateContract ReadStateContract(TExportBooks& books, TDocument& document);
 
 // The document amount: the sum, with VAT added when it is not included.
 double DocumentAmount(TDocument& document);

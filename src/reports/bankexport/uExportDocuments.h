@@ -39,6 +39,7 @@ struct TExportPayer {
     QString EntityInn, EntityKpp;  // the legal entity's own, whatever the account names
     QString FinanceBodyOkpo;       // the account's `_OKPOFO_`
     QString EntityAddress;         // the legal entity's `_ADR10_`
+    QString EntityRpbs;            // the legal entity's own `_CODERPBS_`
 };
 
 // The recipient of a payment order: its counterparty and its account there.
@@ -180,6 +181,44 @@ struct TExportClarification {
     QString CounterpartyIdentity;  // the identity document of the counterparty's person
     std::vector<TExportClarificationLine> Initial;     // in `_NPP_` order
     std::vector<TExportClarificationLine> Corrected;   // in the order of the lines they replace
+};
+
+// A financing record of a state contract: a year (`_CODE_`), a classification, a source, a sum.
+struct TExportFinancing {
+    QString Code;
+    int KbkId = 0, KosguId = 0;
+    TExportClassLine Class;
+    QString Source;                // `_IFIN_`: "БТ" for the budget
+    double Sum = 0;
+};
+
+// A subject line of a state contract.
+struct TExportSubjectLine {
+    QString Name, ProductCode, Unit;
+    double Price = 0, Quantity = 0, Sum = 0;
+};
+
+// A state-contract document: the information about a contract or about its execution.
+struct TExportStateContract {
+    QString Name;
+    QString Number;
+    QDate Date;
+    int Type = 0;                  // `_TYPE_`: registration 0 primary, 1 changed; execution 0, termination 1
+    int BudgetKind = 0, OffBudgetKind = 0;   // `_VIDBT_`, `_VIDVB_`
+    QString ChangeKind, ChangeBasis;         // `_IZMTYPE_`, `_IZMOSN_`
+    // The contract.
+    QString PlacingWay;            // `_SPOSOBRAZ_`
+    QDate AuctionDate, BasisDate, ContractDate, Term;   // `_AUKDATE_`, `_GKDATE_`, `_DOGDATE_`, `_DODATE_`
+    QString ContractNumber, ContractText, ContractCode, NoticeNumber, RegistryNumber;
+    double ContractSum = 0;
+    std::vector<TExportFinancing> Financing;   // in `_CODE_` order
+    std::vector<TExportSubjectLine> Subject;   // in `_CODE_` order
+    // The supplier.
+    QString SupplierName, SupplierAddress, SupplierInn, SupplierKpp;
+    // Execution or termination.
+    QDate ExecutionDate, ConfirmationDate;
+    double Paid = 0;
+    QString ConfirmationNumber, ConfirmationText, Reason;
 };
 
 // The run's settings and state that the writers share.

@@ -9,7 +9,8 @@ format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp2
         txzr150101, txzs090101, txzs090101_t1, txzs090101_t3 (the regional variants of 2009.1.0 and
         2009.3.0), txzs090810, txzs100701, txzs120101, txzs130701, txzv090101, txzv090810,
         txzv100701, txzv110101, txzv120101, txzv120701, txzv130701, txuf090101, txuf090810,
-        txuf090925, txuf100701, txuf120101.
+        txuf090925, txuf100701, txuf120101, txsk (state contract information), txiu_e and txiu_t
+        (its execution and its termination).
 The layouts are held here as data; nothing is shared with the program that wrote the file.
 """
 import re
@@ -75,6 +76,7 @@ TREASURY_2008 = {
     "txzv130701": ("TXZV130701", 11),
     "txuf090101": ("TXUF090101", 1), "txuf090810": ("TXUF090810", 3), "txuf090925": ("TXUF090925", 4),
     "txuf100701": ("TXUF100701", 6), "txuf120101": ("TXUF120101", 8),
+    "txsk": ("2008.11", 0), "txiu_e": ("2008.11", 0), "txiu_t": ("2008.11", 0),
     "txzr140101_130": ("TXZR140101", 13), "txzr140101_140": ("TXZR140101", 14), "txzr150101": ("TXZR150101", 16),
 }
 TREASURY_2008_RECORDS = {
@@ -185,6 +187,34 @@ TREASURY_2008_RECORDS = {
                ("kpp", ALL, None), ("okato", ALL, None), ("personal account", ALL, None),
                ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"), ("target", ALL, None),
                ("amount", ALL, "amount0"), ("purpose", ALL, None), ("empty13", ALL, "")],
+    "FROM:contract": [("tag", ALL, "FROM"), ("empty2", ALL, ""), ("empty3", ALL, ""), ("rpbs", ALL, None),
+                      ("name", ALL, None)],
+    "SK": [("tag", ALL, "SK"), ("inn", ALL, None), ("kpp", ALL, None), ("office code", ALL, "office"),
+           ("office name", ALL, None), ("country", ALL, "Российская Федерация"), ("budget", ALL, "budgetname"),
+           ("budget kind", ALL, "twodigits"), ("other funds", ALL, None), ("placing", ALL, "int"),
+           ("auction date", ALL, "date"), ("basis date", ALL, "date"), ("contract", ALL, "numbered"),
+           ("contract date", ALL, "date"), ("contract sum", ALL, "amount"), ("term", ALL, "monthyear"),
+           ("code", ALL, None), ("currency", ALL, "643"), ("notice", ALL, None), ("empty20", ALL, ""),
+           ("empty21", ALL, ""), ("type", ALL, "digit01"), ("empty23", ALL, ""), ("change basis", ALL, None),
+           ("year 1", ALL, "year"), ("year 2", ALL, "year"), ("year 3", ALL, "year"), ("year 4", ALL, "year"), ("year 5", ALL, "year"), ("year 6", ALL, "year"), ("year 7", ALL, "year"), ("year 8", ALL, "year"), ("year 9", ALL, "year"), ("director", ALL, None), ("date", ALL, "date"),
+           ("empty36", ALL, ""), ("empty37", ALL, ""), ("empty38", ALL, ""), ("empty39", ALL, ""),
+           ("empty40", ALL, ""), ("empty41", ALL, ""), ("change kind", ALL, None), ("mark", ALL, "П")],
+    "SKR1": [("tag", ALL, "SKR1"), ("kbk 1-4", ALL, "digits4"), ("kbk 5-11", ALL, "digits7"), ("kbk 12-14", ALL, "digits3"),
+             ("kosgu", ALL, None), ("sum 1", ALL, "amount0"), ("sum 2", ALL, "amount0"), ("sum 3", ALL, "amount0"), ("sum 4", ALL, "amount0"), ("sum 5", ALL, "amount0"), ("sum 6", ALL, "amount0"), ("sum 7", ALL, "amount0"), ("sum 8", ALL, "amount0"), ("sum 9", ALL, "amount0"), ("deficit", ALL, "flag1")],
+    "SKR2": [("tag", ALL, "SKR2"), ("kosgu", ALL, None), ("sum 1", ALL, "amount0"), ("sum 2", ALL, "amount0"), ("sum 3", ALL, "amount0"), ("sum 4", ALL, "amount0"), ("sum 5", ALL, "amount0"), ("sum 6", ALL, "amount0"), ("sum 7", ALL, "amount0"), ("sum 8", ALL, "amount0"), ("sum 9", ALL, "amount0")],
+    "SKR3": [("tag", ALL, "SKR3"), ("number", ALL, "sequence"), ("name", ALL, None), ("product code", ALL, None),
+             ("unit", ALL, None), ("price", ALL, "amount"), ("quantity", ALL, None), ("sum", ALL, "amount")],
+    "SKR4": [("tag", ALL, "SKR4"), ("one", ALL, "1"), ("name", ALL, None), ("country", ALL, "Россия"),
+             ("currency", ALL, "643"), ("address", ALL, None), ("inn", ALL, None), ("kpp", ALL, None),
+             ("empty9", ALL, ""), ("empty10", ALL, "")],
+    "IU": [("tag", ALL, "IU"), ("empty2", ALL, ""), ("date", ALL, "date"), ("name", ALL, None), ("rpbs", ALL, None),
+           ("inn", ALL, None), ("kpp", ALL, None), ("office code", ALL, "office"), ("office name", ALL, None),
+           ("contract date", ALL, "date"), ("contract code", ALL, None), ("empty12", ALL, ""),
+           ("register number", ALL, None), ("execution date", ALL, "date"), ("confirmation date", ALL, "date"),
+           ("16", ALL, "iu16"), ("17", ALL, "iu17"), ("18", ALL, "iu18"), ("19", ALL, "iu19"), ("20", ALL, "iu20"),
+           ("21", ALL, "iu21"), ("empty22", ALL, ""), ("director", ALL, None), ("date again", ALL, "date"),
+           ("empty25", ALL, ""), ("empty26", ALL, ""), ("empty27", ALL, ""), ("empty28", ALL, ""),
+           ("empty29", ALL, ""), ("empty30", ALL, "")],
     "PPST": [("tag", ALL, "PPST"), ("classification", ALL, "kbk"), ("kind", ALL, "kindcode"),
              ("payer target", ALL, None), ("recipient target", ALL, None), ("amount", ALL, "amount"),
              ("one", ALL, "1"), ("month", ALL, "month"), ("empty9", ALL, ""), ("source", ALL, "source")],
@@ -193,11 +223,17 @@ TREASURY_2008_RECORDS = {
 TREASURY_2008_HEADER = ["FK", "FROM", "TO"]
 TREASURY_2008_GROUPS = {"txpp": ("PPT", ["PPST"]), "txza": ("ZA", []), "txzr": ("ZR", ["ZROSN", "ZRST"]),
                        "txuf": ("UF", ["UFPP", "UFPP_N"]),
+                       "txsk": ("SK", ["SKR1", "SKR2", "SKR3", "SKR4"]), "txiu": ("IU", []),
                        "txzs": ("ZS", ["ZSCH1", "ZSCH2"]), "txzv": ("ZV", ["ZVDOC", "ZVDOCOSN", "ZVDOCPOL"])}
 # Records that end with their last field, without a separator after it.
 UNCLOSED = ("ZVDOC",)
 # The families whose every document has at least one record after its first.
-TREASURY_2008_FOLLOWED = ("txpp", "txzr", "txzv")
+TREASURY_2008_FOLLOWED = ("txpp", "txzr", "txzv", "txsk")
+# State-contract files: one document each, with a header of their own.
+CONTRACT_FAMILIES = ("txsk", "txiu")
+CONTRACT_BUDGETS = ["", "федеральный бюджет", "бюджет Пенсионного фонда Российской Федерации",
+                    "бюджет Фонда обязательного медицинского страхования Российской Федерации",
+                    "бюджет Фонда социального страхования Российской Федерации"]
 # The regional variants send to one fixed office.
 REGIONAL_OFFICE = ["4045", ""]
 BASIS_KINDS = ["государственный контракт", "договор", "счет", "накладная", "акт выполненных работ", "счет-фактура",
@@ -207,6 +243,7 @@ KNOWN_WORD = {"zs200512": "Сидорова", "zs200707": "Сидорова"}
 KNOWN_WORD.update((fmt, "Сидорова") for fmt in TREASURY_2008 if fmt.startswith("txzs"))
 KNOWN_WORD.update((fmt, "Возврат") for fmt in TREASURY_2008 if fmt.startswith("txzv"))
 KNOWN_WORD.update((fmt, "Уточнение") for fmt in TREASURY_2008 if fmt.startswith("txuf"))
+KNOWN_WORD.update((fmt, "Управление") for fmt in TREASURY_2008 if fmt[:4] in ("txsk", "txiu"))
 ENCODINGS = {"Windows": "CP1251", "DOS": "CP866"}
 
 errors = []
@@ -492,6 +529,51 @@ def check_slot(n, record, slot, check, value, known, condition=None):
     elif check == "initialline":
         if value == "ИСХ" or not value:
             fail("%s: %r" % (where, value))
+    elif check == "budgetname":
+        if value not in CONTRACT_BUDGETS:
+            fail("%s: %r" % (where, value))
+    elif check == "twodigits":
+        if value and not re.fullmatch(r"\d\d", value):
+            fail("%s: %r" % (where, value))
+    elif check in ("digits4", "digits7", "digits3"):
+        if value and not re.fullmatch(r"[0-9A-ZА-Я]{%s}" % check[-1], value):
+            fail("%s: %r" % (where, value))
+    elif check == "flag1":
+        if value not in ("", "1"):
+            fail("%s: %r" % (where, value))
+    elif check == "numbered":
+        if not value.startswith("№ ") or "," not in value:
+            fail("%s: %r" % (where, value))
+    elif check == "monthyear":
+        if value and not re.fullmatch(r"(0[1-9]|1[0-2])\.\d{4}", value):
+            fail("%s: %r" % (where, value))
+    elif check == "year":
+        years = known.setdefault("years", [])
+        if value and (value in years or not re.fullmatch(r"\d\d", value) or known.get("yeargap")):
+            fail("%s: year %r repeated, out of place or malformed" % (where, value))
+        if value:
+            years.append(value)
+        else:
+            known["yeargap"] = True
+    elif check == "sequence":
+        known["line"] = known.get("line", 0) + 1
+        if value != str(known["line"]):
+            fail("%s: %r instead of %d" % (where, value, known["line"]))
+    elif check.startswith("iu"):
+        slot_no = int(check[2:])
+        termination = known.get("termination")
+        if termination:
+            expected = {16: "amount", 17: "date", 18: "date", 19: "no", 20: None, 21: "reason"}[slot_no]
+        else:
+            expected = {16: "no", 17: None, 18: "", 19: "", 20: "", 21: ""}[slot_no]
+        if expected == "no":
+            if value and not value.startswith("№ "):
+                fail("%s: %r" % (where, value))
+        elif expected == "reason":
+            if not value.startswith(","):
+                fail("%s: %r does not start with a comma" % (where, value))
+        elif expected is not None:
+            check_slot(n, record, slot, expected, value, known)
     elif check == "orzero":
         if not value:
             fail("%s: empty instead of 0" % where)
@@ -565,6 +647,10 @@ def check_treasury_2008(text, fmt):
             known["type"] = fields[2] if number >= 6 else ""
             basis_records = 0
         table = tag
+        if fmt[:4] in CONTRACT_FAMILIES and tag + ":contract" in TREASURY_2008_RECORDS:
+            table = tag + ":contract"
+        if tag == "IU":
+            known["termination"] = len(fields) > 15 and re.fullmatch(r"-?\d+\.\d\d", fields[15]) is not None
         if tag == "ZROSN":
             basis_records += 1
             if basis_records == 2:
@@ -611,6 +697,20 @@ def check_treasury_2008(text, fmt):
             fail("UFPP after %r" % body[i - 1])
         elif tag == "ZSCH1" and body[i - 1] not in (first, "ZSCH1"):
             fail("ZSCH1 after %r" % body[i - 1])
+    if first == "SK":
+        order = ["SK", "SKR1", "SKR2", "SKR3", "SKR4"]
+        ranks = [order.index(tag) for tag in body]
+        if ranks != sorted(ranks) or body.count("SK") != 1 or body.count("SKR4") != 1 or body[-1] != "SKR4":
+            fail("state-contract records in the order %r" % body)
+        years = known.get("years", [])
+        for line in lines:
+            fields = line.split("|")[:-1]
+            if fields[0] in ("SKR1", "SKR2"):
+                sums = fields[5:14] if fields[0] == "SKR1" else fields[2:11]
+                if len([x for x in sums if x]) != len(years):
+                    fail("%s has %d year sums for the %d years of SK" % (fields[0], len([x for x in sums if x]), len(years)))
+    if first == "IU" and body != ["IU"]:
+        fail("an execution file holds %r" % body)
     if first == "ZV":
         for i, tag in enumerate(body):
             if tag == "ZV" and body[i + 1:i + 4] != following:

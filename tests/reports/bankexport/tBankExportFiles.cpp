@@ -10,6 +10,7 @@
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "tExportCheck.h"
 #include "tExportSamples.h"
@@ -74,6 +75,9 @@ std::vector<TCase> Cases()
             {"txuf090925", QStringLiteral("УФК (2009.4.0)"), KindClarification, true},
             {"txuf100701", QStringLiteral("УФК (2010.6.0)"), KindClarification, true},
             {"txuf120101", QStringLiteral("УФК (2012.8.0)"), KindClarification, true},
+            {"txsk", FormatStateContract, KindContractInformation, true},
+            {"txiu_e", FormatStateContract, KindContractExecution, true},
+            {"txiu_t", FormatStateContract, KindContractExecution, true},
             {"txzr090101", QStringLiteral("УФК (2009.1.0)"), KindCashExpense, true},
             {"txzr090810", QStringLiteral("УФК (2009.3.0)"), KindCashExpense, true},
             {"txzr100701", QStringLiteral("УФК (2010.6.0)"), KindCashExpense, true},
@@ -123,7 +127,17 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindClarification) {
+    if (IsStateContractKind(c.Kind)) {
+        // One document to a file.
+        const std::vector<TExportStateContract> contracts = ExportSamples::StateContracts();
+        const TExportStateContract& contract = contracts[c.Kind == KindContractInformation ? 0 : QByteArray(c.Slug).endsWith("_e") ? 1 : 2];
+        QStringList gaps;
+        file.SetCurrentDocument(contract.Name);
+        for (const QString& line : c.Kind == KindContractInformation ? ContractInformationLines(payer, contract, gaps)
+                                                                      : ContractExecutionLines(payer, contract))
+            file.Line(line);
+        EXPECT_TRUE(gaps.isEmpty());
+    } else if (c.Kind == KindClarification) {
         for (const TExportClarification& notice : ExportSamples::Clarifications()) {
             ++run.Written;
             WritePaymentClarification(run, payer, notice, file);
@@ -441,8 +455,15 @@ TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
     QString message;
     EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
     EXPECT_TRUE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.3.0)(Тарен)"), &message));
-    EXPECT_FALSE(IsServedPair(QStringLiteral("Сведения о ГК (его изменении)"), FormatStateContract, &message));
-    EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
+    // Every pair the window offers is written; a pair it does not offer is refused with a message.
+    for (const QString& kind : {KindPaymentOrder, KindCashRequest, QStringLiteral("Заявка на кассовый расход"),
+                                QStringLiteral("Уведомление об уточнении платежа"), QStringLiteral("Заявка на возврат"),
+                                QStringLiteral("Запрос на аннулирование заявки"), QStringLiteral("Сведения о ГК (его изменении)"),
+                                QStringLiteral("Сведения об исполнении (о прекращении действия) ГК")})
+        for (const QString& format : FormatsOfKind(kind, true))
+            EXPECT_TRUE(IsServedPair(kind, format)) << kind.toStdString() << " " << format.toStdString();
+    EXPECT_FALSE(IsServedPair(KindCashRequest, FormatTreasury200501, &message));
+    EXPECT_EQ(message, QStringLiteral("Выгрузка документов \"Заявка в ОФК\" в формате \"УФК (2005.01)\" не предусмотрена."));
     QString code, journal;
     ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
     EXPECT_EQ(code, QStringLiteral("ЗАЯВКА_В_ОФК"));
@@ -469,6 +490,9 @@ TEST(BankExportChecker, RefusesBrokenTreasuryFiles)
         {"txzr090101", "ZR||45|", "ZR||045|"},
         {"txzv120101", "|2500.50|643|2500.50|", "|2500.50|643|2500.05|"},
         {"txuf120101", "UFPP_N|1|", "UFPP_N|ИСХ|"},
+        {"txsk", "|13|14|15|", "|13|13|15|"},
+        {"txsk", "|20000.00|0.00|0.00|", "|20000.00|0.00||"},
+        {"txiu_t", "|,по соглашению", "|по соглашению"},
         {"txuf100701", "|Платежное поручение|", "|Заявка на кассовый расход|"},
         {"txzv110101", "|7727406020|770801001|04731000001|", "|7727406020||04731000001|"},
         {"txzv130701", "ZVDOCOSN|", "ZVDOCOSN_|"},

@@ -8,6 +8,7 @@
 #include "reports/bankexport/uCashWithdrawalWriter.h"
 #include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
@@ -430,6 +431,66 @@ protected:
         return Decoded(r.FileName, page);
     }
 
+    // A contract of the supplier financed over two years, with one subject line; its registration
+    // documents and its execution, all at the office.
+    int StateContract()
+    {
+        auto& host = this->Host();
+        {
+            TDnDataSet entity(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), -1);
+            EXPECT_TRUE(entity.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(this->EntityId), QStringLiteral("="),
+                                                 QStringLiteral("and"), true));
+            entity.First();
+            entity.Edit();
+            entity.SetFieldValue(QStringLiteral("_CODERPBS_"), cds::Value(QStringLiteral("03245")));
+            entity.Post();
+            EXPECT_TRUE(entity.ApplyUpdates());
+        }
+        const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                                         {{QStringLiteral("CODE_"), QStringLiteral("ГК-7")},
+                                          {QStringLiteral("GKNUM_"), QStringLiteral("7")},
+                                          {QStringLiteral("GKDESCR_"), QStringLiteral("Поставка продуктов")},
+                                          {QStringLiteral("DOGDATE_"), QDate(2007, 1, 20)},
+                                          {QStringLiteral("DODATE_"), QDate(2008, 6, 30)},
+                                          {QStringLiteral("DOGSUM_"), 3000.0},
+                                          {QStringLiteral("SPOSOBRAZ_"), QStringLiteral("3")},
+                                          {QStringLiteral("GKREESNUM_"), QStringLiteral("0373100000107000007")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const struct { const char* Year; const char* Source; double Sum; } financing[] = {
+            {"2008", "БТ", 1000}, {"2007", "БТ", 1500}, {"2007", "ВБ", 500}};
+        for (const auto& f : financing)
+            host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"),
+                        {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("CODE_"), QString::fromLatin1(f.Year)},
+                         {QStringLiteral("IDKBK_"), Kbk}, {QStringLiteral("IDKOSGU_"), Kosgu},
+                         {QStringLiteral("IFIN_"), QString::fromUtf8(f.Source)}, {QStringLiteral("SUM_"), f.Sum},
+                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"),
+                    {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("CODE_"), QStringLiteral("1")},
+                     {QStringLiteral("DESCR_"), QStringLiteral("Молоко")}, {QStringLiteral("CENA_"), 50.0},
+                     {QStringLiteral("COL_"), 60.0}, {QStringLiteral("SUM_"), 3000.0}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        for (const char* number : {"1", "2"}) {
+            auto doc = NewDocument(QStringLiteral("ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"), QDate(2007, 2, 20), QString::fromLatin1(number),
+                                   this->EntityId);
+            SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_IDKAZ_", cds::Value(Office));
+            SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));
+            SetValue(doc->Header, "_IDDOG_", cds::Value(contract));
+            SetValue(doc->Header, "_TYPE_", cds::Value(QStringLiteral("0")));
+            SetValue(doc->Header, "_VIDBT_", cds::Value(QStringLiteral("1")));
+            this->Write(*doc);
+        }
+        auto doc = NewDocument(QStringLiteral("ГОСКОНТРАКТ_ИСПОЛНЕНИЕ"), QDate(2007, 2, 21), QStringLiteral("5"), this->EntityId);
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_IDKAZ_", cds::Value(Office));
+        SetValue(doc->Header, "_IDDOG_", cds::Value(contract));
+        SetValue(doc->Header, "_TYPE_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_SUMOPL_", cds::Value(1200.0));
+        SetValue(doc->Header, "_DATEISP_", cds::Value(QDate(2007, 2, 21)));
+        SetValue(doc->Header, "_DESCRPR_", cds::Value(QStringLiteral("по соглашению сторон")));
+        this->Write(*doc);
+        return contract;
+    }
+
     TRunSettings TreasurySettings(const QString& kind, const QString& format, const QString& codePage)
     {
         TRunSettings s = this->Settings(format, codePage);
@@ -695,6 +756,63 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                                                          "1000.00|Новый код||\r\n")))                                 \
                     << text.toStdString();                                                                             \
             }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, StateContractsGoOneDocumentToAFile)                                                                 \
+    {                                                                                                                  \
+        StateContract();                                                                                               \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            TRunSettings s = TreasurySettings(KindContractInformation, FormatStateContract, page);                     \
+            s.AccountId = 0;                                                                                           \
+            s.OfficeId = Office;                                                                                       \
+            TBankExportRun run;                                                                                        \
+            run.ConfirmReplace = [](const QString&) { return true; };                                                  \
+            TRunResult r = run.Execute(s);                                                                             \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(r.Written, 2);                                                                                   \
+            EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();                                \
+            for (const char* name : {"03245102.SK2", "03245103.SK2"}) {                                                \
+                const QString file = this->Out.filePath(QString::fromLatin1(name));                                    \
+                EXPECT_EQ(ExportCheck::Run(QStringLiteral("txsk"), page, file), QString()) << name;                    \
+                const QString text = Decoded(file, page);                                                              \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|2008.11||||\r\nFROM|||03245|"))) << text.toStdString(); \
+                EXPECT_TRUE(text.contains(QStringLiteral("|федеральный бюджет|01||3|||№ 7,Поставка продуктов|20.01.2007|" \
+                                                         "3000.00|06.2008|ГК-7|643||||0|||07|08||||||||")))                  \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nSKR1|0702|4219900|001|211|1500.00|1000.00|||||||||\r\n"    \
+                                                         "SKR2|211|500.00|0.00||||||||\r\n"                           \
+                                                         "SKR3|1|Молоко|||50.00|60|3000.00|\r\n"                      \
+                                                         "SKR4|1||Россия|643||7712345678|771201001|||\r\n")))          \
+                    << text.toStdString();                                                                             \
+            }                                                                                                          \
+            /* the first file kept: its document is skipped and the next one takes its name */                        \
+            const QString first = this->Out.filePath(QStringLiteral("03245102.SK2"));                                  \
+            QFile::remove(this->Out.filePath(QStringLiteral("03245103.SK2")));                                         \
+            {                                                                                                          \
+                QFile old(first);                                                                                      \
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));                                                           \
+                old.write("old");                                                                                      \
+            }                                                                                                          \
+            int asked = 0;                                                                                             \
+            run.ConfirmReplace = [&asked](const QString&) { return ++asked > 1; };                                     \
+            r = run.Execute(s);                                                                                        \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(asked, 2);                                                                                       \
+            EXPECT_EQ(r.Written, 1);                                                                                   \
+            EXPECT_EQ(r.FileName, first);                                                                              \
+            EXPECT_TRUE(Decoded(first, page).contains(QStringLiteral("SKR4|")));                                       \
+            EXPECT_FALSE(QFileInfo::exists(this->Out.filePath(QStringLiteral("03245103.SK2"))));                       \
+            /* the execution, a termination */                                                                        \
+            s.Kind = KindContractExecution;                                                                            \
+            run.ConfirmReplace = [](const QString&) { return true; };                                                  \
+            r = run.Execute(s);                                                                                        \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.IU2"));                               \
+            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txiu_t"), page, r.FileName), QString());                         \
+            EXPECT_TRUE(Decoded(r.FileName, page).contains(QStringLiteral("|20.01.2007|ГК-7||0373100000107000007|||1200.00|" \
+                                                                          "21.02.2007||||,по соглашению сторон||")))   \
+                << Decoded(r.FileName, page).toStdString();                                                            \
+        }                                                                                                              \
     }                                                                                                                  \
                                                                                                                        \
     TEST_F(Suite, TreasuryFilesStopWithoutTheOfficeCodeOrTheBudgetRecipientCode)                                       \

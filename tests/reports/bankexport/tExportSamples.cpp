@@ -28,6 +28,7 @@ TExportPayer TreasuryPayer()
 {
     TExportPayer p = CommercialPayer();
     p.KppInPayment = true;
+    p.EntityRpbs = QStringLiteral("01234");
     p.Rpbs = QStringLiteral("01234");
     p.SenderRpbs = p.Rpbs;
     p.PppFound = true;
@@ -335,6 +336,70 @@ std::vector<TExportClarification> Clarifications()
     b.CounterpartyIdentity = QStringLiteral("45 03 123456 выдан 14.05.2003 г. ОВД");
     b.Corrected = {line("1", "2", "182 1 01 02010 01 1000", "110", 0)};
     return {a, b};
+}
+
+std::vector<TExportStateContract> StateContracts()
+{
+    auto financing = [](const char* year, int kbkId, const char* kbk, int kind, int kosguId, const char* kosgu,
+                        const char* source, double sum) {
+        TExportFinancing f;
+        f.Code = QString::fromLatin1(year);
+        f.KbkId = kbkId;
+        f.KosguId = kosguId;
+        f.Class = {QString::fromUtf8(kbk), kind, QString::fromLatin1(kosgu), false, {}, sum};
+        f.Class.KbkFound = f.Class.KosguFound = true;
+        f.Source = QString::fromUtf8(source);
+        f.Sum = sum;
+        return f;
+    };
+    TExportStateContract a;
+    a.Name = QStringLiteral("Сведения о ГК (его изменении) № 0003 от 10.10.2013");
+    a.Number = QStringLiteral("0003");
+    a.Date = QDate(2013, 10, 10);
+    a.Type = 1;
+    a.BudgetKind = 6;
+    a.OffBudgetKind = 0;
+    a.ChangeKind = QStringLiteral("1");
+    a.ChangeBasis = QStringLiteral("Дополнительное соглашение № 1");
+    a.PlacingWay = QStringLiteral("2");
+    a.AuctionDate = QDate(2013, 9, 1);
+    a.ContractDate = QDate(2013, 9, 15);
+    a.Term = QDate(2014, 12, 31);
+    a.ContractNumber = QStringLiteral("45");
+    a.ContractText = QStringLiteral("Поставка учебников\r\nдля школы");
+    a.ContractCode = QStringLiteral("ГК-45");
+    a.NoticeNumber = QStringLiteral("0373100000113000045");
+    a.ContractSum = 150000;
+    a.Financing = {financing("2013", 7, "0702 4219900 001", 0, 3, "340", "БТ", 50000),
+                   financing("2014", 7, "0702 4219900 001", 0, 3, "340", "БТ", 40000),
+                   financing("2015", 7, "0702 4219900 001", 0, 3, "340", "БТ", 10000),
+                   financing("2013", 7, "0702 4219900 001", 0, 2, "310", "БТ", 20000),
+                   financing("2014", 9, "182 01 05 0201 01 0000", 2, 2, "310", "БТ", 5000),
+                   financing("2014", 7, "0702 4219900 001", 0, 3, "340", "ВБ", 25000)};
+    a.Subject = {{QStringLiteral("Учебник \"Математика\""), QStringLiteral("9531110"), QStringLiteral("796"), 350, 200, 70000},
+                 {QStringLiteral("Доставка"), QString(), QString(), 80000, 1, 80000}};
+    a.SupplierName = QStringLiteral("Закрытое акционерное общество \"Поставщик\"");
+    a.SupplierAddress = QStringLiteral("141400, Московская обл., г. Химки, ул. Ленина, д. 1");
+    a.SupplierInn = QStringLiteral("5009012345");
+    a.SupplierKpp = QStringLiteral("500901001");
+    TExportStateContract e = a;
+    e.Name = QStringLiteral("Сведения об исполнении (о прекращении действия) ГК № 4 от 20.12.2014");
+    e.Number = QStringLiteral("4");
+    e.Date = QDate(2014, 12, 20);
+    e.Type = 0;
+    e.RegistryNumber = QStringLiteral("0373100000113000045");
+    e.ExecutionDate = QDate(2014, 12, 19);
+    e.ConfirmationDate = QDate(2014, 12, 18);
+    e.ConfirmationNumber = QStringLiteral("77");
+    e.ConfirmationText = QStringLiteral("Акт приемки");
+    TExportStateContract t = e;
+    t.Type = 1;
+    t.Paid = 90000;
+    t.ConfirmationNumber.clear();
+    t.ConfirmationDate = QDate();
+    t.ConfirmationText = QStringLiteral("Соглашение о расторжении");
+    t.Reason = QStringLiteral("по соглашению сторон");
+    return {a, e, t};
 }
 
 std::vector<TExportCashRequest> CashWithdrawalRequests()

@@ -28,5 +28,9 @@ std::vector<BankExport::TExportRefund> RefundRequests();
 // Payment clarifications: of a payment with two initial lines and one corrected line changing the
 // recipient's INN; of a receipt with only a corrected line of zero amount.
 std::vector<BankExport::TExportClarification> Clarifications();
+// State contracts: changed information of a contract financed over three years from the budget
+// (two КОСГУ codes under one КБК, a source of deficit financing) and from other funds, with two
+// subject lines; its execution; its termination.
+std::vector<BankExport::TExportStateContract> StateContracts();
 
 }  // namespace ExportSamples
