@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -840,6 +841,56 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
         EXPECT_EQ(r.Outcome, TRunResult::Failed);                                                                      \
         EXPECT_TRUE(r.Error.contains(QStringLiteral("код РПБС"))) << r.Error.toStdString();                            \
         EXPECT_TRUE(QDir(s.Folder).entryList(QDir::Files).isEmpty());                                                  \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, WindowExportsCashExpenseRequestsOf2015)                                                              \
+    {                                                                                                                  \
+        CashExpenseRequests();                                                                                         \
+        this->Host().BudgetModeOn = true;                                                                              \
+        auto* form = new TExportInBank(nullptr, QStringLiteral("Экспорт в банк"), 0, QStringLiteral("ExportInBank"),   \
+                                       QStringLiteral("ExportInBank"));                                                \
+        /* the kinds are offered in budget mode; the documents themselves are read as in the other tests */           \
+        this->Host().BudgetModeOn = false;                                                                             \
+        TDnDataSet* row = form->Settings();                                                                            \
+        row->Edit();                                                                                                   \
+        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
+        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                     \
+        row->Post();                                                                                                   \
+        form->SyncSelection();                                                                                         \
+        form->ctComboBoxKind->setCurrentText(KindCashExpense);                                                        \
+        form->SyncSelection();                                                                                         \
+        ASSERT_EQ(form->ctComboBoxFormat->count(), 12);                                                                \
+        form->ctComboBoxFormat->setCurrentText(QStringLiteral("УФК (2015.16.0)"));                                     \
+        form->ctComboBoxLang->setCurrentText(CodePageWindows);                                                         \
+        form->ctDateEditBegin->setDate(QDate(2007, 2, 1));                                                             \
+        form->ctDateEditEnd->setDate(QDate(2007, 2, 28));                                                              \
+        form->ctEditPath->setText(this->Out.path());                                                                   \
+        form->ctMaskEditSession->setText(QStringLiteral("2"));                                                         \
+        form->UpdateControls();                                                                                        \
+        ASSERT_TRUE(form->ctBitBtn->isEnabled());                                                                      \
+        EXPECT_TRUE(form->ctGroupBoxKind->isVisibleTo(form));                                                          \
+        EXPECT_TRUE(form->ctPanelSession->isVisibleTo(form));                                                          \
+        const QString shot = qEnvironmentVariable("DN_BANKEXPORT_SCREENSHOT");                                         \
+        if (!shot.isEmpty()) {                                                                                         \
+            form->show();                                                                                              \
+            form->grab().save(shot);                                                                                   \
+        }                                                                                                              \
+        {                                                                                                              \
+            TScriptedMessageBoxes answers({IDOK});                                                                     \
+            form->ctBitBtn->click();                                                                                   \
+            ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[0].Text.toStdString();                           \
+            EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Выгрузка завершена!\nОбработано 2 документов"));      \
+            EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Экспорт данных"));                                  \
+            if (!shot.isEmpty()) {                                                                                     \
+                QMessageBox box(QMessageBox::Information, answers.Asked()[0].Caption, answers.Asked()[0].Text);        \
+                box.show();                                                                                            \
+                box.grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-message.png")));        \
+            }                                                                                                          \
+        }                                                                                                              \
+        const QString file = this->Out.filePath(QStringLiteral("03245102.ZRE"));                                       \
+        EXPECT_EQ(ExportCheck::Run(QStringLiteral("txzr150101"), CodePageWindows, file), QString());                   \
+        EXPECT_TRUE(Decoded(file, CodePageWindows).startsWith(QStringLiteral("FK|TXZR150101|")));                      \
+        delete form;                                                                                                   \
     }                                                                                                                  \
                                                                                                                        \
     TEST_F(Suite, WindowShowsTheKindsForATreasuryAccountAndKeepsAccountAndOfficeApart)                                 \
