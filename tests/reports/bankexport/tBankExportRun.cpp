@@ -91,6 +91,18 @@ protected:
         return this->Write(*doc);
     }
 
+    // What a choice of the legal entity and the account in the window's frames does; the settings row.
+    TDnDataSet* Choose(TExportInBank* form, int account)
+    {
+        TDnDataSet* row = form->Settings();
+        row->Edit();
+        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));
+        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(account));
+        row->Post();
+        form->SyncSelection();
+        return row;
+    }
+
     TRunSettings Settings(const QString& format, const QString& codePage)
     {
         TRunSettings s;
@@ -186,12 +198,7 @@ using BankExportDbf = BankExportDb<true>;
         QPointer<TExportInBank> guard(form);                                                                           \
         ASSERT_TRUE(form->Settings() && form->Settings()->IsReady);                                                    \
         /* what a choice in the frames writes into the settings row */                                              \
-        TDnDataSet* row = form->Settings();                                                                            \
-        row->Edit();                                                                                                   \
-        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
-        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(Account));                                             \
-        row->Post();                                                                                                   \
-        form->SyncSelection();                                                                                         \
+        TDnDataSet* row = this->Choose(form, Account);                                                                 \
         EXPECT_EQ(form->ctDateEditBegin->date(), QDate::currentDate());                                                \
         EXPECT_FALSE(form->ctEditPath->text().startsWith(QStringLiteral("A:")));                                       \
         EXPECT_EQ(form->ctComboBoxProgram->count(), 23);                                                               \
@@ -851,12 +858,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                                        QStringLiteral("ExportInBank"));                                                \
         /* the kinds are offered in budget mode; the documents themselves are read as in the other tests */           \
         this->Host().BudgetModeOn = false;                                                                             \
-        TDnDataSet* row = form->Settings();                                                                            \
-        row->Edit();                                                                                                   \
-        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
-        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                     \
-        row->Post();                                                                                                   \
-        form->SyncSelection();                                                                                         \
+        this->Choose(form, TreasuryAccount);                                                                           \
         form->ctComboBoxKind->setCurrentText(KindCashExpense);                                                        \
         form->SyncSelection();                                                                                         \
         ASSERT_EQ(form->ctComboBoxFormat->count(), 12);                                                                \
@@ -900,12 +902,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                                        QStringLiteral("ExportInBank"));                                                \
         this->Host().BudgetModeOn = false;                                                                             \
         EXPECT_EQ(form->ctComboBoxKind->count(), 8);                                                                   \
-        TDnDataSet* row = form->Settings();                                                                            \
-        row->Edit();                                                                                                   \
-        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
-        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                     \
-        row->Post();                                                                                                   \
-        form->SyncSelection();                                                                                         \
+        TDnDataSet* row = this->Choose(form, TreasuryAccount);                                                         \
         EXPECT_TRUE(form->ctGroupBoxKind->isVisibleTo(form));                                                          \
         form->ctComboBoxFormat->setCurrentText(FormatTreasury200601);                                                  \
         form->UpdateControls();                                                                                        \
