@@ -5,9 +5,14 @@
 #include "engine/documents/uDocument.h"
 #include "reports/bankexport/uBankExportSource.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
+#include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "shell/console/uAppConsole.h"
 
@@ -51,8 +56,7 @@ QStringList Treasury(std::initializer_list<const char*> versions)
 // The kinds whose amount may be zero.
 bool ZeroAmountAllowed(const QString& kind)
 {
-    return kind == QStringLiteral("Запрос на аннулирование заявки") || kind == QStringLiteral("Сведения о ГК (его изменении)")
-           || kind == QStringLiteral("Сведения об исполнении (о прекращении действия) ГК");
+    return kind == KindCancellation || IsStateContractKind(kind);
 }
 
 int KindIdByCode(const QString& code)
@@ -97,6 +101,21 @@ QString TreasuryIdentityError(TExportBooks& books, const TRunSettings& s, const 
     return {};
 }
 
+// What the file name is made of: the settings, the payer's codes.
+TFileNameInput FileNameInput(const TRunSettings& s, const TExportPayer& payer)
+{
+    TFileNameInput name;
+    name.Format = s.Format;
+    name.Kind = s.Kind;
+    name.CodePage = s.CodePage;
+    name.Folder = s.Folder;
+    name.RpbsCode = payer.Rpbs.isEmpty() ? payer.SenderRpbs : payer.Rpbs;
+    name.BeginDate = s.BeginDate;
+    name.SequenceDigit = s.SequenceDigit;
+    name.BudgetLevel = payer.BudgetLevel;
+    return name;
+}
+
 }  // namespace
 
 bool KindSource(const QString& kind, QString& kindCode, QString& journalKey)
@@ -121,12 +140,12 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
     if (kind == KindCashRequest)
         return Treasury({"2005.12", "2007.07", "2009.1.0", "2009.1.0)(Тарен", "2009.3.0", "2009.3.0)(Тарен", "2010.6.0",
                          "2012.8.0", "2013.11.0"});
-    if (kind == QStringLiteral("Заявка на кассовый расход"))
+    if (kind == KindCashExpense)
         return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0", "2014.12.1",
                          "2014.12.2", "2014.13.0", "2014.14.0", "2015.16.0"});
-    if (kind == QStringLiteral("Заявка на возврат"))
+    if (kind == KindRefund)
         return Treasury({"2009.1.0", "2009.3.0", "2010.6.0", "2011.7.0", "2012.8.0", "2012.9.0", "2013.11.0"});
-    if (kind == QStringLiteral("Уведомление об уточнении платежа"))
+    if (kind == KindClarification)
         return Treasury({"2009.1.0", "2009.3.0", "2009.4.0", "2010.6.0", "2012.8.0"});
     if (kind == QStringLiteral("Запрос на аннулирование заявки"))
         return Treasury({"2009.1.0", "2009.4.0", "2010.6.0", "2012.8.0"});
@@ -139,12 +158,14 @@ QStringList FormatsOfKind(const QString& kind, bool budgetMode)
 bool IsServedPair(const QString& kind, const QString& format, QString* message)
 {
     const bool served = (kind == KindPaymentOrder && IsPaymentOrderFormat(format))
-                        || (kind == KindCashRequest && IsEarlyCashRequestFormat(format))
-                        || (kind == KindCancellation && IsCancellationFormat(format));
+                        || (kind == KindCashRequest && (IsEarlyCashRequestFormat(format) || IsCashWithdrawalFormat(format)))
+                        || (kind == KindCancellation && IsCancellationFormat(format))
+                        || (kind == KindCashExpense && IsCashExpenseFormat(format))
+                        || (kind == KindRefund && IsRefundFormat(format))
+                        || (kind == KindClarification && IsClarificationFormat(format))
+                        || (IsStateContractKind(kind) && format == FormatStateContract);
     if (!served && message)
-        *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" будет доступна с обменом файлами "
-                                  "Федерального казначейства 2008-2015 годов.")
-                       .arg(kind, format);
+        *message = QStringLiteral("Выгрузка документов \"%1\" в формате \"%2\" не предусмотрена.").arg(kind, format);
     return served;
 }
 
@@ -207,8 +228,14 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
         const double amount = DocumentAmount(*document);
         if (amount == 0 && !ZeroAmountAllowed(s.Kind))
             continue;
-        const int office = int(document->HeaderValue(QStringLiteral("_IDKAZ_")).toInt());
-        const int account = int(document->HeaderValue(QStringLiteral("_IDLS_")).toInt());
+        // Not every kind names the office in its header.
+        auto header = [&document](const char* column) {
+            return document->Header->Columns.FindByName(QString::fromLatin1(column).mid(1))
+                       ? int(document->HeaderValue(QString::fromLatin1(column)).toInt())
+                       : 0;
+        };
+        const int office = header("_IDKAZ_");
+        const int account = header("_IDLS_");
         if ((s.OfficeId != 0 && office != s.OfficeId) || (s.AccountId != 0 && account != s.AccountId))
             continue;
         ++result.Counted;
@@ -220,15 +247,12 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
         return result;
     }
 
-    TFileNameInput name;
-    name.Format = s.Format;
-    name.Kind = s.Kind;
-    name.CodePage = s.CodePage;
-    name.Folder = s.Folder;
-    name.RpbsCode = payer.Rpbs.isEmpty() ? payer.SenderRpbs : payer.Rpbs;
-    name.BeginDate = s.BeginDate;
-    name.SequenceDigit = s.SequenceDigit;
-    name.BudgetLevel = payer.BudgetLevel;
+    if (IsStateContractKind(s.Kind)) {
+        ExportStateContracts(s, payer, kindId, accepted, result);
+        return result;
+    }
+
+    TFileNameInput name = FileNameInput(s, payer);
     result.Error = BuildExportFileName(name, result.FileName);
     if (!result.Error.isEmpty()) {
         result.Error = QStringLiteral("Расчетный счет \"%1\": ").arg(books.Value(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
@@ -269,8 +293,16 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
             return result;
         }
         ++run.Written;
-        if (s.Kind == KindCancellation)
+        if (s.Kind == KindClarification)
+            WritePaymentClarification(run, payer, ReadClarification(books, *document), file);
+        else if (s.Kind == KindRefund)
+            WriteRefundRequest(run, payer, ReadRefund(books, *document), file);
+        else if (s.Kind == KindCashExpense)
+            WriteCashExpenseRequest(run, payer, ReadCashExpenseRequest(books, payer, *document), file);
+        else if (s.Kind == KindCancellation)
             WriteCancellationRequest(run, payer, ReadCancellation(*document), file);
+        else if (s.Kind == KindCashRequest && IsCashWithdrawalFormat(s.Format))
+            WriteCashWithdrawalRequest(run, payer, ReadCashRequest(books, *document), file);
         else if (s.Kind == KindCashRequest)
             WriteEarlyCashRequest(run, payer, ReadCashRequest(books, *document), file);
         else
@@ -285,6 +317,50 @@ TRunResult TBankExportRun::Execute(const TRunSettings& s)
     result.Written = run.Written;
     result.Outcome = TRunResult::Done;
     return result;
+}
+
+void TBankExportRun::ExportStateContracts(const TRunSettings& s, const TExportPayer& payer, int kindId,
+                                          const std::vector<int>& documents, TRunResult& result)
+{
+    TExportBooks books;
+    TFileNameInput name = FileNameInput(s, payer);
+    const int count = int(documents.size());
+    for (int i = 0; i < count; ++i) {
+        if (Progress)
+            Progress(int(i * 100.0 / count));
+        QString fileName;
+        result.Error = BuildExportFileName(name, fileName);
+        if (!result.Error.isEmpty())
+            return;
+        // A refused replacement skips the document; the next one is offered the same name.
+        if (QFileInfo::exists(fileName) && ConfirmReplace && !ConfirmReplace(fileName))
+            continue;
+        std::unique_ptr<TDocument> document(TDocument::CreateByKindId(nullptr, kindId, documents[size_t(i)]));
+        if (!document || !document->JournalRecord || !document->Header) {
+            result.Error = QStringLiteral("Документ с кодом %1 не удалось прочитать повторно: выгрузка отменена.")
+                               .arg(documents[size_t(i)]);
+            return;
+        }
+        const TExportStateContract contract = ReadStateContract(books, *document);
+        QStringList gaps;
+        const QStringList lines = s.Kind == KindContractExecution ? ContractExecutionLines(payer, contract)
+                                                                  : ContractInformationLines(payer, contract, gaps);
+        TExportFile file(s.CodePage);
+        result.Error = file.Open(fileName);
+        if (!result.Error.isEmpty())
+            return;
+        file.SetCurrentDocument(contract.Name);
+        for (const QString& line : lines)
+            file.Line(line);
+        result.Error = file.Commit();
+        result.Warnings << gaps << file.Warnings();
+        if (!result.Error.isEmpty())
+            return;
+        ++name.FileCounter;
+        ++result.Written;
+        result.FileName = fileName;
+    }
+    result.Outcome = result.Written > 0 ? TRunResult::Done : TRunResult::Refused;
 }
 
 }  // namespace BankExport

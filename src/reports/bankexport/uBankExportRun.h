@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace BankExport {
 
@@ -57,6 +58,11 @@ public:
     std::function<void(int percent)> Progress;
 
     TRunResult Execute(const TRunSettings& settings);
+
+private:
+    // State contracts go one document to a file; a refused replacement skips the document.
+    void ExportStateContracts(const TRunSettings& settings, const TExportPayer& payer, int kindId,
+                              const std::vector<int>& documents, TRunResult& result);
 };
 
 }  // namespace BankExport

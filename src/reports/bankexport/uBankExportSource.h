@@ -44,8 +44,14 @@ QString AccountRpbsCode(TExportBooks& books, const TPayerChoice& choice);
 // debitSideRows: the rows take their КБК from the debit side too, as the header does.
 TExportPaymentOrder ReadPaymentOrder(TExportBooks& books, const TExportPayer& payer, TDocument& document,
                                      bool clientBank, bool debitSideRows = false);
+// A payment order sent as a cash-expense request: the order with its basis, contract and request type.
+TExportPaymentOrder ReadCashExpenseRequest(TExportBooks& books, const TExportPayer& payer, TDocument& document);
 TExportCashRequest ReadCashRequest(TExportBooks& books, TDocument& document);
 TExportCancellation ReadCancellation(TDocument& document);
+TExportRefund ReadRefund(TExportBooks& books, TDocument& document);
+TExportClarification ReadClarification(TExportBooks& books, TDocument& document);
+// A state-contract document of either kind, with its contract's financing and subject lines.
+TExportStateContract ReadStateContract(TExportBooks& books, TDocument& document);
 
 // The document amount: the sum, with VAT added when it is not included.
 double DocumentAmount(TDocument& document);

@@ -29,6 +29,8 @@ QString ValueOfName(const QString& name, const QStringList& list)
 
 QString OneLine(const QString& text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     result.replace(u'\r', u' ');
@@ -47,9 +49,15 @@ qint64 Kopecks(double amount)
 
 QString PipeRecord(const QStringList& fields)
 {
-    QString line;
+    qsizetype size = 0;
     for (const QString& field : fields)
-        line += OneLine(field) + u'|';
+        size += field.size() + 1;
+    QString line;
+    line.reserve(size);
+    for (const QString& field : fields) {
+        line += OneLine(field);
+        line += u'|';
+    }
     return line;
 }
 
@@ -70,7 +78,18 @@ QString DateText(const QDate& date)
 {
     if (!date.isValid() || date.year() <= 1899)
         return {};
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    // Built by hand: the formatter of the date class is the slow part of a record.
+    const auto two = [](int value, QChar* out) {
+        out[0] = QChar(u'0' + value / 10);
+        out[1] = QChar(u'0' + value % 10);
+    };
+    QString text(10, u'.');
+    QChar* out = text.data();
+    two(date.day(), out);
+    two(date.month(), out + 3);
+    two(date.year() / 100, out + 6);
+    two(date.year() % 100, out + 8);
+    return text;
 }
 
 QString CompactDate(const QDate& date)
@@ -215,6 +234,19 @@ bool IsTreasury2008Format(const QString& format)
         QStringLiteral("УФК (2015.16.0)"), QStringLiteral("УФК (2009.1.0)(Тарен)"),
         QStringLiteral("УФК (2009.3.0)(Тарен)"), FormatStateContract};
     return formats.contains(format);
+}
+
+QString FormatCode(const QString& format, std::initializer_list<TFormatCode> table)
+{
+    for (const TFormatCode& row : table)
+        if (format == QString::fromUtf8(row.Format))
+            return QString::fromLatin1(row.Code);
+    return {};
+}
+
+int TreasuryFormatNumber(const QString& format)
+{
+    return format.section(u'.', 1, 1).toInt();
 }
 
 QString TreasuryKindExtension(const QString& kind)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace BankExport {
 
 // Format names as the window offers them and the settings row stores them.
@@ -24,6 +26,7 @@ inline const QString FormatStateContract = QStringLiteral("УФК (2008.11) ве
 // Kind names of the exported documents.
 inline const QString KindPaymentOrder = QStringLiteral("Платежное поручение");
 inline const QString KindCashRequest = QStringLiteral("Заявка в ОФК");
+inline const QString KindCashExpense = QStringLiteral("Заявка на кассовый расход");
 
 inline const QString CodePageWindows = QStringLiteral("Windows");
 inline const QString CodePageDos = QStringLiteral("DOS");
@@ -87,6 +90,17 @@ struct TFileNameInput {
 
 // The Treasury exchange formats of 2008 to 2015 (their file names follow one rule).
 bool IsTreasury2008Format(const QString& format);
+// A format name and the code its "FK" record carries.
+struct TFormatCode {
+    const char* Format;
+    const char* Code;
+};
+// The code of the format in the table, empty when the table has no such format.
+QString FormatCode(const QString& format, std::initializer_list<TFormatCode> table);
+
+// The format number of a Treasury exchange format of 2008 to 2015: the middle number of its name
+// ("УФК (2014.12.2)" gives 12).
+int TreasuryFormatNumber(const QString& format);
 // The extension of a kind's Treasury exchange file of 2008 to 2015 (".PP", ".ZR" ...), empty if none.
 QString TreasuryKindExtension(const QString& kind);
 

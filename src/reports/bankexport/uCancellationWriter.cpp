@@ -5,27 +5,12 @@
 
 namespace BankExport {
 
-namespace {
-
-// The middle number of the format name: 1, 4, 6 or 8.
-int FormatNumber(const QString& format)
-{
-    return format.section(u'.', 1, 1).toInt();
-}
-
-}  // namespace
-
 QString CancellationFormatCode(const QString& format)
 {
-    if (format == QStringLiteral("УФК (2009.1.0)"))
-        return QStringLiteral("TXZA090101");
-    if (format == QStringLiteral("УФК (2009.4.0)"))
-        return QStringLiteral("TXZA090925");
-    if (format == QStringLiteral("УФК (2010.6.0)"))
-        return QStringLiteral("TXZA100701");
-    if (format == QStringLiteral("УФК (2012.8.0)"))
-        return QStringLiteral("TXZA120101");
-    return {};
+    return FormatCode(format, {{"УФК (2009.1.0)", "TXZA090101"},
+                               {"УФК (2009.4.0)", "TXZA090925"},
+                               {"УФК (2010.6.0)", "TXZA100701"},
+                               {"УФК (2012.8.0)", "TXZA120101"}});
 }
 
 bool IsCancellationFormat(const QString& format)
@@ -35,7 +20,7 @@ bool IsCancellationFormat(const QString& format)
 
 QString CancellationRecord(const TExportRun& run, const TExportPayer& payer, const TExportCancellation& request)
 {
-    const int n = FormatNumber(run.Format);
+    const int n = TreasuryFormatNumber(run.Format);
     const bool own = run.Kazennoe || n < 8;
     QStringList fields = {QStringLiteral("ZA"), QString()};
     if (n >= 4)
@@ -56,15 +41,9 @@ QString CancellationRecord(const TExportRun& run, const TExportPayer& payer, con
 void WriteCancellationRequest(TExportRun& run, const TExportPayer& payer, const TExportCancellation& request,
                               TExportFile& file)
 {
-    if (!run.HeaderWritten) {
-        file.SetCurrentDocument(QString());
-        const int extra = FormatNumber(run.Format) >= 4 ? 2 : 0;
-        for (const QString& line : TreasuryFileHeader(CancellationFormatCode(run.Format), payer, extra))
-            file.Line(line);
-        run.HeaderWritten = true;
-    }
-    file.SetCurrentDocument(request.Name);
-    file.Line(CancellationRecord(run, payer, request));
+    const int extra = TreasuryFormatNumber(run.Format) >= 4 ? 2 : 0;
+    WriteTreasuryDocument(run, TreasuryFileHeader(CancellationFormatCode(run.Format), payer, extra), request.Name,
+                          {CancellationRecord(run, payer, request)}, false, file);
 }
 
 }  // namespace BankExport

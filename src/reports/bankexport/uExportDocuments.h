@@ -36,6 +36,10 @@ struct TExportPayer {
     QString FioDir, FioBuh;        // head and chief accountant of the legal entity
     QString BudgetLevel;           // the account's `_BUDGLEVEL_`
     QString EntityFullName;        // the legal entity's `_DESCRFULL_`
+    QString EntityInn, EntityKpp;  // the legal entity's own, whatever the account names
+    QString FinanceBodyOkpo;       // the account's `_OKPOFO_`
+    QString EntityAddress;         // the legal entity's `_ADR10_`
+    QString EntityRpbs;            // the legal entity's own `_CODERPBS_`
 };
 
 // The recipient of a payment order: its counterparty and its account there.
@@ -61,6 +65,22 @@ struct TExportClassLine {
     QString PayerTarget, RecipientTarget;  // subsidy or subvention target codes of the line
     bool KbkFound = false;         // the line names a КБК element that exists
     bool KosguFound = false;       // the same for its КОСГУ element
+    // The recipient's classification (`_IDKBKRCP_`, `_IDKOSGURC_`), the row's purpose and note.
+    bool RecipientKbkFound = false;
+    int RecipientClassificationKind = 0;
+    QString RecipientKbkCode, RecipientKosguCode;
+    QString Purpose, Note;
+    // Cheque request rows: the cash-plan symbol `_CHECKKAS_`, the source of funds `_KODIST_`, the
+    // target code `_ADDKLASS_`, the description `_DESCR_` and the sum without VAT.
+    QString CashSymbol, SourceCode, Target, Description;
+    double SumWithoutVat = 0;
+};
+
+// The contract a payment names (`_IDDOG_`).
+struct TExportContract {
+    bool Found = false;
+    QString RegistryNumber, Code, Comment;
+    QDate Date;
 };
 
 struct TExportPaymentOrder {
@@ -81,6 +101,16 @@ struct TExportPaymentOrder {
     QString SourceOfFunds;         // `_KODISTKBK_`
     TExportRecipient Recipient;
     std::vector<TExportClassLine> Lines;   // the table rows, or one line from the header
+    bool LinesFromRows = false;
+
+    // Read for the cash-expense requests only.
+    QString RequestType;           // `_TYPEZR_`: "1" full, "2" short
+    QDate ExecutionDate;           // `_DATEISP_`
+    QString BasisKind, BasisNumber, BasisText, Uin;   // `_VIDOSN_`, `_NOMOSN_`, `_OSN_`, `_UIN_`
+    QDate BasisDate;
+    TExportContract Contract;
+    bool Advance = false;          // the correspondent account `_IDACCKS_` is one of 206
+    double Vat = 0;                // the journal's `_DOCNDS_`
 };
 
 struct TExportCashRequest {
@@ -95,6 +125,10 @@ struct TExportCashRequest {
     QDate IdentityDate;
     QString SpecUk;
     std::vector<TExportClassLine> Lines;
+    bool LinesFromRows = false;
+    QDate ValidUntil;              // the cheque's `_DATELIM_`
+    QDate LimitDate;               // the execution limit `_DATEPRED_`
+    QString ObligationCode;        // budget obligation code, empty without one
 };
 
 // A request to cancel an earlier request to the Treasury office.
@@ -106,6 +140,85 @@ struct TExportCancellation {
     QString RequestNumber;         // `_NUMDOCOSN_`
     QDate RegistrationDate;        // `_DATEREG_`
     QString Note;
+};
+
+// A request to refund a payment through the Treasury office.
+struct TExportRefund {
+    QString Name;
+    QString Number;
+    QDate Date;
+    double Amount = 0;
+    TExportClassLine Line;         // the header's `_IDKBK_` and `_IDKOSGU_`
+    QString Target;                // `_ADDKLASS_`, where the header has it
+    QString SourceOfFunds;         // `_KODISTKBK_`
+    QString Okato, OterPl, VidPl, Purpose;
+    QString BasisKind, BasisNumber;
+    QDate BasisDate;
+    TExportRecipient Recipient;
+};
+
+// A line of a payment clarification: an initial line ("ИСХ") or a corrected one.
+struct TExportClarificationLine {
+    QString Npp, NppOld;           // `_NPP_`; `_NPPOLD_`: "ИСХ" or the number of the line it replaces
+    QString Okato, Target, Purpose, Note;
+    double Amount = 0;
+    TExportClassLine Class;        // the row's `_IDKBK_` and `_IDKOSGU_`
+};
+
+// A notice that clarifies the details of an earlier payment.
+struct TExportClarification {
+    QString Name;
+    QString Number;
+    QDate Date;
+    bool Receipt = false;          // `_ISDEBET_` is "1": the corrected payment was a receipt
+    QString DocumentType, DocumentNumber;   // `_TYPEKDOC_`, `_NUMKDOC_`
+    QDate DocumentDate;
+    QString RequestNumber;         // `_NUMZF_`
+    QDate RequestDate;             // `_DATEZF_`
+    // The details being changed, of the counterparty and of the legal entity.
+    QString NamKag, InnKag, KppKag, LsKag, NamKul, InnUl, KppUl, LsUl;
+    TExportRecipient Counterparty;
+    QString CounterpartyIdentity;  // the identity document of the counterparty's person
+    std::vector<TExportClarificationLine> Initial;     // in `_NPP_` order
+    std::vector<TExportClarificationLine> Corrected;   // in the order of the lines they replace
+};
+
+// A financing record of a state contract: a year (`_CODE_`), a classification, a source, a sum.
+struct TExportFinancing {
+    QString Code;
+    int KbkId = 0, KosguId = 0;
+    TExportClassLine Class;
+    QString Source;                // `_IFIN_`: "БТ" for the budget
+    double Sum = 0;
+};
+
+// A subject line of a state contract.
+struct TExportSubjectLine {
+    QString Name, ProductCode, Unit;
+    double Price = 0, Quantity = 0, Sum = 0;
+};
+
+// A state-contract document: the information about a contract or about its execution.
+struct TExportStateContract {
+    QString Name;
+    QString Number;
+    QDate Date;
+    int Type = 0;                  // `_TYPE_`: registration 0 primary, 1 changed; execution 0, termination 1
+    int BudgetKind = 0, OffBudgetKind = 0;   // `_VIDBT_`, `_VIDVB_`
+    QString ChangeKind, ChangeBasis;         // `_IZMTYPE_`, `_IZMOSN_`
+    // The contract.
+    QString PlacingWay;            // `_SPOSOBRAZ_`
+    QDate AuctionDate, BasisDate, ContractDate, Term;   // `_AUKDATE_`, `_GKDATE_`, `_DOGDATE_`, `_DODATE_`
+    QString ContractNumber, ContractText, ContractCode, NoticeNumber, RegistryNumber;
+    double ContractSum = 0;
+    std::vector<TExportFinancing> Financing;   // in `_CODE_` order
+    std::vector<TExportSubjectLine> Subject;   // in `_CODE_` order
+    // The supplier.
+    QString SupplierName, SupplierAddress, SupplierInn, SupplierKpp;
+    // Execution or termination.
+    QDate ExecutionDate, ConfirmationDate;
+    double Paid = 0;
+    QString ConfirmationNumber, ConfirmationText, Reason;
 };
 
 // The run's settings and state that the writers share.

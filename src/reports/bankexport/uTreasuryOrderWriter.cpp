@@ -7,13 +7,7 @@ namespace BankExport {
 
 QString TreasuryOrderFormatCode(const QString& format)
 {
-    if (format == FormatTreasury201208)
-        return QStringLiteral("TXPP120101");
-    if (format == FormatTreasury201209)
-        return QStringLiteral("TXPP120701");
-    if (format == FormatTreasury201311)
-        return QStringLiteral("TXPP130701");
-    return {};
+    return FormatCode(format, {{"УФК (2012.8.0)", "TXPP120101"}, {"УФК (2012.9.0)", "TXPP120701"}, {"УФК (2013.11.0)", "TXPP130701"}});
 }
 
 bool IsTreasuryOrderFormat(const QString& format)
@@ -119,9 +113,30 @@ void WriteTreasuryPaymentOrder(TExportRun& run, const TExportPayer& payer, const
                           AmountRoubles(line.Amount), QStringLiteral("1"), month, QString(), source}));
     }
     if (gap)
-        file.Warn(QStringLiteral("%1: КБК или КОСГУ не указан или не найден в справочнике, код бюджетной "
-                                 "классификации не выгружен.")
-                      .arg(order.Name));
+        file.Warn(ClassificationGapMessage(order.Name));
+}
+
+void WriteTreasuryDocument(TExportRun& run, const QStringList& fileHeader, const QString& document,
+                           const QStringList& records, bool gap, TExportFile& file)
+{
+    if (!run.HeaderWritten) {
+        file.SetCurrentDocument(QString());
+        for (const QString& line : fileHeader)
+            file.Line(line);
+        run.HeaderWritten = true;
+    }
+    file.SetCurrentDocument(document);
+    for (const QString& line : records)
+        file.Line(line);
+    if (gap)
+        file.Warn(ClassificationGapMessage(document));
+}
+
+QString ClassificationGapMessage(const QString& document)
+{
+    return QStringLiteral("%1: КБК или КОСГУ не указан или не найден в справочнике, код бюджетной "
+                          "классификации не выгружен.")
+        .arg(document);
 }
 
 }  // namespace BankExport

@@ -32,4 +32,12 @@ QString TreasuryOrderRecord(const TExportPayer& payer, const TExportPaymentOrder
 // no КОСГУ that exists (the account's rules may do without the КБК).
 bool TreasuryClassification(const TExportPayer& payer, const TExportClassLine& line, QString& code, QString& kind);
 
+// Writes one document of a Treasury exchange file: the file header first when the run has not yet
+// written it, then the document's records; a gap names the document in the messages.
+void WriteTreasuryDocument(TExportRun& run, const QStringList& fileHeader, const QString& document,
+                           const QStringList& records, bool gap, TExportFile& file);
+
+// The message that names a document whose classification code could not be written.
+QString ClassificationGapMessage(const QString& document);
+
 }  // namespace BankExport

@@ -3,9 +3,14 @@
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uCashExpenseWriter.h"
 #include "reports/bankexport/uCashRequestWriter.h"
+#include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uExportFile.h"
 #include "reports/bankexport/uPaymentOrderWriter.h"
+#include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "tExportCheck.h"
 #include "tExportSamples.h"
@@ -50,7 +55,41 @@ std::vector<TCase> Cases()
             {"txza090101", QStringLiteral("УФК (2009.1.0)"), KindCancellation, true},
             {"txza090925", QStringLiteral("УФК (2009.4.0)"), KindCancellation, true},
             {"txza100701", QStringLiteral("УФК (2010.6.0)"), KindCancellation, true},
-            {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true}};
+            {"txza120101", QStringLiteral("УФК (2012.8.0)"), KindCancellation, true},
+            {"txzs090101", QStringLiteral("УФК (2009.1.0)"), KindCashRequest, true},
+            {"txzs090101_t1", QStringLiteral("УФК (2009.1.0)(Тарен)"), KindCashRequest, true},
+            {"txzs090101_t3", QStringLiteral("УФК (2009.3.0)(Тарен)"), KindCashRequest, true},
+            {"txzs090810", QStringLiteral("УФК (2009.3.0)"), KindCashRequest, true},
+            {"txzs100701", QStringLiteral("УФК (2010.6.0)"), KindCashRequest, true},
+            {"txzs120101", QStringLiteral("УФК (2012.8.0)"), KindCashRequest, true},
+            {"txzs130701", QStringLiteral("УФК (2013.11.0)"), KindCashRequest, true},
+            {"txzv090101", QStringLiteral("УФК (2009.1.0)"), KindRefund, true},
+            {"txzv090810", QStringLiteral("УФК (2009.3.0)"), KindRefund, true},
+            {"txzv100701", QStringLiteral("УФК (2010.6.0)"), KindRefund, true},
+            {"txzv110101", QStringLiteral("УФК (2011.7.0)"), KindRefund, true},
+            {"txzv120101", QStringLiteral("УФК (2012.8.0)"), KindRefund, true},
+            {"txzv120701", QStringLiteral("УФК (2012.9.0)"), KindRefund, true},
+            {"txzv130701", QStringLiteral("УФК (2013.11.0)"), KindRefund, true},
+            {"txuf090101", QStringLiteral("УФК (2009.1.0)"), KindClarification, true},
+            {"txuf090810", QStringLiteral("УФК (2009.3.0)"), KindClarification, true},
+            {"txuf090925", QStringLiteral("УФК (2009.4.0)"), KindClarification, true},
+            {"txuf100701", QStringLiteral("УФК (2010.6.0)"), KindClarification, true},
+            {"txuf120101", QStringLiteral("УФК (2012.8.0)"), KindClarification, true},
+            {"txsk", FormatStateContract, KindContractInformation, true},
+            {"txiu_e", FormatStateContract, KindContractExecution, true},
+            {"txiu_t", FormatStateContract, KindContractExecution, true},
+            {"txzr090101", QStringLiteral("УФК (2009.1.0)"), KindCashExpense, true},
+            {"txzr090810", QStringLiteral("УФК (2009.3.0)"), KindCashExpense, true},
+            {"txzr100701", QStringLiteral("УФК (2010.6.0)"), KindCashExpense, true},
+            {"txzr110101", QStringLiteral("УФК (2011.7.0)"), KindCashExpense, true},
+            {"txzr120101", QStringLiteral("УФК (2012.8.0)"), KindCashExpense, true},
+            {"txzr120701", QStringLiteral("УФК (2012.9.0)"), KindCashExpense, true},
+            {"txzr130701", QStringLiteral("УФК (2013.11.0)"), KindCashExpense, true},
+            {"txzr140101_121", QStringLiteral("УФК (2014.12.1)"), KindCashExpense, true},
+            {"txzr140101_122", QStringLiteral("УФК (2014.12.2)"), KindCashExpense, true},
+            {"txzr140101_130", QStringLiteral("УФК (2014.13.0)"), KindCashExpense, true},
+            {"txzr140101_140", QStringLiteral("УФК (2014.14.0)"), KindCashExpense, true},
+            {"txzr150101", QStringLiteral("УФК (2015.16.0)"), KindCashExpense, true}};
 }
 
 QByteArray ReadAll(const QString& name)
@@ -88,10 +127,40 @@ QString WriteCase(const TCase& c, const QString& codePage, const QString& folder
     EXPECT_EQ(BuildExportFileName(name, fileName), QString());
     TExportFile file(codePage);
     EXPECT_EQ(file.Open(fileName), QString());
-    if (c.Kind == KindCancellation) {
+    if (IsStateContractKind(c.Kind)) {
+        // One document to a file.
+        const std::vector<TExportStateContract> contracts = ExportSamples::StateContracts();
+        const TExportStateContract& contract = contracts[c.Kind == KindContractInformation ? 0 : QByteArray(c.Slug).endsWith("_e") ? 1 : 2];
+        QStringList gaps;
+        file.SetCurrentDocument(contract.Name);
+        for (const QString& line : c.Kind == KindContractInformation ? ContractInformationLines(payer, contract, gaps)
+                                                                      : ContractExecutionLines(payer, contract))
+            file.Line(line);
+        EXPECT_TRUE(gaps.isEmpty());
+    } else if (c.Kind == KindClarification) {
+        for (const TExportClarification& notice : ExportSamples::Clarifications()) {
+            ++run.Written;
+            WritePaymentClarification(run, payer, notice, file);
+        }
+    } else if (c.Kind == KindRefund) {
+        for (const TExportRefund& request : ExportSamples::RefundRequests()) {
+            ++run.Written;
+            WriteRefundRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCashExpense) {
+        for (const TExportPaymentOrder& request : ExportSamples::CashExpenseRequests()) {
+            ++run.Written;
+            WriteCashExpenseRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCancellation) {
         for (const TExportCancellation& request : ExportSamples::Cancellations()) {
             ++run.Written;
             WriteCancellationRequest(run, payer, request, file);
+        }
+    } else if (c.Kind == KindCashRequest && IsCashWithdrawalFormat(c.Format)) {
+        for (const TExportCashRequest& request : ExportSamples::CashWithdrawalRequests()) {
+            ++run.Written;
+            WriteCashWithdrawalRequest(run, payer, request, file);
         }
     } else if (c.Kind == KindCashRequest) {
         for (const TExportCashRequest& request : ExportSamples::CashRequests()) {
@@ -385,11 +454,60 @@ TEST(BankExportDispatch, FormatsByKindAndThePairsThisReleaseWrites)
     }
     QString message;
     EXPECT_TRUE(IsServedPair(KindCashRequest, FormatTreasury200707, &message));
-    EXPECT_FALSE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.1.0)"), &message));
-    EXPECT_TRUE(message.contains(QStringLiteral("2008-2015"))) << message.toStdString();
+    EXPECT_TRUE(IsServedPair(KindCashRequest, QStringLiteral("УФК (2009.3.0)(Тарен)"), &message));
+    // Every pair the window offers is written; a pair it does not offer is refused with a message.
+    for (const QString& kind : {KindPaymentOrder, KindCashRequest, QStringLiteral("Заявка на кассовый расход"),
+                                QStringLiteral("Уведомление об уточнении платежа"), QStringLiteral("Заявка на возврат"),
+                                QStringLiteral("Запрос на аннулирование заявки"), QStringLiteral("Сведения о ГК (его изменении)"),
+                                QStringLiteral("Сведения об исполнении (о прекращении действия) ГК")})
+        for (const QString& format : FormatsOfKind(kind, true))
+            EXPECT_TRUE(IsServedPair(kind, format)) << kind.toStdString() << " " << format.toStdString();
+    EXPECT_FALSE(IsServedPair(KindCashRequest, FormatTreasury200501, &message));
+    EXPECT_EQ(message, QStringLiteral("Выгрузка документов \"Заявка в ОФК\" в формате \"УФК (2005.01)\" не предусмотрена."));
     QString code, journal;
     ASSERT_TRUE(KindSource(KindCashRequest, code, journal));
     EXPECT_EQ(code, QStringLiteral("ЗАЯВКА_В_ОФК"));
     EXPECT_EQ(journal, QStringLiteral("ЖУРНАЛ.КАССА"));
     EXPECT_FALSE(KindSource(QStringLiteral("Неизвестно"), code, journal));
+}
+
+TEST(BankExportChecker, RefusesBrokenTreasuryFiles)
+{
+    struct TRow {
+        const char* Slug;
+        const char* From;
+        const char* To;
+    };
+    const std::vector<TRow> rows = {
+        {"txzs090101_t3", "TO|4045||", "TO|7300|УФК|"},
+        {"txzs130701", "|Паспорт|", "|Паспорт гражданина Российской Федерации|"},
+        {"txzs130701", "|51|\r\n", "|50|\r\n"},
+        {"txzs130701", "|(01-123)Заработная", "|Заработная"},
+        {"txzr150101", "ZROSN|2|УИН", "ZROSN||УИН"},
+        {"txzr140101_122", "ZROSN||УИН||", "ZROSN||счет||"},
+        {"txzr110101", "|643|0.00|0|188.32|", "|643||0|188.32|"},
+        {"txzr120101", "|Главный бухгалтер|", "|Главный бухгалтер||"},
+        {"txzr090101", "ZR||45|", "ZR||045|"},
+        {"txzv120101", "|2500.50|643|2500.50|", "|2500.50|643|2500.05|"},
+        {"txuf120101", "UFPP_N|1|", "UFPP_N|ИСХ|"},
+        {"txsk", "|13|14|15|", "|13|13|15|"},
+        {"txsk", "|20000.00|0.00|0.00|", "|20000.00|0.00||"},
+        {"txiu_t", "|,по соглашению", "|по соглашению"},
+        {"txuf100701", "|Платежное поручение|", "|Заявка на кассовый расход|"},
+        {"txzv110101", "|7727406020|770801001|04731000001|", "|7727406020||04731000001|"},
+        {"txzv130701", "ZVDOCOSN|", "ZVDOCOSN_|"},
+    };
+    QTemporaryDir dir;
+    for (const TRow& row : rows) {
+        const QString slug = QString::fromLatin1(row.Slug);
+        const QString text = QString::fromUtf8(ReadAll(GoldenDirPath + slug + QStringLiteral("-windows.txt")));
+        const QString from = QString::fromUtf8(row.From);
+        ASSERT_TRUE(text.contains(from)) << row.Slug << " " << row.From;
+        const QString name = dir.filePath(slug + QStringLiteral(".txt"));
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(StrToWin1251(QString(text).replace(text.indexOf(from), from.size(), QString::fromUtf8(row.To))));
+        out.close();
+        EXPECT_FALSE(ExportCheck::Run(slug, CodePageWindows, name).isEmpty()) << row.Slug << " " << row.To;
+    }
 }

@@ -4,6 +4,11 @@
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uCashExpenseWriter.h"
+#include "reports/bankexport/uCashWithdrawalWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
+#include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "reports/bankexport/uTreasuryOrderWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 
@@ -24,6 +29,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -76,6 +82,18 @@ protected:
         SetValue(doc->Header, "_OTERPL_", cds::Value(QStringLiteral("5")));
         SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("0")));
         return this->Write(*doc);
+    }
+
+    // What a choice of the legal entity and the account in the window's frames does; the settings row.
+    TDnDataSet* Choose(TExportInBank* form, int account)
+    {
+        TDnDataSet* row = form->Settings();
+        row->Edit();
+        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));
+        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(account));
+        row->Post();
+        form->SyncSelection();
+        return row;
     }
 
     TRunSettings Settings(const QString& format, const QString& codePage)
@@ -165,12 +183,7 @@ using BankExportDbf = BankExportDb<true>;
         QPointer<TExportInBank> guard(form);                                                                           \
         ASSERT_TRUE(form->Settings() && form->Settings()->IsReady);                                                    \
         /* what a choice in the frames writes into the settings row */                                              \
-        TDnDataSet* row = form->Settings();                                                                            \
-        row->Edit();                                                                                                   \
-        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
-        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(Account));                                             \
-        row->Post();                                                                                                   \
-        form->SyncSelection();                                                                                         \
+        TDnDataSet* row = this->Choose(form, Account);                                                                 \
         EXPECT_EQ(form->ctDateEditBegin->date(), QDate::currentDate());                                                \
         EXPECT_FALSE(form->ctEditPath->text().startsWith(QStringLiteral("A:")));                                       \
         EXPECT_EQ(form->ctComboBoxProgram->count(), 23);                                                               \
@@ -295,6 +308,183 @@ protected:
         return this->Write(*doc);
     }
 
+    // Two payment orders sent as cash-expense requests: a full one with rows, a contract and a
+    // basis; a short one without rows, for an advance, identified by its payment identifier.
+    void CashExpenseRequests()
+    {
+        auto& host = this->Host();
+        const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                                         {{QStringLiteral("CODE_"), QStringLiteral("ГК-12")},
+                                          {QStringLiteral("DOGDATE_"), QDate(2007, 1, 10)},
+                                          {QStringLiteral("GKREESNUM_"), QStringLiteral("0373100000107000012")},
+                                          {QStringLiteral("COMMENT_"), QStringLiteral("Поставка\r\nпродуктов")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int recipientKbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК_ПОЛУЧАТЕЛИ"),
+                                             {{QStringLiteral("CODE_"), QStringLiteral("182 101 0201001 1000")},
+                                              {QStringLiteral("VIDKLASS_"), QStringLiteral("2")},
+                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int advance = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"),
+                                        {{QStringLiteral("CODE_"), QStringLiteral("206.11")},
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        // A posted order of the Treasury account to the supplier.
+        auto order = [this](const QDate& date, const char* number, double amount, const QString& purpose) {
+            auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), date, QString::fromLatin1(number), this->EntityId);
+            SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(amount));
+            SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+            SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));
+            SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));
+            SetValue(doc->Header, "_NAZNPL01_", cds::Value(purpose));
+            return doc;
+        };
+        {
+            auto doc = order(QDate(2007, 2, 5), "007", 1234.56, QStringLiteral("Оплата за продукты$ питания"));
+            SetValue(doc->JournalRecord, "_DOCNDS_", cds::Value(188.32));
+            SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+            SetValue(doc->Header, "_OTERPL_", cds::Value(QStringLiteral("5")));
+            SetValue(doc->Header, "_TYPEZR_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_VIDOSN_", cds::Value(QStringLiteral("4")));
+            SetValue(doc->Header, "_NOMOSN_", cds::Value(QStringLiteral("Н-31")));
+            SetValue(doc->Header, "_DATEOSN_", cds::Value(QDate(2007, 2, 1)));
+            SetValue(doc->Header, "_IDDOG_", cds::Value(contract));
+            SetValue(doc->Header, "_DATEISP_", cds::Value(QDate(2007, 2, 9)));
+            SetValue(doc->Header, "_KODISTKBK_", cds::Value(QStringLiteral("1")));
+            this->Row(*doc, 1, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(1000.0)},
+                                {"_IDKBKRCP_", cds::Value(recipientKbk)}, {"_IDKOSGURC_", cds::Value(Kosgu)},
+                                {"_PURPOSE_", cds::Value(QStringLiteral("Молоко"))},
+                                {"_NOTE_", cds::Value(QStringLiteral("Молоко\r\nпастеризованное"))},
+                                {"_ADDKLASSP_", cds::Value(QStringLiteral("01-123"))}});
+            this->Row(*doc, 2, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(234.56)}});
+            this->Write(*doc);
+        }
+        auto doc = order(QDate(2007, 2, 6), "8", 500, QStringLiteral("Оплата аванса"));
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("3")));
+        SetValue(doc->Header, "_TYPEZR_", cds::Value(QStringLiteral("2")));
+        SetValue(doc->Header, "_VIDOSN_", cds::Value(QStringLiteral("8")));
+        SetValue(doc->Header, "_UIN_", cds::Value(QStringLiteral("77123")));
+        SetValue(doc->Header, "_IDACCKS_", cds::Value(advance));
+        SetValue(doc->Header, "_IDANL1BS_", cds::Value(Kbk));
+        SetValue(doc->Header, "_IDANL2BS_", cds::Value(Kosgu));
+        this->Write(*doc);
+    }
+
+    // A cheque request of a person with a passport: rows with the cash-plan symbols 50, 51, 50.
+    void CashWithdrawalRequest()
+    {
+        auto& host = this->Host();
+        const int passport = host.AddRow(QStringLiteral("СПРАВОЧНИК.УД_ЛИЧНОСТИ"),
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Паспорт гражданина Российской Федерации")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Орлов П. С.")}, {QStringLiteral("IDTUL_"), passport},
+                                        {QStringLiteral("ULSER_"), QStringLiteral("28 05")}, {QStringLiteral("ULNOM_"), QStringLiteral("654321")},
+                                        {QStringLiteral("ULUVD_"), QStringLiteral("УФМС\r\nпо Тверской области")},
+                                        {QStringLiteral("ULDATE_"), QDate(2005, 6, 1)}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int employee = host.AddRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Орлов Петр Сергеевич")}, {QStringLiteral("IDFIZL_"), person},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const int holder = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Орлов")},
+                                                                                 {QStringLiteral("IDLK_"), employee},
+                                                                                 {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        auto doc = NewDocument(QStringLiteral("ЗАЯВКА_В_ОФК"), QDate(2007, 2, 7), QStringLiteral("0011"), this->EntityId);
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(1300.0));
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));
+        SetValue(doc->Header, "_IDKAG_", cds::Value(holder));
+        SetValue(doc->Header, "_CHKSER_", cds::Value(QStringLiteral("ВГ")));
+        SetValue(doc->Header, "_CHKNUM_", cds::Value(QStringLiteral("7654321")));
+        SetValue(doc->Header, "_POLDATE_", cds::Value(QDate(2007, 2, 8)));
+        SetValue(doc->Header, "_DATELIM_", cds::Value(QDate(2007, 2, 20)));
+        SetValue(doc->Header, "_DATEPRED_", cds::Value(QDate(2007, 2, 9)));
+        const struct { double Sum; const char* Symbol; const char* Target; const char* Note; } rows[] = {
+            {1000, "50", "01-123", "Зарплата\r\nза январь"}, {200, "51", "", "Пособие"}, {100, "50", "", ""}};
+        int npp = 0;
+        for (const auto& r : rows)
+            this->Row(*doc, ++npp, {{"_IDANL1BS_", cds::Value(Kbk)}, {"_IDANL2BS_", cds::Value(Kosgu)}, {"_SUM_", cds::Value(r.Sum)},
+                                    {"_CHECKKAS_", cds::Value(QString::fromLatin1(r.Symbol))}, {"_KODIST_", cds::Value(QStringLiteral("1"))},
+                                    {"_ADDKLASS_", cds::Value(QString::fromUtf8(r.Target))}, {"_NOTE_", cds::Value(QString::fromUtf8(r.Note))},
+                                    {"_DESCR_", cds::Value(QStringLiteral("Выплата"))}});
+        this->Write(*doc);
+    }
+
+    // Runs the export of the kind in the format and code page, checks the run and its file, and
+    // gives the file's text.
+    QString Exported(const QString& kind, const QString& format, const QString& page, const char* slug, const char* file,
+                     int written)
+    {
+        TBankExportRun run;
+        run.ConfirmReplace = [](const QString&) { return true; };
+        const TRunResult r = run.Execute(TreasurySettings(kind, format, page));
+        EXPECT_EQ(r.Outcome, TRunResult::Done) << slug << " " << r.Error.toStdString();
+        EXPECT_EQ(r.Written, written) << slug;
+        EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();
+        EXPECT_EQ(QFileInfo(r.FileName).fileName(), QString::fromLatin1(file));
+        EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(slug), page, r.FileName), QString()) << slug;
+        return Decoded(r.FileName, page);
+    }
+
+    // A contract of the supplier financed over two years, with one subject line; its registration
+    // documents and its execution, all at the office.
+    int StateContract()
+    {
+        auto& host = this->Host();
+        {
+            TDnDataSet entity(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), -1);
+            EXPECT_TRUE(entity.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(this->EntityId), QStringLiteral("="),
+                                                 QStringLiteral("and"), true));
+            entity.First();
+            entity.Edit();
+            entity.SetFieldValue(QStringLiteral("_CODERPBS_"), cds::Value(QStringLiteral("03245")));
+            entity.Post();
+            EXPECT_TRUE(entity.ApplyUpdates());
+        }
+        const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                                         {{QStringLiteral("CODE_"), QStringLiteral("ГК-7")},
+                                          {QStringLiteral("GKNUM_"), QStringLiteral("7")},
+                                          {QStringLiteral("GKDESCR_"), QStringLiteral("Поставка продуктов")},
+                                          {QStringLiteral("DOGDATE_"), QDate(2007, 1, 20)},
+                                          {QStringLiteral("DODATE_"), QDate(2008, 6, 30)},
+                                          {QStringLiteral("DOGSUM_"), 3000.0},
+                                          {QStringLiteral("SPOSOBRAZ_"), QStringLiteral("3")},
+                                          {QStringLiteral("GKREESNUM_"), QStringLiteral("0373100000107000007")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        const struct { const char* Year; const char* Source; double Sum; } financing[] = {
+            {"2008", "БТ", 1000}, {"2007", "БТ", 1500}, {"2007", "ВБ", 500}};
+        for (const auto& f : financing)
+            host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"),
+                        {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("CODE_"), QString::fromLatin1(f.Year)},
+                         {QStringLiteral("IDKBK_"), Kbk}, {QStringLiteral("IDKOSGU_"), Kosgu},
+                         {QStringLiteral("IFIN_"), QString::fromUtf8(f.Source)}, {QStringLiteral("SUM_"), f.Sum},
+                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"),
+                    {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("CODE_"), QStringLiteral("1")},
+                     {QStringLiteral("DESCR_"), QStringLiteral("Молоко")}, {QStringLiteral("CENA_"), 50.0},
+                     {QStringLiteral("COL_"), 60.0}, {QStringLiteral("SUM_"), 3000.0}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        for (const char* number : {"1", "2"}) {
+            auto doc = NewDocument(QStringLiteral("ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"), QDate(2007, 2, 20), QString::fromLatin1(number),
+                                   this->EntityId);
+            SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_IDKAZ_", cds::Value(Office));
+            SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));
+            SetValue(doc->Header, "_IDDOG_", cds::Value(contract));
+            SetValue(doc->Header, "_TYPE_", cds::Value(QStringLiteral("0")));
+            SetValue(doc->Header, "_VIDBT_", cds::Value(QStringLiteral("1")));
+            this->Write(*doc);
+        }
+        auto doc = NewDocument(QStringLiteral("ГОСКОНТРАКТ_ИСПОЛНЕНИЕ"), QDate(2007, 2, 21), QStringLiteral("5"), this->EntityId);
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_IDKAZ_", cds::Value(Office));
+        SetValue(doc->Header, "_IDDOG_", cds::Value(contract));
+        SetValue(doc->Header, "_TYPE_", cds::Value(QStringLiteral("1")));
+        SetValue(doc->Header, "_SUMOPL_", cds::Value(1200.0));
+        SetValue(doc->Header, "_DATEISP_", cds::Value(QDate(2007, 2, 21)));
+        SetValue(doc->Header, "_DESCRPR_", cds::Value(QStringLiteral("по соглашению сторон")));
+        this->Write(*doc);
+        return contract;
+    }
+
     TRunSettings TreasurySettings(const QString& kind, const QString& format, const QString& codePage)
     {
         TRunSettings s = this->Settings(format, codePage);
@@ -416,6 +606,211 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
             }                                                                                                          \
     }                                                                                                                  \
                                                                                                                        \
+    TEST_F(Suite, CashExpenseRequestsInEveryFormat)                                                                   \
+    {                                                                                                                  \
+        CashExpenseRequests();                                                                                         \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txzr090101"}, {"УФК (2009.3.0)", "txzr090810"}, {"УФК (2010.6.0)", "txzr100701"},     \
+            {"УФК (2011.7.0)", "txzr110101"}, {"УФК (2012.8.0)", "txzr120101"}, {"УФК (2012.9.0)", "txzr120701"},     \
+            {"УФК (2013.11.0)", "txzr130701"}, {"УФК (2014.12.1)", "txzr140101_121"},                                 \
+            {"УФК (2014.12.2)", "txzr140101_122"}, {"УФК (2014.13.0)", "txzr140101_130"},                             \
+            {"УФК (2014.14.0)", "txzr140101_140"}, {"УФК (2015.16.0)", "txzr150101"}};                                \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                ASSERT_TRUE(IsServedPair(KindCashExpense, format, nullptr)) << c.Slug;                                 \
+                const QString text = this->Exported(KindCashExpense, format, page, c.Slug, "03245102.ZRE", 2);         \
+                const int n = TreasuryFormatNumber(format);                                                            \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + CashExpenseFormatCode(format) + u'|')) << c.Slug;  \
+                EXPECT_TRUE(text.contains(QStringLiteral("|7|05.02.2007|"))) << text.toStdString();                    \
+                EXPECT_TRUE(text.contains(QStringLiteral("|1234.56|643|"))) << text.toStdString();                     \
+                EXPECT_TRUE(text.contains(QStringLiteral("|Оплата за продукты питания|"))) << text.toStdString();      \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3600|Управление Федерального казначейства по Тверской области|"))) \
+                    << text.toStdString();                                                                             \
+                const QString row = QStringLiteral("ZRST|1|10|07024219900001211|31|18210102010011000211|01-123||1000.00|") \
+                                    + (n == 7 ? QStringLiteral("0.00") : QString())                                    \
+                                    + QStringLiteral("|Молоко|(01-123)Молоко пастеризованное|\r\n");                  \
+                EXPECT_TRUE(text.contains(row)) << text.toStdString();                                                 \
+                const QString header = QStringLiteral("ZRST||10|07024219900001211|||||500.00|||")                      \
+                                       + (n < 6 ? QStringLiteral("|") : QString()) + QStringLiteral("\r\n");          \
+                EXPECT_TRUE(text.endsWith(header)) << text.toStdString();                                              \
+                EXPECT_EQ(text.contains(QStringLiteral("ZROSN|")), n >= 7) << c.Slug;                                  \
+                if (n >= 7)                                                                                            \
+                    EXPECT_TRUE(text.contains(QStringLiteral("|государственный контракт|ГК-12|10.01.2007|Поставка продуктов|"))) \
+                        << text.toStdString();                                                                         \
+                if (n >= 13 || format == QStringLiteral("УФК (2014.12.2)"))                                            \
+                    EXPECT_TRUE(text.contains(QStringLiteral("ZROSN|2|УИН|77123|||"))) << text.toStdString();          \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, CashWithdrawalRequestsOf2009On)                                                                     \
+    {                                                                                                                  \
+        CashWithdrawalRequest();                                                                                       \
+        CashRequest(QStringLiteral("3"), 500);                                                                         \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txzs090101"}, {"УФК (2009.1.0)(Тарен)", "txzs090101_t1"},                             \
+            {"УФК (2009.3.0)(Тарен)", "txzs090101_t3"}, {"УФК (2009.3.0)", "txzs090810"},                             \
+            {"УФК (2010.6.0)", "txzs100701"}, {"УФК (2012.8.0)", "txzs120101"}, {"УФК (2013.11.0)", "txzs130701"}};   \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                const QString text = this->Exported(KindCashRequest, format, page, c.Slug, "03245102.ZSE", 2);         \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + CashWithdrawalFormatCode(format) + u'|')) << c.Slug; \
+                EXPECT_EQ(text.contains(QStringLiteral("\r\nTO|4045||\r\n")), format.contains(QStringLiteral("Тарен"))) \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("|07.02.2007||Орлов Петр Сергеевич|Паспорт|28 05 654321|" \
+                                                         "УФМС по Тверской области|01.06.2005|1300.00||||||\r\n")))  \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("|3|06.02.2007|")));                                          \
+                EXPECT_TRUE(text.contains(QStringLiteral("|09.02.2007||")));                                           \
+                EXPECT_TRUE(text.contains(QStringLiteral("ZSCH1|1100.00|7654321|ВГ|08.02.2007|20.02.2007|50|\r\n"      \
+                                                         "ZSCH1|200.00|7654321|ВГ|08.02.2007|20.02.2007|51|\r\n"       \
+                                                         "ZSCH2|1|07024219900001211|10|01-123|1000.00|Выплата|(01-123)Зарплата за январь|\r\n" \
+                                                         "ZSCH2|1|07024219900001211|10||200.00|Выплата|Пособие|\r\n"   \
+                                                         "ZSCH2|1|07024219900001211|10||100.00|Выплата||\r\n")))       \
+                    << text.toStdString();                                                                             \
+                EXPECT_EQ(text.count(QStringLiteral("ZSCH")), 5) << text.toStdString();                                \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, RefundRequestsInEveryFormat)                                                                        \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QDate(2007, 2, 12), QStringLiteral("0031"),   \
+                               this->EntityId);                                                                        \
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(321.5));                                                  \
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));                                     \
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));                                                  \
+        SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));                                                  \
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));                                         \
+        SetValue(doc->Header, "_IDKBK_", cds::Value(Kbk));                                                             \
+        SetValue(doc->Header, "_IDKOSGU_", cds::Value(Kosgu));                                                         \
+        SetValue(doc->Header, "_KODISTKBK_", cds::Value(QStringLiteral("2")));                                         \
+        SetValue(doc->Header, "_OKATO_", cds::Value(QStringLiteral("28401000000")));                                   \
+        SetValue(doc->Header, "_OTERPL_", cds::Value(QStringLiteral("05")));                                           \
+        SetValue(doc->Header, "_VIDPL_", cds::Value(QStringLiteral("3")));                                             \
+        SetValue(doc->Header, "_NAZNPL_", cds::Value(QStringLiteral("Возврат\r\nпереплаты")));                        \
+        SetValue(doc->Header, "_VIDOSN_", cds::Value(QStringLiteral("3")));                                            \
+        SetValue(doc->Header, "_NOMOSN_", cds::Value(QStringLiteral("С-9")));                                          \
+        this->Write(*doc);                                                                                             \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txzv090101"}, {"УФК (2009.3.0)", "txzv090810"}, {"УФК (2010.6.0)", "txzv100701"},     \
+            {"УФК (2011.7.0)", "txzv110101"}, {"УФК (2012.8.0)", "txzv120101"}, {"УФК (2012.9.0)", "txzv120701"},     \
+            {"УФК (2013.11.0)", "txzv130701"}};                                                                       \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                const QString text = this->Exported(KindRefund, format, page, c.Slug, "03245102.ZVE", 1);             \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + RefundFormatCode(format) + u'|')) << c.Slug;       \
+                EXPECT_TRUE(text.contains(QStringLiteral("ZV||31|12.02.2007|"))) << text.toStdString();                \
+                const QString target = TreasuryFormatNumber(format) >= 8 ? QStringLiteral("|") : QString();            \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nZVDOC|10|07024219900001211|") + target                  \
+                                          + QStringLiteral("2|28401000000|321.50|643|321.50|05|0|Возврат переплаты\r\n" \
+                                                           "ZVDOCOSN|счет|С-9||\r\n"                                  \
+                                                           "ZVDOCPOL|АО \"Поставщик\"|7712345678|771201001||40702810000000000555|")))  \
+                    << text.toStdString();                                                                             \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, PaymentClarificationsInEveryFormat)                                                                 \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"), QDate(2007, 2, 14), QStringLiteral("0041"),      \
+                               this->EntityId);                                                                        \
+        SetValue(doc->JournalRecord, "_DOCSUM_", cds::Value(1234.56));                                                \
+        SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));                                     \
+        SetValue(doc->Header, "_IDLS_", cds::Value(TreasuryAccount));                                                  \
+        SetValue(doc->Header, "_IDKAG_", cds::Value(this->Supplier));                                                  \
+        SetValue(doc->Header, "_IDKAGLS_", cds::Value(this->SupplierAccount));                                         \
+        SetValue(doc->Header, "_TYPEKDOC_", cds::Value(QStringLiteral("Заявка на кассовый расход")));                  \
+        SetValue(doc->Header, "_NUMKDOC_", cds::Value(QStringLiteral("007")));                                         \
+        SetValue(doc->Header, "_DATEKDOC_", cds::Value(QDate(2007, 2, 5)));                                           \
+        SetValue(doc->Header, "_NUMZF_", cds::Value(QStringLiteral("99")));                                            \
+        SetValue(doc->Header, "_KPPKAG_", cds::Value(QStringLiteral("771299001")));                                    \
+        const struct { const char* Old; double Sum; const char* Purpose; } rows[] = {                                 \
+            {"ИСХ", 1000, "Уточнение кода"}, {"ИСХ", 234.56, ""}, {"1", 1000, "Новый код"}};                            \
+        int npp = 0;                                                                                                   \
+        for (const auto& r : rows)                                                                                     \
+            this->Row(*doc, ++npp, {{"_IDKBK_", cds::Value(Kbk)}, {"_IDKOSGU_", cds::Value(Kosgu)},                    \
+                                    {"_SUM_", cds::Value(r.Sum)}, {"_NPPOLD_", cds::Value(QString::fromUtf8(r.Old))},  \
+                                    {"_PURPOSE_", cds::Value(QString::fromUtf8(r.Purpose))},                           \
+                                    {"_OKATO_", cds::Value(QStringLiteral("28401000000"))}});                          \
+        this->Write(*doc);                                                                                             \
+        const struct { const char* Format; const char* Slug; } cases[] = {                                            \
+            {"УФК (2009.1.0)", "txuf090101"}, {"УФК (2009.3.0)", "txuf090810"}, {"УФК (2009.4.0)", "txuf090925"},     \
+            {"УФК (2010.6.0)", "txuf100701"}, {"УФК (2012.8.0)", "txuf120101"}};                                       \
+        for (const auto& c : cases)                                                                                    \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString format = QString::fromUtf8(c.Format);                                                    \
+                const QString text = this->Exported(KindClarification, format, page, c.Slug, "03245102.UFE", 1);      \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|") + ClarificationFormatCode(format) + u'|')) << c.Slug; \
+                const QString account = TreasuryFormatNumber(format) < 8 ? QStringLiteral("|") : QString();            \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nUFPP|1||ZR|Заявка на кассовый расход|7|05.02.2007|"    \
+                                                         "АО \"Поставщик\"|7712345678|771299001|28401000000|")       \
+                                          + account + QStringLiteral("07024219900001211|10||1000.00|Уточнение кода|||"))) \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nUFPP|2||ZR|")));                                        \
+                EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nUFPP_N|1|||771201001|28401000000||07024219900001211|10||" \
+                                                         "1000.00|Новый код||\r\n")))                                 \
+                    << text.toStdString();                                                                             \
+            }                                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, StateContractsGoOneDocumentToAFile)                                                                 \
+    {                                                                                                                  \
+        StateContract();                                                                                               \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            TRunSettings s = TreasurySettings(KindContractInformation, FormatStateContract, page);                     \
+            s.AccountId = 0;                                                                                           \
+            s.OfficeId = Office;                                                                                       \
+            TBankExportRun run;                                                                                        \
+            run.ConfirmReplace = [](const QString&) { return true; };                                                  \
+            TRunResult r = run.Execute(s);                                                                             \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(r.Written, 2);                                                                                   \
+            EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();                                \
+            for (const char* name : {"03245102.SK2", "03245103.SK2"}) {                                                \
+                const QString file = this->Out.filePath(QString::fromLatin1(name));                                    \
+                EXPECT_EQ(ExportCheck::Run(QStringLiteral("txsk"), page, file), QString()) << name;                    \
+                const QString text = Decoded(file, page);                                                              \
+                EXPECT_TRUE(text.startsWith(QStringLiteral("FK|2008.11||||\r\nFROM|||03245|"))) << text.toStdString(); \
+                EXPECT_TRUE(text.contains(QStringLiteral("|федеральный бюджет|01||3|||№ 7,Поставка продуктов|20.01.2007|" \
+                                                         "3000.00|06.2008|ГК-7|643||||0|||07|08||||||||")))                  \
+                    << text.toStdString();                                                                             \
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\nSKR1|0702|4219900|001|211|1500.00|1000.00|||||||||\r\n"    \
+                                                         "SKR2|211|500.00|0.00||||||||\r\n"                           \
+                                                         "SKR3|1|Молоко|||50.00|60|3000.00|\r\n"                      \
+                                                         "SKR4|1||Россия|643||7712345678|771201001|||\r\n")))          \
+                    << text.toStdString();                                                                             \
+            }                                                                                                          \
+            /* the first file kept: its document is skipped and the next one takes its name */                        \
+            const QString first = this->Out.filePath(QStringLiteral("03245102.SK2"));                                  \
+            QFile::remove(this->Out.filePath(QStringLiteral("03245103.SK2")));                                         \
+            {                                                                                                          \
+                QFile old(first);                                                                                      \
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));                                                           \
+                old.write("old");                                                                                      \
+            }                                                                                                          \
+            int asked = 0;                                                                                             \
+            run.ConfirmReplace = [&asked](const QString&) { return ++asked > 1; };                                     \
+            r = run.Execute(s);                                                                                        \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(asked, 2);                                                                                       \
+            EXPECT_EQ(r.Written, 1);                                                                                   \
+            EXPECT_EQ(r.FileName, first);                                                                              \
+            EXPECT_TRUE(Decoded(first, page).contains(QStringLiteral("SKR4|")));                                       \
+            EXPECT_FALSE(QFileInfo::exists(this->Out.filePath(QStringLiteral("03245103.SK2"))));                       \
+            /* the execution, a termination */                                                                        \
+            s.Kind = KindContractExecution;                                                                            \
+            run.ConfirmReplace = [](const QString&) { return true; };                                                  \
+            r = run.Execute(s);                                                                                        \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.IU2"));                               \
+            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txiu_t"), page, r.FileName), QString());                         \
+            EXPECT_TRUE(Decoded(r.FileName, page).contains(QStringLiteral("|20.01.2007|ГК-7||0373100000107000007|||1200.00|" \
+                                                                          "21.02.2007||||,по соглашению сторон||")))   \
+                << Decoded(r.FileName, page).toStdString();                                                            \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
     TEST_F(Suite, TreasuryFilesStopWithoutTheOfficeCodeOrTheBudgetRecipientCode)                                       \
     {                                                                                                                  \
         TreasuryOrder(QStringLiteral("007"), 1000, 234.56);                                                            \
@@ -443,6 +838,51 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
         EXPECT_TRUE(QDir(s.Folder).entryList(QDir::Files).isEmpty());                                                  \
     }                                                                                                                  \
                                                                                                                        \
+    TEST_F(Suite, WindowExportsCashExpenseRequestsOf2015)                                                              \
+    {                                                                                                                  \
+        CashExpenseRequests();                                                                                         \
+        this->Host().BudgetModeOn = true;                                                                              \
+        auto* form = new TExportInBank(nullptr, QStringLiteral("Экспорт в банк"), 0, QStringLiteral("ExportInBank"),   \
+                                       QStringLiteral("ExportInBank"));                                                \
+        /* the kinds are offered in budget mode; the documents themselves are read as in the other tests */           \
+        this->Host().BudgetModeOn = false;                                                                             \
+        this->Choose(form, TreasuryAccount);                                                                           \
+        form->ctComboBoxKind->setCurrentText(KindCashExpense);                                                        \
+        form->SyncSelection();                                                                                         \
+        ASSERT_EQ(form->ctComboBoxFormat->count(), 12);                                                                \
+        form->ctComboBoxFormat->setCurrentText(QStringLiteral("УФК (2015.16.0)"));                                     \
+        form->ctComboBoxLang->setCurrentText(CodePageWindows);                                                         \
+        form->ctDateEditBegin->setDate(QDate(2007, 2, 1));                                                             \
+        form->ctDateEditEnd->setDate(QDate(2007, 2, 28));                                                              \
+        form->ctEditPath->setText(this->Out.path());                                                                   \
+        form->ctMaskEditSession->setText(QStringLiteral("2"));                                                         \
+        form->UpdateControls();                                                                                        \
+        ASSERT_TRUE(form->ctBitBtn->isEnabled());                                                                      \
+        EXPECT_TRUE(form->ctGroupBoxKind->isVisibleTo(form));                                                          \
+        EXPECT_TRUE(form->ctPanelSession->isVisibleTo(form));                                                          \
+        const QString shot = qEnvironmentVariable("DN_BANKEXPORT_SCREENSHOT");                                         \
+        if (!shot.isEmpty()) {                                                                                         \
+            form->show();                                                                                              \
+            form->grab().save(shot);                                                                                   \
+        }                                                                                                              \
+        {                                                                                                              \
+            TScriptedMessageBoxes answers({IDOK});                                                                     \
+            form->ctBitBtn->click();                                                                                   \
+            ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[0].Text.toStdString();                           \
+            EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Выгрузка завершена!\nОбработано 2 документов"));      \
+            EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Экспорт данных"));                                  \
+            if (!shot.isEmpty()) {                                                                                     \
+                QMessageBox box(QMessageBox::Information, answers.Asked()[0].Caption, answers.Asked()[0].Text);        \
+                box.show();                                                                                            \
+                box.grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-message.png")));        \
+            }                                                                                                          \
+        }                                                                                                              \
+        const QString file = this->Out.filePath(QStringLiteral("03245102.ZRE"));                                       \
+        EXPECT_EQ(ExportCheck::Run(QStringLiteral("txzr150101"), CodePageWindows, file), QString());                   \
+        EXPECT_TRUE(Decoded(file, CodePageWindows).startsWith(QStringLiteral("FK|TXZR150101|")));                      \
+        delete form;                                                                                                   \
+    }                                                                                                                  \
+                                                                                                                       \
     TEST_F(Suite, WindowShowsTheKindsForATreasuryAccountAndKeepsAccountAndOfficeApart)                                 \
     {                                                                                                                  \
         this->Host().BudgetModeOn = true;                                                                              \
@@ -450,12 +890,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                                        QStringLiteral("ExportInBank"));                                                \
         this->Host().BudgetModeOn = false;                                                                             \
         EXPECT_EQ(form->ctComboBoxKind->count(), 8);                                                                   \
-        TDnDataSet* row = form->Settings();                                                                            \
-        row->Edit();                                                                                                   \
-        row->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(this->EntityId));                                     \
-        row->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(TreasuryAccount));                                     \
-        row->Post();                                                                                                   \
-        form->SyncSelection();                                                                                         \
+        TDnDataSet* row = this->Choose(form, TreasuryAccount);                                                         \
         EXPECT_TRUE(form->ctGroupBoxKind->isVisibleTo(form));                                                          \
         form->ctComboBoxFormat->setCurrentText(FormatTreasury200601);                                                  \
         form->UpdateControls();                                                                                        \
