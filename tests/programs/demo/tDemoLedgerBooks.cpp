@@ -213,10 +213,13 @@ void ReadVatBook(TAppConsoleForm& window, int book, int month, TLedgerBooks& boo
                               TDnDataSet& t = *r.MainDataSet;
                               for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
                                   const qint64 vat = Cents(t.GetFieldValue(QStringLiteral("_NDS_")));
-                                  books.BookRows[key] << QStringLiteral("%1|%2|%3")
+                                  // 20 % goes to the other-rate columns.
+                                  books.BookRows[key] << QStringLiteral("%1|%2|%3|%4/%5")
                                                              .arg(DataLayer::ValueText(t.GetFieldValue(QStringLiteral("_SFPNUM_"))).trimmed())
                                                              .arg(Cents(t.GetFieldValue(QStringLiteral("_SUM_"))) - vat)
-                                                             .arg(vat);
+                                                             .arg(vat)
+                                                             .arg(Cents(t.GetFieldValue(QStringLiteral("_SUMFREED_"))))
+                                                             .arg(Cents(t.GetFieldValue(QStringLiteral("_SUMNDSD_"))));
                                   books.BookVat[key] += vat;
                               }
                               books.BookRows[key].sort();
@@ -227,7 +230,7 @@ void ReadVatBook(TAppConsoleForm& window, int book, int month, TLedgerBooks& boo
     delete form.data();
 }
 
-// The rows of the demo's book documents by month: "number|net|vat" in kopecks.
+// The rows of the demo's book documents by month: "number|net|vat|other-rate net/vat" in kopecks.
 void ReadSourceBooks(const QString& folder, TLedgerBooks& books)
 {
     QFile f(QDir(folder).filePath(QStringLiteral("documents.tsv")));
@@ -254,10 +257,12 @@ void ReadSourceBooks(const QString& folder, TLedgerBooks& books)
         for (const QString& field : fields)
             values[field.section(QLatin1Char('='), 0, 0)] = field.section(QLatin1Char('='), 1);
         const QString number = current.startsWith(QStringLiteral("П")) ? values[QStringLiteral("SFPNUM")] : values[QStringLiteral("SFNUM")];
-        books.SourceRows[current] << QStringLiteral("%1|%2|%3")
+        books.SourceRows[current] << QStringLiteral("%1|%2|%3|%4/%5")
                                          .arg(number)
                                          .arg(qRound64(values[QStringLiteral("SUM")].toDouble() * 100))
-                                         .arg(qRound64(values[QStringLiteral("NDS")].toDouble() * 100));
+                                         .arg(qRound64(values[QStringLiteral("NDS")].toDouble() * 100))
+                                         .arg(qRound64(values[QStringLiteral("SUMFREED")].toDouble() * 100))
+                                         .arg(qRound64(values[QStringLiteral("SUMNDSD")].toDouble() * 100));
     }
     for (auto& [key, rows] : books.SourceRows)
         rows.sort();
@@ -399,7 +404,9 @@ void ExpectLedgerBooksAreHledgers(const TLedgerBooks& books)
     // Each month's books list exactly the rows of the demo's book documents.
     EXPECT_EQ(books.SourceRows.size(), 6u);
     for (const auto& [key, rows] : books.SourceRows) {
-        EXPECT_EQ(books.BookRows.count(key) ? books.BookRows.at(key) : QStringList(), rows) << key.toStdString();
+        EXPECT_EQ((books.BookRows.count(key) ? books.BookRows.at(key) : QStringList()).join(QLatin1Char('\n')).toStdString(),
+                  rows.join(QLatin1Char('\n')).toStdString())
+            << key.toStdString();
         EXPECT_FALSE(books.Sheets.count(key) ? books.Sheets.at(key).isEmpty() : true) << key.toStdString();
         EXPECT_EQ(books.XlsSheets.count(key) ? books.XlsSheets.at(key) : QStringList(), books.Sheets.count(key) ? books.Sheets.at(key) : QStringList())
             << key.toStdString();

@@ -25,7 +25,8 @@ struct TLedgerBooks
     std::map<QString, qint64> Chess, HledgerChess;
     // "account|month|D or C|correspondent" -> kopecks.
     std::map<QString, qint64> Months, HledgerMonths;
-    // "П<month>" / "Р<month>" -> the book's rows as "number|net|vat" (sorted), from the form and from the sources.
+    // "П<month>" / "Р<month>" -> the book's rows as "number|net|vat|other-rate net/vat" (sorted),
+    // from the form and from the sources.
     std::map<QString, QStringList> BookRows, SourceRows;
     // "П<month>" / "Р<month>" -> the book's VAT total and hledger's turnover of 68.02 against the VAT accounts.
     std::map<QString, qint64> BookVat, HledgerVat;
