@@ -527,3 +527,47 @@ TYPED_TEST(R2020RepForm, AQuarterlyLegalEntitysAdditionalSheetCorrectsItsQuarter
     ASSERT_EQ(march.size(), 1) << march.join('\n').toStdString();
     EXPECT_TRUE(march[0].contains(QStringLiteral("М-1")));
 }
+
+// "Корректируемый": the additional sheets filed after the period that correct it, with the total
+// row of the corrected period's books, both dated by the first sheet's period.
+TYPED_TEST(R2020RepForm, TheAdditionalSheetsThatCorrectThePeriodComeWithItsTotals)
+{
+    TR2020RepForm* form = this->Open(kBooks);
+    ASSERT_NE(form, nullptr);
+    form->SetVariantIndex(1);
+    form->ApplicationEvents1Idle();
+    form->ctComboBoxOptions->setCurrentIndex(1);
+    ASSERT_EQ(form->ctComboBoxOptions->currentText(), QStringLiteral("Корректируемый"));
+    const QStringList rows = this->Run(form, QDate(2024, 2, 1), QDate(2024, 2, 29));
+    // February's book summed into its total row, the April sheet correcting February after it.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 29.02.2024 30.04.2024 []  k0 t0 18:490.00/88.20 D:10.00/2.00 = 590.20/90.20 cor 0.00/0.00"),
+                                 QStringLiteral("1 29.02.2024 30.04.2024 [         Д-3] Д-3 k%1 t0 18:100.00/18.00 D:0.00/0.00 = 118.00/18.00 cor 0.00/0.00")
+                                     .arg(this->K1)}))
+        << rows.join('\n').toStdString();
+    // A month that no sheet corrects: nothing to build, and it says so.
+    TScriptedMessageBoxes boxes({IDOK});
+    EXPECT_TRUE(this->Run(form, QDate(2024, 3, 1), QDate(2024, 3, 31)).isEmpty());
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Документы для выгрузки отсутствуют"));
+}
+
+// An amended invoice in the invoice journal: its row names the invoice it amends, marked as an
+// amendment, with its own amounts.
+TYPED_TEST(R2020RepForm, TheInvoiceJournalWritesAnAmendedInvoiceUnderTheInvoiceItAmends)
+{
+    auto& host = this->Host();
+    const int entity = host.AddLegalEntity(QStringLiteral("ИС-"), QString());
+    const QDate d(2024, 6, 10);
+    WriteDocument(QStringLiteral("СФ_ВЫДАННЫЙ"), entity, QStringLiteral("В-6"), d,
+                  {{QStringLiteral("_SFDATE_"), cds::Value(d)}, {QStringLiteral("_SFNUM_"), cds::Value(QStringLiteral("В-6"))}},
+                  {{QStringLiteral("_IDKAG_"), cds::Value(this->K2)}, {QStringLiteral("_ISISPRAV_"), cds::Value(QStringLiteral("1"))},
+                   {QStringLiteral("_DOCOSNNUM_"), cds::Value(QStringLiteral("В-5"))}, {QStringLiteral("_DOCOSNDAT_"), cds::Value(QDate(2024, 6, 3))},
+                   {QStringLiteral("_ISPRAVNUM_"), cds::Value(QStringLiteral("1"))}, {QStringLiteral("_ISPAVDATE_"), cds::Value(d)}},
+                  {this->RateRow(18, 200, 36)});
+    TR2020RepForm* form = this->Open(kRegisters);
+    ASSERT_NE(form, nullptr);
+    form->SetReestrIndex(2);
+    const QStringList rows = this->Run(form, QDate(2024, 6, 1), QDate(2024, 6, 30), entity);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("[] В-5 k%1 t1 18:200.00/36.00 D:0.00/0.00 = 236.00/36.00 cor 0.00/0.00").arg(this->K2)})
+        << rows.join('\n').toStdString();
+}
