@@ -437,7 +437,8 @@ std::string Text(const TLedgerNumbers& numbers)
 
 // A generated budget year whose period starts in April: the analytic ledger (expanded by КОСГУ),
 // the ledger of form 0504072 with its year columns counted from 1 January, and the synthetic ledger
-// hold hledger's balances and turnovers per account, КБК and КОСГУ over the exported entries.
+// hold hledger's balances and turnovers per account, КБК and КОСГУ over the exported entries; each
+// built book read back from .xls by xlrd shows what the sheet shows.
 TYPED_TEST(R2040RepForm, ThreeLedgersOfAGeneratedYearEqualHledgersBalancesAndTurnovers)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
@@ -466,6 +467,8 @@ TYPED_TEST(R2040RepForm, ThreeLedgersOfAGeneratedYearEqualHledgersBalancesAndTur
         form->cmdGetReport->trigger();
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         EXPECT_EQ(Text(WithoutZeros(LedgerNumbers(*form->ReportTable, false))), Text(withoutYear));
+        // The built book as .xls, read back by xlrd.
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
         CloseReportWindows();
     }
     // The ledger of form 0504072 with the year columns; its journal rows add up to their КОСГУ row's turnovers.
@@ -492,6 +495,8 @@ TYPED_TEST(R2040RepForm, ThreeLedgersOfAGeneratedYearEqualHledgersBalancesAndTur
         }
         EXPECT_FALSE(journals.empty());
         EXPECT_EQ(journals, WithoutZeros(kosguRows));
+        // The built book as .xls, read back by xlrd.
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
         CloseReportWindows();
     }
     // The synthetic ledger with sub-accounts: each account's column pair on the opening, turnover and
@@ -538,6 +543,8 @@ TYPED_TEST(R2040RepForm, ThreeLedgersOfAGeneratedYearEqualHledgersBalancesAndTur
                 accounts[k] = n;
         EXPECT_EQ(accounts.size(), 3u);
         EXPECT_EQ(Text(synthetic), Text(accounts));
+        // The built book as .xls, read back by xlrd.
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
         CloseReportWindows();
     }
 }
