@@ -173,6 +173,16 @@ void ReadTurnoverBook(TAppConsoleForm& window, const QString& code, TLedgerBooks
     delete form.data();
 }
 
+// The rows of a sheet with the decimal separator the locale shows (a comma in Russian) written as
+// the point xlrd's numbers have.
+QStringList WithDecimalPoints(QStringList rows)
+{
+    static const QRegularExpression comma(QStringLiteral("(\\d),(\\d{2})(?!\\d)"));
+    for (QString& row : rows)
+        row.replace(comma, QStringLiteral("\\1.\\2"));
+    return rows;
+}
+
 // The legal entity the demo's documents belong to.
 int DemoLegalEntity()
 {
@@ -205,7 +215,7 @@ void ReadVatBook(TAppConsoleForm& window, int book, int month, TLedgerBooks& boo
                           [&books, &xls, key](TDNReport& r) {
                               FillPurchaseSalesBook(r);
                               if (r.Book) {
-                                  books.Sheets[key] = BookRows(*r.Book, 20);
+                                  books.Sheets[key] = WithDecimalPoints(BookRows(*r.Book, 20));
                                   books.XlsSheets[key] = XlrdRows(*r.Book, xls.path(), 20);
                               }
                           },
