@@ -45,12 +45,7 @@ std::unique_ptr<TInvoiceDb> InvoiceMonth(benchmark::State& state, const QString&
     }
     db->Entity = db->Host->AddLegalEntity(QStringLiteral("Н-"), QString());
     const QString invoiceKind = QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
-    auto open = [](const QString& key) {
-        auto set = std::make_unique<TDnDataSet>(nullptr, key);
-        set->AddCondition(SqlText::Nothing(), true);
-        set->Open();
-        return set;
-    };
+    const auto open = OpenForAppending;
     auto journal = open(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), headers = open(QStringLiteral("ДОКУМЕНТ.") + invoiceKind),
          rows = open(QStringLiteral("ДОК.ТАБЛИЦА.") + invoiceKind);
     const int kindId = db->Host->KindId(invoiceKind);

@@ -73,12 +73,7 @@ std::unique_ptr<TBatchDb> PostedBatch(benchmark::State& state, const QString& ki
     db->Accounts.Credit[0] = AccountIdByCode(QStringLiteral(" 60.01"));
     db->Accounts.Credit[1] = AccountIdByCode(QStringLiteral(" 50.01"));
     const int entity = db->Host->AddLegalEntity(QStringLiteral("Б-"), QString());
-    auto open = [](const QString& key) {
-        auto set = std::make_unique<TDnDataSet>(nullptr, key);
-        set->AddCondition(SqlText::Nothing(), true);
-        set->Open();
-        return set;
-    };
+    const auto open = OpenForAppending;
     auto journal = open(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), headers = open(QStringLiteral("ДОКУМЕНТ.") + kindName),
          rows = open(QStringLiteral("ДОК.ТАБЛИЦА.") + kindName);
     const int kindId = db->Host->KindId(kindName);

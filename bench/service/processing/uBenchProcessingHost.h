@@ -4,6 +4,7 @@
 // bookkeeping totals set.
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uSqlText.h"
 #include "tDocumentsHost.h"
 
 #include <QDate>
@@ -36,4 +37,13 @@ inline void SetBenchTotalsYear(tDocumentsHost::TDocumentsHost& host, int year)
     options->SetFieldValue(QStringLiteral("_EDATEITOG_"), cds::Value(QDate(year, 12, 31)));
     options->Post();
     options->ApplyUpdates(false);
+}
+
+// A table of the key opened empty, for rows appended and sent in one go.
+inline std::unique_ptr<TDnDataSet> OpenForAppending(const QString& key)
+{
+    auto set = std::make_unique<TDnDataSet>(nullptr, key);
+    set->AddCondition(SqlText::Nothing(), true);
+    set->Open();
+    return set;
 }

@@ -445,6 +445,9 @@ bool TR2040RepForm::AddLedgerJournalRows()
 bool TR2040RepForm::BuildSyntheticLedger()
 {
     FColumns.clear();
+    FColumnSuffixes.clear();
+    FChains.clear();
+    FEntryRows.clear();
     FCollecting = true;
     FPrefix = QStringLiteral("Формирование ");
     if (!AddSyntheticBalanceRows() || !AddSyntheticEntryRows())
@@ -489,10 +492,28 @@ void TR2040RepForm::CollectAccountColumns(int accountId)
 void TR2040RepForm::AddAccountColumn(const QString& code)
 {
     const QString suffix = ColumnSuffix(code);
-    for (const QString& entry : FColumns)
-        if (entry.section(QLatin1Char('='), 1) == suffix)
-            return;
+    if (FColumnSuffixes.contains(suffix))
+        return;
+    FColumnSuffixes.insert(suffix);
     AddAccountCode(FColumns, code.leftJustified(20, QLatin1Char(' ')) + QLatin1Char('=') + suffix);
+}
+
+const TR2040RepForm::TColumnChain& TR2040RepForm::ColumnChain(int accountId)
+{
+    if (const auto it = FChains.constFind(accountId); it != FChains.constEnd())
+        return *it;
+    TColumnChain chain;
+    int id = accountId;
+    for (; id != 0;) {
+        const TChartInfo& info = ChartInfo(id);
+        if (!info.Found)
+            break;
+        if (!FWithoutSubAccounts || info.EmptyIFin)
+            chain.Suffixes << ColumnSuffix(info.Code);
+        id = info.Parent;
+    }
+    chain.ReachedTop = id == 0;
+    return *FChains.insert(accountId, chain);
 }
 
 void TR2040RepForm::AddToAccountColumns(int accountId, bool debit, qint64 amount)
@@ -501,18 +522,47 @@ void TR2040RepForm::AddToAccountColumns(int accountId, bool debit, qint64 amount
         return;
     TDnDataSet& t = *FLedger;
     const QString prefix = debit ? QStringLiteral("_D") : QStringLiteral("_C");
-    int id = accountId;
-    for (; id != 0;) {
-        const TChartInfo& info = ChartInfo(id);
-        if (!info.Found)
-            break;
-        if (!FWithoutSubAccounts || info.EmptyIFin)
-            AddAmount(t, prefix + ColumnSuffix(info.Code), amount);
-        id = info.Parent;
-    }
+    const TColumnChain& chain = ColumnChain(accountId);
+    for (const QString& suffix : chain.Suffixes)
+        AddAmount(t, prefix + suffix, amount);
     // Each debit amount once in the row's total, when the chain was climbed to its top.
-    if (debit && id == 0)
+    if (debit && chain.ReachedTop)
         AddAmount(t, QStringLiteral("_ITOG_"), amount);
+}
+
+void TR2040RepForm::AddToEntryRow(int typer, const QDate& date, int journal, const QString& journalCode, int debit, int credit,
+                                  qint64 amount)
+{
+    TEntryRowSums& row = FEntryRows[{typer, typer == 0 ? journal : 0, date.isValid() ? date.toJulianDay() : 0, 0}];
+    row.Date = date;
+    if (typer == 0)
+        row.JournalCode = journalCode;
+    if (debit != 0) {
+        const TColumnChain& chain = ColumnChain(debit);
+        for (const QString& suffix : chain.Suffixes)
+            row.Debit[suffix] += amount;
+        if (chain.ReachedTop)
+            row.Total += amount;
+    }
+    if (credit != 0)
+        for (const QString& suffix : ColumnChain(credit).Suffixes)
+            row.Credit[suffix] += amount;
+}
+
+void TR2040RepForm::WriteEntryRows()
+{
+    TDnDataSet& t = *FLedger;
+    for (const auto& [key, row] : FEntryRows) {
+        const int typer = std::get<0>(key);
+        EditSyntheticRow(1, typer, row.Date, std::get<1>(key), typer == 0 ? row.JournalCode : QString());
+        for (auto it = row.Debit.constBegin(); it != row.Debit.constEnd(); ++it)
+            AddAmount(t, QStringLiteral("_D") + it.key(), it.value());
+        for (auto it = row.Credit.constBegin(); it != row.Credit.constEnd(); ++it)
+            AddAmount(t, QStringLiteral("_C") + it.key(), it.value());
+        AddAmount(t, QStringLiteral("_ITOG_"), row.Total);
+        t.Post();
+    }
+    FEntryRows.clear();
 }
 
 void TR2040RepForm::EditSyntheticRow(int type, int typer, const QDate& date, int journal, const QString& journalCode)
@@ -595,18 +645,12 @@ bool TR2040RepForm::AddSyntheticEntryRows()
         int journal = 0;
         QString journalCode;
         GetEntryJournal(debit, credit, journal, journalCode);
-        for (int typer = 0; typer < (FByDates ? 2 : 1); ++typer) {
-            if (typer == 0)
-                EditSyntheticRow(1, 0, date, journal, journalCode);
-            else
-                EditSyntheticRow(1, 1, date, 0, QString());
-            if (debitOk)
-                AddToAccountColumns(debit, true, amount);
-            if (creditOk)
-                AddToAccountColumns(credit, false, amount);
-            FLedger->Post();
-        }
+        // Summed in memory by row; each row is written once after the walk.
+        for (int typer = 0; typer < (FByDates ? 2 : 1); ++typer)
+            AddToEntryRow(typer, date, journal, journalCode, debitOk ? debit : 0, creditOk ? credit : 0, amount);
     }
+    if (!FCollecting)
+        WriteEntryRows();
     return true;
 }
 

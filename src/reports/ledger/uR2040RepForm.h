@@ -11,10 +11,14 @@
 
 #include "reports/workbook/uCustomReportForm.h"
 
+#include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 class QCheckBox;
 class QGroupBox;
@@ -77,6 +81,24 @@ private:
     };
     QHash<int, TChartInfo> FChart;
     QHash<int, QString> FKbkCodes, FKosguCodes;
+    // The synthetic ledger: the column suffixes listed; per account the suffixes of the columns its
+    // amounts go to (itself and the accounts above it) and whether the climb reached the top; the
+    // entry rows summed in memory before they are written, by type, kind, date and journal.
+    QSet<QString> FColumnSuffixes;
+    struct TColumnChain
+    {
+        QStringList Suffixes;
+        bool ReachedTop = false;
+    };
+    QHash<int, TColumnChain> FChains;
+    struct TEntryRowSums
+    {
+        QDate Date;
+        QString JournalCode;
+        QHash<QString, qint64> Debit, Credit;
+        qint64 Total = 0;
+    };
+    std::map<std::tuple<int, int, qint64, int>, TEntryRowSums> FEntryRows;
 
     void LoadSettings();
     void StoreSettings();
@@ -98,6 +120,9 @@ private:
     void CollectAccountColumns(int accountId);
     void AddAccountColumn(const QString& code);
     void AddToAccountColumns(int accountId, bool debit, qint64 amount);
+    const TColumnChain& ColumnChain(int accountId);
+    void AddToEntryRow(int typer, const QDate& date, int journal, const QString& journalCode, int debit, int credit, qint64 amount);
+    void WriteEntryRows();
     void EditSyntheticRow(int type, int typer, const QDate& date, int journal, const QString& journalCode);
     // Variant C.
     bool BuildAnalyticLedger();

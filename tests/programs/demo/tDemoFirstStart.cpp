@@ -19,6 +19,7 @@
 #include "programs/subsystems/uSubsystems.h"
 
 #include "tAppFolder.h"
+#include "tDemoLedgerBooks.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -138,6 +139,9 @@ struct TStartResult
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
     std::vector<int> ShownLevels;
+    // The chessboard, the turnover books and the VAT books of the quarter by their menu commands,
+    // and hledger's numbers.
+    tDemoLedgerBooks::TLedgerBooks Books;
     QStringList Errors; // error messages shown
 };
 
@@ -359,12 +363,7 @@ void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QStri
     }
     form->cmdGetReport->trigger();
     if (!shots.isEmpty())
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* sheet = qobject_cast<TTableEditorForm*>(w)) {
-                sheet->showMaximized();
-                QTest::qWait(200);
-                window.grab().save(shots + QStringLiteral("/osv-account-built.png"));
-            }
+        tDemoLedgerBooks::GrabBuiltSheet(window, shots + QStringLiteral("/osv-account-built.png"));
     TDnDataSet* t = form->ReportTable;
     auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
     for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {
@@ -379,12 +378,7 @@ void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QStri
             key += QLatin1Char('/') + QString::number(second);
         result.AccountSheet[key] = {cents("_OBOROTDT_"), cents("_OBOROTCT_"), cents("_ESALDODT_") - cents("_ESALDOCT_")};
     }
-    QList<QPointer<TTableEditorForm>> sheets;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TTableEditorForm*>(w))
-            sheets << f;
-    for (const QPointer<TTableEditorForm>& sheet : sheets)
-        delete sheet.data();
+    tDemoLedgerBooks::CloseSheets();
     delete form.data();
 }
 
@@ -492,12 +486,7 @@ QStringList ReadAccountAnalysis(TAppConsoleForm& window, const QString& code)
                         .arg(cents("_SUMDT_"))
                         .arg(cents("_SUMCT_"));
     rows.sort();
-    QList<QPointer<TTableEditorForm>> sheets;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TTableEditorForm*>(w))
-            sheets << f;
-    for (const QPointer<TTableEditorForm>& sheet : sheets)
-        delete sheet.data();
+    tDemoLedgerBooks::CloseSheets();
     delete form.data();
     return rows;
 }
@@ -614,12 +603,7 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
         if (debit != credit && table->GetFieldValue(QStringLiteral("_IDCUR_")).toInt() == 0)
             result.Summary[debit + QLatin1Char('_') + credit] = qRound64(table->GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
     }
-    QList<QPointer<TTableEditorForm>> sheets;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TTableEditorForm*>(w))
-            sheets << f;
-    for (const QPointer<TTableEditorForm>& sheet : sheets)
-        delete sheet.data();
+    tDemoLedgerBooks::CloseSheets();
     delete form.data();
     for (const QString& code : {QStringLiteral("60.01"), QStringLiteral("62.01")})
         ReadAccountSheet(window, result, code);
@@ -767,6 +751,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
                 ReadTurnoverSheet(*window, result, sheetShot);
                 if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
                     ReadSummary(*window, result);
+                result.Books = tDemoLedgerBooks::ReadLedgerBooks(*window, QStringLiteral(DN_SOURCE_DIR "/data/demo"));
                 result.ChartLevels = ChartLevels();
                 result.ShownLevels = ShownAnalyticLevels(*window);
             }
@@ -825,6 +810,8 @@ void ExpectFilled(const TStartResult& first)
     // journal of entries on both sides and the analytics frame of its filter form.
     EXPECT_EQ(first.ChartLevels, 3);
     EXPECT_EQ(first.ShownLevels, std::vector<int>(4, first.ChartLevels));
+    // The ledger books of the quarter from the menu: hledger's numbers and the demo's book documents.
+    tDemoLedgerBooks::ExpectLedgerBooksAreHledgers(first.Books);
 }
 
 TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAgain)

@@ -50,14 +50,7 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
             });
         TAppConsoleForm* window = program.Window();
         ASSERT_TRUE(window) << program.StartErrors.join(QLatin1Char('\n')).toStdString();
-        window->resize(1280, 800);
-        // The idle pass sets the state of the file commands (nothing to close, save or print yet):
-        // the walk starts once it has run on the window shown.
-        bool idlePassRun = false;
-        QObject::connect(window->ctTimerIdle, &QTimer::timeout, window, [&idlePassRun] { idlePassRun = true; });
-        window->show();
-        (void)QTest::qWaitFor([&idlePassRun] { return idlePassRun; }, 1000);
-        tMenuWalker::Settle(50);
+        tMenuWalker::ShowForWalk(*window);
         names << tScreenNames::NamesInStatusBar(window);
         table = tMenuWalker::WalkMenu(
             *window,

@@ -152,6 +152,18 @@ void Settle(int upToMs, const std::function<bool()>& done, const QSet<int>& igno
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void ShowForWalk(TAppConsoleForm& window)
+{
+    window.resize(1280, 800);
+    bool idlePassRun = false;
+    const QMetaObject::Connection heard =
+        QObject::connect(window.ctTimerIdle, &QTimer::timeout, &window, [&idlePassRun] { idlePassRun = true; });
+    window.show();
+    (void)QTest::qWaitFor([&idlePassRun] { return idlePassRun; }, 1000);
+    QObject::disconnect(heard);
+    Settle(50);
+}
+
 void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore, const QSet<int>& ignoredTimers)
 {
     QMdiArea* area = window.ctMdiArea;
@@ -170,12 +182,13 @@ void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore, const QS
     }
 }
 
-QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWindow, const TCommandInspector& inspectCommand)
+QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWindow, const TCommandInspector& inspectCommand,
+                     const QString& onlyMenu)
 {
     QStringList table;
     std::vector<std::pair<QString, QAction*>> entries;
     for (QAction* top : window.ctActionMainMenuBar->actions())
-        if (QMenu* menu = top->menu())
+        if (QMenu* menu = top->menu(); menu && (onlyMenu.isEmpty() || menu->title().remove(QLatin1Char('&')) == onlyMenu))
             CollectEntries(menu, menu->title().remove(QLatin1Char('&')), entries);
 
     TOpened* current = nullptr;

@@ -23,15 +23,19 @@ using TCommandInspector = std::function<void(const QString& path)>;
 
 // The table of the main menu: one line per command, "path<TAB>what it opened" ("-" for a command
 // not triggered: it ends the program or the session, starts other programs or reaches outside
-// the machine; "hidden", "disabled"; "nothing").
+// the machine; "hidden", "disabled"; "nothing"). With a menu title only that menu is walked.
 QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWindow = nullptr,
-                     const TCommandInspector& inspectCommand = nullptr);
+                     const TCommandInspector& inspectCommand = nullptr, const QString& onlyMenu = QString());
 
 // Lets the event loop run until it is idle: twice in a row nothing left to deliver and no short
 // one-shot timer of the windows still to fire (a form's deferred step, the close queue of the
 // windows); longer repeating timers (idle handlers) and those in ignoredTimers (ids) are not waited
 // for. Returns early once done says so; never runs longer than upToMs (give or take a due timer).
 void Settle(int upToMs, const std::function<bool()>& done = nullptr, const QSet<int>& ignoredTimers = {});
+
+// Shows the main window at 1280 x 800 and waits until its idle pass has set the state of the file
+// commands (nothing to close, save or print yet) and the loop is idle: where a walk starts.
+void ShowForWalk(TAppConsoleForm& window);
 
 // Closes and deletes the windows left open since topBefore (the top-level windows visible then)
 // and every MDI window, answering every question so that nothing is kept; timers of the caller's

@@ -8,6 +8,8 @@
 
 #include "tLedgerForms.h"
 
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uGeneralLedgers.h"
 #include "reports/ledger/uR2040RepForm.h"
@@ -18,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+
+#include <map>
 
 using namespace tReports;
 
@@ -87,6 +92,54 @@ protected:
                         BudgetEntry(QDate(2024, 2, 20), QStringLiteral("201.11"), QStringLiteral("401.10"), 200, {K2, in}, {K2, income}),
                         BudgetEntry(QDate(2024, 2, 21), QStringLiteral("17"), QStringLiteral("401.10"), 77, {K1, in}, {K1, income})};
         ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    }
+
+        // A generated budget year: entries from October of the year before to December between 201.11,
+    // 205.21 and 401.10, each side with one of three КБК and three КОСГУ codes; the journal the
+    // totals tool exports beside it. The codes by id in Kbk and Kosgu.
+    std::map<int, QString> Kbk, Kosgu;
+    QString PostBudgetYear()
+    {
+        this->Db->Clear();
+        for (const auto& [key, code] : {std::pair{QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_0504072"), QStringLiteral("ГК_0504072")},
+                                        std::pair{QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_АНАЛИТИЧЕСКИМ_СЧЕТАМ"), QStringLiteral("ГЛАВНАЯ_КНИГА_АН")},
+                                        std::pair{QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ"), QStringLiteral("ГЛАВНАЯ_КНИГА")}}) {
+            this->CopyProgramTemplate(code);
+            this->AddTemplateRow(key, code);
+        }
+        Kbk.clear();
+        Kosgu.clear();
+        for (const char* code : {"000 11302 99404 130", "000 11800 00000 440", "000 07010 00000 244"})
+            Kbk[this->AddElement(QStringLiteral("СПРАВОЧНИК.КБК"), QString::fromLatin1(code), QString::fromLatin1(code))] =
+                QString::fromLatin1(code).remove(QLatin1Char(' '));
+        for (const char* code : {"130", "510", "610"})
+            Kosgu[this->AddElement(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QString::fromLatin1(code), QString::fromLatin1(code))] = QString::fromLatin1(code);
+        QList<int> kbk, kosgu;
+        for (const auto& [id, code] : Kbk)
+            kbk << id;
+        for (const auto& [id, code] : Kosgu)
+            kosgu << id;
+        // The accounts of a source of finance, balances kept by КОСГУ too: the analytic ledger
+        // expands them by КОСГУ.
+        for (const char* code : {"201.11", "205.21", "401.10"}) {
+            this->SetAccountField(QString::fromLatin1(code), QStringLiteral("IFIN_"), QStringLiteral("ВБ"));
+            this->SetAccountFlag(QString::fromLatin1(code), QStringLiteral("SC2O_"), false);
+        }
+        const std::pair<const char*, const char*> pairs[] = {{"201.11", "401.10"}, {"205.21", "401.10"}, {"201.11", "205.21"}, {"401.10", "201.11"}};
+        TTotalsBook book;
+        QRandomGenerator random(20241219);
+        for (int i = 0; i < 300; ++i) {
+            const auto& [debit, credit] = pairs[random.bounded(4)];
+            const int code = kbk[random.bounded(kbk.size())];
+            book.Entries.push_back(BudgetEntry(QDate(2023, 10, 1).addDays(random.bounded(457)), QString::fromLatin1(debit),
+                                               QString::fromLatin1(credit), double(1 + random.bounded(1000000)) / 100,
+                                               {code, kosgu[random.bounded(kosgu.size())]}, {code, kosgu[random.bounded(kosgu.size())]}));
+        }
+        this->Post(book);
+        const QString file = this->Forms.path() + QStringLiteral("/budget-year.journal");
+        TLedgerJournalExport exporter;
+        EXPECT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+        return file;
     }
 
     // The form of a menu command (801, 905, 906) with the period set.
@@ -287,6 +340,211 @@ TYPED_TEST(R2040RepForm, SyntheticLedgerByJournalAndDate)
         EXPECT_EQ(form->Report->ReportList1, nullptr);
         EXPECT_EQ(form->LedgerTable(), nullptr);
         EXPECT_NE(form->Report->LastEditor.data(), nullptr);
+        CloseReportWindows();
+    }
+}
+
+namespace {
+
+// hledger's numbers of the budget ledgers over the exported year, keyed as the ledgers' rows:
+// "account|КБК|КОСГУ" ("" for a level above) -> opening (debit less credit), debit and credit
+// turnovers, closing, the year's opening and the year's debit and credit turnovers, in kopecks.
+using TLedgerNumbers = std::map<QString, std::array<qint64, 7>>;
+
+TLedgerNumbers HledgerLedger(const QString& file, const QDate& begin, const QDate& end, const std::map<int, QString>& kbk,
+                             const std::map<int, QString>& kosgu, QString* error)
+{
+    TLedgerNumbers numbers;
+    const QDate yearStart(begin.year(), 1, 1);
+    // The queries: each with its period, side and column.
+    const struct
+    {
+        QDate From, To;
+        int Side, Column;
+    } columns[] = {{{}, begin, 0, 0},          {begin, end.addDays(1), 1, 1}, {begin, end.addDays(1), -1, 2}, {{}, end.addDays(1), 0, 3},
+                   {{}, yearStart, 0, 4},      {yearStart, end.addDays(1), 1, 5}, {yearStart, end.addDays(1), -1, 6}};
+    auto ask = [&](const QString& tag, const QString& value, const QString& tag2, const QString& value2, const QString& suffix) {
+        for (const auto& c : columns) {
+            tJournalBalances::TQuery q;
+            q.Begin = c.From;
+            q.End = c.To;
+            q.Side = c.Side;
+            q.Tag = tag;
+            q.Value = value;
+            q.Tag2 = tag2;
+            q.Value2 = value2;
+            for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, error))
+                numbers[account + suffix][size_t(c.Column)] = c.Side < 0 ? -kopecks : kopecks;
+        }
+    };
+    ask({}, {}, {}, {}, QStringLiteral("||"));
+    for (const auto& [k, kCode] : kbk) {
+        ask(QStringLiteral("a1"), QString::number(k), {}, {}, QLatin1Char('|') + kCode + QLatin1Char('|'));
+        for (const auto& [s, sCode] : kosgu)
+            ask(QStringLiteral("a1"), QString::number(k), QStringLiteral("a2"), QString::number(s),
+                QLatin1Char('|') + kCode + QLatin1Char('|') + sCode);
+    }
+    return numbers;
+}
+
+qint64 Kopecks(TDnDataSet& t, const char* key)
+{
+    return qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * 100);
+}
+
+// The rows of the analytic ledger and of the form ledger by account, КБК and КОСГУ in the keys of
+// HledgerLedger (the journal rows and the grand total left out; the year columns with `year`).
+TLedgerNumbers LedgerNumbers(TDnDataSet& t, bool year)
+{
+    TLedgerNumbers numbers;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+        if (type > 2)
+            continue;
+        const QString key = t.GetFieldValue(QStringLiteral("_CODEACC1_")).toString().trimmed() + QLatin1Char('|')
+                            + (type >= 1 ? t.GetFieldValue(QStringLiteral("_CODEKBK_")).toString().trimmed() : QString()) + QLatin1Char('|')
+                            + (type == 2 ? t.GetFieldValue(QStringLiteral("_CODEKOSGU_")).toString().trimmed() : QString());
+        numbers[key] = {Kopecks(t, "_BSALDODT_") - Kopecks(t, "_BSALDOCT_"), Kopecks(t, "_OBOROTDT_"), Kopecks(t, "_OBOROTCT_"),
+                        Kopecks(t, "_ESALDODT_") - Kopecks(t, "_ESALDOCT_"),
+                        year ? Kopecks(t, "_SALDODTY_") - Kopecks(t, "_SALDOCTY_") : 0, year ? Kopecks(t, "_OBOROTDTY_") : 0,
+                        year ? Kopecks(t, "_OBOROTCTY_") : 0};
+    }
+    return numbers;
+}
+
+// The numbers without the rows that hold nothing.
+template <typename M>
+M WithoutZeros(M rows)
+{
+    for (auto it = rows.begin(); it != rows.end();)
+        it = it->second == typename M::mapped_type{} ? rows.erase(it) : std::next(it);
+    return rows;
+}
+
+std::string Text(const TLedgerNumbers& numbers)
+{
+    QStringList lines;
+    for (const auto& [key, n] : numbers) {
+        QStringList cells{key};
+        for (qint64 v : n)
+            cells << QString::number(v);
+        lines << cells.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+// A generated budget year whose period starts in April: the analytic ledger (expanded by КОСГУ),
+// the ledger of form 0504072 with its year columns counted from 1 January, and the synthetic ledger
+// hold hledger's balances and turnovers per account, КБК and КОСГУ over the exported entries; each
+// built book read back from .xls by xlrd shows what the sheet shows.
+TYPED_TEST(R2040RepForm, ThreeLedgersOfAGeneratedYearEqualHledgersBalancesAndTurnovers)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger is not installed";
+    const QString file = this->PostBudgetYear();
+    const QDate begin(2024, 4, 1), end(2024, 9, 30);
+    QString error;
+    TLedgerNumbers expected = HledgerLedger(file, begin, end, this->Kbk, this->Kosgu, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_GT(expected.size(), 30u);
+
+    // The analytic ledger: no year columns.
+    TLedgerNumbers withoutYear = expected;
+    for (auto& [key, n] : withoutYear)
+        n[4] = n[5] = n[6] = 0;
+    withoutYear = WithoutZeros(withoutYear);
+    {
+        TR2040RepForm* form = this->Open(906, begin, end);
+        ASSERT_NE(form, nullptr);
+        form->ctDBCheckBoxIsSS2->setChecked(false);
+        form->ctDBCheckBoxIsKOSGU->setChecked(false);
+        form->ctDBCheckBoxIsKOSGU->setChecked(true);
+        form->ApplicationEvents1Idle();
+        form->ctRefChoiceFrameKBK->TakeFoundElement(0);
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        EXPECT_EQ(Text(WithoutZeros(LedgerNumbers(*form->ReportTable, false))), Text(withoutYear));
+        // The built book as .xls, read back by xlrd.
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
+        CloseReportWindows();
+    }
+    // The ledger of form 0504072 with the year columns; its journal rows add up to their КОСГУ row's turnovers.
+    {
+        TR2040RepForm* form = this->Open(801, begin, end);
+        ASSERT_NE(form, nullptr);
+        form->ctRadioForm0504072->setChecked(true);
+        form->ApplicationEvents1Idle();
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        TDnDataSet& t = *form->ReportTable;
+        EXPECT_EQ(Text(WithoutZeros(LedgerNumbers(t, true))), Text(WithoutZeros(expected)));
+        std::map<QString, std::array<qint64, 2>> journals, kosguRows;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+            if (type != 2 && type != 3)
+                continue;
+            const QString key = t.GetFieldValue(QStringLiteral("_CODEACC1_")).toString().trimmed() + QLatin1Char('|')
+                                + t.GetFieldValue(QStringLiteral("_CODEKBK_")).toString().trimmed() + QLatin1Char('|')
+                                + t.GetFieldValue(QStringLiteral("_CODEKOSGU_")).toString().trimmed();
+            auto& sums = type == 3 ? journals[key] : kosguRows[key];
+            sums[0] += Kopecks(t, "_OBOROTDT_");
+            sums[1] += Kopecks(t, "_OBOROTCT_");
+        }
+        EXPECT_FALSE(journals.empty());
+        EXPECT_EQ(journals, WithoutZeros(kosguRows));
+        // The built book as .xls, read back by xlrd.
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
+        CloseReportWindows();
+    }
+    // The synthetic ledger with sub-accounts: each account's column pair on the opening, turnover and
+    // closing rows.
+    {
+        TR2040RepForm* form = this->Open(905, begin, end);
+        ASSERT_NE(form, nullptr);
+        form->ctDBCheckBoxIsSS->setChecked(true);
+        form->ctDBCheckBoxIsDate->setChecked(false);
+        const QString key = QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ");
+        QStringList sections = TDNReport::TemplateSectionsOf(key);
+        sections.removeAll(QStringLiteral("ДокИсполнитель"));
+        TLedgerNumbers synthetic;
+        TDNReport::RegisterFillRoutine(QStringLiteral("FillGeneralLedger"), [&](TDNReport& r) {
+            if (!r.DataSet3 || !r.ReportList1)
+                return;
+            TDnDataSet& t = *r.DataSet3;
+            for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+                const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+                if (type == 1 && t.GetFieldValue(QStringLiteral("_TYPER_")).toInt() != 0)
+                    continue;
+                for (const QString& entry : *r.ReportList1) {
+                    const QString suffix = entry.section(QLatin1Char('='), 1);
+                    const qint64 d = qRound64(t.GetFieldValue(QStringLiteral("_D") + suffix).toDouble() * 100);
+                    const qint64 c = qRound64(t.GetFieldValue(QStringLiteral("_C") + suffix).toDouble() * 100);
+                    auto& n = synthetic[entry.section(QLatin1Char('='), 0, 0).trimmed() + QStringLiteral("||")];
+                    if (type == 0)
+                        n[0] = d - c;
+                    else if (type == 1) {
+                        n[1] = d;
+                        n[2] = c;
+                    } else if (type == 3)
+                        n[3] = d - c;
+                }
+            }
+            FillGeneralLedger(r);
+        }, sections);
+        form->cmdGetReport->trigger();
+        RegisterGeneralLedgers();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        TLedgerNumbers accounts;
+        for (const auto& [k, n] : withoutYear)
+            if (k.endsWith(QStringLiteral("||")))
+                accounts[k] = n;
+        EXPECT_EQ(accounts.size(), 3u);
+        EXPECT_EQ(Text(synthetic), Text(accounts));
+        // The built book as .xls, read back by xlrd.
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
         CloseReportWindows();
     }
 }

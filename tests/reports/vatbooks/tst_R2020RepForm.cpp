@@ -133,10 +133,14 @@ protected:
             const bool journal = QString::fromLatin1(routine) == QLatin1String("FillInvoiceJournal");
             TDNReport::RegisterFillRoutine(QString::fromLatin1(routine), [this, journal](TDNReport& r) {
                 Filled.clear();
+                Currencies.clear();
                 FillKey = r.ReportKey;
                 TDnDataSet& t = *r.MainDataSet;
-                for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+                for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
                     Filled << RowText(t);
+                    if (journal)
+                        Currencies << RefIdOf(t.GetFieldValue(QStringLiteral("_IDCUR_")));
+                }
                 journal ? FillInvoiceJournal(r) : FillPurchaseSalesBook(r);
                 if (r.Book) {
                     Sheet = BookRows(*r.Book, 20);
@@ -224,12 +228,16 @@ protected:
         }
         return Form.data();
     }
+    static TValues RateRow(double rate, double net, double vat)
+    {
+        return {{QStringLiteral("_STNDS_"), cds::Value(rate)}, {QStringLiteral("_SUM_"), cds::Value(net)}, {QStringLiteral("_NDS_"), cds::Value(vat)}};
+    }
     // One run over February 2024 for the fixture's legal entity; the rows the fill got.
-    QStringList Run(TR2020RepForm* form, const QDate& begin = QDate(2024, 2, 1), const QDate& end = QDate(2024, 2, 29))
+    QStringList Run(TR2020RepForm* form, const QDate& begin = QDate(2024, 2, 1), const QDate& end = QDate(2024, 2, 29), int entity = 0)
     {
         Filled.clear();
         FillKey.clear();
-        form->ctRefChoiceFrameURL->TakeFoundElement(Entity);
+        form->ctRefChoiceFrameURL->TakeFoundElement(entity != 0 ? entity : Entity);
         form->ctDBEditBDate->setText(begin.toString(QStringLiteral("dd.MM.yyyy")));
         form->ctDBEditEDate->setText(end.toString(QStringLiteral("dd.MM.yyyy")));
         form->ApplicationEvents1Idle();
@@ -244,6 +252,7 @@ protected:
     TMDIFormCreator PreviousForm;
     QPointer<TR2020RepForm> Form;
     QStringList Filled;
+    QList<int> Currencies;   // the invoice journal's rows: their currency
     QString FillKey;
     QStringList Sheet, XlsSheet;   // the filled book as shown and as xlrd reads its .xls
 };
@@ -435,4 +444,130 @@ TYPED_TEST(R2020RepForm, ReportNeedsALegalEntity)
     form->ParamRecord->Post();
     form->ApplicationEvents1Idle();
     EXPECT_FALSE(form->cmdGetReport->isEnabled());
+}
+
+// Documents in a foreign currency: the registers and the invoice journal count their amounts in
+// roubles at the document's rate; a document whose rate is 0 keeps its amounts as they stand.
+TYPED_TEST(R2020RepForm, ForeignCurrencyDocumentsCountInRoublesAtTheirRate)
+{
+    auto& host = this->Host();
+    const int entity = host.AddLegalEntity(QStringLiteral("ВЛ-"), QString());
+    const int currency = host.AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), {{QStringLiteral("DESCR_"), QStringLiteral("Евро")}});
+    const QDate d(2024, 5, 6);
+    auto journal = [currency](const QString& number, const QDate& date, double rate) {
+        return TValues{{QStringLiteral("_SFDATE_"), cds::Value(date)}, {QStringLiteral("_SFNUM_"), cds::Value(number)},
+                       {QStringLiteral("_IDCUR_"), cds::Value(currency)}, {QStringLiteral("_CURS_"), cds::Value(rate)}};
+    };
+    auto header = [this](const char* supplierNumber) {
+        return TValues{{QStringLiteral("_IDKAG_"), cds::Value(this->K1)}, {QStringLiteral("_SFPNUM_"), cds::Value(QString::fromUtf8(supplierNumber))}};
+    };
+    WriteDocument(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), entity, QStringLiteral("ВП-1"), d, journal(QStringLiteral("ВП-1"), d, 2.5), header("E-15"),
+                  {this->RateRow(18, 100, 18), this->RateRow(20, 40, 8)});
+    WriteDocument(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), entity, QStringLiteral("ВП-2"), d.addDays(1), journal(QStringLiteral("ВП-2"), d.addDays(1), 0),
+                  header("E-16"), {this->RateRow(18, 70, 12.6)});
+    TR2020RepForm* form = this->Open(kRegisters);
+    ASSERT_NE(form, nullptr);
+    QStringList rows = this->Run(form, QDate(2024, 5, 1), QDate(2024, 5, 31), entity);
+    rows.sort();
+    const QString k1 = QString::number(this->K1);
+    // 100 + 18 and 40 + 8 at 2.5: 250/45 at 18 %, 100/20 at the other rate, 415/65 in all.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("[        E-15] ВП-1 k%1 t0 18:250.00/45.00 D:100.00/20.00 = 415.00/65.00 cor 0.00/0.00").arg(k1),
+                                 QStringLiteral("[        E-16] ВП-2 k%1 t0 18:70.00/12.60 D:0.00/0.00 = 82.60/12.60 cor 0.00/0.00").arg(k1)}))
+        << rows.join('\n').toStdString();
+    // The invoice journal: the same amounts, each row with its document's currency.
+    form->SetReestrIndex(2);
+    this->Run(form, QDate(2024, 5, 1), QDate(2024, 5, 31), entity);
+    ASSERT_EQ(this->Filled.size(), 2);
+    EXPECT_EQ(this->Currencies, (QList<int>{currency, currency}));
+    rows = this->Filled;
+    rows.sort();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("18:250.00/45.00 D:100.00/20.00 = 415.00/65.00 cor 0.00/0.00"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral("18:70.00/12.60 D:0.00/0.00 = 82.60/12.60 cor 0.00/0.00"))) << rows[1].toStdString();
+    EXPECT_EQ(this->XlsSheet, this->Sheet);
+}
+
+// A legal entity that keeps its books by quarters: an additional sheet of May correcting February
+// corrects the first quarter, whose total row sums the books of January and March.
+TYPED_TEST(R2020RepForm, AQuarterlyLegalEntitysAdditionalSheetCorrectsItsQuarter)
+{
+    auto& host = this->Host();
+    const int entity = host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("CODE_"), QStringLiteral("UR")},
+                                                                       {QStringLiteral("DESCR_"), QStringLiteral("Организация КВ-")},
+                                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                       {QStringLiteral("DOCPREFIX_"), QStringLiteral("КВ-")},
+                                                                       {QStringLiteral("ISKPPKV_"), QStringLiteral("1")}});
+    WriteDocument(QStringLiteral("КНИГА_ПОКУПОК"), entity, QStringLiteral("1"), QDate(2024, 1, 31), {}, {},
+                  {BookRow(QStringLiteral("Я-1"), QDate(2024, 1, 10), this->K1, "0", 100, 18)});
+    WriteDocument(QStringLiteral("КНИГА_ПОКУПОК"), entity, QStringLiteral("2"), QDate(2024, 3, 31), {}, {},
+                  {BookRow(QStringLiteral("М-1"), QDate(2024, 3, 10), this->K2, "0", 200, 36, 50, 10)});
+    // A book of April belongs to the second quarter and stays out of the first one's total.
+    WriteDocument(QStringLiteral("КНИГА_ПОКУПОК"), entity, QStringLiteral("3"), QDate(2024, 4, 30), {}, {},
+                  {BookRow(QStringLiteral("А-1"), QDate(2024, 4, 10), this->K2, "0", 1000, 180)});
+    TValues sheetRow = BookRow(QStringLiteral("Д-9"), QDate(2024, 2, 20), this->K1, "0", 10, 1.8);
+    sheetRow[QStringLiteral("_DLDATE_")] = cds::Value(QDate(2024, 2, 20));
+    WriteDocument(QStringLiteral("КНИГА_ПОКУПОК_ДОП_ЛИСТ"), entity, QStringLiteral("1"), QDate(2024, 5, 15), {}, {}, {sheetRow});
+
+    TR2020RepForm* form = this->Open(kBooks);
+    ASSERT_NE(form, nullptr);
+    form->SetVariantIndex(1);
+    form->ApplicationEvents1Idle();
+    form->ctComboBoxOptions->setCurrentIndex(0);
+    const QStringList rows = this->Run(form, QDate(2024, 5, 1), QDate(2024, 5, 31), entity);
+    EXPECT_TRUE(form->Quarterly);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 31.03.2024 30.06.2024 []  k0 t0 18:300.00/54.00 D:50.00/10.00 = 414.00/64.00 cor 0.00/0.00"),
+                                 QStringLiteral("1 31.03.2024 30.06.2024 [         Д-9] Д-9 k%1 t0 18:10.00/1.80 D:0.00/0.00 = 11.80/1.80 cor 0.00/0.00")
+                                     .arg(this->K1)}))
+        << rows.join('\n').toStdString();
+    EXPECT_EQ(form->Periods, QStringList{QStringLiteral("31.03.2024")});
+    // The ordinary book of the quarter's last month holds March's book alone: the period is the
+    // report's, the tax period only groups the additional sheets.
+    form->SetVariantIndex(0);
+    form->ApplicationEvents1Idle();
+    const QStringList march = this->Run(form, QDate(2024, 3, 1), QDate(2024, 3, 31), entity);
+    ASSERT_EQ(march.size(), 1) << march.join('\n').toStdString();
+    EXPECT_TRUE(march[0].contains(QStringLiteral("М-1")));
+}
+
+// "Корректируемый": the additional sheets filed after the period that correct it, with the total
+// row of the corrected period's books, both dated by the first sheet's period.
+TYPED_TEST(R2020RepForm, TheAdditionalSheetsThatCorrectThePeriodComeWithItsTotals)
+{
+    TR2020RepForm* form = this->Open(kBooks);
+    ASSERT_NE(form, nullptr);
+    form->SetVariantIndex(1);
+    form->ApplicationEvents1Idle();
+    form->ctComboBoxOptions->setCurrentIndex(1);
+    ASSERT_EQ(form->ctComboBoxOptions->currentText(), QStringLiteral("Корректируемый"));
+    const QStringList rows = this->Run(form, QDate(2024, 2, 1), QDate(2024, 2, 29));
+    // February's book summed into its total row, the April sheet correcting February after it.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 29.02.2024 30.04.2024 []  k0 t0 18:490.00/88.20 D:10.00/2.00 = 590.20/90.20 cor 0.00/0.00"),
+                                 QStringLiteral("1 29.02.2024 30.04.2024 [         Д-3] Д-3 k%1 t0 18:100.00/18.00 D:0.00/0.00 = 118.00/18.00 cor 0.00/0.00")
+                                     .arg(this->K1)}))
+        << rows.join('\n').toStdString();
+    // A month that no sheet corrects: nothing to build, and it says so.
+    TScriptedMessageBoxes boxes({IDOK});
+    EXPECT_TRUE(this->Run(form, QDate(2024, 3, 1), QDate(2024, 3, 31)).isEmpty());
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Документы для выгрузки отсутствуют"));
+}
+
+// An amended invoice in the invoice journal: its row names the invoice it amends, marked as an
+// amendment, with its own amounts.
+TYPED_TEST(R2020RepForm, TheInvoiceJournalWritesAnAmendedInvoiceUnderTheInvoiceItAmends)
+{
+    auto& host = this->Host();
+    const int entity = host.AddLegalEntity(QStringLiteral("ИС-"), QString());
+    const QDate d(2024, 6, 10);
+    WriteDocument(QStringLiteral("СФ_ВЫДАННЫЙ"), entity, QStringLiteral("В-6"), d,
+                  {{QStringLiteral("_SFDATE_"), cds::Value(d)}, {QStringLiteral("_SFNUM_"), cds::Value(QStringLiteral("В-6"))}},
+                  {{QStringLiteral("_IDKAG_"), cds::Value(this->K2)}, {QStringLiteral("_ISISPRAV_"), cds::Value(QStringLiteral("1"))},
+                   {QStringLiteral("_DOCOSNNUM_"), cds::Value(QStringLiteral("В-5"))}, {QStringLiteral("_DOCOSNDAT_"), cds::Value(QDate(2024, 6, 3))},
+                   {QStringLiteral("_ISPRAVNUM_"), cds::Value(QStringLiteral("1"))}, {QStringLiteral("_ISPAVDATE_"), cds::Value(d)}},
+                  {this->RateRow(18, 200, 36)});
+    TR2020RepForm* form = this->Open(kRegisters);
+    ASSERT_NE(form, nullptr);
+    form->SetReestrIndex(2);
+    const QStringList rows = this->Run(form, QDate(2024, 6, 1), QDate(2024, 6, 30), entity);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("[] В-5 k%1 t1 18:200.00/36.00 D:0.00/0.00 = 236.00/36.00 cor 0.00/0.00").arg(this->K2)})
+        << rows.join('\n').toStdString();
 }
