@@ -49,6 +49,9 @@ QString xlsTestConvert(const QString& soffice, const QString& file, const QStrin
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), outDir);  // a profile of its own
+    // The text export writes numbers in the locale's notation; the checks read them with a point.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
     p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
                       outDir, file});
