@@ -433,16 +433,7 @@ QString BuildAssets(tDocumentsHost::TDocumentsHost& host)
         row("a_lathe", "150000.00", "1", "\tKOEFFP=1.25\tSUM=30000.00\tIDSCLAD=@pl2\tIDMOL=@pm2") +
         QStringLiteral("СПИСАНИЕ_ОС\tСО-2\t2025-03-20\tOPER=@oa_off\tIDURL=@inst\tIDSCLAD=@pl1\tIDMOL=@pm1\n") +
         row("a_pc", "60000.00", "5", "\tDOCDATE5=2025-03-20");
-    QTemporaryDir dir;
-    QFile b(dir.filePath(QStringLiteral("books.tsv"))), d(dir.filePath(QStringLiteral("documents.tsv")));
-    if (!b.open(QIODevice::WriteOnly) || !d.open(QIODevice::WriteOnly))
-        return QStringLiteral("fixture files");
-    b.write(books.toUtf8());
-    d.write(documents.toUtf8());
-    b.close();
-    d.close();
-    TDemoBook assets(dir.path());
-    return assets.Build() ? QString() : QStringLiteral("assets: ") + assets.Error;
+    return BuildFromTexts(books.toUtf8(), documents.toUtf8(), QStringLiteral("assets"));
 }
 
 // type|name|code|place|date|number|received|value|given out|value|balance|value of a fixed-asset card,
@@ -539,5 +530,39 @@ TYPED_TEST(R2031RepForm, FixedAssetCardsFollowTheirHistoryAsWorkedOutByHand)
     form->ctRefChoiceFrameKBK->TakeFoundElement(this->Host().BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode()));
     form->cmdGetReport->trigger();
     EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    delete form;
+}
+
+// The budget materials fixture's April in budget accounting: the paper and the soap given out to
+// the employees from the warehouse, the gloves partly moved to the pantry, whose card opens empty
+// and receives them; each card's opening plus its movements is its closing.
+TYPED_TEST(R2031RepForm, BudgetMaterialsCardsWithATransferAsWorkedOutByHand)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TR2031RepForm* form = this->Form(0, QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025"), LegalEntityByCode(QStringLiteral("0092")));
+    ASSERT_NE(form, nullptr);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_FALSE(form->Report->LastEditor.isNull());
+    EXPECT_EQ(this->CardRows(*form->ReportTable),
+              (QStringList{
+                  Balance(0, "Бумага", "Б-1", "0.000", "0.00"), In("Бумага", "Б-1", "01.04", "БП-1", "20.000", "1000.00"),
+                  Out("Бумага", "Б-1", "03.04", "БВ-1", "10.000", "500.00"), Out("Бумага", "Б-1", "17.04", "БВ-2", "5.000", "250.00"),
+                  Balance(2, "Бумага", "Б-1", "5.000", "250.00"),
+                  Balance(0, "Мыло", "Б-2", "0.000", "0.00"), In("Мыло", "Б-2", "01.04", "БП-1", "10.000", "300.00"),
+                  Out("Мыло", "Б-2", "03.04", "БВ-1", "4.000", "120.00"), Out("Мыло", "Б-2", "17.04", "БВ-2", "2.000", "60.00"),
+                  Balance(2, "Мыло", "Б-2", "4.000", "120.00"),
+                  Balance(0, "Перчатки", "Б-3", "0.000", "0.00"), In("Перчатки", "Б-3", "01.04", "БП-1", "10.000", "250.00"),
+                  Out("Перчатки", "Б-3", "03.04", "БВ-1", "6.000", "150.00"), Out("Перчатки", "Б-3", "10.04", "БП-2", "2.000", "50.00"),
+                  Balance(2, "Перчатки", "Б-3", "2.000", "50.00"),
+                  Balance(0, "Перчатки", "Б-3", "0.000", "0.00"), In("Перчатки", "Б-3", "10.04", "БП-2", "2.000", "50.00"),
+                  Balance(2, "Перчатки", "Б-3", "2.000", "50.00"),
+              }));
+    // The cards are on the budget chart's 105.36.2, which the budget code list reaches through "105".
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+        if (t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("0"))
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_IDACC_")).toInt(), this->Host().BudgetAccount(QStringLiteral("105.36.2")));
     delete form;
 }
