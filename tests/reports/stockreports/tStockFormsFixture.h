@@ -62,6 +62,10 @@ const char* const kMaterialBooks =
     "СПРАВОЧНИК.СОТРУДНИКИ\te2\tCODE=902\tDESCR=Егорова Анна\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_give\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Выдача материалов на нужды\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\tISVIDANO=1\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_give\tDESCR=Выдача материалов на нужды\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=КСчТЧ\tSHACCCT=СчТЧ\n"
+    // A third legal entity with a warehouse and its person, whose documents a test writes itself.
+    "СПРАВОЧНИК.ЮРЛИЦА\tmany\tCODE=0093\tDESCR=ООО «Склад-Сервис»\tDESCRFULL=ООО «Склад-Сервис»\tDESCRPRNT=ООО «Склад-Сервис»\n"
+    "СПРАВОЧНИК.СКЛАДЫ\tms\tCODE=41\tDESCR=Большой склад\tIDURL=@many\n"
+    "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tmp\tCODE=01\tDESCR=Никитин\tIDSCLAD=@ms\tOWNER=@ms\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_hand\tOWNER=$ТИПОВАЯ_ОПЕРАЦИЯ\tDESCR=Операция материалов вручную\tDEL=0\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_hand\tDESCR=По строке\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n";
 

@@ -10,6 +10,8 @@
 #include "tBookXls.h"
 #include "tStockFormsFixture.h"
 
+#include "tIssueDocuments.h"
+
 #include "reports/stockreports/uR2033RepForm.h"
 
 #include <QComboBox>
@@ -65,6 +67,18 @@ protected:
     }
 };
 TYPED_TEST_SUITE(R2033RepForm, Storages);
+
+// The ids of a book's rows by their name.
+QList<int> IdsOfDescr(const QString& table, const QString& name)
+{
+    QList<int> ids;
+    TDnDataSet set(nullptr, table);
+    if (set.Open())
+        for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+            if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
+                ids << RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return ids;
+}
 
 }  // namespace
 
@@ -195,5 +209,51 @@ TYPED_TEST(R2033RepForm, InBudgetAccountingTheCorrespondencesCarryTheBudgetCodes
                            QStringLiteral("|Итого выдано|15.00|6.00|6.00"), QStringLiteral("|Цена|50.00|30.00|25.00"),
                            QStringLiteral("|Сумма|750.00|180.00|150.00")}))
         << issues.join(QLatin1Char('\n')).toStdString();
+    delete form;
+}
+
+// A month of more issue documents than a Firebird statement takes in a list of values (1,500): the
+// documents are read in parts and every line is counted. The fixture's third legal entity, two
+// materials given to one employee in each of 1,600 documents.
+TYPED_TEST(R2033RepForm, AMonthOfManyDocumentsIsReadInParts)
+{
+    if (TypeParam::value)
+        GTEST_SKIP() << "the limit of a list of values is Firebird's; a dBASE folder reads the same parts";
+    auto& host = this->Host();
+    constexpr int kDocuments = 1600;
+    static const QString failure = [&host] {
+        const int entity = LegalEntityByCode(QStringLiteral("0093"));
+        const int store = IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("41"));
+        const QList<int> people = IdsOfDescr(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("Никитин"));
+        const int person = people.isEmpty() ? 0 : people[0];
+        const QList<int> giving = IdsOfDescr(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("Выдача материалов на нужды"));
+        const QList<int> employee = IdsOfDescr(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("Дмитриев Олег"));
+        const int kind = host.KindId(QStringLiteral("ВЫБЫТИЕ_МПЗ"));
+        if (entity == 0 || person == 0 || giving.size() != 1 || employee.size() != 1 || kind == 0)
+            return QStringLiteral("books");
+        // Ids of their own far above the fixture's.
+        TIssueDocumentWriter w;
+        const int stock = AccountIdByCode(QStringLiteral(" 10.01")), expense = AccountIdByCode(QStringLiteral(" 20"));
+        const int white = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("К-1"));
+        const int nails = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Г-1"));
+        for (int d = 1; d <= kDocuments; ++d) {
+            const int doc = 7000000 + d;
+            w.Document(doc, entity, QDate(2025, 6, 1 + d % 30), QStringLiteral("Н-%1").arg(d), kind, giving[0], store, person);
+            w.Line(2 * doc, doc, 1, white, employee[0], 1, 2, stock, expense);
+            w.Line(2 * doc + 1, doc, 2, nails, employee[0], 3, 2, stock, expense);
+        }
+        w.Commit();
+        return QString();
+    }();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    TR2033RepForm* form = this->Form(6, 2025, "0093", "41", "Никитин");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_FALSE(form->Report->LastEditor.isNull());
+    // Краска белая 1 and Гвозди 3 in each document: 1,600 and 4,800, at 2 each.
+    EXPECT_EQ(this->Cross(form), (QStringList{QStringLiteral("0|Дмитриев Олег|4800.00|1600.00"), QStringLiteral("1||4800.00|1600.00"),
+                                              QStringLiteral("2||2.00|2.00"), QStringLiteral("3||9600.00|3200.00")}));
     delete form;
 }
