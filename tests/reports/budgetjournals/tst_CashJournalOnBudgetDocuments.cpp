@@ -4,7 +4,9 @@
 // received from payers and paid to suppliers posted into the bookkeeping totals, the journal opened
 // by its menu command. One line per day however many entries it holds; each day's debit and credit
 // totals, the opening and closing balances and the turnover it hands to the fill equal hledger's over
-// the exported entries; the journal is built from the program's template.
+// the exported entries; the journal is built from the program's template. The multi-column card
+// 0504054 of the same account by its КОСГУ: each article's column equals hledger by that article's
+// tag.
 
 #include "tPrintFixture.h"
 
@@ -15,16 +17,21 @@
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uReportsRegistration.h"
 #include "reports/ledger/uLedgerReportsRegistration.h"
+#include "reports/ledger/tCardValueSums.h"
 #include "reports/ledger/uR2005RepForm.h"
+#include "reports/ledger/uR2019RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 #include "reports/workbook/uTableEditorForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <array>
@@ -84,16 +91,30 @@ protected:
         tPrintFixture::TPrintSuite<B::value>::TearDown();
     }
 
-    // The cash account and its entries, written once per storage in budget mode: receipts from payers
-    // (205.31.2, КОСГУ 130) and payments to suppliers (302.34.2, КОСГУ 340) on working days of
-    // February and March 2025, a few a day, amounts that differ from day to day.
+    // The cash account and its entries of the legal entity, written once per storage in budget mode:
+    // receipts from payers (205.31.2, КОСГУ 130) and payments to suppliers (302.34.2, КОСГУ 340) on
+    // working days of February and March 2025, a few a day, amounts that differ from day to day.
     int Cash()
     {
+        static int entity = 0;
         static int cash = [this] {
             auto& host = this->Host();
-            this->EntityId = this->LegalEntity();
-            const int account = this->ChartAccount(QStringLiteral("201.34"), false, 0, QStringLiteral("ВБ"), QStringLiteral("СПРАВОЧНИК.КБК"),
-                                                   QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("1"));
+            entity = this->EntityId = this->LegalEntity();
+            // An id of its own apart from the ordinary chart's, as the budget chart's accounts have.
+            const int account = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                                            {{QStringLiteral("ID_"), 95101},
+                                             {QStringLiteral("CODE_"), QStringLiteral("201.34")},
+                                             {QStringLiteral("DESCR_"), QStringLiteral("Касса")},
+                                             {QStringLiteral("LVL_"), 2},
+                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                             {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                             {QStringLiteral("IFIN_"), QStringLiteral("ВБ")},
+                                             {QStringLiteral("ACTIVITY_"), QStringLiteral("1")},
+                                             {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
+                                             {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))}});
+            // The chart read again, as a start of the program in budget mode reads it.
+            if (account != 95101 || !host.SetBudgetMode(true))
+                return 0;
             const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
             const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
             const int income = host.BudgetArticle(QStringLiteral("130")), supplies = host.BudgetArticle(QStringLiteral("340"));
@@ -119,7 +140,26 @@ protected:
             }
             return account;
         }();
+        Entity = entity;
         return cash;
+    }
+    int Entity = 0;
+
+    // The form of a menu command on the legal entity over March 2025.
+    template <typename TForm>
+    TForm* Open(int command)
+    {
+        RunReportByNumber(nullptr, command, 0, false);
+        TForm* form = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TForm*>(w))
+                form = f;
+        if (!form)
+            return nullptr;
+        form->ctRefChoiceFrameURL->TakeFoundElement(Entity);
+        form->ctDBEditBDate->setText(QStringLiteral("01.03.2025"));
+        form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+        return form;
     }
 
     TSeen Seen;
@@ -130,21 +170,53 @@ TYPED_TEST_SUITE(CashJournalOnBudgetDocuments, Storages);
 
 }  // namespace
 
+// The multi-column card 0504054 of the cash account by its КОСГУ in the same configuration: each
+// article's column holds the opening balance, the debit and credit turnovers and the closing
+// balance hledger gives for the account's postings with that article's tag.
+TYPED_TEST(CashJournalOnBudgetDocuments, TheCardsArticleColumnsEqualHledgerByTheirTag)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const int cash = this->Cash();
+    ASSERT_NE(cash, 0);
+    auto* form = this->template Open<TR2019RepForm>(805);
+    ASSERT_NE(form, nullptr);
+    form->ctAnalitFrame->TypeAccountCode(AccountCodeById(cash).trimmed());
+    form->ApplicationEvents1Idle();
+    form->ctDBCheckBoxIsDetail[1]->setChecked(true);   // the КОСГУ's level
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    const QStringList said = this->TakeMessages();
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(form->CardTable(), nullptr);
+    ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
+    const QList<int> articles = {this->Host().BudgetArticle(QStringLiteral("130")), this->Host().BudgetArticle(QStringLiteral("340"))};
+    const auto card = CardValueSums(*form->CardTable(), articles);
+    EXPECT_EQ(card.size(), size_t(2));
+
+    const QString journal = QDir(this->Out()).filePath(QStringLiteral("budget-card.journal"));
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(journal));
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger missing";
+    QString error;
+    const QString code = QRegularExpression::escape(AccountCodeById(cash).trimmed());
+    const auto ledger = tJournalBalances::PostingsByTag(journal, QLatin1Char('^') + code + QLatin1Char('$'), QStringLiteral("a2"),
+                                                        QDate(2025, 3, 1), QDate(2025, 3, 31), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(card, ledger);
+    delete form;
+}
+
 TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHledgers)
 {
     tDocumentFixture::TBudgetMode budget(this->Host());
     ASSERT_TRUE(budget.Ok);
     const int cash = this->Cash();
     ASSERT_NE(cash, 0);
-    RunReportByNumber(nullptr, 901, 0, false);
-    TR2005RepForm* form = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TR2005RepForm*>(w))
-            form = f;
+    auto* form = this->template Open<TR2005RepForm>(901);
     ASSERT_NE(form, nullptr);
-    form->ctRefChoiceFrameURL->TakeFoundElement(this->EntityId);
-    form->ctDBEditBDate->setText(QStringLiteral("01.03.2025"));
-    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
     form->ctRefChoiceFrameAcc->TakeFoundElement(cash);
     form->ApplicationEvents1Idle();
     ASSERT_TRUE(form->cmdGetReport->isEnabled());
