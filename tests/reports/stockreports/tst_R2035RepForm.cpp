@@ -386,3 +386,39 @@ TYPED_TEST(R2035RepForm, CounterpartyAndPrintedItemFromTheDocuments)
               (QStringList{QStringLiteral("В-1|М-1|"), QStringLiteral("В-1|М-1|"), QStringLiteral("Г-1|М-1|"), QStringLiteral("К-1|М-3|"),
                            QStringLiteral("К-2|М-2|") + kept}));
 }
+
+// The budget institution's April issues in budget accounting (the accounts by their budget codes):
+// without analysis every issue, the gloves moved to the pantry among them; "Без внутреннего
+// перемещения" leaves the transfer out, "Только внутреннее перемещение" keeps it alone.
+TYPED_TEST(R2035RepForm, InternalTransfersAnalysedInBudgetAccounting)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    auto run = [this](int analysis) {
+        TR2035RepForm* form = this->Form(false, true, QStringLiteral("По номенклатуре"), QStringLiteral("01.04.2025"),
+                                         QStringLiteral("30.04.2025"), LegalEntityByCode(QStringLiteral("0092")));
+        if (!form)
+            return QStringList{QStringLiteral("no form")};
+        form->ctDBComboBoxAnalis->setCurrentIndex(analysis);
+        form->cmdGetReport->trigger();
+        QStringList rows;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+            rows << QStringList{t.GetFieldValue(QStringLiteral("_NOMNOMER_")).toString().trimmed(),
+                                t.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed(),
+                                QString::number(t.GetFieldValue(QStringLiteral("_COL_")).toDouble(), 'f', 3),
+                                QString::number(t.GetFieldValue(QStringLiteral("_SUMSC_")).toDouble(), 'f', 2)}
+                        .join(QLatin1Char('|'));
+        delete form;
+        rows.sort();
+        return rows;
+    };
+    const QStringList issued = {QStringLiteral("Б-1|БВ-1|10.000|500.00"), QStringLiteral("Б-1|БВ-2|5.000|250.00"),
+                                QStringLiteral("Б-2|БВ-1|4.000|120.00"),  QStringLiteral("Б-2|БВ-2|2.000|60.00"),
+                                QStringLiteral("Б-3|БВ-1|6.000|150.00")};
+    const QString moved = QStringLiteral("Б-3|БП-2|2.000|50.00");
+    EXPECT_EQ(run(0), Sorted(issued + QStringList{moved}));
+    EXPECT_EQ(run(1), issued);
+    EXPECT_EQ(run(2), QStringList{moved});
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+}
