@@ -126,6 +126,8 @@ void FillStockCard(TDNReport& r)
     r.ProgressCount = 0;
     TPercentStatus status(r.ProgressTotal);
     double quantity = 0, cost = 0;
+    // The card's turnovers, summed from its movement rows: the closing row carries the balance only.
+    double inQty = 0, inSum = 0, outQty = 0, outSum = 0;
     int card = 0, warehouse = 0, person = 0;
     bool first = true;
     while (!r.Broken && set.Fetch()) {
@@ -157,8 +159,13 @@ void FillStockCard(TDNReport& r)
             book.OutputSection(QStringLiteral("НаНачало"));
             quantity = Number(set, "_ECOL_");
             cost = Number(set, "_ESUMSEB_");
+            inQty = inSum = outQty = outSum = 0;
             break;
         case 1:
+            inQty += Number(set, "_DEBCOL_");
+            inSum += Number(set, "_DEBSUM_");
+            outQty += Number(set, "_CREDCOL_");
+            outSum += Number(set, "_CREDSUM_");
             quantity += Number(set, "_DEBCOL_") - Number(set, "_CREDCOL_");
             cost += Number(set, "_DEBSUM_") - Number(set, "_CREDSUM_");
             book.SetValue(QStringLiteral("Количество"), cds::Value(quantity));
@@ -166,6 +173,10 @@ void FillStockCard(TDNReport& r)
             book.OutputSection(QStringLiteral("Таблица"));
             break;
         case 2:
+            book.SetValue(QStringLiteral("ПриходКол"), cds::Value(inQty));
+            book.SetValue(QStringLiteral("ПриходСумма"), cds::Value(inSum));
+            book.SetValue(QStringLiteral("РасходКол"), cds::Value(outQty));
+            book.SetValue(QStringLiteral("РасходСумма"), cds::Value(outSum));
             book.OutputSection(QStringLiteral("НаКонец"));
             break;
         default:
@@ -314,7 +325,9 @@ void RegisterStockCards()
                                     QStringLiteral("Таблица2"), QStringLiteral("Секция_1"), QStringLiteral("Секция_2"),
                                     QStringLiteral("Секция_3"), QStringLiteral("Выдано"), QStringLiteral("Роспись")});
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА")},
-                                   {QStringLiteral("Количество"), QStringLiteral("Сумма"), QStringLiteral("Источник"), QStringLiteral("Счет"),
+                                   {QStringLiteral("Количество"), QStringLiteral("Сумма"), QStringLiteral("ПриходКол"),
+                                    QStringLiteral("ПриходСумма"), QStringLiteral("РасходКол"), QStringLiteral("РасходСумма"),
+                                    QStringLiteral("Источник"), QStringLiteral("Счет"),
                                     QStringLiteral("Исполнитель"), QStringLiteral("ИсполнительДолжность")});
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ")},
                                    {QStringLiteral("СчетДебета"), QStringLiteral("СчетКредита"), QStringLiteral("Номер_пп"), QStringLiteral("Период")});

@@ -290,7 +290,13 @@ void TR2005RepForm::AddToLine(const QDate& day, const QString& number, int type,
     if (!FByDay)
         key.push_back(cds::Value(number));
     key.push_back(cds::Value(type));
-    if (set->FindKey(key)) {
+    bool found = set->FindKey(key);
+    // An empty cash order number is kept as null: the day's line without a number is found by null.
+    if (!found && !FByDay && number.isEmpty()) {
+        key[1] = cds::Value();
+        found = set->FindKey(key);
+    }
+    if (found) {
         t.Edit();
     } else {
         t.Insert();

@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace uR2033RepForm {
 
@@ -57,12 +59,35 @@ bool Walk(TCustomReportForm& form, TDnDataSet& set, const QString& caption, F&& 
     return true;
 }
 
-QString IdList(const QList<std::pair<int, QString>>& documents)
+// The walk over the rows of a document table that belong to the documents, with the progress
+// caption; false when broken. A Firebird statement takes at most 1,500 values in a list and 64 KB of
+// text, so the rows are read a thousand documents at a time, however many the month holds.
+template <typename F>
+bool WalkDocumentRows(TCustomReportForm& form, const QString& tableKey, const QList<std::pair<int, QString>>& documents,
+                      const QString& caption, F&& each)
 {
-    QStringList ids;
-    for (const auto& d : documents)
-        ids << QString::number(d.first);
-    return ids.join(QLatin1Char(','));
+    constexpr int kChunk = 1000;
+    std::vector<std::unique_ptr<TDnDataSet>> sets;
+    int count = 0;
+    for (qsizetype first = 0; first < documents.size(); first += kChunk) {
+        QStringList ids;
+        for (qsizetype i = first; i < std::min(documents.size(), first + kChunk); ++i)
+            ids << QString::number(documents[i].first);
+        auto set = std::make_unique<TDnDataSet>(nullptr, tableKey);
+        set->AddCondition(QStringLiteral("CONNECT_ in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+        if (!set->Open())
+            throw EDnError(QStringLiteral("Таблица ") + tableKey + QStringLiteral(" не открывается."));
+        count += set->RecordCount();
+        sets.push_back(std::move(set));
+    }
+    int number = 0;
+    for (const auto& set : sets)
+        for (set->First(); !set->ctClientDataSet1->Eof(); set->ctClientDataSet1->Next()) {
+            if (!StockProgress(form, caption, ++number, count))
+                return false;
+            each(*set);
+        }
+    return true;
 }
 
 }  // namespace uR2033RepForm
@@ -276,13 +301,10 @@ bool TR2033RepForm::SelectIssueDocuments(QList<std::pair<int, QString>>& documen
     }
     if (documents.isEmpty())
         return true;
-    TDnDataSet headers(nullptr, QStringLiteral("ДОКУМЕНТ.") + kIssueKind);
-    headers.AddCondition(QStringLiteral("CONNECT_ in (") + IdList(documents) + QLatin1Char(')'));
-    if (!headers.Open())
-        throw EDnError(QStringLiteral("Документы ") + kIssueKind + QStringLiteral(" не открываются."));
     QHash<int, QString> kept;
     const int person = StockId(*p, "_IDMOL_");
-    if (!Walk(*this, headers, QStringLiteral("Обработка документов"), [&] {
+    if (!WalkDocumentRows(*this, QStringLiteral("ДОКУМЕНТ.") + kIssueKind, documents, QStringLiteral("Обработка документов"),
+                          [&](TDnDataSet& headers) {
             if (StockId(headers, "_IDMOL_") == person)
                 kept.insert(StockId(headers, "_CONNECT_"),
                             AccountText(StockId(headers, "_IDACCKS_"), StockId(headers, "_IDANL1KS_"), StockId(headers, "_IDANL2KS_")));
@@ -335,13 +357,10 @@ void TR2033RepForm::cmdGetReportExecute()
             for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
                 employees.insert(StockId(set, "_ID_"), StockText(set, "_DESCR_"));
     }
-    TDnDataSet lines(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + kIssueKind);
-    lines.AddCondition(QStringLiteral("CONNECT_ in (") + IdList(documents) + QLatin1Char(')'));
-    if (!lines.Open())
-        throw EDnError(QStringLiteral("Строки документов ") + kIssueKind + QStringLiteral(" не открываются."));
     std::map<std::pair<int, int>, TIssueRow> rows;
     QSet<int> columns;
-    if (!Walk(*this, lines, QStringLiteral("Анализ данных"), [&] {
+    if (!WalkDocumentRows(*this, QStringLiteral("ДОК.ТАБЛИЦА.") + kIssueKind, documents, QStringLiteral("Анализ данных"),
+                          [&](TDnDataSet& lines) {
             const int item = StockId(lines, "_IDNOM_");
             if (!columns.contains(item)) {
                 columns.insert(item);

@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <map>
 
 namespace tJournalBalances {
@@ -162,6 +166,48 @@ inline TBalances TopLevelPairs(const QString& engine, const QString& file, TQuer
             pairs[top(account) + QLatin1Char('_') + credit] += kopecks;
     }
     return WithoutZeros(std::move(pairs));
+}
+
+// hledger's postings of the accounts matching the pattern in roubles up to the end date, summed by the
+// value of a tag (0 for postings without it): per value the balance before the begin date, the
+// debit and the credit turnovers from it on (both positive) and the closing balance, in kopecks.
+// Empty with `error` set when hledger fails.
+inline std::map<int, std::array<qint64, 4>> PostingsByTag(const QString& file, const QString& accounts, const QString& tag,
+                                                          const QDate& begin, const QDate& end, QString* error)
+{
+    const QByteArray output =
+        Output(QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("register"), accounts, QStringLiteral("cur:RUB"),
+                                           QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
+               error);
+    std::map<int, std::array<qint64, 4>> sums;
+    if (!error->isEmpty())
+        return sums;
+    QDate date;
+    for (const QJsonValue& row : QJsonDocument::fromJson(output).array()) {
+        const QJsonArray r = row.toArray();
+        if (!r.at(0).isNull())
+            date = QDate::fromString(r.at(0).toString(), Qt::ISODate);
+        const QJsonObject posting = r.at(3).toObject();
+        int value = 0;
+        for (const QJsonValue& t : posting.value(QStringLiteral("ptags")).toArray())
+            if (t.toArray().at(0).toString() == tag)
+                value = t.toArray().at(1).toString().toInt();
+        qint64 cents = 0;
+        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
+            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                units /= 10;
+            cents += units;
+        }
+        std::array<qint64, 4>& s = sums[value];
+        if (date < begin)
+            s[0] += cents;
+        else
+            s[cents > 0 ? 1 : 2] += cents > 0 ? cents : -cents;
+        s[3] += cents;
+    }
+    return sums;
 }
 
 // One line per account, for messages.

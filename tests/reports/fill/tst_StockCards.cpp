@@ -215,11 +215,11 @@ TYPED_TEST(StockCards, IssueSheetHasAColumnPerMaterialWithItsCodeAndUnit)
     report->ReportList2 = &pairs;
     report->ReportList1 = &materials;
     report->DataSet3 = IssueTable(*report, {nails, paint, missing},
-                                  {{1, "Цех 1", {}},
-                                   {0, "Иванов И.И.", {2, 0.5, 1}},
+                                  {{0, "Иванов И.И.", {2, 0.5, 1}},
                                    {0, "Петров П.П.", {1, 0, 3}},
-                                   {2, "", {3, 0.5, 4}},
-                                   {3, "", {3, 0.5, 4}}});
+                                   {1, "", {3, 0.5, 4}},
+                                   {2, "", {12.5, 140, 2.25}},
+                                   {3, "", {37.5, 70, 9}}});
     ASSERT_TRUE(report->BuildReport(false));
     EXPECT_EQ(report->LastRoutine, QStringLiteral("FillStoresIssueSheet"));
     EXPECT_TRUE(this->TakeMessages().isEmpty());
@@ -239,11 +239,12 @@ TYPED_TEST(StockCards, IssueSheetHasAColumnPerMaterialWithItsCodeAndUnit)
         QStringLiteral("||Выдано|Выдано|Выдано"),
         QString(),
         QStringLiteral("|1|2|3|4|5"),
-        QStringLiteral("|Цех 1|0.000|0.000|0.000"),
-        QStringLiteral("2|Иванов И.И.|2.000|0.500|1.000"),
-        QStringLiteral("3|Петров П.П.|1.000|0.000|3.000"),
-        QStringLiteral("|Итого|3.000|0.500|4.000"),
-        QStringLiteral("|Всего выдано|3.000|0.500|4.000")};
+        QStringLiteral("1|Иванов И.И.|2.000|0.500|1.000"),
+        QStringLiteral("2|Петров П.П.|1.000|0.000|3.000"),
+        // the total quantity, the unit price and the amount of each material
+        QStringLiteral("|Итого выдано|3.000|0.500|4.000"),
+        QStringLiteral("|Цена|12.50|140.00|2.25"),
+        QStringLiteral("|Сумма|37.50|70.00|9.00")};
     const QStringList rows = BookRows(book, 6);
     EXPECT_EQ(rows, expected) << rows.join(QLatin1Char('\n')).toStdString();
     // the written file's second sheet

@@ -11,6 +11,7 @@
 
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/tJournalBalances.h"
+#include "tCardValueSums.h"
 #include "reports/ledger/uR2019RepForm.h"
 #include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
@@ -254,50 +255,10 @@ TYPED_TEST(R2019RepForm, EachValueColumnOfASeededYearEqualsHledgerByItsTag)
     EXPECT_EQ(this->TakeMessages(), QStringList());
     ASSERT_NE(form->CardTable(), nullptr);
     // Per value: opening, debit turnover, credit turnover, closing, in kopecks; balances debit less credit.
-    std::map<int, std::array<qint64, 4>> card, ledger;
-    TDnDataSet& t = *form->CardTable();
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
-        const int slot = type.startsWith(QLatin1Char('1')) ? 0 : type == QStringLiteral("30") ? 1 : type == QStringLiteral("50") ? 2
-                         : type.startsWith(QLatin1Char('6'))                                 ? 3 : -1;
-        if (slot < 0)
-            continue;
-        const int sign = type == QStringLiteral("12") || type == QStringLiteral("62") ? -1 : 1;
-        for (int value : values)
-            if (t.ctClientDataSet1->FindField(QStringLiteral("F") + QString::number(value)))
-                card[value][size_t(slot)] += sign * qRound64(t.GetFieldValue(QStringLiteral("_F") + QString::number(value)).toDouble() * 100);
-    }
+    std::map<int, std::array<qint64, 4>> card = CardValueSums(*form->CardTable(), values), ledger;
     QString error;
-    const QByteArray output = tJournalBalances::Output(
-        QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("^205\\.21$"), QStringLiteral("cur:RUB"),
-                                    QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
-        &error);
+    ledger = tJournalBalances::PostingsByTag(file, QStringLiteral("^205\\.21$"), QStringLiteral("a3"), begin, end, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    QDate date;
-    for (const QJsonValue& row : QJsonDocument::fromJson(output).array()) {
-        const QJsonArray r = row.toArray();
-        if (!r.at(0).isNull())
-            date = QDate::fromString(r.at(0).toString(), Qt::ISODate);
-        const QJsonObject posting = r.at(3).toObject();
-        int value = 0;
-        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
-            if (tag.toArray().at(0).toString() == QLatin1String("a3"))
-                value = tag.toArray().at(1).toString().toInt();
-        qint64 cents = 0;
-        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
-            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
-            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
-            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
-                units /= 10;
-            cents += units;
-        }
-        std::array<qint64, 4>& sums = ledger[value];
-        if (date < begin)
-            sums[0] += cents;
-        else
-            sums[cents > 0 ? 1 : 2] += cents > 0 ? cents : -cents;
-        sums[3] += cents;
-    }
     // A value with nothing in the period and no balance has no column.
     for (auto it = ledger.begin(); it != ledger.end();)
         it = it->second == std::array<qint64, 4>{} ? ledger.erase(it) : std::next(it);

@@ -2,7 +2,8 @@
 // What the tests of the stock report forms share: the documents configuration of a storage kind
 // with the program's templates (the print tests' suite), holding the demo organisation's quarter and
 // a materials fixture of its own legal entity, both written and posted through the document engine;
-// the report forms opened by their menu commands; the rows of a computed report table; the entries
+// a budget institution's materials written in budget mode; the report forms opened by their menu
+// commands; the rows of a computed report table; the entries
 // exported by the totals tool's journal writer for hledger.
 
 #include "tPrintFixture.h"
@@ -66,6 +67,10 @@ const char* const kMaterialBooks =
     "СПРАВОЧНИК.СОТРУДНИКИ\te2\tCODE=902\tDESCR=Егорова Анна\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_give\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Выдача материалов на нужды\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\tISVIDANO=1\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_give\tDESCR=Выдача материалов на нужды\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=КСчТЧ\tSHACCCT=СчТЧ\n"
+    // A third legal entity with a warehouse and its person, whose documents a test writes itself.
+    "СПРАВОЧНИК.ЮРЛИЦА\tmany\tCODE=0093\tDESCR=ООО «Склад-Сервис»\tDESCRFULL=ООО «Склад-Сервис»\tDESCRPRNT=ООО «Склад-Сервис»\n"
+    "СПРАВОЧНИК.СКЛАДЫ\tms\tCODE=41\tDESCR=Большой склад\tIDURL=@many\n"
+    "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tmp\tCODE=01\tDESCR=Никитин\tIDSCLAD=@ms\tOWNER=@ms\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_hand\tOWNER=$ТИПОВАЯ_ОПЕРАЦИЯ\tDESCR=Операция материалов вручную\tDEL=0\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_hand\tDESCR=По строке\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n";
 
@@ -118,6 +123,80 @@ const char* const kMaterialDocuments =
     "ВЫБЫТИЕ_МПЗ\tВМ-3\t2025-04-20\tOPER=@op_give\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p2\n" DN_MAT_OUT(
         "k2", "1", "250.00", "250.00", "st1", "p2");
 
+// Books and documents in the demo's text format written and posted through the document engine in
+// one transaction; the failure, named by what, if any.
+inline QString BuildFromTexts(const QByteArray& books, const QByteArray& documents, const QString& what)
+{
+    QTemporaryDir dir;
+    QFile b(dir.filePath(QStringLiteral("books.tsv"))), d(dir.filePath(QStringLiteral("documents.tsv")));
+    if (!b.open(QIODevice::WriteOnly) || !d.open(QIODevice::WriteOnly))
+        return what + QStringLiteral(": fixture files");
+    b.write(books);
+    d.write(documents);
+    b.close();
+    d.close();
+    TDemoBook book(dir.path());
+    return book.Build() ? QString() : what + QStringLiteral(": ") + book.Error;
+}
+
+// The budget materials fixture, written in budget mode: an institution of its own with two
+// warehouses and a person each, two employees and three materials kept on 105.36.2 (КБК and КОСГУ
+// its analytics). April 2025: received on 01.04 (paper 20 × 50, soap 10 × 30, gloves 10 × 25);
+// given to the employees on 03.04 (paper 10 and soap 4 to Лебедева, gloves 6 to Морозов, charged to
+// 401.20.2 КОСГУ 272) and on 17.04 (paper 5 to Морозов, soap 2 to Лебедева, charged to 109.80.2
+// КОСГУ 272); two pairs of gloves moved to the pantry on 10.04. The failure, if any.
+inline QString BuildBudgetMaterials(tDocumentsHost::TDocumentsHost& host)
+{
+    const QString kbk = QString::number(host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode()));
+    const QString stock = QString::number(host.BudgetArticle(QStringLiteral("340")));
+    const QString expense = QString::number(host.BudgetArticle(QStringLiteral("272")));
+    if (kbk == QLatin1String("0") || stock == QLatin1String("0") || expense == QLatin1String("0"))
+        return QStringLiteral("no budget configuration");
+    const QString books = QStringLiteral(
+        "СПРАВОЧНИК.ЮРЛИЦА\tbinst\tCODE=0092\tDESCR=Учреждение «Сад»\tDESCRFULL=Учреждение «Сад»\tDESCRPRNT=Учреждение «Сад»\n"
+        "СПРАВОЧНИК.СКЛАДЫ\tbs1\tCODE=31\tDESCR=Склад учреждения\tIDURL=@binst\n"
+        "СПРАВОЧНИК.СКЛАДЫ\tbs2\tCODE=32\tDESCR=Кладовая\tIDURL=@binst\n"
+        "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tbp1\tCODE=01\tDESCR=Ильин\tIDSCLAD=@bs1\tOWNER=@bs1\n"
+        "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tbp2\tCODE=01\tDESCR=Козлов\tIDSCLAD=@bs2\tOWNER=@bs2\n"
+        "СПРАВОЧНИК.СОТРУДНИКИ\tbe1\tCODE=911\tDESCR=Лебедева Мария\n"
+        "СПРАВОЧНИК.СОТРУДНИКИ\tbe2\tCODE=912\tDESCR=Морозов Иван\n"
+        "СПРАВОЧНИК.МАТЕРИАЛЫ\tbm1\tCODE=Б-1\tDESCR=Бумага\n"
+        "СПРАВОЧНИК.МАТЕРИАЛЫ\tbm2\tCODE=Б-2\tDESCR=Мыло\n"
+        "СПРАВОЧНИК.МАТЕРИАЛЫ\tbm3\tCODE=Б-3\tDESCR=Перчатки\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\tob_in\tOWNER=$ПОСТУПЛЕНИЕ_МПЗ\tDESCR=Поступление МЗ\tDEL=0\tISBUDJET=1\tREGSCLAD=Материалы\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\tob_give\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Выдача МЗ на нужды учреждения\tDEL=0\tISBUDJET=1\tREGSCLAD=Материалы"
+        "\tREGSCCT=1\tISVIDANO=1\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\tob_move\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Внутреннее перемещение МЗ\tDEL=0\tISBUDJET=1\tREGSCLAD=Материалы"
+        "\tREGSCCT=1\tISVNPER=1\n");
+    // A row of a material on the stock account: quantity, unit cost and sum, the corresponding
+    // account with its КОСГУ, and what else the row holds.
+    auto row = [&](const char* item, const char* col, const char* price, const char* sum, const QString& ks, const QString& kosgu,
+                   const QString& more) {
+        return QStringLiteral("\tIDNOM=@%1\tCOL=%2\tSUMED=%3\tSUM=%4\tSUMEDSEB=%3\tSUMSEB=%4\tSNUEDSEB=%3\tSNUSEB=%4"
+                              "\tIDACC=#105.36.2\tIDACCBS=#105.36.2\tIDANL1BS=%5\tIDANL2BS=%6\tIDACCKS=#%7\tIDANL1KS=%5\tIDANL2KS=%8%9\n")
+            .arg(QString::fromLatin1(item), QString::fromLatin1(col), QString::fromLatin1(price), QString::fromLatin1(sum), kbk, stock, ks,
+                 kosgu, more);
+    };
+    const QString at1 = QStringLiteral("\tIDSCLAD=@bs1\tIDMOL=@bp1");
+    auto give = [&](const char* item, const char* col, const char* price, const char* sum, const char* ks, const char* employee) {
+        return row(item, col, price, sum, QString::fromUtf8(ks), expense, at1 + QStringLiteral("\tIDLK=@") + QString::fromLatin1(employee));
+    };
+    const QString documents =
+        QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ\tБП-1\t2025-04-01\tOPER=@ob_in\tIDURL=@binst\tIDSCLAD=@bs1\tIDMOL=@bp1\n") +
+        row("bm1", "20", "50.00", "1000.00", QStringLiteral("302.34.2"), stock, at1) +
+        row("bm2", "10", "30.00", "300.00", QStringLiteral("302.34.2"), stock, at1) +
+        row("bm3", "10", "25.00", "250.00", QStringLiteral("302.34.2"), stock, at1) +
+        QStringLiteral("ВЫБЫТИЕ_МПЗ\tБВ-1\t2025-04-03\tOPER=@ob_give\tIDURL=@binst\tIDSCLAD=@bs1\tIDMOL=@bp1\n") +
+        give("bm1", "10", "50.00", "500.00", "401.20.2", "be1") + give("bm2", "4", "30.00", "120.00", "401.20.2", "be1") +
+        give("bm3", "6", "25.00", "150.00", "401.20.2", "be2") +
+        QStringLiteral("ВЫБЫТИЕ_МПЗ\tБП-2\t2025-04-10\tOPER=@ob_move\tIDURL=@binst\tIDSCLAD=@bs1\tIDMOL=@bp1\tIDNASCLAD=@bs2"
+                       "\tIDNAMOL=@bp2\n") +
+        row("bm3", "2", "25.00", "50.00", QStringLiteral("105.36.2"), stock, at1) +
+        QStringLiteral("ВЫБЫТИЕ_МПЗ\tБВ-2\t2025-04-17\tOPER=@ob_give\tIDURL=@binst\tIDSCLAD=@bs1\tIDMOL=@bp1\n") +
+        give("bm1", "5", "50.00", "250.00", "109.80.2", "be2") + give("bm2", "2", "30.00", "60.00", "109.80.2", "be1");
+    return BuildFromTexts(books.toUtf8(), documents.toUtf8(), QStringLiteral("budget materials"));
+}
+
 #undef DN_MAT_IN
 #undef DN_MAT_IN_ON
 #undef DN_MAT_OUT
@@ -136,7 +215,7 @@ protected:
         host.ReadRightHook = nullptr;
         host.WriteRightHook = nullptr;
         host.FullRightsHook = nullptr;
-        static QString failure = Build();
+        static QString failure = Build(host);
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         this->TakeMessages();
     }
@@ -151,24 +230,17 @@ protected:
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
     }
 
-    // The demo's quarter and the materials fixture, written once per storage; the failure, if any.
-    static QString Build()
+    // The demo's quarter, the materials fixture and the budget materials fixture, written once per
+    // storage; the failure, if any.
+    static QString Build(tDocumentsHost::TDocumentsHost& host)
     {
         TDemoBook demo(QStringLiteral(DN_SOURCE_DIR "/data/demo"));
         if (!demo.Build())
             return QStringLiteral("demo: ") + demo.Error;
-        QTemporaryDir dir;
-        QFile books(dir.filePath(QStringLiteral("books.tsv"))), documents(dir.filePath(QStringLiteral("documents.tsv")));
-        if (!books.open(QIODevice::WriteOnly) || !documents.open(QIODevice::WriteOnly))
-            return QStringLiteral("fixture files");
-        books.write(kMaterialBooks);
-        documents.write(kMaterialDocuments);
-        books.close();
-        documents.close();
-        TDemoBook materials(dir.path());
-        if (!materials.Build())
-            return QStringLiteral("materials: ") + materials.Error;
-        return QString();
+        if (const QString failure = BuildFromTexts(kMaterialBooks, kMaterialDocuments, QStringLiteral("materials")); !failure.isEmpty())
+            return failure;
+        tDocumentFixture::TBudgetMode budget(host);
+        return budget.Ok ? BuildBudgetMaterials(host) : QStringLiteral("budget mode");
     }
 
 public:

@@ -364,11 +364,205 @@ TYPED_TEST(R2031RepForm, InBudgetAccountingFixedAssetsAreOffered)
     EXPECT_FALSE(form->ctPanelSclad->isVisibleTo(form));
     EXPECT_EQ(form->AccountCodes().size(), 14);
     EXPECT_EQ(form->AccountCodes().first(), QStringLiteral("А01"));
-    // The fixture holds no fixed asset of the legal entity: the card is built empty.
-    form->cmdGetReport->trigger();
-    EXPECT_EQ(this->TakeMessages(), QStringList());
-    EXPECT_EQ(form->ReportTable->RecordCount(), 0);
     form->VidNfaButtons->button(0)->click();
     EXPECT_EQ(form->AccountCodes().size(), 17);
+    delete form;
+}
+
+namespace {
+
+// The fixed-asset fixture of budget accounting, written and posted through the document engine once
+// per storage: an institution of its own with two places and a person each; the budget chart's
+// fixed-asset group "А01" with its account "А01.2" (КБК its first analytic); the lathe (120 000),
+// the computer (60 000) and the printer (9 000) accepted in the workshop on 15.01, the printer
+// written off on 25.01; the lathe moved to the assembly place on 10.02 and revalued to 150 000 on
+// 05.03; the computer written off on 20.03. The failure, if any.
+QString BuildAssets(tDocumentsHost::TDocumentsHost& host)
+{
+    const int group = 95001, account = 95002;
+    if (host.BudgetAccount(QStringLiteral("105")) == 0)
+        return QStringLiteral("no budget chart");
+    QVariantMap head{{QStringLiteral("ID_"), group},           {QStringLiteral("CODE_"), QStringLiteral("А01")},
+                     {QStringLiteral("DESCR_"), QStringLiteral("Основные средства")},
+                     {QStringLiteral("LVL_"), 1},              {QStringLiteral("ELEMENT_"), QStringLiteral("0")},
+                     {QStringLiteral("DEL_"), QStringLiteral("0")}, {QStringLiteral("ACTIVITY_"), QStringLiteral("1")}};
+    QVariantMap leaf = head;
+    leaf.insert({{QStringLiteral("ID_"), account},
+                 {QStringLiteral("CODE_"), QStringLiteral("А01.2")},
+                 {QStringLiteral("DESCR_"), QStringLiteral("Основные средства (приносящая доход)")},
+                 {QStringLiteral("PARENT_"), group},
+                 {QStringLiteral("LVL_"), 2},
+                 {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                 {QStringLiteral("IFIN_"), QStringLiteral("ВБ")},
+                 {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))}});
+    if (host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"), head) != group
+        || host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"), leaf) != account)
+        return QStringLiteral("budget chart");
+    // The chart read again, as a start of the program in budget mode reads it.
+    if (!host.SetBudgetMode(true))
+        return host.Error;
+    const QString kbk = QString::number(host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode()));
+    const QString books = QStringLiteral(
+        "СПРАВОЧНИК.ЮРЛИЦА\tinst\tCODE=0091\tDESCR=Учреждение «Парк»\tDESCRFULL=Учреждение «Парк»\tDESCRPRNT=Учреждение «Парк»\n"
+        "СПРАВОЧНИК.ПОДР_НФА\tpl1\tCODE=21\tDESCR=Цех\n"
+        "СПРАВОЧНИК.ПОДР_НФА\tpl2\tCODE=22\tDESCR=Участок сборки\n"
+        "СПРАВОЧНИК.МОЛ_В_ПОДР_НФА\tpm1\tCODE=01\tDESCR=Жуков\tOWNER=@pl1\n"
+        "СПРАВОЧНИК.МОЛ_В_ПОДР_НФА\tpm2\tCODE=01\tDESCR=Зайцев\tOWNER=@pl2\n"
+        "СПРАВОЧНИК.ОС\ta_lathe\tCODE=ОС-01\tDESCR=Станок токарный\tINVNOM=ОС-01\tIDURL=@inst\tIDACC=#А01.2\tSROKPI=60\n"
+        "СПРАВОЧНИК.ОС\ta_pc\tCODE=ОС-02\tDESCR=Компьютер\tINVNOM=ОС-02\tIDURL=@inst\tIDACC=#А01.2\tSROKPI=36\n"
+        "СПРАВОЧНИК.ОС\ta_prn\tCODE=ОС-03\tDESCR=Принтер\tINVNOM=ОС-03\tIDURL=@inst\tIDACC=#А01.2\tSROKPI=36\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\toa_in\tOWNER=$ПРИНЯТИЕ_К_УЧЕТУ_ОС\tDESCR=Принятие к учету ОС\tDEL=0\tISBUDJET=1\tREGSCLAD=ОС\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\toa_move\tOWNER=$ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС\tDESCR=Перемещение ОС\tDEL=0\tISBUDJET=1\tREGSCLAD=ОС\tREGSCCT=1\tISVNPER=1\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\toa_reval\tOWNER=$ПЕРЕОЦЕНКА_ОС\tDESCR=Переоценка ОС\tDEL=0\tISBUDJET=1\tREGSCLAD=ОС\n"
+        "СПРАВОЧНИК.ОПЕРАЦИИ\toa_off\tOWNER=$СПИСАНИЕ_ОС\tDESCR=Списание ОС\tDEL=0\tISBUDJET=1\tREGSCLAD=ОС\n");
+    // A row of one whole asset with its values after the document.
+    auto row = [&kbk](const char* item, const char* value, const char* state, const char* more) {
+        return QStringLiteral("\tIDNOM=@%1\tCOL=1\tECOL=1\tSUMBS=%2\tSUMNUBS=%2\tSUMSE=%2\tSUMNUSE=%2\tSUMOS=%2\tSUMNUOS=%2"
+                              "\tCONDITION=%3\tSROKPI=60\tDOCDATE1=2025-01-15\tIDACCBS=#А01.2\tIDANL1BS=%4%5\n")
+            .arg(QString::fromLatin1(item), QString::fromLatin1(value), QString::fromLatin1(state), kbk, QString::fromUtf8(more));
+    };
+    const QString documents =
+        QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС\tПО-1\t2025-01-15\tOPER=@oa_in\tIDURL=@inst\tIDSCLAD=@pl1\tIDMOL=@pm1\n") +
+        row("a_lathe", "120000.00", "1", "") + row("a_pc", "60000.00", "1", "") + row("a_prn", "9000.00", "1", "") +
+        QStringLiteral("СПИСАНИЕ_ОС\tСО-1\t2025-01-25\tOPER=@oa_off\tIDURL=@inst\tIDSCLAD=@pl1\tIDMOL=@pm1\n") +
+        row("a_prn", "9000.00", "5", "\tDOCDATE5=2025-01-25") +
+        QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС\tВП-1\t2025-02-10\tOPER=@oa_move\tIDURL=@inst\tIDSCLAD=@pl1\tIDMOL=@pm1"
+                       "\tIDNASCLAD=@pl2\tIDNAMOL=@pm2\n") +
+        row("a_lathe", "120000.00", "1", "") +
+        QStringLiteral("ПЕРЕОЦЕНКА_ОС\tПЦ-1\t2025-03-05\tOPER=@oa_reval\tIDURL=@inst\tIS2003=1\n") +
+        row("a_lathe", "150000.00", "1", "\tKOEFFP=1.25\tSUM=30000.00\tIDSCLAD=@pl2\tIDMOL=@pm2") +
+        QStringLiteral("СПИСАНИЕ_ОС\tСО-2\t2025-03-20\tOPER=@oa_off\tIDURL=@inst\tIDSCLAD=@pl1\tIDMOL=@pm1\n") +
+        row("a_pc", "60000.00", "5", "\tDOCDATE5=2025-03-20");
+    return BuildFromTexts(books.toUtf8(), documents.toUtf8(), QStringLiteral("assets"));
+}
+
+// type|name|code|place|date|number|received|value|given out|value|balance|value of a fixed-asset card,
+// the place by its code.
+QStringList AssetCardRows(TDnDataSet& t)
+{
+    std::map<int, QString> places;
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"));
+    if (book.Open())
+        for (book.First(); !book.ctClientDataSet1->Eof(); book.ctClientDataSet1->Next())
+            places[RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")))] = book.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+    QStringList rows = R2031RepForm<std::false_type>::CardRows(t);
+    int i = 0;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next(), ++i) {
+        QStringList cells = rows[i].split(QLatin1Char('|'));
+        const int place = t.GetFieldValue(QStringLiteral("_IDSKLADOS_")).toInt();
+        cells.insert(3, places.count(place) ? places[place] : QString::number(place));
+        rows[i] = cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The fixture's fixed assets over February and March in budget accounting, through the menu: the
+// lathe's move closes the workshop at zero and opens the assembly place, whose revaluation is a
+// receipt of the difference; the computer's write-off gives out its value and closes at zero; the
+// printer written off before the period is not listed. The built card read back by xlrd.
+TYPED_TEST(R2031RepForm, FixedAssetCardsFollowTheirHistoryAsWorkedOutByHand)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    static const QString failure = BuildAssets(this->Host());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    TR2031RepForm* form = this->Form(2, QStringLiteral("01.02.2025"), QStringLiteral("31.03.2025"), LegalEntityByCode(QStringLiteral("0091")));
+    ASSERT_NE(form, nullptr);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_FALSE(form->Report->LastEditor.isNull());
+    const QStringList expected = {
+        QStringLiteral("0|Компьютер|ОС-02|21|||0.000|0.00|0.000|0.00|1.000|60000.00"),
+        QStringLiteral("1|Компьютер|ОС-02|21|20.03|СО-2|0.000|0.00|1.000|60000.00|0.000|0.00"),
+        QStringLiteral("2|Компьютер|ОС-02|21|||0.000|0.00|0.000|0.00|0.000|0.00"),
+        QStringLiteral("0|Станок токарный|ОС-01|21|||0.000|0.00|0.000|0.00|1.000|120000.00"),
+        QStringLiteral("1|Станок токарный|ОС-01|21|10.02|ВП-1|0.000|0.00|1.000|120000.00|0.000|0.00"),
+        QStringLiteral("2|Станок токарный|ОС-01|21|||0.000|0.00|0.000|0.00|0.000|0.00"),
+        QStringLiteral("0|Станок токарный|ОС-01|22|||0.000|0.00|0.000|0.00|0.000|0.00"),
+        QStringLiteral("1|Станок токарный|ОС-01|22|10.02|ВП-1|1.000|120000.00|0.000|0.00|0.000|0.00"),
+        QStringLiteral("1|Станок токарный|ОС-01|22|05.03|ПЦ-1|0.000|30000.00|0.000|0.00|0.000|0.00"),
+        QStringLiteral("2|Станок токарный|ОС-01|22|||0.000|0.00|0.000|0.00|1.000|150000.00"),
+    };
+    EXPECT_EQ(AssetCardRows(*form->ReportTable), expected);
+    // The opening rows carry the card's account and КБК.
+    TDnDataSet& t = *form->ReportTable;
+    const int kbk = this->Host().BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+        if (t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("0")) {
+            EXPECT_EQ(AccountCodeById(t.GetFieldValue(QStringLiteral("_IDACC_")).toInt()).trimmed(), QStringLiteral("А01.2"));
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_IDKBK_")).toInt(), kbk);
+        }
+
+    // The built card: a heading per card and place, the movements with the running balance.
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir out;
+    const QStringList xls = tReports::XlrdShownRows(editor->Book(), out.path(), 9);
+    EXPECT_EQ(xls.count(QStringLiteral("КАРТОЧКА КОЛИЧЕСТВЕННО-СУММОВОГО УЧЕТА ОСНОВНЫХ СРЕДСТВ")), 3)
+        << xls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tReports::RowsFrom(xls, QStringLiteral("Объект|Станок токарный"), 2),
+              (QStringList{QStringLiteral("Объект|Станок токарный"), QStringLiteral("Инвентарный номер|ОС-01")}));
+    QStringList movements;
+    for (const QString& row : xls)
+        if (row.contains(QStringLiteral(".2025|")) || row.startsWith(QStringLiteral("||Остаток на начало"))
+            || row.startsWith(QStringLiteral("||Обороты и остаток на конец")))
+            movements << row;
+    EXPECT_EQ(movements, (QStringList{
+                             QStringLiteral("||Остаток на начало|||||1.000|60000.00"),
+                             QStringLiteral("20.03.2025|СО-2||0.000|0.00|1.000|60000.00|0.000|0.00"),
+                             QStringLiteral("||Обороты и остаток на конец|0.000|0.00|1.000|60000.00|0.000|0.00"),
+                             QStringLiteral("||Остаток на начало|||||1.000|120000.00"),
+                             QStringLiteral("10.02.2025|ВП-1||0.000|0.00|1.000|120000.00|0.000|0.00"),
+                             QStringLiteral("||Обороты и остаток на конец|0.000|0.00|1.000|120000.00|0.000|0.00"),
+                             QStringLiteral("||Остаток на начало|||||0.000|0.00"),
+                             QStringLiteral("10.02.2025|ВП-1||1.000|120000.00|0.000|0.00|1.000|120000.00"),
+                             QStringLiteral("05.03.2025|ПЦ-1||0.000|30000.00|0.000|0.00|1.000|150000.00"),
+                             QStringLiteral("||Обороты и остаток на конец|1.000|150000.00|0.000|0.00|1.000|150000.00"),
+                         }))
+        << xls.join(QLatin1Char('\n')).toStdString();
+
+    // Only the chosen asset; another КБК gives none.
+    form->ctRefChoiceFrameOS->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ОС-02")));
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(AssetCardRows(*form->ReportTable), expected.mid(0, 3));
+    form->ctRefChoiceFrameKBK->TakeFoundElement(this->Host().BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode()));
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    delete form;
+}
+
+// The budget materials fixture's April in budget accounting: the paper and the soap given out to
+// the employees from the warehouse, the gloves partly moved to the pantry, whose card opens empty
+// and receives them; each card's opening plus its movements is its closing.
+TYPED_TEST(R2031RepForm, BudgetMaterialsCardsWithATransferAsWorkedOutByHand)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TR2031RepForm* form = this->Form(0, QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025"), LegalEntityByCode(QStringLiteral("0092")));
+    ASSERT_NE(form, nullptr);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_FALSE(form->Report->LastEditor.isNull());
+    EXPECT_EQ(this->CardRows(*form->ReportTable),
+              (QStringList{
+                  Balance(0, "Бумага", "Б-1", "0.000", "0.00"), In("Бумага", "Б-1", "01.04", "БП-1", "20.000", "1000.00"),
+                  Out("Бумага", "Б-1", "03.04", "БВ-1", "10.000", "500.00"), Out("Бумага", "Б-1", "17.04", "БВ-2", "5.000", "250.00"),
+                  Balance(2, "Бумага", "Б-1", "5.000", "250.00"),
+                  Balance(0, "Мыло", "Б-2", "0.000", "0.00"), In("Мыло", "Б-2", "01.04", "БП-1", "10.000", "300.00"),
+                  Out("Мыло", "Б-2", "03.04", "БВ-1", "4.000", "120.00"), Out("Мыло", "Б-2", "17.04", "БВ-2", "2.000", "60.00"),
+                  Balance(2, "Мыло", "Б-2", "4.000", "120.00"),
+                  Balance(0, "Перчатки", "Б-3", "0.000", "0.00"), In("Перчатки", "Б-3", "01.04", "БП-1", "10.000", "250.00"),
+                  Out("Перчатки", "Б-3", "03.04", "БВ-1", "6.000", "150.00"), Out("Перчатки", "Б-3", "10.04", "БП-2", "2.000", "50.00"),
+                  Balance(2, "Перчатки", "Б-3", "2.000", "50.00"),
+                  Balance(0, "Перчатки", "Б-3", "0.000", "0.00"), In("Перчатки", "Б-3", "10.04", "БП-2", "2.000", "50.00"),
+                  Balance(2, "Перчатки", "Б-3", "2.000", "50.00"),
+              }));
+    // The cards are on the budget chart's 105.36.2, which the budget code list reaches through "105".
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+        if (t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("0"))
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_IDACC_")).toInt(), this->Host().BudgetAccount(QStringLiteral("105.36.2")));
     delete form;
 }

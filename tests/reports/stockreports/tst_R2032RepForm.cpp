@@ -85,6 +85,10 @@ const QString kCoat = QStringLiteral("7|Халат рабочий|С-1|700.00");
 const QString kMittens = QStringLiteral("7|Рукавицы|С-2|55.00");
 const QString kHelmet = QStringLiteral("7|Каска|С-3|1200.00");
 const QString kRags = QStringLiteral("7|Ветошь|В-1|0.00");
+// The budget institution's materials, without a group and without prices.
+const QString kPaper = QStringLiteral("7|Бумага|Б-1|0.00");
+const QString kSoap = QStringLiteral("7|Мыло|Б-2|0.00");
+const QString kGloves = QStringLiteral("7|Перчатки|Б-3|0.00");
 // The demo organisation's two materials, at the top of the book.
 const QString kBoxes = QStringLiteral("7|Коробка упаковочная|М-001|0.00");
 const QString kTape = QStringLiteral("7|Лента упаковочная|М-002|0.00");
@@ -97,7 +101,7 @@ TYPED_TEST(R2032RepForm, TheTreeInOrderWithTheChosenPrices)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->ctDBEditEDate->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(this->Run(form), (QStringList{kWorkshop, kPaintsGroup, kWhite, kBlue, kFasteners, kNails, kClothes, kCoat, kMittens, kHelmet,
-                                            kRags, kBoxes, kTape}));
+                                            kPaper, kSoap, kGloves, kRags, kBoxes, kTape}));
     EXPECT_TRUE(this->Built);
     EXPECT_EQ(this->TakeMessages(), QStringList());
     // The built list read back as .xls: a category line and an item line with its position.
@@ -111,7 +115,7 @@ TYPED_TEST(R2032RepForm, TheTreeInOrderWithTheChosenPrices)
     // "Специальная 2" is the sixth price.
     form->ctDBComboBoxCostType->setCurrentIndex(5);
     const QStringList special = this->Run(form);
-    ASSERT_EQ(special.size(), 13);
+    ASSERT_EQ(special.size(), 16);
     EXPECT_EQ(special[2], QStringLiteral("7|   Краска белая|К-1|220.00"));
     form->ctDBComboBoxCostType->setCurrentIndex(0);
 
@@ -121,7 +125,8 @@ TYPED_TEST(R2032RepForm, TheTreeInOrderWithTheChosenPrices)
     form->ctDBComboBoxCost->setCurrentIndex(0);
     SetColumn(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Г-1")),
               QStringLiteral("_NOINPLIST_"), cds::Value(QStringLiteral("1")));
-    EXPECT_EQ(this->Run(form), (QStringList{kWorkshop, kPaintsGroup, kWhite, kBlue, kClothes, kCoat, kMittens, kHelmet, kRags, kBoxes, kTape}));
+    EXPECT_EQ(this->Run(form), (QStringList{kWorkshop, kPaintsGroup, kWhite, kBlue, kClothes, kCoat, kMittens, kHelmet, kPaper, kSoap, kGloves,
+                                            kRags, kBoxes, kTape}));
 
     // A chosen group lists itself and what lies below it.
     form->ctRefChoiceFrameMAT->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("М")));
@@ -137,7 +142,7 @@ TYPED_TEST(R2032RepForm, TheQuantityFilterReadsTheRegisterUpToTheDate)
     form->ctDBEditEDate->setText(QStringLiteral("01.02.2025"));
     form->ctDBComboBoxCount->setCurrentIndex(3);   // "> 0"
     // Without "Использовать регистр" the quantity filter does not apply.
-    EXPECT_EQ(this->Run(form).size(), 13);
+    EXPECT_EQ(this->Run(form).size(), 16);
     form->ctDBCheckBoxUseRegister->setChecked(true);
     // On the first of February only the working clothes received in January are held.
     EXPECT_EQ(this->Run(form), (QStringList{kClothes, kCoat, kMittens, kHelmet}));

@@ -7,7 +7,10 @@
 // a column of its own captioned with its id; the month and year controls write the whole month; a
 // person of another warehouse is cleared.
 
+#include "tBookXls.h"
 #include "tStockFormsFixture.h"
+
+#include "tIssueDocuments.h"
 
 #include "reports/stockreports/uR2033RepForm.h"
 
@@ -22,17 +25,18 @@ template <typename B>
 class R2033RepForm : public TStockFormSuite<B::value>
 {
 protected:
-    TR2033RepForm* Form(int month, int year)
+    // The form of the menu command on a month of a legal entity's warehouse and person.
+    TR2033RepForm* Form(int month, int year, const char* entity = "0090", const char* warehouse = "11", const char* person = "Антонов")
     {
         TR2033RepForm* form = this->template Open<TR2033RepForm>(605);
         if (!form)
             return nullptr;
-        form->ctRefChoiceFrameURL->TakeFoundElement(LegalEntityByCode(QStringLiteral("0090")));
+        form->ctRefChoiceFrameURL->TakeFoundElement(LegalEntityByCode(QString::fromLatin1(entity)));
         form->ctEditYear->setValue(year);
         form->ctComboBoxMonth->setCurrentIndex(month - 1);
-        form->ctRefChoiceFrameSclad->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("11")));
+        form->ctRefChoiceFrameSclad->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QString::fromLatin1(warehouse)));
         form->IdleStep();
-        form->ctRefChoiceFrameMOL->TakeFoundElement(Person(QStringLiteral("Антонов")));
+        form->ctRefChoiceFrameMOL->TakeFoundElement(Person(QString::fromUtf8(person)));
         form->IdleStep();
         return form;
     }
@@ -63,6 +67,18 @@ protected:
     }
 };
 TYPED_TEST_SUITE(R2033RepForm, Storages);
+
+// The ids of a book's rows by their name.
+QList<int> IdsOfDescr(const QString& table, const QString& name)
+{
+    QList<int> ids;
+    TDnDataSet set(nullptr, table);
+    if (set.Open())
+        for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+            if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
+                ids << RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return ids;
+}
 
 }  // namespace
 
@@ -141,4 +157,103 @@ TYPED_TEST(R2033RepForm, PeriodControlsAndThePersonOfTheWarehouse)
     form->ctRefChoiceFrameSclad->TakeFoundElement(0);
     form->IdleStep();
     EXPECT_FALSE(form->ctRefChoiceFrameMOL->isEnabled());
+}
+
+// In budget accounting over the budget materials fixture's April: the cross table and the
+// correspondences by budget account number with the КБК in front and the КОСГУ behind, as worked
+// out by hand; the moved gloves count nothing; both sheets read back by xlrd.
+TYPED_TEST(R2033RepForm, InBudgetAccountingTheCorrespondencesCarryTheBudgetCodes)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TR2033RepForm* form = this->Form(4, 2025, "0092", "31", "Ильин");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_FALSE(form->Report->LastEditor.isNull());
+    const int paper = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Б-1"));
+    const int soap = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Б-2"));
+    const int gloves = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Б-3"));
+    EXPECT_EQ(form->MaterialList(), (QStringList{QStringLiteral("Бумага=%1").arg(paper), QStringLiteral("Мыло=%1").arg(soap),
+                                                 QStringLiteral("Перчатки=%1").arg(gloves)}));
+    EXPECT_EQ(this->Cross(form), (QStringList{QStringLiteral("0|Лебедева Мария|10.00|6.00|0.00"), QStringLiteral("0|Морозов Иван|5.00|0.00|6.00"),
+                                              QStringLiteral("1||15.00|6.00|6.00"), QStringLiteral("2||50.00|30.00|25.00"),
+                                              QStringLiteral("3||750.00|180.00|150.00")}));
+    // КБК (its code without blanks) . the account's budget number . КОСГУ
+    const QString kbk = tDocumentsHost::TDocumentsHost::ExpenseCode();
+    QString stock, current, overhead;
+    TAccount a;
+    a.GetBudgetAccountNumber(this->Host().BudgetAccount(QStringLiteral("105.36.2")), 0, 0, false, stock);
+    a.GetBudgetAccountNumber(this->Host().BudgetAccount(QStringLiteral("401.20.2")), 0, 0, false, current);
+    a.GetBudgetAccountNumber(this->Host().BudgetAccount(QStringLiteral("109.80.2")), 0, 0, false, overhead);
+    ASSERT_FALSE(stock.trimmed().isEmpty());
+    const QString credit = kbk + QLatin1Char('.') + stock.trimmed() + QStringLiteral(".340");
+    EXPECT_EQ(form->CorrespondenceList(), (QStringList{kbk + QLatin1Char('.') + current.trimmed() + QStringLiteral(".272=") + credit,
+                                                       kbk + QLatin1Char('.') + overhead.trimmed() + QStringLiteral(".272=") + credit}));
+
+    // The built book: the correspondences on the first sheet, the table of issues on the second.
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir out;
+    const QStringList pairs = XlrdRows(editor->Book(), out.path(), 4, 0);
+    for (const QString& pair : form->CorrespondenceList())
+        EXPECT_TRUE(pairs.contains(pair.section(QLatin1Char('='), 0, 0) + QLatin1Char('|') + pair.section(QLatin1Char('='), 1)))
+            << pairs.join(QLatin1Char('\n')).toStdString();
+    // The material columns in order, the employees' quantities and the total, price and amount rows
+    // (xlrd's reading shows two decimals).
+    const QStringList issues = XlrdRows(editor->Book(), out.path(), 6, 1);
+    EXPECT_EQ(issues.value(0), QStringLiteral("Номер по порядку|Материальные ценности: наименование|Бумага|Мыло|Перчатки|Расписка в получении"));
+    EXPECT_EQ(tReports::RowsFrom(issues, QStringLiteral("1|Лебедева Мария|10.00|6.00|0.00")),
+              (QStringList{QStringLiteral("1|Лебедева Мария|10.00|6.00|0.00"), QStringLiteral("2|Морозов Иван|5.00|0.00|6.00"),
+                           QStringLiteral("|Итого выдано|15.00|6.00|6.00"), QStringLiteral("|Цена|50.00|30.00|25.00"),
+                           QStringLiteral("|Сумма|750.00|180.00|150.00")}))
+        << issues.join(QLatin1Char('\n')).toStdString();
+    delete form;
+}
+
+// A month of more issue documents than a Firebird statement takes in a list of values (1,500): the
+// documents are read in parts and every line is counted. The fixture's third legal entity, two
+// materials given to one employee in each of 1,600 documents.
+TYPED_TEST(R2033RepForm, AMonthOfManyDocumentsIsReadInParts)
+{
+    if (TypeParam::value)
+        GTEST_SKIP() << "the limit of a list of values is Firebird's; a dBASE folder reads the same parts";
+    auto& host = this->Host();
+    constexpr int kDocuments = 1600;
+    static const QString failure = [&host] {
+        const int entity = LegalEntityByCode(QStringLiteral("0093"));
+        const int store = IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("41"));
+        const QList<int> people = IdsOfDescr(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("Никитин"));
+        const int person = people.isEmpty() ? 0 : people[0];
+        const QList<int> giving = IdsOfDescr(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("Выдача материалов на нужды"));
+        const QList<int> employee = IdsOfDescr(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("Дмитриев Олег"));
+        const int kind = host.KindId(QStringLiteral("ВЫБЫТИЕ_МПЗ"));
+        if (entity == 0 || person == 0 || giving.size() != 1 || employee.size() != 1 || kind == 0)
+            return QStringLiteral("books");
+        // Ids of their own far above the fixture's.
+        TIssueDocumentWriter w;
+        const int stock = AccountIdByCode(QStringLiteral(" 10.01")), expense = AccountIdByCode(QStringLiteral(" 20"));
+        const int white = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("К-1"));
+        const int nails = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Г-1"));
+        for (int d = 1; d <= kDocuments; ++d) {
+            const int doc = 7000000 + d;
+            w.Document(doc, entity, QDate(2025, 6, 1 + d % 30), QStringLiteral("Н-%1").arg(d), kind, giving[0], store, person);
+            w.Line(2 * doc, doc, 1, white, employee[0], 1, 2, stock, expense);
+            w.Line(2 * doc + 1, doc, 2, nails, employee[0], 3, 2, stock, expense);
+        }
+        w.Commit();
+        return QString();
+    }();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    TR2033RepForm* form = this->Form(6, 2025, "0093", "41", "Никитин");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_FALSE(form->Report->LastEditor.isNull());
+    // Краска белая 1 and Гвозди 3 in each document: 1,600 and 4,800, at 2 each.
+    EXPECT_EQ(this->Cross(form), (QStringList{QStringLiteral("0|Дмитриев Олег|4800.00|1600.00"), QStringLiteral("1||4800.00|1600.00"),
+                                              QStringLiteral("2||2.00|2.00"), QStringLiteral("3||9600.00|3200.00")}));
+    delete form;
 }

@@ -251,3 +251,174 @@ TYPED_TEST(R2035RepForm, BadInputAndTheControlsRules)
     EXPECT_TRUE(form->Report->LastEditor.isNull());
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
 }
+
+namespace {
+
+// Columns of rows changed for a case and put back whatever the case's outcome.
+class TChangedColumns
+{
+public:
+    ~TChangedColumns()
+    {
+        for (auto it = Saved.rbegin(); it != Saved.rend(); ++it)
+            SetColumn(it->Table, it->Id, it->Key, it->Value);
+    }
+    void Set(const QString& table, int id, const QString& key, const cds::Value& value)
+    {
+        TDnDataSet set(nullptr, table);
+        set.AddCondition(QStringLiteral("ID_ = ") + QString::number(id), true);
+        if (set.Open() && set.RecordCount() == 1)
+            Saved.push_back({table, id, key, set.GetFieldValue(key)});
+        SetColumn(table, id, key, value);
+    }
+
+private:
+    struct TSaved
+    {
+        QString Table;
+        int Id;
+        QString Key;
+        cds::Value Value;
+    };
+    std::vector<TSaved> Saved;
+};
+
+// The ids of a table's rows whose column has the text.
+QList<int> IdsWhere(const QString& table, const QString& key, const QString& text)
+{
+    QList<int> ids;
+    TDnDataSet set(nullptr, table);
+    if (set.Open())
+        for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+            if (set.GetFieldValue(key).toString().trimmed() == text)
+                ids << RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return ids;
+}
+
+}  // namespace
+
+// The counterparty of a movement whose register keeps no name is read from its document in the two
+// analytic modes only: from the line when the operation holds the corresponding account per line,
+// else from the header; the item printed in the document ("Номенклатура документа") stands for the
+// register's item only when asked and the operation allows it.
+TYPED_TEST(R2035RepForm, CounterpartyAndPrintedItemFromTheDocuments)
+{
+    TChangedColumns changed;
+    const QString movements = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ");
+    const QList<int> receipt = IdsWhere(movements, QStringLiteral("_DOCNUM_"), QStringLiteral("М-1"));
+    ASSERT_EQ(receipt.size(), 3);
+    for (int id : receipt)
+        changed.Set(movements, id, QStringLiteral("_KAGNAME_"), cds::Value(QString()));
+    const QList<int> operation = IdsWhere(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("_DESCR_"), QStringLiteral("Поступление материалов"));
+    ASSERT_EQ(operation.size(), 1);
+    const QString operations = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
+
+    // number|document|counterparty of each item row of February's receipts, sorted.
+    auto run = [this](const QString& detail, bool printed) {
+        TR2035RepForm* form = this->Form(false, false, detail, QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"),
+                                         LegalEntityByCode(QStringLiteral("0090")));
+        if (!form)
+            return QStringList{QStringLiteral("no form")};
+        form->ctDBCheckBoxNomForPrint->setChecked(printed);
+        form->cmdGetReport->trigger();
+        QStringList rows;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+            if (!t.GetFieldValue(QStringLiteral("_NOMNOMER_")).toString().startsWith(QStringLiteral("Группа ")))
+                rows << QStringList{t.GetFieldValue(QStringLiteral("_NOMNOMER_")).toString().trimmed(),
+                                    t.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed(),
+                                    t.GetFieldValue(QStringLiteral("_KAG_")).toString().trimmed()}
+                            .join(QLatin1Char('|'));
+        delete form;
+        rows.sort();
+        return rows;
+    };
+    // The register keeps no counterparty's name for the receipts but for М-2's, which it keeps.
+    const QList<int> second = IdsWhere(movements, QStringLiteral("_DOCNUM_"), QStringLiteral("М-2"));
+    ASSERT_EQ(second.size(), 1);
+    const QString kept = QStringLiteral("Поставщик по регистру");
+    changed.Set(movements, second[0], QStringLiteral("_KAGNAME_"), cds::Value(kept));
+    auto received = [&kept](const QString& name) {
+        return QStringList{QStringLiteral("В-1|М-1|") + name, QStringLiteral("Г-1|М-1|") + name, QStringLiteral("К-1|М-1|") + name,
+                           QStringLiteral("К-1|М-3|") + name, QStringLiteral("К-2|М-2|") + kept};
+    };
+    // The corresponding account held per line: the line's first analytic, the supplier by code and name.
+    const QString supplier = QStringLiteral("090 ") + [] {
+        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+        book.AddCondition(QStringLiteral("ID_ = ") + QString::number(IdByCode(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("090"))), true);
+        return book.Open() ? book.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() : QString();
+    }();   // as the storage keeps it: a dBASE folder's code page has no «»
+    changed.Set(operations, operation[0], QStringLiteral("_ISCORGVIS_"), cds::Value(QStringLiteral("1")));
+    for (const char* detail : {"Аналитическая", "В разрезе корр. счетов"}) {
+        SCOPED_TRACE(detail);
+        EXPECT_EQ(run(QString::fromUtf8(detail), false), received(supplier));
+    }
+    // Outside the analytic modes an empty name stays empty.
+    EXPECT_EQ(run(QStringLiteral("По номенклатуре"), false), received(QString()));
+    // Held in the header, which has no corresponding account: none.
+    changed.Set(operations, operation[0], QStringLiteral("_ISCORGVIS_"), cds::Value(QStringLiteral("0")));
+    EXPECT_EQ(run(QStringLiteral("Аналитическая"), false), received(QString()));
+
+    // The white paint's line of М-1 printed as the rags.
+    const int rags = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("В-1"));
+    const int white = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("К-1"));
+    int line = 0;
+    {
+        TDnDataSet lines(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"));
+        ASSERT_TRUE(lines.Open());
+        for (lines.First(); !lines.ctClientDataSet1->Eof(); lines.ctClientDataSet1->Next()) {
+            if (RefIdOf(lines.GetFieldValue(QStringLiteral("_IDNOM_"))) != white)
+                continue;
+            TDnDataSet m(nullptr, movements);
+            m.AddCondition(QStringLiteral("IDDOCITEM_ = ") + QString::number(RefIdOf(lines.GetFieldValue(QStringLiteral("_ID_")))), true);
+            m.AddCondition(QStringLiteral("IDDOC_ = ") + QString::number(RefIdOf(lines.GetFieldValue(QStringLiteral("_CONNECT_")))));
+            if (m.Open() && m.RecordCount() == 1 && m.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed() == QStringLiteral("М-1"))
+                line = RefIdOf(lines.GetFieldValue(QStringLiteral("_ID_")));
+        }
+    }
+    ASSERT_NE(line, 0);
+    changed.Set(QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"), line, QStringLiteral("_IDNOMFP_"), cds::Value(rags));
+    const QStringList asRegistered = run(QStringLiteral("По номенклатуре"), true);
+    EXPECT_EQ(asRegistered, received(QString()));   // the operation does not allow it
+    changed.Set(operations, operation[0], QStringLiteral("_ISNOMFP_"), cds::Value(QStringLiteral("1")));
+    EXPECT_EQ(run(QStringLiteral("По номенклатуре"), false), asRegistered);   // not asked
+    EXPECT_EQ(run(QStringLiteral("По номенклатуре"), true),
+              (QStringList{QStringLiteral("В-1|М-1|"), QStringLiteral("В-1|М-1|"), QStringLiteral("Г-1|М-1|"), QStringLiteral("К-1|М-3|"),
+                           QStringLiteral("К-2|М-2|") + kept}));
+}
+
+// The budget institution's April issues in budget accounting (the accounts by their budget codes):
+// without analysis every issue, the gloves moved to the pantry among them; "Без внутреннего
+// перемещения" leaves the transfer out, "Только внутреннее перемещение" keeps it alone.
+TYPED_TEST(R2035RepForm, InternalTransfersAnalysedInBudgetAccounting)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    auto run = [this](int analysis) {
+        TR2035RepForm* form = this->Form(false, true, QStringLiteral("По номенклатуре"), QStringLiteral("01.04.2025"),
+                                         QStringLiteral("30.04.2025"), LegalEntityByCode(QStringLiteral("0092")));
+        if (!form)
+            return QStringList{QStringLiteral("no form")};
+        form->ctDBComboBoxAnalis->setCurrentIndex(analysis);
+        form->cmdGetReport->trigger();
+        QStringList rows;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+            rows << QStringList{t.GetFieldValue(QStringLiteral("_NOMNOMER_")).toString().trimmed(),
+                                t.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed(),
+                                QString::number(t.GetFieldValue(QStringLiteral("_COL_")).toDouble(), 'f', 3),
+                                QString::number(t.GetFieldValue(QStringLiteral("_SUMSC_")).toDouble(), 'f', 2)}
+                        .join(QLatin1Char('|'));
+        delete form;
+        rows.sort();
+        return rows;
+    };
+    const QStringList issued = {QStringLiteral("Б-1|БВ-1|10.000|500.00"), QStringLiteral("Б-1|БВ-2|5.000|250.00"),
+                                QStringLiteral("Б-2|БВ-1|4.000|120.00"),  QStringLiteral("Б-2|БВ-2|2.000|60.00"),
+                                QStringLiteral("Б-3|БВ-1|6.000|150.00")};
+    const QString moved = QStringLiteral("Б-3|БП-2|2.000|50.00");
+    EXPECT_EQ(run(0), Sorted(issued + QStringList{moved}));
+    EXPECT_EQ(run(1), issued);
+    EXPECT_EQ(run(2), QStringList{moved});
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+}

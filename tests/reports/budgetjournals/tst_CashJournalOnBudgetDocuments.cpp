@@ -1,0 +1,272 @@
+// The journal of operations on the cash account in a budget institution's own configuration, on
+// both storages: the documents configuration in budget mode with its budget chart (the cash account
+// "201.34" kept by КБК and КОСГУ beside the chart's settlement accounts), two months of cash
+// received from payers and paid to suppliers posted into the bookkeeping totals, the journal opened
+// by its menu command. One line per day however many entries it holds; each day's debit and credit
+// totals, the opening and closing balances and the turnover it hands to the fill equal hledger's over
+// the exported entries; the journal is built from the program's template. The multi-column card
+// 0504054 of the same account by its КОСГУ: each article's column equals hledger by that article's
+// tag.
+
+#include "tPrintFixture.h"
+
+#include "core/references/uAccount.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
+#include "reports/fill/uCashJournals.h"
+#include "reports/fill/uDNReport.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/ledger/uLedgerReportsRegistration.h"
+#include "reports/ledger/tCardValueSums.h"
+#include "reports/ledger/uR2005RepForm.h"
+#include "reports/ledger/uR2019RepForm.h"
+#include "reports/workbook/uFormReportFactory.h"
+#include "reports/workbook/uTableEditorForm.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <array>
+
+namespace {
+
+// What the fill step got: a line per day (date, debit and credit totals) and the six journal sums.
+struct TSeen
+{
+    int Runs = 0;
+    std::vector<std::tuple<QDate, qint64, qint64>> Days;
+    std::array<double, 6> Sums{};
+};
+
+qint64 Kopecks(double v)
+{
+    return qRound64(v * 100);
+}
+
+template <typename B>
+class CashJournalOnBudgetDocuments : public tPrintFixture::TPrintSuite<B::value>
+{
+protected:
+    void SetUp() override
+    {
+        tPrintFixture::TPrintSuite<B::value>::SetUp();
+        RegisterReports();
+        RegisterLedgerReports();
+        TTableEditorForm::Register();
+        auto& host = this->Host();
+        host.ReadRightHook = nullptr;
+        host.WriteRightHook = nullptr;
+        host.FullRightsHook = nullptr;
+        TDNReport::RegisterFillRoutine(QStringLiteral("FillCashOperationsJournal"), [this](TDNReport& r) {
+            ++Seen.Runs;
+            Seen.Sums = {r.OpeningBalance, r.OpeningBalanceCur, r.ClosingBalance, r.ClosingBalanceCur, r.Turnover, r.TurnoverCur};
+            Seen.Days.clear();
+            TDnDataSet& t = *r.MainDataSet;
+            for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+                Seen.Days.emplace_back(t.GetFieldValue(QStringLiteral("_DOCDATE")).toDate(), Kopecks(t.GetFieldValue(QStringLiteral("_DITOG")).toDouble()),
+                                       Kopecks(t.GetFieldValue(QStringLiteral("_CITOG")).toDouble()));
+            }
+            FillCashOperationsJournal(r);
+        });
+    }
+    void TearDown() override
+    {
+        RegisterCashJournals();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TCustomReportForm*>(w))
+                delete w;
+        FormReportFactory().FallbackCreator = nullptr;
+        for (const char* form : {"TR2005RepForm", "TR2006RepForm", "TR2016RepForm", "TR2018RepForm", "TR2019RepForm"})
+            FormReportFactory().Register(QString::fromLatin1(form), {});
+        RegisterObjectKind(QStringLiteral("TDNReport"), {});
+        MDIFormFactory().Register(QStringLiteral("TTableEditorForm"), {});
+        tPrintFixture::TPrintSuite<B::value>::TearDown();
+    }
+
+    // The cash account and its entries of the legal entity, written once per storage in budget mode:
+    // receipts from payers (205.31.2, КОСГУ 130) and payments to suppliers (302.34.2, КОСГУ 340) on
+    // working days of February and March 2025, a few a day, amounts that differ from day to day.
+    int Cash()
+    {
+        static int entity = 0;
+        static int cash = [this] {
+            auto& host = this->Host();
+            entity = this->EntityId = this->LegalEntity();
+            // An id of its own apart from the ordinary chart's, as the budget chart's accounts have.
+            const int account = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                                            {{QStringLiteral("ID_"), 95101},
+                                             {QStringLiteral("CODE_"), QStringLiteral("201.34")},
+                                             {QStringLiteral("DESCR_"), QStringLiteral("Касса")},
+                                             {QStringLiteral("LVL_"), 2},
+                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                             {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                             {QStringLiteral("IFIN_"), QStringLiteral("ВБ")},
+                                             {QStringLiteral("ACTIVITY_"), QStringLiteral("1")},
+                                             {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
+                                             {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))}});
+            // The chart read again, as a start of the program in budget mode reads it.
+            if (account != 95101 || !host.SetBudgetMode(true))
+                return 0;
+            const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+            const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+            const int income = host.BudgetArticle(QStringLiteral("130")), supplies = host.BudgetArticle(QStringLiteral("340"));
+            const int payers = host.BudgetAccount(QStringLiteral("205.31.2")), suppliers = host.BudgetAccount(QStringLiteral("302.34.2"));
+            int n = 0;
+            for (QDate d(2025, 2, 3); d <= QDate(2025, 3, 28); d = d.addDays(1)) {
+                if (d.dayOfWeek() > 5)
+                    continue;
+                for (int k = 0; k < 1 + d.day() % 3; ++k, ++n) {
+                    const bool in = (n % 3) != 2;
+                    const double amount = 1000 + (n * 137) % 5000 + (n % 7) * 0.25;
+                    this->PostedEntry({{QStringLiteral("DOCDATE_"), d},
+                                       {QStringLiteral("DOCNUM_"), QString::number(n + 1)},
+                                       {QStringLiteral("IDACCDT_"), in ? account : suppliers},
+                                       {QStringLiteral("IDANL1DT_"), in ? kbk : expense},
+                                       {QStringLiteral("IDANL2DT_"), in ? income : supplies},
+                                       {QStringLiteral("IDACCCT_"), in ? payers : account},
+                                       {QStringLiteral("IDANL1CT_"), in ? kbk : expense},
+                                       {QStringLiteral("IDANL2CT_"), in ? income : supplies},
+                                       {QStringLiteral("SUM_"), amount},
+                                       {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}});
+                }
+            }
+            return account;
+        }();
+        Entity = entity;
+        return cash;
+    }
+    int Entity = 0;
+
+    // The form of a menu command on the legal entity over March 2025.
+    template <typename TForm>
+    TForm* Open(int command)
+    {
+        RunReportByNumber(nullptr, command, 0, false);
+        TForm* form = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TForm*>(w))
+                form = f;
+        if (!form)
+            return nullptr;
+        form->ctRefChoiceFrameURL->TakeFoundElement(Entity);
+        form->ctDBEditBDate->setText(QStringLiteral("01.03.2025"));
+        form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+        return form;
+    }
+
+    TSeen Seen;
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+TYPED_TEST_SUITE(CashJournalOnBudgetDocuments, Storages);
+
+}  // namespace
+
+// The multi-column card 0504054 of the cash account by its КОСГУ in the same configuration: each
+// article's column holds the opening balance, the debit and credit turnovers and the closing
+// balance hledger gives for the account's postings with that article's tag.
+TYPED_TEST(CashJournalOnBudgetDocuments, TheCardsArticleColumnsEqualHledgerByTheirTag)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const int cash = this->Cash();
+    ASSERT_NE(cash, 0);
+    auto* form = this->template Open<TR2019RepForm>(805);
+    ASSERT_NE(form, nullptr);
+    form->ctAnalitFrame->TypeAccountCode(AccountCodeById(cash).trimmed());
+    form->ApplicationEvents1Idle();
+    form->ctDBCheckBoxIsDetail[1]->setChecked(true);   // the КОСГУ's level
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    const QStringList said = this->TakeMessages();
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(form->CardTable(), nullptr);
+    ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
+    const QList<int> articles = {this->Host().BudgetArticle(QStringLiteral("130")), this->Host().BudgetArticle(QStringLiteral("340"))};
+    const auto card = CardValueSums(*form->CardTable(), articles);
+    EXPECT_EQ(card.size(), size_t(2));
+
+    const QString journal = QDir(this->Out()).filePath(QStringLiteral("budget-card.journal"));
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(journal));
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger missing";
+    QString error;
+    const QString code = QRegularExpression::escape(AccountCodeById(cash).trimmed());
+    const auto ledger = tJournalBalances::PostingsByTag(journal, QLatin1Char('^') + code + QLatin1Char('$'), QStringLiteral("a2"),
+                                                        QDate(2025, 3, 1), QDate(2025, 3, 31), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(card, ledger);
+    delete form;
+}
+
+TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHledgers)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const int cash = this->Cash();
+    ASSERT_NE(cash, 0);
+    auto* form = this->template Open<TR2005RepForm>(901);
+    ASSERT_NE(form, nullptr);
+    form->ctRefChoiceFrameAcc->TakeFoundElement(cash);
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->cmdGetReport->isEnabled());
+    form->cmdGetReport->trigger();
+    const QStringList said = this->TakeMessages();
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(this->Seen.Runs, 1);
+    // The journal built from the program's template in its window.
+    ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
+    ASSERT_FALSE(this->Seen.Days.empty());
+
+    QDir out(this->Out());
+    TLedgerJournalExport exporter;
+    const QString journal = out.filePath(QStringLiteral("budget-cash.journal"));
+    ASSERT_TRUE(exporter.WriteFile(journal));
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger missing";
+    const QString code = AccountCodeById(cash).trimmed();
+    auto hledger = [&](const QDate& begin, const QDate& end, int side) {
+        tJournalBalances::TQuery q;
+        q.Begin = begin;
+        q.End = end;
+        q.Side = side;
+        QString error;
+        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto it = b.find(code);
+        return it == b.end() ? qint64(0) : it->second;
+    };
+    // One line per day, however many entries without a cash order number it holds; each day's
+    // totals are hledger's debit and credit of the day, and together the month's.
+    QSet<QDate> seen;
+    qint64 debits = 0, credits = 0;
+    for (const auto& [day, debit, credit] : this->Seen.Days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_FALSE(seen.contains(day));
+        seen.insert(day);
+        EXPECT_EQ(debit, hledger(day, day.addDays(1), 1));
+        EXPECT_EQ(credit, -hledger(day, day.addDays(1), -1));
+        debits += debit;
+        credits += credit;
+    }
+    EXPECT_EQ(debits, hledger(QDate(2025, 3, 1), QDate(2025, 4, 1), 1));
+    EXPECT_EQ(credits, -hledger(QDate(2025, 3, 1), QDate(2025, 4, 1), -1));
+    // The opening balance is February's, the closing one February's and March's; the turnover is
+    // March's credit.
+    const qint64 opening = hledger(QDate(), QDate(2025, 3, 1), 0), closing = hledger(QDate(), QDate(2025, 4, 1), 0);
+    EXPECT_NE(opening, 0);
+    EXPECT_EQ(Kopecks(this->Seen.Sums[0]), opening);
+    EXPECT_EQ(Kopecks(this->Seen.Sums[2]), closing);
+    EXPECT_EQ(Kopecks(this->Seen.Sums[4]), -hledger(QDate(2025, 3, 1), QDate(2025, 4, 1), -1));
+    delete form;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The value columns of a built multi-column card 0504054 summed as hledger sums an account's postings
+// by a tag: per value the opening balance (lines "11", less "12"), the debit turnover ("30"), the
+// credit turnover ("50") and the closing balance (lines "61", less "62"), in kopecks.
+
+#include "core/data/uDnDataSet.h"
+
+#include <QList>
+
+#include <array>
+#include <map>
+
+inline std::map<int, std::array<qint64, 4>> CardValueSums(TDnDataSet& card, const QList<int>& values)
+{
+    std::map<int, std::array<qint64, 4>> sums;
+    for (card.First(); !card.ctClientDataSet1->Eof(); card.Next()) {
+        const QString type = card.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
+        const int slot = type.startsWith(QLatin1Char('1')) ? 0 : type == QStringLiteral("30") ? 1 : type == QStringLiteral("50") ? 2
+                         : type.startsWith(QLatin1Char('6'))                                 ? 3 : -1;
+        if (slot < 0)
+            continue;
+        const int sign = type == QStringLiteral("12") || type == QStringLiteral("62") ? -1 : 1;
+        for (int value : values)
+            if (card.ctClientDataSet1->FindField(QStringLiteral("F") + QString::number(value)))
+                sums[value][size_t(slot)] += sign * qRound64(card.GetFieldValue(QStringLiteral("_F") + QString::number(value)).toDouble() * 100);
+    }
+    return sums;
+}
