@@ -7,6 +7,7 @@
 #include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
+#include "reports/stockreports/uR2062RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterStockReports()
@@ -18,4 +19,5 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2035RepForm>("TR2035RepForm");
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
+    RegisterReportFormClass<TR2062RepForm>("TR2062RepForm");
 }

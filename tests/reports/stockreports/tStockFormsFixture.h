@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -140,7 +142,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2062RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -274,19 +276,41 @@ inline QString ExportJournal(const QString& folder)
     return exporter.WriteFile(file) ? file : QString();
 }
 
-// The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
-// entries, in [begin, end), of one side (0 both).
-inline qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
+// The kopecks of hledger's balance of an account and the accounts under it (debit positive) over
+// the exported entries, in [begin, end), of one side (0 both).
+inline qint64 HledgerAccount(const QString& journal, const QString& account, const QDate& begin, const QDate& end, int side,
+                             QString* error)
 {
     qint64 sum = 0;
     tJournalBalances::TQuery q;
     q.Begin = begin;
     q.End = end;
     q.Side = side;
-    for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
-        if (account == QStringLiteral("41") || account.startsWith(QStringLiteral("41.")))
+    for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+        if (name == account || name.startsWith(account + QLatin1Char('.')))
             sum += kopecks;
     return sum;
+}
+
+// The same of 41, the goods.
+inline qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
+{
+    return HledgerAccount(journal, QStringLiteral("41"), begin, end, side, error);
+}
+
+// Saves a form at one size with its built sheet beside it at another, as one picture.
+inline bool SaveFormWithSheet(QWidget* form, QWidget* sheet, const QSize& formSize, const QSize& sheetSize, const QString& file)
+{
+    form->resize(formSize);
+    sheet->resize(sheetSize);
+    const QPixmap left = form->grab(), right = sheet->grab();
+    QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(left.width(), 0, right);
+    painter.end();
+    return both.save(file);
 }
 
 }  // namespace tStockForms
