@@ -20,6 +20,7 @@
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
+#include <QPushButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>

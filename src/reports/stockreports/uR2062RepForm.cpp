@@ -1,6 +1,7 @@
 #include "reports/stockreports/uR2062RepForm.h"
 
 #include "reports/stockreports/uAssetCards.h"
+#include "reports/stockreports/uAssetLevelControls.h"
 #include "reports/stockreports/uStockFormControls.h"
 #include "reports/stockreports/uStockRegisterRun.h"
 
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -25,52 +27,11 @@ namespace uR2062RepForm {
 
 const QString kBalanceKey = QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОС");
 
-// The grouping levels from the top: panel, frame, caption, element field, book, the flag fields of
-// "Не учитывать" and "Фильтр", and the names of their check boxes.
-struct TLevel
-{
-    QFrame* TR2062RepForm::*Panel;
-    TRefChoiceFrame* TR2062RepForm::*Frame;
-    const char* PanelName;
-    const char* FrameName;
-    const char* Caption;
-    const char* Field;
-    const char* Book;
-    bool Groups;
-    const char* NoKey;
-    const char* FilterKey;
-    const char* NoName;
-    const char* FilterName;
-};
-const TLevel kLevels[6] = {
-    {&TR2062RepForm::ctPanelAcc, &TR2062RepForm::ctRefChoiceFrameAcc, "ctPanelAcc", "ctRefChoiceFrameAcc", "Счет:", "IDACC_",
-     "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", true, "_ISNOACC_", "_ISFLTRACC_", "ctDBCheckBoxNoAcc", "ctDBCheckBoxFltrAcc"},
-    {&TR2062RepForm::ctPanelKBK, &TR2062RepForm::ctRefChoiceFrameKBK, "ctPanelKBK", "ctRefChoiceFrameKBK", "КБК:", "IDKBK_",
-     "СПРАВОЧНИК.КБК", false, "_ISNOKBK_", "_ISFLTRKBK_", "ctDBCheckBoxNoKBK", "ctDBCheckBoxFltrKBK"},
-    {&TR2062RepForm::ctPanelOKOF, &TR2062RepForm::ctRefChoiceFrameOKOF, "ctPanelOKOF", "ctRefChoiceFrameOKOF", "ОКОФ:", "IDOKOF_",
-     "СПРАВОЧНИК.ОКОФ", true, "_ISNOOKOF_", "_ISFLTROKO_", "ctDBCheckBoxNoOKOF", "ctDBCheckBoxFltrOKOF"},
-    {&TR2062RepForm::ctPanelSclad, &TR2062RepForm::ctRefChoiceFrameSclad, "ctPanelSclad", "ctRefChoiceFrameSclad", "Склад:",
-     "IDSCLAD_", "СПРАВОЧНИК.ПОДР_НФА", false, "_ISNOSCLAD_", "_ISFLTRSCL_", "ctDBCheckBoxNoSclad", "ctDBCheckBoxFltrSclad"},
-    {&TR2062RepForm::ctPanelMol, &TR2062RepForm::ctRefChoiceFrameMOL, "ctPanelMol", "ctRefChoiceFrameMOL", "МОЛ:", "IDMOL_",
-     "СПРАВОЧНИК.МОЛ_В_ПОДР_НФА", false, "_ISNOMOL_", "_ISFLTRMOL_", "ctDBCheckBoxNoMol", "ctDBCheckBoxFltrMol"},
-    {&TR2062RepForm::ctPanelNom, &TR2062RepForm::ctRefChoiceFrameNom, "ctPanelNom", "ctRefChoiceFrameNom", "ОС:", "IDNOM_",
-     "СПРАВОЧНИК.ОС", true, "_ISNOOS_", "_ISFLTRNOM_", "ctDBCheckBoxNoNom", "ctDBCheckBoxFltrNom"},
-};
-const int kColumnWidth = 90;
-
-QCheckBox* NewFlag(QWidget* parent, const char* name, const QString& text = QString())
+QCheckBox* NewFlag(QWidget* parent, const char* name, const QString& text)
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
-}
-
-QLabel* NewColumnLabel(QWidget* parent, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFixedWidth(kColumnWidth);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
 }
 
 double ParamNumber(TDnDataSet* record, const char* key)
@@ -105,49 +66,22 @@ TR2062RepForm::TR2062RepForm(const TMDIFormParams& params, QWidget* parent) : TC
     const bool budget = ShellServices()->BudgetMode();
     FBalanceStatement = Report && Report->ReportKey == kBalanceKey;
 
-    // The header strip: the columns' captions and "Забаланс".
-    ctPanelLabel = NewStockPanel(ctPanelMain, "ctPanelLabel");
-    delete ctPanelLabel->layout();
-    auto* head = new QHBoxLayout(ctPanelLabel);
-    head->setContentsMargins(0, 0, 0, 0);
+    Levels.Build(*this, 6);
+    ctPanelLabel = Levels.Header;
     ctDBCheckBoxIsNoBalans = NewFlag(ctPanelLabel, "ctDBCheckBoxIsNoBalans", QStringLiteral("Забаланс"));
-    head->addWidget(ctDBCheckBoxIsNoBalans);
-    head->addStretch(1);
-    for (const char* caption : {"Не учитывать", "Фильтр", "Группы"})
-        head->addWidget(NewColumnLabel(ctPanelLabel, QString::fromUtf8(caption)));
-
-    for (int i = 0; i < 6; ++i) {
-        const TLevel& lv = kLevels[i];
-        auto* panel = new QFrame(ctPanelMain);
-        panel->setObjectName(QString::fromLatin1(lv.PanelName));
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        this->*lv.Panel = panel;
-        TRefChoiceFrame* frame = NewStockChoiceFrame(*this, panel, lv.FrameName, QString::fromUtf8(lv.Caption),
-                                                     QString::fromLatin1(lv.Field), QString::fromUtf8(lv.Book), lv.Groups);
-        this->*lv.Frame = frame;
-        frame->ctLabel->setFixedWidth(52);
-        row->addWidget(frame, 1);
-        NoBoxes[i] = NewFlag(panel, lv.NoName);
-        FilterBoxes[i] = NewFlag(panel, lv.FilterName);
-        for (QCheckBox* box : {NoBoxes[i], FilterBoxes[i]}) {
-            auto* cell = new QFrame(panel);
-            cell->setFixedWidth(kColumnWidth);
-            auto* c = new QHBoxLayout(cell);
-            c->setContentsMargins(0, 0, 0, 0);
-            c->addWidget(box, 0, Qt::AlignCenter);
-            row->addWidget(cell);
-        }
-        auto* last = new QFrame(panel);
-        last->setFixedWidth(kColumnWidth);
-        auto* c = new QHBoxLayout(last);
-        c->setContentsMargins(0, 0, 0, 0);
-        if (i == 2) {
-            ctDBCheckBoxGrOKOF = NewFlag(last, "ctDBCheckBoxGrOKOF");
-            c->addWidget(ctDBCheckBoxGrOKOF, 0, Qt::AlignCenter);
-        }
-        row->addWidget(last);
-    }
+    Levels.HeaderLayout->insertWidget(0, ctDBCheckBoxIsNoBalans);
+    ctPanelAcc = Levels.Panels[0];
+    ctPanelKBK = Levels.Panels[1];
+    ctPanelOKOF = Levels.Panels[2];
+    ctPanelSclad = Levels.Panels[3];
+    ctPanelMol = Levels.Panels[4];
+    ctPanelNom = Levels.Panels[5];
+    ctRefChoiceFrameAcc = Levels.Frames[0];
+    ctRefChoiceFrameKBK = Levels.Frames[1];
+    ctRefChoiceFrameOKOF = Levels.Frames[2];
+    ctRefChoiceFrameSclad = Levels.Frames[3];
+    ctRefChoiceFrameMOL = Levels.Frames[4];
+    ctRefChoiceFrameNom = Levels.Frames[5];
 
     ctGroupBoxSum = new QGroupBox(QStringLiteral(" Балансовая стоимость "), ctPanelMain);
     ctGroupBoxSum->setObjectName(QStringLiteral("ctGroupBoxSum"));
@@ -168,27 +102,15 @@ TR2062RepForm::TR2062RepForm(const TMDIFormParams& params, QWidget* parent) : TC
     sum->addWidget(ctDBCheckBoxFltrSum);
 
     if (main) {
-        main->addWidget(ctPanelLabel);
-        for (const TLevel& lv : kLevels)
-            main->addWidget(this->*lv.Panel);
         main->addWidget(ctGroupBoxSum);
         main->addStretch(1);
     }
     ctPanelUA->hide();
-    ctPanelKBK->setVisible(budget);
     ctBitBtnReset->hide();
     ctBitBtnConditions->hide();
     ctGroupBoxSum->setVisible(FBalanceStatement);
-    if (FBalanceStatement) {
-        // One date: the first caption becomes "На", the end date goes.
-        for (QLabel* label : ctPanelDate->findChildren<QLabel*>()) {
-            if (label->text() == QStringLiteral("Период с"))
-                label->setText(QStringLiteral("На"));
-            else if (label->text() == QStringLiteral("по"))
-                label->hide();
-        }
-        ctDBEditEDate->hide();
-    }
+    if (FBalanceStatement)
+        ShowAssetStartDateOnly(*this);
     if (budget && ParamRecordReady(ParamRecord))
         ctRefChoiceFrameAcc->IFin = ParamText(ParamRecord, QStringLiteral("_IFIN_"));
     LoadOwnControls();
@@ -215,12 +137,7 @@ TR2062RepForm::~TR2062RepForm()
 
 QList<TParamCheckBox> TR2062RepForm::FlagBoxes()
 {
-    QList<TParamCheckBox> boxes;
-    for (int i = 0; i < 6; ++i) {
-        boxes.push_back({NoBoxes[i], QString::fromLatin1(kLevels[i].NoKey)});
-        boxes.push_back({FilterBoxes[i], QString::fromLatin1(kLevels[i].FilterKey)});
-    }
-    boxes.push_back({ctDBCheckBoxGrOKOF, QStringLiteral("_ISGROKOF_")});
+    QList<TParamCheckBox> boxes = Levels.FlagBoxes();
     boxes.push_back({ctDBCheckBoxIsNoBalans, QStringLiteral("_ISNOBALAN_")});
     boxes.push_back({ctDBCheckBoxFltrSum, QStringLiteral("_ISFLTRSUM_")});
     return boxes;
@@ -254,11 +171,7 @@ void TR2062RepForm::StoreOwnControls()
 
 bool TR2062RepForm::EveryLevelLeftOut()
 {
-    const bool budget = ShellServices()->BudgetMode();
-    for (int i = 0; i < 6; ++i)
-        if (!NoBoxes[i]->isChecked() && (i != 1 || budget))
-            return false;
-    return true;
+    return Levels.EveryLevelLeftOut(ShellServices()->BudgetMode());
 }
 
 void TR2062RepForm::ApplicationEvents1Idle()
@@ -294,16 +207,12 @@ void TR2062RepForm::ctDBComboBoxIFinChange()
 
 void TR2062RepForm::ctRefChoiceFrameScladctDBEditEnter()
 {
-    const int entity = ParamRecordReady(ParamRecord) ? StockId(*ParamRecord, "_IDURL_") : 0;
-    if (ctRefChoiceFrameSclad->Reference)
-        ctRefChoiceFrameSclad->Reference->SetOwnerFilter(entity != 0 ? entity : -99);
+    FilterAssetDepartments(ParamRecord, ctRefChoiceFrameSclad);
 }
 
 void TR2062RepForm::ctRefChoiceFrameMOLEnter()
 {
-    const int department = ParamRecordReady(ParamRecord) ? StockId(*ParamRecord, "_IDSCLAD_") : 0;
-    if (ctRefChoiceFrameMOL->Reference)
-        ctRefChoiceFrameMOL->Reference->SetOwnerFilter(department != 0 ? department : -99);
+    FilterAssetPersons(ParamRecord, ctRefChoiceFrameMOL);
 }
 
 void TR2062RepForm::cmdGetReportClick()
@@ -316,27 +225,22 @@ TR2062RepForm::TRun TR2062RepForm::RunSettings()
     TRun r;
     TDnDataSet& p = *ParamRecord;
     auto flag = [&p](const char* key) { return StockText(p, key) == QStringLiteral("1"); };
-    const bool budget = ShellServices()->BudgetMode();
-    for (int i = 0; i < 6; ++i)
-        r.Sheet.Levels[i] = !flag(kLevels[i].NoKey) && (i != 1 || budget);
-    auto filter = [&](int level) {
-        return r.Sheet.Levels[level] && flag(kLevels[level].FilterKey) ? StockId(p, QByteArray("_").append(kLevels[level].Field).constData()) : 0;
-    };
-    r.OkofByGroup = r.Sheet.Levels[2] && flag("_ISGROKOF_");
+    const TAssetLevelSettings levels = ReadAssetLevelSettings(p, 6, ShellServices()->BudgetMode());
+    r.Sheet.Levels = levels.Levels;
+    r.OkofByGroup = levels.OkofByGroup;
     r.Sheet.OffBalance = flag("_ISNOBALAN_");
+    // The account filter holds whether or not the account level is grouped.
     r.AccountFilter = flag("_ISFLTRACC_") ? StockId(p, "_IDACC_") : 0;
-    if (r.AccountFilter != 0) {
-        const QList<int> ids = StockAccountIds(StockAccountIdList(r.AccountFilter, {}));
-        r.FilterAccounts = QSet<int>(ids.begin(), ids.end());
-    }
-    r.KbkFilter = filter(1);
-    r.OkofFilter = filter(2);
-    r.Sheet.DepartmentFilter = filter(3);
-    r.Sheet.PersonFilter = filter(4);
-    r.AssetFilter = filter(5);
+    if (r.AccountFilter != 0)
+        r.FilterAccounts = AssetAccountTree(r.AccountFilter);
+    r.KbkFilter = levels.Filters[1];
+    r.OkofFilter = levels.Filters[2];
+    r.Sheet.DepartmentFilter = levels.Filters[3];
+    r.Sheet.PersonFilter = levels.Filters[4];
+    r.AssetFilter = levels.Filters[5];
+    r.LegalEntity = levels.LegalEntity;
+    r.Ifin = levels.Ifin;
     r.Sheet.BalanceStatement = FBalanceStatement;
-    r.LegalEntity = StockId(p, "_IDURL_");
-    r.Ifin = StockText(p, "_IFIN_");
     r.SumRange = FBalanceStatement && flag("_ISFLTRSUM_");
     r.SumMin = StockNumber(p, "_SUMMIN_");
     r.SumMax = StockNumber(p, "_SUMMAX_");

@@ -11,6 +11,7 @@
 
 #include "reports/workbook/uCustomReportForm.h"
 
+#include "reports/stockreports/uAssetLevelControls.h"
 #include "reports/stockreports/uAssetSheetRows.h"
 
 #include <QDate>
@@ -49,10 +50,8 @@ public:
     TRefChoiceFrame* ctRefChoiceFrameSclad = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameMOL = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameNom = nullptr;
-    // "Не учитывать" and "Фильтр" of each level from the top, "Группы" of the classifier level.
-    std::array<QCheckBox*, 6> NoBoxes{};
-    std::array<QCheckBox*, 6> FilterBoxes{};
-    QCheckBox* ctDBCheckBoxGrOKOF = nullptr;
+    // The level panels with "Не учитывать", "Фильтр" and "Группы".
+    TAssetLevelControls Levels;
     QGroupBox* ctGroupBoxSum = nullptr;
     QLineEdit* ctDBEditSumMin = nullptr;
     QLineEdit* ctDBEditSumMax = nullptr;

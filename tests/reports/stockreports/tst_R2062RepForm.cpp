@@ -75,10 +75,10 @@ protected:
             form->ctDBEditEDate->setText(end);
         form->ctRefChoiceFrameURL->TakeFoundElement(LegalEntityByCode(QStringLiteral("0001")));
         for (int i = 0; i < 6; ++i) {
-            form->NoBoxes[i]->setChecked(leftOut.contains(i));
-            form->FilterBoxes[i]->setChecked(false);
+            form->Levels.NoBoxes[i]->setChecked(leftOut.contains(i));
+            form->Levels.FilterBoxes[i]->setChecked(false);
         }
-        form->ctDBCheckBoxGrOKOF->setChecked(false);
+        form->Levels.GroupOkof->setChecked(false);
         form->ctDBCheckBoxIsNoBalans->setChecked(false);
         form->ctDBCheckBoxFltrSum->setChecked(false);
         form->IdleStep();
@@ -219,10 +219,10 @@ TYPED_TEST(R2062RepForm, EveryLevelLeftOutOrAWrongPeriodBuildsNothing)
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Не выбрана детализация отчета!")});
     EXPECT_TRUE(form->Report->LastEditor.isNull());
     // Outside budget mode the budget-code box does not count.
-    form->NoBoxes[1]->setChecked(false);
+    form->Levels.NoBoxes[1]->setChecked(false);
     form->IdleStep();
     EXPECT_FALSE(form->cmdGetReport->isEnabled());
-    form->NoBoxes[5]->setChecked(false);
+    form->Levels.NoBoxes[5]->setChecked(false);
     form->IdleStep();
     EXPECT_TRUE(form->cmdGetReport->isEnabled());
 
