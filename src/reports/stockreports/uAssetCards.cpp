@@ -21,6 +21,8 @@ TAssetCardState ReadState(TDnDataSet& set)
     s.Depreciation = StockNumber(set, "_SUMAM_");
     s.Residual = StockNumber(set, "_SUMOS_");
     s.MonthDepreciation = StockNumber(set, "_SUMAMM_");
+    s.Replacement = StockNumber(set, "_SUMVS_");
+    s.UsefulLife = static_cast<int>(StockNumber(set, "_SROKPI_"));
     s.Stocked = StockDate(set, "_DOCDATE0_");
     s.InService = StockDate(set, "_DOCDATE1_");
     s.Disposed = StockDate(set, "_DOCDATE5_");
@@ -182,7 +184,7 @@ TAssetBooks::TAssetBooks()
         a.OffBalance = StockId(s, "_IDACCZB_");
         a.AccountNom = StockId(s, "_IDACCNOM_");
         a.DepreciationGroup = StockId(s, "_IDAMGROUP_");
-        a.UsefulLife = StockNumber(s, "_SROKPI_");
+        a.Method = StockText(s, "_AMSPOSOB_");
         FAssets.insert(id, a);
     });
     ReadBook(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), [this](TDnDataSet& s, int id) {
@@ -285,10 +287,10 @@ bool TAssetBooks::IsDepreciationOperation(int operation) const
     return OperationKind(operation) == QStringLiteral("АМОРТИЗАЦИЯ_ОС");
 }
 
-QString TAssetBooks::AccountCode(int id) const
+QString TAssetBooks::AccountCode(int id, const QString& unknown) const
 {
     const auto it = FAccounts.constFind(id);
-    return it == FAccounts.constEnd() ? AssetUnknownText() : it->Code;
+    return it == FAccounts.constEnd() ? unknown : it->Code;
 }
 
 bool TAssetBooks::AccountOffBalance(int id) const
@@ -297,19 +299,19 @@ bool TAssetBooks::AccountOffBalance(int id) const
     return it != FAccounts.constEnd() && it->OffBalance;
 }
 
-QString TAssetBooks::KbkCode(int id) const
+QString TAssetBooks::KbkCode(int id, const QString& unknown) const
 {
-    return FKbk.value(id, AssetUnknownText());
+    return FKbk.value(id, unknown);
 }
 
-QString TAssetBooks::DepartmentName(int id) const
+QString TAssetBooks::DepartmentName(int id, const QString& unknown) const
 {
-    return FDepartments.value(id, AssetUnknownText());
+    return FDepartments.value(id, unknown);
 }
 
-QString TAssetBooks::PersonName(int id) const
+QString TAssetBooks::PersonName(int id, const QString& unknown) const
 {
-    return FPersons.value(id, AssetUnknownText());
+    return FPersons.value(id, unknown);
 }
 
 QString TAssetBooks::OkofCode(int id) const

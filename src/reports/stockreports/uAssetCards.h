@@ -23,6 +23,8 @@ struct TAssetCardState
     double Depreciation = 0;          // SUMAM_
     double Residual = 0;              // SUMOS_
     double MonthDepreciation = 0;     // SUMAMM_
+    double Replacement = 0;           // SUMVS_
+    int UsefulLife = 0;               // SROKPI_, months
     QDate Stocked, InService, Disposed, OffBalance;   // DOCDATE0_, DOCDATE1_, DOCDATE5_, DOCDATE7_
     int LegalEntity = 0, Kbk = 0, Department = 0, Person = 0;
     QString Ifin;
@@ -49,6 +51,9 @@ struct TAssetCard
 // by depreciation documents. Fails with a message when the register does not open.
 std::vector<TAssetCard> ReadAssetCards(const std::function<bool(int operation)>& isDepreciationOperation);
 
+// The text shown for what a book does not hold.
+QString AssetUnknownText();
+
 // The books of the statements.
 class TAssetBooks
 {
@@ -58,7 +63,7 @@ public:
         QString Code, Descr;
         int Parent = 0, Okof = 0, DepreciationAccount = 0, OffBalance = 0, AccountNom = 0;
         int DepreciationGroup = 0;
-        double UsefulLife = 0;   // SROKPI_, months
+        QString Method;          // AMSPOSOB_: "0" none, "3" written off when put into service
     };
     struct TAccountRow
     {
@@ -85,12 +90,12 @@ public:
     // The document kind of an operation; empty when not found.
     QString OperationKind(int operation) const;
 
-    // Display texts; "не определено" for an id not found.
-    QString AccountCode(int id) const;
+    // Display texts; `unknown` for an id not found.
+    QString AccountCode(int id, const QString& unknown = AssetUnknownText()) const;
     bool AccountOffBalance(int id) const;
-    QString KbkCode(int id) const;
-    QString DepartmentName(int id) const;
-    QString PersonName(int id) const;
+    QString KbkCode(int id, const QString& unknown = AssetUnknownText()) const;
+    QString DepartmentName(int id, const QString& unknown = AssetUnknownText()) const;
+    QString PersonName(int id, const QString& unknown = AssetUnknownText()) const;
     // The classifier code; -1 "не определено", an id not found empty.
     QString OkofCode(int id) const;
 
@@ -102,5 +107,3 @@ private:
     static bool InTree(int id, int filter, const std::function<int(int, bool&)>& parentOf);
 };
 
-// The text shown for what a book does not hold.
-QString AssetUnknownText();

@@ -8,6 +8,7 @@
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
 #include "reports/stockreports/uR2062RepForm.h"
+#include "reports/stockreports/uR2063RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterStockReports()
@@ -20,4 +21,5 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
     RegisterReportFormClass<TR2062RepForm>("TR2062RepForm");
+    RegisterReportFormClass<TR2063RepForm>("TR2063RepForm");
 }

@@ -208,9 +208,8 @@ TYPED_TEST(FixedAssetStatements, DepreciationSheetValuesWearAndHeadingsPerAccoun
     auto row = [](const char* account, int accountId, int okof, int asset, double value, double second, double wear) {
         return TFields{{QStringLiteral("_CODEACC_"), S(account)},  {QStringLiteral("_IDACC_"), cds::Value(accountId)},
                        {QStringLiteral("_CODEOKOF_"), S(okof ? "О7" : "")}, {QStringLiteral("_IDOKOF_"), cds::Value(okof)},
-                       {QStringLiteral("_IDNOM_"), cds::Value(asset)}, {QStringLiteral("_CODENOM_"), cds::Value(QString::number(asset))},
+                       {QStringLiteral("_IDNOM_"), cds::Value(asset)}, {QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Объект %1").arg(asset))},
                        {QStringLiteral("_INVNOM_"), cds::Value(QStringLiteral("И-%1").arg(asset))},
-                       {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Объект %1").arg(asset))},
                        {QStringLiteral("_SUMBS_"), cds::Value(value)}, {QStringLiteral("_SUMVS_"), cds::Value(second)},
                        {QStringLiteral("_SUMAMM_"), cds::Value(0.0)}, {QStringLiteral("_SUMAMP_"), cds::Value(wear)},
                        {QStringLiteral("_SUMOS_"), cds::Value(value - wear)}};

@@ -142,7 +142,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2062RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2062RepForm", "TR2063RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -185,6 +185,29 @@ public:
         form->cmdGetReport->trigger();
         host.StatusPanelHook = nullptr;
         return last;
+    }
+
+    // A fixed-asset statement's form with every grouping level left out over the first quarter:
+    // "Отчет" disabled, run anyway it says so and builds nothing; outside budget mode the
+    // budget-code box does not count, the last level's does; a period ending before it begins
+    // builds nothing either.
+    template <typename TForm>
+    void ExpectNoLevelOrAWrongPeriodBuildsNothing(TForm* form, int lastLevel)
+    {
+        EXPECT_FALSE(form->cmdGetReport->isEnabled());
+        form->cmdGetReportExecute();
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Не выбрана детализация отчета!")});
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
+        form->Levels.NoBoxes[1]->setChecked(false);
+        form->IdleStep();
+        EXPECT_FALSE(form->cmdGetReport->isEnabled());
+        form->Levels.NoBoxes[lastLevel]->setChecked(false);
+        form->IdleStep();
+        EXPECT_TRUE(form->cmdGetReport->isEnabled());
+        form->ctDBEditBDate->setText(QStringLiteral("01.04.2025"));
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
     }
 
     // The form a menu command opens, with no choice left from an earlier run (its parameter record
@@ -248,6 +271,22 @@ inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
     return rows;
 }
 
+// The rows of a report table, each the given columns joined by "|": texts trimmed, numbers with
+// two decimals, in the table's order.
+inline QStringList AmountRows(TDnDataSet& t, const QStringList& keys)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells;
+        for (const QString& key : keys) {
+            const cds::Value v = t.GetFieldValue(key);
+            cells << (v.isNumber() ? QString::number(v.toDouble(), 'f', 2) : v.toString().trimmed());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 // The rows sorted.
 inline QStringList Sorted(QStringList rows)
 {
@@ -267,6 +306,11 @@ inline void SetColumn(const QString& table, int id, const QString& key, const cd
     e.Post();
     ASSERT_TRUE(e.ApplyUpdates(false));
 }
+
+// The demo's fixed asset: the server's department and person, and the text of what a book lacks.
+const QString kDemoOffice = QStringLiteral("Офис (ул. Правды, 8)");
+const QString kDemoPerson = QStringLiteral("Орлов Андрей Викторович");
+const QString kUnknown = QStringLiteral("не определено");
 
 // The entries of the configuration exported as a journal for hledger; empty with a failure.
 inline QString ExportJournal(const QString& folder)

@@ -25,30 +25,18 @@ using namespace tStockForms;
 
 namespace {
 
-const QStringList kColumns = {QStringLiteral("_CODEACC_"),  QStringLiteral("_CODEOKOF_"), QStringLiteral("_CODESCLAD_"),
+const QStringList kTurnoverColumns = {QStringLiteral("_CODEACC_"),  QStringLiteral("_CODEOKOF_"), QStringLiteral("_CODESCLAD_"),
                               QStringLiteral("_CODEMOL_"),  QStringLiteral("_INVNOM_"),   QStringLiteral("_BSALDOK_"),
                               QStringLiteral("_BSALDOS_"),  QStringLiteral("_DTOBORK_"),  QStringLiteral("_DTOBORS_"),
                               QStringLiteral("_CTOBORK_"),  QStringLiteral("_CTOBORS_"),  QStringLiteral("_ESALDOK_"),
                               QStringLiteral("_ESALDOS_")};
 
-// The rows of the statement's table, texts trimmed, numbers with two decimals, in the table's order.
-QStringList AssetRows(TDnDataSet& t, const QStringList& keys = kColumns)
+// The statement's rows, the columns given (by default the statement's own).
+QStringList AssetRows(TDnDataSet& t, const QStringList& keys = kTurnoverColumns)
 {
-    QStringList rows;
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        QStringList cells;
-        for (const QString& key : keys) {
-            const cds::Value v = t.GetFieldValue(key);
-            cells << (v.isNumber() ? QString::number(v.toDouble(), 'f', 2) : v.toString().trimmed());
-        }
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
+    return AmountRows(t, keys);
 }
 
-const QString kOffice = QStringLiteral("Офис (ул. Правды, 8)");
-const QString kOrlov = QStringLiteral("Орлов Андрей Викторович");
-const QString kNone = QStringLiteral("не определено");
 
 // A row of the server: the level's texts, then opening, debit, credit and closing quantity and value.
 QString Row(const QString& account, const QString& okof, const QString& department, const QString& person, const QString& inv,
@@ -104,10 +92,10 @@ TYPED_TEST(R2062RepForm, DemoQuarterTurnoversOfTheServerAreHledgers)
     // Each group's row before the rows inside it, the levels below a row's own empty.
     const QStringList expected = {
         Row(QStringLiteral("01.01"), QString(), QString(), QString(), QString(), 0, 180000, 0, 180000),
-        Row(QStringLiteral("01.01"), kNone, QString(), QString(), QString(), 0, 180000, 0, 180000),
-        Row(QStringLiteral("01.01"), kNone, kOffice, QString(), QString(), 0, 180000, 0, 180000),
-        Row(QStringLiteral("01.01"), kNone, kOffice, kOrlov, QString(), 0, 180000, 0, 180000),
-        Row(QStringLiteral("01.01"), kNone, kOffice, kOrlov, QStringLiteral("0001"), 0, 180000, 0, 180000),
+        Row(QStringLiteral("01.01"), kUnknown, QString(), QString(), QString(), 0, 180000, 0, 180000),
+        Row(QStringLiteral("01.01"), kUnknown, kDemoOffice, QString(), QString(), 0, 180000, 0, 180000),
+        Row(QStringLiteral("01.01"), kUnknown, kDemoOffice, kDemoPerson, QString(), 0, 180000, 0, 180000),
+        Row(QStringLiteral("01.01"), kUnknown, kDemoOffice, kDemoPerson, QStringLiteral("0001"), 0, 180000, 0, 180000),
     };
     EXPECT_EQ(AssetRows(*form->ReportTable), expected);
     EXPECT_EQ(AssetRows(*form->ReportTable, {QStringLiteral("_IDOKOF_"), QStringLiteral("_CODENOM_")}).last(),
@@ -214,22 +202,7 @@ TYPED_TEST(R2062RepForm, EveryLevelLeftOutOrAWrongPeriodBuildsNothing)
 {
     TR2062RepForm* form = this->Form(1401, QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025"), {0, 1, 2, 3, 4, 5});
     ASSERT_NE(form, nullptr);
-    EXPECT_FALSE(form->cmdGetReport->isEnabled());
-    form->cmdGetReportExecute();
-    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Не выбрана детализация отчета!")});
-    EXPECT_TRUE(form->Report->LastEditor.isNull());
-    // Outside budget mode the budget-code box does not count.
-    form->Levels.NoBoxes[1]->setChecked(false);
-    form->IdleStep();
-    EXPECT_FALSE(form->cmdGetReport->isEnabled());
-    form->Levels.NoBoxes[5]->setChecked(false);
-    form->IdleStep();
-    EXPECT_TRUE(form->cmdGetReport->isEnabled());
-
-    form->ctDBEditBDate->setText(QStringLiteral("01.04.2025"));
-    form->cmdGetReport->trigger();
-    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
-    EXPECT_TRUE(form->Report->LastEditor.isNull());
+    this->ExpectNoLevelOrAWrongPeriodBuildsNothing(form, 5);
 }
 
 TYPED_TEST(R2062RepForm, OffBalanceStatementOffersTheOffBalanceAccountsAndListsNothingOnBalance)
