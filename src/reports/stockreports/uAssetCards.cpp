@@ -125,6 +125,7 @@ std::vector<TAssetCard> ReadAssetCards(const std::function<bool(int operation)>&
         h.Person = StockId(history, "_IDMOL_");
         h.InternalTransfer = StockText(history, "_ISVNPER_") == QStringLiteral("1");
         h.Operation = StockId(history, "_IDHOPER_");
+        h.Document = StockId(history, "_IDDOC_");
         h.DepreciationDocument = isDepreciationOperation && isDepreciationOperation(h.Operation);
         h.UnitValue = StockNumber(history, "_SUMSE_");
         h.DocNum = StockText(history, "_DOCNUM_");
@@ -185,6 +186,7 @@ TAssetBooks::TAssetBooks()
         a.AccountNom = StockId(s, "_IDACCNOM_");
         a.DepreciationGroup = StockId(s, "_IDAMGROUP_");
         a.Method = StockText(s, "_AMSPOSOB_");
+        a.InventoryNumber = StockText(s, "_INVNOM_");
         FAssets.insert(id, a);
     });
     ReadBook(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), [this](TDnDataSet& s, int id) {
@@ -320,4 +322,27 @@ QString TAssetBooks::OkofCode(int id) const
         return AssetUnknownText();
     const auto it = FOkof.constFind(id);
     return it == FOkof.constEnd() ? QString() : it->second;
+}
+
+TAssetPlaces::TAssetPlaces()
+{
+    ReadBook(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), [this](TDnDataSet& s, int id) { FDepartmentOwners.insert(id, StockId(s, "_OWNER_")); });
+    ReadBook(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), [this](TDnDataSet& s, int id) {
+        FPersons.insert(id, {StockId(s, "_OWNER_"), StockText(s, "_CODE_")});
+    });
+}
+
+QSet<int> TAssetPlaces::PersonsInRange(int department, int first, int last) const
+{
+    const QString from = PersonCode(first), to = PersonCode(last);
+    QSet<int> persons;
+    if (!FPersons.contains(first) || !FPersons.contains(last) || from > to)
+        return persons;
+    for (auto it = FPersons.constBegin(); it != FPersons.constEnd(); ++it)
+        if (it->first == department && it->second >= from && it->second <= to)
+            persons.insert(it.key());
+    // The ends chosen belong to the range even when they are of another department.
+    persons.insert(first);
+    persons.insert(last);
+    return persons;
 }

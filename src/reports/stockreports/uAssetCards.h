@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -63,6 +64,7 @@ public:
         QString Code, Descr;
         int Parent = 0, Okof = 0, DepreciationAccount = 0, OffBalance = 0, AccountNom = 0;
         int DepreciationGroup = 0;
+        QString InventoryNumber; // INVNOM_
         QString Method;          // AMSPOSOB_: "0" none, "3" written off when put into service
     };
     struct TAccountRow
@@ -107,3 +109,21 @@ private:
     static bool InTree(int id, int filter, const std::function<int(int, bool&)>& parentOf);
 };
 
+
+// The departments of the fixed assets with their legal entities, and the persons of each
+// department with their codes, read once.
+class TAssetPlaces
+{
+public:
+    TAssetPlaces();
+    int DepartmentOwner(int department) const { return FDepartmentOwners.value(department); }
+    int PersonOwner(int person) const { return FPersons.value(person).first; }
+    QString PersonCode(int person) const { return FPersons.value(person).second; }
+    // The persons of the department from the first to the last by code, both included; none when
+    // the last comes before the first.
+    QSet<int> PersonsInRange(int department, int first, int last) const;
+
+private:
+    QHash<int, int> FDepartmentOwners;
+    QHash<int, std::pair<int, QString>> FPersons;   // owner, code
+};

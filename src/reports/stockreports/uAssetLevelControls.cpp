@@ -44,7 +44,7 @@ const TLevel kLevels[6] = {
     {"ctPanelNom", "ctRefChoiceFrameNom", "ОС:", "IDNOM_", "СПРАВОЧНИК.ОС", true, "_ISNOOS_", "_ISFLTRNOM_", "ctDBCheckBoxNoNom",
      "ctDBCheckBoxFltrNom"},
 };
-const int kColumnWidth = 90;
+const int kColumnWidth = AssetLevelColumnWidth;
 
 QCheckBox* NewFlag(QWidget* parent, const char* name)
 {
@@ -53,8 +53,9 @@ QCheckBox* NewFlag(QWidget* parent, const char* name)
     return box;
 }
 
-// A cell of a column under the header, the box centred in it (or empty).
-void AddCell(QWidget* panel, QHBoxLayout* row, QCheckBox* box)
+}  // namespace
+
+void AddAssetLevelCell(QWidget* panel, QHBoxLayout* row, QCheckBox* box)
 {
     auto* cell = new QFrame(panel);
     cell->setFixedWidth(kColumnWidth);
@@ -66,8 +67,6 @@ void AddCell(QWidget* panel, QHBoxLayout* row, QCheckBox* box)
     }
     row->addWidget(cell);
 }
-
-}  // namespace
 
 void TAssetLevelControls::Build(TCustomReportForm& form, int count)
 {
@@ -99,11 +98,11 @@ void TAssetLevelControls::Build(TCustomReportForm& form, int count)
         row->addWidget(Frames[i], 1);
         NoBoxes[i] = NewFlag(panel, lv.NoName);
         FilterBoxes[i] = NewFlag(panel, lv.FilterName);
-        AddCell(panel, row, NoBoxes[i]);
-        AddCell(panel, row, FilterBoxes[i]);
+        AddAssetLevelCell(panel, row, NoBoxes[i]);
+        AddAssetLevelCell(panel, row, FilterBoxes[i]);
         if (i == 2)
             GroupOkof = NewFlag(panel, "ctDBCheckBoxGrOKOF");
-        AddCell(panel, row, i == 2 ? GroupOkof : nullptr);
+        AddAssetLevelCell(panel, row, i == 2 ? GroupOkof : nullptr);
         if (main)
             main->addWidget(panel);
     }
@@ -157,9 +156,9 @@ void FilterAssetDepartments(TDnDataSet* params, TRefChoiceFrame* departments)
         departments->Reference->SetOwnerFilter(entity != 0 ? entity : -99);
 }
 
-void FilterAssetPersons(TDnDataSet* params, TRefChoiceFrame* persons)
+void FilterAssetPersons(TDnDataSet* params, TRefChoiceFrame* persons, const char* departmentKey)
 {
-    const int department = ParamRecordReady(params) ? StockId(*params, "_IDSCLAD_") : 0;
+    const int department = ParamRecordReady(params) ? StockId(*params, departmentKey) : 0;
     if (persons->Reference)
         persons->Reference->SetOwnerFilter(department != 0 ? department : -99);
 }

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QFrame;
 class QHBoxLayout;
+class QWidget;
 class TCustomReportForm;
 class TDnDataSet;
 class TRefChoiceFrame;
@@ -56,7 +57,12 @@ QSet<int> AssetAccountTree(int account);
 // The choosers chained to the ones above them: the departments of the legal entity chosen, the
 // persons of the department chosen (nothing without a choice).
 void FilterAssetDepartments(TDnDataSet* params, TRefChoiceFrame* departments);
-void FilterAssetPersons(TDnDataSet* params, TRefChoiceFrame* persons);
+void FilterAssetPersons(TDnDataSet* params, TRefChoiceFrame* persons, const char* departmentKey = "_IDSCLAD_");
+
+// A cell of a level row under a column of the header, the box centred in it (none: an empty cell).
+void AddAssetLevelCell(QWidget* panel, QHBoxLayout* row, QCheckBox* box);
+// The width of a column of the header.
+constexpr int AssetLevelColumnWidth = 90;
 
 // The period panel showing the start date alone under "На".
 void ShowAssetStartDateOnly(TCustomReportForm& form);
