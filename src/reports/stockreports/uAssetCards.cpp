@@ -23,6 +23,7 @@ TAssetCardState ReadState(TDnDataSet& set)
     s.MonthDepreciation = StockNumber(set, "_SUMAMM_");
     s.Replacement = StockNumber(set, "_SUMVS_");
     s.UsefulLife = static_cast<int>(StockNumber(set, "_SROKPI_"));
+    s.DisposalReason = StockId(set, "_IDVDNFA_");
     s.Stocked = StockDate(set, "_DOCDATE0_");
     s.InService = StockDate(set, "_DOCDATE1_");
     s.Disposed = StockDate(set, "_DOCDATE5_");
@@ -81,6 +82,15 @@ TAssetCardState TAssetCard::StateAt(const QDate& date) const
     s.Person = Current.Person;
     s.Ifin = Current.Ifin;
     return s;
+}
+
+const TAssetHistoryRecord* TAssetCard::DisposalUpTo(const QDate& date) const
+{
+    const TAssetHistoryRecord* last = nullptr;
+    for (std::size_t i = 0; i < CountUpTo(History, date); ++i)
+        if (History[i].State == QStringLiteral("5") || History[i].State == QStringLiteral("7"))
+            last = &History[i];
+    return last;
 }
 
 std::vector<TAssetHistoryRecord> TAssetCard::HistoryUpTo(const QDate& date) const
@@ -187,6 +197,7 @@ TAssetBooks::TAssetBooks()
         a.DepreciationGroup = StockId(s, "_IDAMGROUP_");
         a.Method = StockText(s, "_AMSPOSOB_");
         a.InventoryNumber = StockText(s, "_INVNOM_");
+        a.CardNumber = StockText(s, "_CODEDOP_");
         FAssets.insert(id, a);
     });
     ReadBook(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), [this](TDnDataSet& s, int id) {

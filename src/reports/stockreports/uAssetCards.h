@@ -26,6 +26,7 @@ struct TAssetCardState
     double MonthDepreciation = 0;     // SUMAMM_
     double Replacement = 0;           // SUMVS_
     int UsefulLife = 0;               // SROKPI_, months
+    int DisposalReason = 0;           // IDVDNFA_
     QDate Stocked, InService, Disposed, OffBalance;   // DOCDATE0_, DOCDATE1_, DOCDATE5_, DOCDATE7_
     int LegalEntity = 0, Kbk = 0, Department = 0, Person = 0;
     QString Ifin;
@@ -44,6 +45,8 @@ struct TAssetCard
 
     // The card's state at the end of the day.
     TAssetCardState StateAt(const QDate& date) const;
+    // The last record up to the day that disposed of the card or put it off balance; null when none.
+    const TAssetHistoryRecord* DisposalUpTo(const QDate& date) const;
     // The history records dated up to the day (the restore's bound).
     std::vector<TAssetHistoryRecord> HistoryUpTo(const QDate& date) const;
 };
@@ -65,6 +68,7 @@ public:
         int Parent = 0, Okof = 0, DepreciationAccount = 0, OffBalance = 0, AccountNom = 0;
         int DepreciationGroup = 0;
         QString InventoryNumber; // INVNOM_
+        QString CardNumber;      // CODEDOP_: the number of the inventory card
         QString Method;          // AMSPOSOB_: "0" none, "3" written off when put into service
     };
     struct TAccountRow

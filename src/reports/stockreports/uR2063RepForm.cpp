@@ -17,6 +17,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -142,7 +142,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -311,6 +311,27 @@ inline void SetColumn(const QString& table, int id, const QString& key, const cd
 const QString kDemoOffice = QStringLiteral("Офис (ул. Правды, 8)");
 const QString kDemoPerson = QStringLiteral("Орлов Андрей Викторович");
 const QString kUnknown = QStringLiteral("не определено");
+
+// A second person of the demo's department, "Белов Иван" coded "00" (before Orlov's "01"), added once;
+// the id of each.
+inline std::pair<int, int> DemoPersons()
+{
+    const QString book = QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА");
+    if (IdByCode(book, QStringLiteral("00")) == 0) {
+        TDnDataSet set(nullptr, book);
+        set.AddCondition(QStringLiteral("ID_ = -1"), true);
+        if (set.Open() && set.Insert()) {
+            set.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("00")));
+            set.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Белов Иван")));
+            set.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(IdByCode(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), QStringLiteral("01"))));
+            set.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+            set.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
+            set.Post();
+            set.ApplyUpdates(false);
+        }
+    }
+    return {IdByCode(book, QStringLiteral("01")), IdByCode(book, QStringLiteral("00"))};
+}
 
 // The entries of the configuration exported as a journal for hledger; empty with a failure.
 inline QString ExportJournal(const QString& folder)

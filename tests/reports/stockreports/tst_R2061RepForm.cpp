@@ -141,20 +141,8 @@ TYPED_TEST(R2061RepForm, AFirstPersonAfterTheLastIsRefusedAndTheLastCleared)
 {
     const int office = IdByCode(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), QStringLiteral("01"));
     ASSERT_NE(office, 0);
-    if (IdByCode(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), QStringLiteral("00")) == 0) {
-        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"));
-        set.AddCondition(QStringLiteral("ID_ = -1"), true);
-        ASSERT_TRUE(set.Open() && set.Insert());
-        set.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("00")));
-        set.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Белов Иван")));
-        set.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(office));
-        set.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-        set.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
-        set.Post();
-        ASSERT_TRUE(set.ApplyUpdates(false));
-    }
-    const int orlov = IdByCode(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), QStringLiteral("01"));
-    const int belov = IdByCode(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), QStringLiteral("00"));
+    const auto [orlov, belov] = DemoPersons();
+    ASSERT_NE(belov, 0);
     TR2061RepForm* form = this->Form(0, QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025"));
     ASSERT_NE(form, nullptr);
     form->ctRefChoiceFrameSclad->TakeFoundElement(office);
