@@ -13,9 +13,7 @@
 //   items), the form's whole run up to the report table, against isql-fb grouping the same movements
 //   by item, document and price, and against a plain loop over the same rows in memory.
 
-#include "bench/uBenchIsql.h"
-#include "bench/uBenchMain.h"
-#include "tDocumentsHost.h"
+#include "bStockBench.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
@@ -135,61 +133,19 @@ struct TWorld
             if (c % 2000 == 0 && storage->InTransaction())
                 storage->Commit();
         }
-        if (storage->InTransaction())
-            storage->Commit();
-        RegisterReports();
-        RegisterStockReports();
-        // No sheet: the runs end with the report table.
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
+        FinishStockBenchWorld();
     }
 };
 
 TWorld& World()
 {
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TWorld>();
 }
 
-template <typename TForm>
-TForm* OpenForm(int command)
-{
-    RunReportByNumber(nullptr, command, 0, false);
-    TForm* form = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TForm*>(w))
-            form = f;
-    return form;
-}
-
-// Times "Отчет" of the form of a menu command, its fields set by `prepare` beforehand; the rows of
-// its report table as the counter.
 template <typename TForm>
 void RunForm(benchmark::State& state, int command, const char* counter, const std::function<void(TForm&)>& prepare)
 {
-    TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QPointer<TForm> form = OpenForm<TForm>(command);
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        prepare(*form);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters[counter] = form->ReportTable->RecordCount();
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunBenchForm<TForm>(state, World().Error, command, counter, prepare);
 }
 
 void BM_TurnoverSheetByDocuments(benchmark::State& state)
@@ -206,22 +162,7 @@ void BM_TurnoverSheetByDocuments(benchmark::State& state)
 // Times isql-fb running the script over the world's database (closed meanwhile), its output thrown away.
 void RunIsqlScript(benchmark::State& state, const QString& query)
 {
-    TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    const QString db = w.Host->Config()->DBName;
-    w.Host->CloseDatabase();
-    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n") + query + QStringLiteral("\nOUTPUT;\nQUIT;\n");
-    for (auto _ : state) {
-        const QString error = RunIsql(db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-    }
-    w.Host->OpenDatabase();
+    RunIsqlOver(state, *World().Host, World().Error, query);
 }
 
 void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)

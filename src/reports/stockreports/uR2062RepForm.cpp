@@ -396,7 +396,7 @@ void TR2062RepForm::WriteRows(const TAssetSheetRows& rows, const TAssetBooks& bo
     TReportTableWriter w(t);
     auto set = [&w](const char* key, const cds::Value& value) { w.Set(key, value); };
     int npp = 0;
-    for (const TAssetRow& r : rows.Rows()) {
+    for (const TAssetSheetRow& r : rows.Rows()) {
         t.Insert();
         set("_NPP_", cds::Value(++npp));
         const auto& [account, kbk, okof, department, person, asset] = r.Key;

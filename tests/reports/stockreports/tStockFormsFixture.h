@@ -5,6 +5,7 @@
 // the report forms opened by their menu commands; the rows of a computed report table; the entries
 // exported by the totals tool's journal writer for hledger.
 
+#include "tOpenReportForm.h"
 #include "tPrintFixture.h"
 #include "tStockSheets.h"
 
@@ -210,25 +211,11 @@ public:
         EXPECT_TRUE(form->Report->LastEditor.isNull());
     }
 
-    // The form a menu command opens, with no choice left from an earlier run (its parameter record
-    // is kept from run to run): every chooser but the legal entity's empty, any source of finance.
+    // The form a menu command opens, with no choice left from an earlier run.
     template <typename TForm>
     static TForm* Open(int command)
     {
-        RunReportByNumber(nullptr, command, 0, false);
-        TForm* form = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TForm*>(w))
-                form = f;
-        if (!form)
-            return nullptr;
-        for (TRefChoiceFrame* frame : form->template findChildren<TRefChoiceFrame*>())
-            if (frame != form->ctRefChoiceFrameURL && frame->DataSet())
-                frame->TakeFoundElement(0);
-        const int any = form->ctDBComboBoxIFin->findText(QString());
-        if (any >= 0)
-            form->ctDBComboBoxIFin->setCurrentIndex(any);
-        return form;
+        return OpenReportForm<TForm>(command);
     }
 };
 
