@@ -62,7 +62,7 @@ void FilterAssetPersons(TDnDataSet* params, TRefChoiceFrame* persons, const char
 // A cell of a level row under a column of the header, the box centred in it (none: an empty cell).
 void AddAssetLevelCell(QWidget* panel, QHBoxLayout* row, QCheckBox* box);
 // The width of a column of the header.
-constexpr int AssetLevelColumnWidth = 90;
+constexpr int AssetLevelColumnWidth = 104;
 
 // The period panel showing the start date alone under "На".
 void ShowAssetStartDateOnly(TCustomReportForm& form);

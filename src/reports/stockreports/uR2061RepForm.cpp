@@ -47,7 +47,7 @@ QFrame* NewLevelRow(QWidget* parent, const char* name, TRefChoiceFrame* frame, Q
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     frame->setParent(panel);
-    frame->ctLabel->setFixedWidth(64);
+    frame->ctLabel->setFixedWidth(76);
     row->addWidget(frame, 1);
     AddAssetLevelCell(panel, row, leftOut);
     AddAssetLevelCell(panel, row, filter);
