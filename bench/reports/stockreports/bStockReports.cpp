@@ -21,10 +21,8 @@
 //   "Использовать регистр" and "Анализ кол-ва" "> 0" over a card per item with two movements each,
 //   against isql-fb computing the same end quantities per item.
 
-#include "bench/uBenchIsql.h"
-#include "bench/uBenchMain.h"
+#include "bStockBench.h"
 #include "reports/stockreports/tIssueDocuments.h"
-#include "tDocumentsHost.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
@@ -160,61 +158,20 @@ struct TWorld
             if (c % 2000 == 0 && storage->InTransaction())
                 storage->Commit();
         }
-        if (storage->InTransaction())
-            storage->Commit();
-        RegisterReports();
-        RegisterStockReports();
-        // No sheet: the runs end with the report table.
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
+        FinishStockBenchWorld();
     }
 };
 
 TWorld& World()
 {
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TWorld>();
 }
 
-template <typename TForm>
-TForm* OpenForm(int command)
-{
-    RunReportByNumber(nullptr, command, 0, false);
-    TForm* form = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TForm*>(w))
-            form = f;
-    return form;
-}
-
-// Times "Отчет" of the form of a menu command, its fields set by `prepare` beforehand; the rows of
-// its report table as the counter.
 template <typename TForm>
 void RunForm(benchmark::State& state, int command, const char* counter, const std::function<void(TForm&)>& prepare,
              const QString& worldError)
 {
-    if (!worldError.isEmpty()) {
-        state.SkipWithError(worldError.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QPointer<TForm> form = OpenForm<TForm>(command);
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        prepare(*form);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters[counter] = form->ReportTable->RecordCount();
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunBenchForm<TForm>(state, worldError, command, counter, prepare);
 }
 
 void BM_TurnoverSheetByDocuments(benchmark::State& state)
@@ -231,27 +188,12 @@ void BM_TurnoverSheetByDocuments(benchmark::State& state)
 // Times isql-fb running the script over a world's database (closed meanwhile), its output thrown away.
 void RunIsqlScript(benchmark::State& state, tDocumentsHost::TDocumentsHost& host, const QString& worldError, const QString& query)
 {
-    if (!worldError.isEmpty()) {
-        state.SkipWithError(worldError.toUtf8().constData());
-        return;
-    }
-    const QString db = host.Config()->DBName;
-    host.CloseDatabase();
-    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n") + query + QStringLiteral("\nOUTPUT;\nQUIT;\n");
-    for (auto _ : state) {
-        const QString error = RunIsql(db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-    }
-    host.OpenDatabase();
+    RunIsqlOver(state, host, worldError, query);
 }
 
 void RunIsqlScript(benchmark::State& state, const QString& query)
 {
-    TWorld& w = World();
-    RunIsqlScript(state, *w.Host, w.Error, query);
+    RunIsqlScript(state, *World().Host, World().Error, query);
 }
 
 void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)

@@ -22,4 +22,5 @@ struct TAssetHistoryRecord
     double UnitValue = 0;             // SUMSE_
     QString DocNum;                   // DOCNUM_
     int Operation = 0;                // IDHOPER_
+    int Document = 0;                 // IDDOC_
 };

@@ -44,13 +44,13 @@ TAssetRowKey TAssetSheetRows::LevelKey(const TAssetCardKeys& keys, int level) co
     return key;
 }
 
-const TAssetRow* TAssetSheetRows::Find(const TAssetRowKey& key) const
+const TAssetSheetRow* TAssetSheetRows::Find(const TAssetRowKey& key) const
 {
     const auto it = FIndex.find(key);
     return it == FIndex.end() ? nullptr : &FRows[it->second];
 }
 
-TAssetRow& TAssetSheetRows::Row(const TAssetRowKey& key)
+TAssetSheetRow& TAssetSheetRows::Row(const TAssetRowKey& key)
 {
     const auto [it, made] = FIndex.emplace(key, FRows.size());
     if (made) {
@@ -73,7 +73,7 @@ void TAssetSheetRows::AddBalance(const TAssetCardKeys& keys, const TAssetCardBal
     for (int level = 0; level < 6; ++level) {
         if (!FOptions.Levels[level])
             continue;
-        TAssetRow& row = Row(LevelKey(keys, level));
+        TAssetSheetRow& row = Row(LevelKey(keys, level));
         if (!counts)
             continue;
         (closing ? row.ECol : row.BCol) += card.Quantity;
@@ -101,7 +101,7 @@ void TAssetSheetRows::AddMovement(const TAssetCardKeys& keys, const TAssetMoveme
             || !AssetMovementWritesLevel(static_cast<TAssetLevel>(level), movement, FOptions.Depreciation,
                                          FOptions.Levels[3], FOptions.Levels[4]))
             continue;
-        TAssetRow& row = Row(LevelKey(at, level));
+        TAssetSheetRow& row = Row(LevelKey(at, level));
         (amounts.Debit ? row.DtCol : row.CtCol) += amounts.Quantity;
         (amounts.Debit ? row.DtSum : row.CtSum) += amounts.Value;
     }

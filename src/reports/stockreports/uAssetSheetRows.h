@@ -50,7 +50,7 @@ struct TAssetSheetOptions
     int DepartmentFilter = 0, PersonFilter = 0;
 };
 
-struct TAssetRow
+struct TAssetSheetRow
 {
     TAssetRowKey Key{};
     double BCol = 0, BSum = 0, ECol = 0, ESum = 0;
@@ -71,16 +71,16 @@ public:
     void AddMovement(const TAssetCardKeys& keys, const TAssetMovement& movement);
 
     // The rows in the order they were made.
-    const std::vector<TAssetRow>& Rows() const { return FRows; }
+    const std::vector<TAssetSheetRow>& Rows() const { return FRows; }
     // The row of a key, or null.
-    const TAssetRow* Find(const TAssetRowKey& key) const;
+    const TAssetSheetRow* Find(const TAssetRowKey& key) const;
     // The key of a card's row on a level (0 to 5): the values of the levels grouped down to it.
     TAssetRowKey LevelKey(const TAssetCardKeys& keys, int level) const;
 
 private:
     TAssetSheetOptions FOptions;
-    std::vector<TAssetRow> FRows;
+    std::vector<TAssetSheetRow> FRows;
     std::map<TAssetRowKey, std::size_t> FIndex;
 
-    TAssetRow& Row(const TAssetRowKey& key);
+    TAssetSheetRow& Row(const TAssetRowKey& key);
 };

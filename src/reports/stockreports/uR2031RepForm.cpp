@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 namespace uR2031RepForm {
 

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QSet>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 #include <algorithm>
 

@@ -17,12 +17,15 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "windows/references/uRefChoiceFrame.h"
+#include "core/references/uReference.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>

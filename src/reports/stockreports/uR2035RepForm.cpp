@@ -20,6 +20,7 @@
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
+#include <QPushButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -385,10 +386,7 @@ void TR2035RepForm::cmdGetReportClick()
 void TR2035RepForm::cmdGetReportExecute()
 {
     StoreOwnControls();
-    if (IsDateRangeWrong())
-        return;
-    TCustomReportForm::cmdGetReportExecute();
-    if (!Report || !ParamRecordReady(ParamRecord) || !ReportTable)
+    if (!BeginReportRun(*this))
         return;
     if (ctDBComboBoxOptions->currentText().isEmpty()) {
         ShowMessageBoxStr(QStringLiteral("Не выбрана детализация отчета"), QStringLiteral("Отчет не сформирован"), MB_ICONERROR);

@@ -5,6 +5,7 @@
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uCustomReportForm.h"
+#include "reports/workbook/uDNReportCustom.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
@@ -225,6 +226,14 @@ QSet<int> AddStockCardConditions(TDnDataSet& cards, TDnDataSet* params, const TS
     if (!ifin.isEmpty())
         cards.AddFieldCondition(QStringLiteral("_IFIN_"), cds::Value(ifin));
     return accounts;
+}
+
+bool BeginReportRun(TCustomReportForm& form)
+{
+    if (form.IsDateRangeWrong())
+        return false;
+    form.cmdGetReportExecute();
+    return form.Report && ParamRecordReady(form.ParamRecord) && form.ReportTable;
 }
 
 bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count)

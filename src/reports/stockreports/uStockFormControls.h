@@ -77,6 +77,10 @@ void ClearChosenId(TDnDataSet* record, TRefChoiceFrame* frame, const QString& ke
 // layer. The ids of the chosen account and of every account below it (empty when none is chosen).
 QSet<int> AddStockCardConditions(TDnDataSet& cards, TDnDataSet* params, const TStockBooks& books, int chosenItem);
 
+// The start of a run of "Отчет" after the period is checked (a wrong one stops it with its message)
+// and the base step; false when there is nothing to compute into.
+bool BeginReportRun(TCustomReportForm& form);
+
 // The progress of a walk: "<caption> - N%" in the status line before record `number` (from 1) of
 // `count`; false when the run was broken (Ctrl+C).
 bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count);

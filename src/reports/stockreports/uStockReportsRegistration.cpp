@@ -7,6 +7,10 @@
 #include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
+#include "reports/stockreports/uR2060RepForm.h"
+#include "reports/stockreports/uR2061RepForm.h"
+#include "reports/stockreports/uR2062RepForm.h"
+#include "reports/stockreports/uR2063RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterStockReports()
@@ -18,4 +22,8 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2035RepForm>("TR2035RepForm");
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
+    RegisterReportFormClass<TR2060RepForm>("TR2060RepForm");
+    RegisterReportFormClass<TR2061RepForm>("TR2061RepForm");
+    RegisterReportFormClass<TR2062RepForm>("TR2062RepForm");
+    RegisterReportFormClass<TR2063RepForm>("TR2063RepForm");
 }

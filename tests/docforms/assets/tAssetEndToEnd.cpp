@@ -8,6 +8,7 @@
 // brings the cards and the totals back.
 
 #include "tAssetFormFixture.h"
+#include "tOpenReportForm.h"
 #include "tFormsPosting.h"
 #include "tPostingFixture.h"
 
@@ -19,6 +20,19 @@
 #include "docforms/base/uDocumentHeaderCommands.h"
 #include "engine/registers/uRegister.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/stockreports/uR2060RepForm.h"
+#include "reports/stockreports/uR2061RepForm.h"
+#include "reports/stockreports/uR2062RepForm.h"
+#include "reports/stockreports/uR2063RepForm.h"
+#include "reports/stockreports/uStockReportsRegistration.h"
+#include "reports/workbook/uDNReportCustom.h"
+#include "reports/workbook/uFormReportFactory.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +47,23 @@ using namespace tFormsPosting;
 using tAssetFormFixture::AssetForm;
 
 namespace {
+
+// A fixed-asset statement's form opened by its menu command for the legal entity and the dates, every
+// level grouped and no filter.
+template <typename TForm>
+TForm* OpenStatement(int command, int entity, const QString& begin, const QString& end)
+{
+    TForm* form = OpenReportForm<TForm>(command);
+    if (!form)
+        return nullptr;
+    for (QCheckBox* box : form->template findChildren<QCheckBox*>())
+        box->setChecked(false);
+    form->ctRefChoiceFrameURL->TakeFoundElement(entity);
+    if (!begin.isEmpty())
+        form->ctDBEditBDate->setText(begin);
+    form->ctDBEditEDate->setText(end);
+    return form;
+}
 
 template <bool Dbf>
 class AssetEndToEnd : public AssetForm<Dbf, TEndToEndSuite<Dbf>>
@@ -403,6 +434,99 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
                           QStringLiteral("|Итого|||||138600.00|2200.00")}),
                   0);
         expectCard(cardA, cardLine("5", office, 138600, 2200, 0, 58));
+    }
+
+    // The fixed-asset statements of the first quarter over what the form wrote, each through its own
+    // parameter form: the turnovers by account and department (the move a credit at the shop and a
+    // debit at the office, the second asset leaving the balance as a credit), the depreciation of the
+    // first asset (the second one is written off at commissioning now and never listed), the
+    // receipts and disposals by document, the inventory list on 1 April.
+    {
+        RegisterReports();
+        RegisterStockReports();
+        const QString begin = QStringLiteral("01.01.2024"), end = QStringLiteral("31.03.2024");
+        const auto rows = [](TCustomReportForm* f, const QStringList& keys, bool only = false) {
+            QStringList out;
+            TDnDataSet& table = *f->ReportTable;
+            for (table.First(); !table.ctClientDataSet1->Eof(); table.Next()) {
+                if (only && RefIdOf(table.GetFieldValue(QStringLiteral("_IDNOM_"))) == 0)
+                    continue;
+                QStringList cells;
+                for (const QString& k : keys) {
+                    const cds::Value v = table.GetFieldValue(k);
+                    cells << (v.isNumber() ? QString::number(v.toDouble(), 'f', 2) : DataLayer::ValueText(v).trimmed());
+                }
+                out << cells.join(QLatin1Char('|'));
+            }
+            out.sort();
+            return out.join(QLatin1Char('\n')).toStdString();
+        };
+        // The built statement's window goes with its form.
+        const auto close = [](TCustomReportForm* f) {
+            if (f->Report && f->Report->LastEditor)
+                delete f->Report->LastEditor.data();
+            delete f;
+        };
+        const auto sorted = [](QStringList l) {
+            l.sort();
+            return l.join(QLatin1Char('\n')).toStdString();
+        };
+        const auto id = [](int v) { return QString::number(v) + QStringLiteral(".00"); };
+        {
+            auto* f = OpenStatement<TR2062RepForm>(1401, entity, begin, end);
+            ASSERT_NE(f, nullptr);
+            for (int level : {1, 2, 4, 5})
+                f->Levels.NoBoxes[level]->setChecked(true);
+            f->cmdGetReport->trigger();
+            EXPECT_EQ(rows(f, {QStringLiteral("_IDACC_"), QStringLiteral("_IDSCLAD_"), QStringLiteral("_BSALDOS_"), QStringLiteral("_DTOBORS_"),
+                               QStringLiteral("_CTOBORS_"), QStringLiteral("_ESALDOS_")}),
+                      sorted(QStringList{id(fixed) + QStringLiteral("|0.00|0.00|261600.00|123000.00|138600.00"),
+                                   id(fixed) + QLatin1Char('|') + id(office) + QStringLiteral("|0.00|138600.00|0.00|138600.00"),
+                                   id(fixed) + QLatin1Char('|') + id(shop) + QStringLiteral("|0.00|123000.00|123000.00|0.00")}));
+            close(f);
+        }
+        {
+            auto* f = OpenStatement<TR2063RepForm>(1405, entity, begin, end);
+            ASSERT_NE(f, nullptr);
+            for (int level : {2, 3, 4})
+                f->Levels.NoBoxes[level]->setChecked(true);
+            f->cmdGetReport->trigger();
+            EXPECT_EQ(rows(f, {QStringLiteral("_IDNOM_"), QStringLiteral("_SUMBS_"), QStringLiteral("_SUMAMR_"), QStringLiteral("_SUMAMP_"),
+                               QStringLiteral("_SUMAMM_"), QStringLiteral("_SUMOS_")}),
+                      sorted(QStringList{QStringLiteral("0.00|138600.00|0.00|2200.00|2200.00|136400.00"),
+                                   id(assetA) + QStringLiteral("|138600.00|0.00|2200.00|2200.00|136400.00")}));
+            close(f);
+        }
+        for (int kind : {0, 1}) {
+            auto* f = OpenStatement<TR2061RepForm>(1403, entity, begin, end);
+            ASSERT_NE(f, nullptr);
+            f->VidButtons->button(kind)->click();
+            f->IdleStep();
+            f->cmdGetReport->trigger();
+            const std::string documents = rows(f, {QStringLiteral("_DOCNUM_"), QStringLiteral("_IDSCLAD_"), QStringLiteral("_IDNOM_"),
+                                                   QStringLiteral("_SUM_")}, true);
+            const auto line = [&](const char* doc, int place, int asset, const char* sum) {
+                return QString::fromUtf8(doc) + QLatin1Char('|') + id(place) + QLatin1Char('|') + id(asset) + QLatin1Char('|') + QString::fromLatin1(sum);
+            };
+            if (kind == 0)
+                EXPECT_EQ(documents, sorted(QStringList{line("ЖВ-1", office, assetA, "120000.00"), line("ЖК-3", shop, assetB, "3000.00"),
+                                                  line("ЖМ-3", office, assetA, "6000.00"), line("ЖП-1", shop, assetA, "120000.00"),
+                                                  line("ЖП-1", shop, assetB, "3000.00"), line("ЖР-3", office, assetA, "12600.00")}));
+            else
+                EXPECT_EQ(documents, sorted(QStringList{line("ЖВ-1", shop, assetA, "120000.00"), line("ЖК-3", shop, assetB, "3000.00")}));
+            close(f);
+        }
+        {
+            auto* f = OpenStatement<TR2060RepForm>(1423, entity, QString(), QStringLiteral("01.04.2024"));
+            ASSERT_NE(f, nullptr);
+            f->cmdGetReport->trigger();
+            EXPECT_EQ(rows(f, {QStringLiteral("_CODE_"), QStringLiteral("_DOCNUM_")}),
+                      sorted(QStringList{codeA + QLatin1Char('|'), codeB + QStringLiteral("|ЖК-3")}));
+            close(f);
+        }
+        FormReportFactory().FallbackCreator = nullptr;
+        for (const char* name : {"TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm"})
+            FormReportFactory().Register(QString::fromLatin1(name), {});
     }
 
     // The totals equal hledger's balances of the posted entries.

@@ -139,7 +139,7 @@ TYPED_TEST(FixedAssetStatements, BalanceSheetTotalsOnTheLevelChosen)
         TFields f = {{QStringLiteral("_CODEACC_"), S("01")},    {QStringLiteral("_CODEKBK_"), S("К1")},
                      {QStringLiteral("_CODEOKOF_"), S("О1")},   {QStringLiteral("_CODESCLAD_"), S("С1")},
                      {QStringLiteral("_CODEMOL_"), S(person)},  {QStringLiteral("_IDNOM_"), cds::Value(asset)},
-                     {QStringLiteral("_INVNOM_"), S(inv)},      {QStringLiteral("_DESCR_"), S(inv)}};
+                     {QStringLiteral("_INVNOM_"), S(inv)},      {QStringLiteral("_CODENOM_"), S(inv)}};
         for (const char* amount : {"_BSALDOS_", "_ESALDOS_", "_SUMAM_", "_SUMOS_"})
             f.push_back({QString::fromLatin1(amount), cds::Value(value)});
         for (const char* quantity : {"_BSALDOK_", "_ESALDOK_"})
@@ -188,7 +188,7 @@ TYPED_TEST(FixedAssetStatements, BalanceSheetAccountFilterOnALeafAndOnAParent)
                                       {{QStringLiteral("_ISFLTRACC_"), S("1")}, {QStringLiteral("_ISNOACC_"), S("0")},
                                        {QStringLiteral("_IDACC_"), cds::Value(account)}, {QStringLiteral("_ISNOOS_"), S("0")}});
         AddRows(*report, {{{QStringLiteral("_CODEACC_"), S("20.01.01")}, {QStringLiteral("_IDNOM_"), cds::Value(1)},
-                           {QStringLiteral("_INVNOM_"), S("И-1")}, {QStringLiteral("_DESCR_"), S("Станок")},
+                           {QStringLiteral("_INVNOM_"), S("И-1")}, {QStringLiteral("_CODENOM_"), S("Станок")},
                            {QStringLiteral("_ESALDOS_"), cds::Value(10.0)}}});
         ASSERT_TRUE(report->BuildReport(false));
         const QStringList shown = BookRows(*report->Book, 7);
@@ -208,9 +208,8 @@ TYPED_TEST(FixedAssetStatements, DepreciationSheetValuesWearAndHeadingsPerAccoun
     auto row = [](const char* account, int accountId, int okof, int asset, double value, double second, double wear) {
         return TFields{{QStringLiteral("_CODEACC_"), S(account)},  {QStringLiteral("_IDACC_"), cds::Value(accountId)},
                        {QStringLiteral("_CODEOKOF_"), S(okof ? "О7" : "")}, {QStringLiteral("_IDOKOF_"), cds::Value(okof)},
-                       {QStringLiteral("_IDNOM_"), cds::Value(asset)}, {QStringLiteral("_CODENOM_"), cds::Value(QString::number(asset))},
+                       {QStringLiteral("_IDNOM_"), cds::Value(asset)}, {QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Объект %1").arg(asset))},
                        {QStringLiteral("_INVNOM_"), cds::Value(QStringLiteral("И-%1").arg(asset))},
-                       {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Объект %1").arg(asset))},
                        {QStringLiteral("_SUMBS_"), cds::Value(value)}, {QStringLiteral("_SUMVS_"), cds::Value(second)},
                        {QStringLiteral("_SUMAMM_"), cds::Value(0.0)}, {QStringLiteral("_SUMAMP_"), cds::Value(wear)},
                        {QStringLiteral("_SUMOS_"), cds::Value(value - wear)}};

@@ -6,6 +6,7 @@
 // commands; the rows of a computed report table; the entries
 // exported by the totals tool's journal writer for hledger.
 
+#include "tOpenReportForm.h"
 #include "tPrintFixture.h"
 #include "tReportRows.h"
 #include "tStockSheets.h"
@@ -27,6 +28,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -224,7 +227,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -262,25 +265,34 @@ public:
         return last;
     }
 
-    // The form a menu command opens, with no choice left from an earlier run (its parameter record
-    // is kept from run to run): every chooser but the legal entity's empty, any source of finance.
+    // A fixed-asset statement's form with every grouping level left out over the first quarter:
+    // "Отчет" disabled, run anyway it says so and builds nothing; outside budget mode the
+    // budget-code box does not count, the last level's does; a period ending before it begins
+    // builds nothing either.
+    template <typename TForm>
+    void ExpectNoLevelOrAWrongPeriodBuildsNothing(TForm* form, int lastLevel)
+    {
+        EXPECT_FALSE(form->cmdGetReport->isEnabled());
+        form->cmdGetReportExecute();
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Не выбрана детализация отчета!")});
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
+        form->Levels.NoBoxes[1]->setChecked(false);
+        form->IdleStep();
+        EXPECT_FALSE(form->cmdGetReport->isEnabled());
+        form->Levels.NoBoxes[lastLevel]->setChecked(false);
+        form->IdleStep();
+        EXPECT_TRUE(form->cmdGetReport->isEnabled());
+        form->ctDBEditBDate->setText(QStringLiteral("01.04.2025"));
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
+    }
+
+    // The form a menu command opens, with no choice left from an earlier run.
     template <typename TForm>
     static TForm* Open(int command)
     {
-        RunReportByNumber(nullptr, command, 0, false);
-        TForm* form = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TForm*>(w))
-                form = f;
-        if (!form)
-            return nullptr;
-        for (TRefChoiceFrame* frame : form->template findChildren<TRefChoiceFrame*>())
-            if (frame != form->ctRefChoiceFrameURL && frame->DataSet())
-                frame->TakeFoundElement(0);
-        const int any = form->ctDBComboBoxIFin->findText(QString());
-        if (any >= 0)
-            form->ctDBComboBoxIFin->setCurrentIndex(any);
-        return form;
+        return OpenReportForm<TForm>(command);
     }
 };
 
@@ -300,6 +312,22 @@ inline int IdByCode(const QString& table, const QString& code)
 
 inline int LegalEntityByCode(const QString& code) { return IdByCode(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), code); }
 
+// The rows of a report table, each the given columns joined by "|": texts trimmed, numbers with
+// two decimals, in the table's order.
+inline QStringList AmountRows(TDnDataSet& t, const QStringList& keys)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells;
+        for (const QString& key : keys) {
+            const cds::Value v = t.GetFieldValue(key);
+            cells << (v.isNumber() ? QString::number(v.toDouble(), 'f', 2) : v.toString().trimmed());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 // Sets a column of a table's row by its id, saved.
 inline void SetColumn(const QString& table, int id, const QString& key, const cds::Value& value)
 {
@@ -313,19 +341,67 @@ inline void SetColumn(const QString& table, int id, const QString& key, const cd
     ASSERT_TRUE(e.ApplyUpdates(false));
 }
 
-// The kopecks of hledger's balance of the accounts under 41 (debit positive) over the exported
-// entries, in [begin, end), of one side (0 both).
-inline qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
+// The demo's fixed asset: the server's department and person, and the text of what a book lacks.
+const QString kDemoOffice = QStringLiteral("Офис (ул. Правды, 8)");
+const QString kDemoPerson = QStringLiteral("Орлов Андрей Викторович");
+const QString kUnknown = QStringLiteral("не определено");
+
+// A second person of the demo's department, "Белов Иван" coded "00" (before Orlov's "01"), added once;
+// the id of each.
+inline std::pair<int, int> DemoPersons()
+{
+    const QString book = QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА");
+    if (IdByCode(book, QStringLiteral("00")) == 0) {
+        TDnDataSet set(nullptr, book);
+        set.AddCondition(QStringLiteral("ID_ = -1"), true);
+        if (set.Open() && set.Insert()) {
+            set.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("00")));
+            set.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Белов Иван")));
+            set.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(IdByCode(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), QStringLiteral("01"))));
+            set.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+            set.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
+            set.Post();
+            set.ApplyUpdates(false);
+        }
+    }
+    return {IdByCode(book, QStringLiteral("01")), IdByCode(book, QStringLiteral("00"))};
+}
+
+// The kopecks of hledger's balance of an account and the accounts under it (debit positive) over
+// the exported entries, in [begin, end), of one side (0 both).
+inline qint64 HledgerAccount(const QString& journal, const QString& account, const QDate& begin, const QDate& end, int side,
+                             QString* error)
 {
     qint64 sum = 0;
     tJournalBalances::TQuery q;
     q.Begin = begin;
     q.End = end;
     q.Side = side;
-    for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
-        if (account == QStringLiteral("41") || account.startsWith(QStringLiteral("41.")))
+    for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+        if (name == account || name.startsWith(account + QLatin1Char('.')))
             sum += kopecks;
     return sum;
+}
+
+// The same of 41, the goods.
+inline qint64 HledgerGoods(const QString& journal, const QDate& begin, const QDate& end, int side, QString* error)
+{
+    return HledgerAccount(journal, QStringLiteral("41"), begin, end, side, error);
+}
+
+// Saves a form at one size with its built sheet beside it at another, as one picture.
+inline bool SaveFormWithSheet(QWidget* form, QWidget* sheet, const QSize& formSize, const QSize& sheetSize, const QString& file)
+{
+    form->resize(formSize);
+    sheet->resize(sheetSize);
+    const QPixmap left = form->grab(), right = sheet->grab();
+    QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(left.width(), 0, right);
+    painter.end();
+    return both.save(file);
 }
 
 }  // namespace tStockForms

@@ -44,7 +44,7 @@ TEST(AssetSheetRows, GroupRowsComeFirstAndKeepZerosBelowTheirLevel)
                                             {7, 0, 3, 1, 10, 0}, {7, 0, 3, 1, 10, 100}};
     ASSERT_EQ(rows.Rows().size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const TAssetRow& r = rows.Rows()[i];
+        const TAssetSheetRow& r = rows.Rows()[i];
         EXPECT_EQ(r.Key, keys[i]) << i;
         EXPECT_EQ(r.BSum, 60000) << i;
         EXPECT_EQ(r.ESum, 66000) << i;
@@ -103,9 +103,9 @@ TEST(AssetSheetRows, MoveBetweenDepartments)
         for (const TAssetMovement& m : AssetCardTurnovers(history, {{2025, 1, 1}, {2025, 3, 31}, depreciation}))
             rows.AddMovement(kCard, m);
         const double value = depreciation ? 3000 : 60000;
-        const TAssetRow* account = rows.Find({7, 0, 0, 0, 0, 0});
-        const TAssetRow* oldPlace = rows.Find({7, 0, 3, 1, 0, 0});
-        const TAssetRow* newPlace = rows.Find({7, 0, 3, 2, 0, 0});
+        const TAssetSheetRow* account = rows.Find({7, 0, 0, 0, 0, 0});
+        const TAssetSheetRow* oldPlace = rows.Find({7, 0, 3, 1, 0, 0});
+        const TAssetSheetRow* newPlace = rows.Find({7, 0, 3, 2, 0, 0});
         ASSERT_TRUE(oldPlace && newPlace) << depreciation;
         // Book value: increases are debit; depreciation: accrued is credit, a decrease is debit.
         EXPECT_EQ(depreciation ? oldPlace->DtSum : oldPlace->CtSum, value);

@@ -198,16 +198,7 @@ TYPED_TEST(R2030RepForm, DemoGoodsTurnoversOfTheQuarterAreHledgers)
             !shot.isEmpty() && detail == QStringLiteral("В разрезе корр.счетов")) {
             auto* editor = qobject_cast<QWidget*>(form->Report->LastEditor.data());
             ASSERT_NE(editor, nullptr);
-            form->resize(460, 720);
-            editor->resize(1100, 720);
-            const QPixmap left = form->grab(), right = editor->grab();
-            QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
-            both.fill(Qt::white);
-            QPainter painter(&both);
-            painter.drawPixmap(0, 0, left);
-            painter.drawPixmap(left.width(), 0, right);
-            painter.end();
-            EXPECT_TRUE(both.save(shot));
+            EXPECT_TRUE(SaveFormWithSheet(form, editor, QSize(460, 720), QSize(1100, 720), shot));
         }
         if (tJournalBalances::Installed(QStringLiteral("hledger"))) {
             QString error;
