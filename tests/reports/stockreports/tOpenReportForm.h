@@ -9,14 +9,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSet>
 
 template <typename TForm>
 TForm* OpenReportForm(int command)
 {
+    // The form this command opens, not one an earlier case left open: the order of
+    // QApplication::allWidgets() is not the order the widgets were made in.
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<TForm*>(w))
+            before.insert(w);
     RunReportByNumber(nullptr, command, 0, false);
     TForm* form = nullptr;
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TForm*>(w))
+        if (auto* f = qobject_cast<TForm*>(w); f && !before.contains(w))
             form = f;
     if (!form)
         return nullptr;
