@@ -107,6 +107,16 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                                                                     {"_KIND_", S("СПРАВОЧНИК.КОСГУ")},
                                                                     {"_ELEMENT_", S("1")},
                                                                     {"_DEL_", S("0")}});
+    // The books the windows choose from.
+    const std::pair<int, const char*> books[] = {{KindUrl, "СПРАВОЧНИК.ЮРЛИЦА"},
+                                                 {KindForms, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"},
+                                                 {KindKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ"}};
+    for (const auto& [id, key] : books)
+        ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{"_ID_", cds::Value(id)},
+                                                                        {"_CODE_", cds::Value(QString::number(id))},
+                                                                        {"_KIND_", S(key)},
+                                                                        {"_ELEMENT_", S("1")},
+                                                                        {"_DEL_", S("0")}});
     const std::tuple<int, const char*, const char*, const char*> kbk[] = {
         {Kbk501, "07020000000000000211", "Оплата труда", "1"}, {Kbk502, "07090000000000000221", "Связь", "0"}};
     for (const auto& [id, code, descr, klass] : kbk)
