@@ -7,6 +7,7 @@
 #include "shell/mainwindow/uObjectRunner.h"
 #include "windows/extreports/uJournalForm.h"
 #include "windows/extreports/uR2130RepForm.h"
+#include "windows/extreports/uVNODataForm.h"
 #include "windows/extreports/uJournalFormForm.h"
 #include "windows/journals/uInterchange.h"
 
@@ -71,6 +72,7 @@ bool ShowExternalReport(TVNOReport& report, int mode)
 void RegisterExternalReporting()
 {
     TJournalFormForm::Install();
+    TVNODataForm::Install();
     MDIFormFactory().Register(QStringLiteral("TR2130RepForm"), [](const TMDIFormParams& p) -> QWidget* {
         auto* report = qobject_cast<TVNOReport*>(p.Owner);
         if (!report)

@@ -106,7 +106,12 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
                             QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
                             QStringLiteral("СПРАВОЧНИК.КОСГУ"),
-                            QStringLiteral("СПРАВОЧНИК.КБК")};
+                            QStringLiteral("СПРАВОЧНИК.КБК"),
+                            // The books behind the data rows' classification columns.
+                            QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЫ"),
+                            QStringLiteral("СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ"),
+                            QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"),
+                            QStringLiteral("СПРАВОЧНИК.ППП")};
     const QString chart = Dir.path() + QStringLiteral("/chart.csv");
     Failure = tTotalsFixture::OpenWithChart(*Host, chart, kChart);
     if (!Failure.isEmpty())

@@ -21,39 +21,6 @@ using namespace tVNO;
 
 namespace {
 
-template <class TSuite>
-class R2130RepForm : public JournalFormForm<TSuite>
-{
-protected:
-    // "Изменить" on a row of the journal; the window it opened.
-    TR2130RepForm* OpenRow(int id)
-    {
-        this->Window->cmdRefresh->trigger();
-        this->StandOn(id);
-        this->Window->template findChild<QAction*>(QStringLiteral("cmdEdit"))->trigger();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TR2130RepForm*>(w); form && form->RowId() == id)
-                return form;
-        return nullptr;
-    }
-    QString Stored(int id, const char* column)
-    {
-        const QString prefix = QStringLiteral("ID=%1 ").arg(id);
-        for (const QString& row : this->Db->Rows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), {"ID", column}))
-            if (row.startsWith(prefix))
-                return row.mid(prefix.size());
-        return QStringLiteral("<no row>");
-    }
-    // Types text as the keyboard would, a key event per character.
-    static void Type(QWidget* w, const QString& text)
-    {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(w, &press);
-        }
-    }
-    static QAction* Action(QWidget* w, const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
-};
 TYPED_TEST_SUITE(R2130RepForm, TVNOStorages);
 
 TYPED_TEST(R2130RepForm, WritesTheRowOnceWithItsFileNameAndTimeOfInput)
