@@ -74,21 +74,11 @@ TCustomVNOReportForm::TCustomVNOReportForm(TVNOReport* report, const QString& ca
     if (ControlBar1)
         ControlBar1->hide();
 
-    auto makeAction = [this](const char* name, const QString& text, const QString& keys) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) {
-            a->setShortcut(QKeySequence(keys));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        addAction(a);
-        return a;
-    };
-    cmdCustomGetReport = makeAction("cmdCustomGetReport", QStringLiteral("Отчет"), QString());
-    cmdCustomClose = makeAction("cmdCustomClose", QStringLiteral("Закрыть"), QString());
-    cmdCustomElementWrite = makeAction("cmdCustomElementWrite", QStringLiteral("Записать"), QStringLiteral("F2"));
-    cmdCustomOpenForm = makeAction("cmdCustomOpenForm", QStringLiteral("Просмотр"), QString());
-    cmdIsBreak = makeAction("cmdIsBreak", QStringLiteral("cmdIsBreak"), QStringLiteral("Ctrl+C"));
+    cmdCustomGetReport = AddWindowAction(this, "cmdCustomGetReport", QStringLiteral("Отчет"), QString(), nullptr);
+    cmdCustomClose = AddWindowAction(this, "cmdCustomClose", QStringLiteral("Закрыть"), QString(), nullptr);
+    cmdCustomElementWrite = AddWindowAction(this, "cmdCustomElementWrite", QStringLiteral("Записать"), QStringLiteral("F2"), nullptr);
+    cmdCustomOpenForm = AddWindowAction(this, "cmdCustomOpenForm", QStringLiteral("Просмотр"), QString(), nullptr);
+    cmdIsBreak = AddWindowAction(this, "cmdIsBreak", QStringLiteral("cmdIsBreak"), QStringLiteral("Ctrl+C"), nullptr);
     connect(cmdCustomGetReport, &QAction::triggered, this, [this] { cmdCustomGetReportExecute(); });
     connect(cmdCustomClose, &QAction::triggered, this, [this] { close(); });
     connect(cmdCustomElementWrite, &QAction::triggered, this, [this] { cmdCustomElementWriteExecute(); });

@@ -64,17 +64,11 @@ TR2130RepForm::TR2130RepForm(TVNOReport* report, const QString& caption, int ima
     const bool budget = VNOGeneralOption(QStringLiteral("_ISBUDJET_")) == QLatin1String("1");
     OrgType = VNOGeneralOption(QStringLiteral("_ORGTYPE_")).toInt();
 
-    auto makeAction = [this](const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        addAction(a);
-        return a;
-    };
-    cmdWrit = makeAction("cmdWrit", QStringLiteral("Записать"));
-    cmdClose = makeAction("cmdClose", QStringLiteral("Закрыть"));
-    cmdGetReport = makeAction("cmdGetReport", QStringLiteral("Сформировать"));
-    cmdOpen = makeAction("cmdOpen", QStringLiteral("Открыть"));
-    cmdShowDataForm = makeAction("cmdShowDataForm", QStringLiteral("Данные"));
+    cmdWrit = AddWindowAction(this, "cmdWrit", QStringLiteral("Записать"), QString(), nullptr);
+    cmdClose = AddWindowAction(this, "cmdClose", QStringLiteral("Закрыть"), QString(), nullptr);
+    cmdGetReport = AddWindowAction(this, "cmdGetReport", QStringLiteral("Сформировать"), QString(), nullptr);
+    cmdOpen = AddWindowAction(this, "cmdOpen", QStringLiteral("Открыть"), QString(), nullptr);
+    cmdShowDataForm = AddWindowAction(this, "cmdShowDataForm", QStringLiteral("Данные"), QString(), nullptr);
     cmdShowDataForm->setToolTip(QStringLiteral("Данные"));
     connect(cmdWrit, &QAction::triggered, this, [this] { cmdCustomElementWriteExecute(); });
     connect(cmdClose, &QAction::triggered, cmdCustomClose, &QAction::trigger);

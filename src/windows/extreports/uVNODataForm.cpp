@@ -102,25 +102,15 @@ TVNODataForm::TVNODataForm(QObject* ownerAggregate, const QString& caption, int 
     Report = qobject_cast<TVNOReport*>(ownerAggregate);
     ctActionManager = new QObject(this);
     ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
-    auto makeAction = [this](const char* name, const QString& text, const QString& keys) {
-        auto* a = new QAction(text, ctActionManager);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) {
-            a->setShortcut(QKeySequence(keys));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        addAction(a);
-        return a;
-    };
-    cmdAddElement = makeAction("cmdAddElement", QStringLiteral("Добавить строку"), QStringLiteral("Ins"));
-    cmdCopy = makeAction("cmdCopy", QStringLiteral("Копировать строку"), QStringLiteral("F9"));
-    cmdDelete = makeAction("cmdDelete", QStringLiteral("Удалить строку"), QString());
-    cmdColumnsSetup = makeAction("cmdColumnsSetup", QStringLiteral("Настроить колонки"), QString());
-    cmdClear = makeAction("cmdClear", QStringLiteral("Очистить таблицу"), QString());
-    cmdWrite = makeAction("cmdWrite", QStringLiteral("Записать"), QStringLiteral("F2"));
-    cmdClose = makeAction("cmdClose", QStringLiteral("Закрыть"), QStringLiteral("Esc"));
-    cmdRefresh = makeAction("cmdRefresh", QStringLiteral("Обновить"), QString());
-    cmdAdd30404 = makeAction("cmdAdd30404", QStringLiteral("Заполнить 304.04"), QString());
+    cmdAddElement = AddWindowAction(ctActionManager, "cmdAddElement", QStringLiteral("Добавить строку"), QStringLiteral("Ins"), "ELTINSERT");
+    cmdCopy = AddWindowAction(ctActionManager, "cmdCopy", QStringLiteral("Копировать строку"), QStringLiteral("F9"), "ELTCOPY");
+    cmdDelete = AddWindowAction(ctActionManager, "cmdDelete", QStringLiteral("Удалить строку"), QString(), "ELTDELETE");
+    cmdColumnsSetup = AddWindowAction(ctActionManager, "cmdColumnsSetup", QStringLiteral("Настроить колонки"), QString(), nullptr);
+    cmdClear = AddWindowAction(ctActionManager, "cmdClear", QStringLiteral("Очистить таблицу"), QString(), nullptr);
+    cmdWrite = AddWindowAction(ctActionManager, "cmdWrite", QStringLiteral("Записать"), QStringLiteral("F2"), nullptr);
+    cmdClose = AddWindowAction(ctActionManager, "cmdClose", QStringLiteral("Закрыть"), QStringLiteral("Esc"), nullptr);
+    cmdRefresh = AddWindowAction(ctActionManager, "cmdRefresh", QStringLiteral("Обновить"), QString(), "REFRESH");
+    cmdAdd30404 = AddWindowAction(ctActionManager, "cmdAdd30404", QStringLiteral("Заполнить 304.04"), QString(), nullptr);
     cmdAdd30404->setEnabled(false);
     connect(cmdAddElement, &QAction::triggered, this, &TVNODataForm::cmdAddElementExecute);
     connect(cmdCopy, &QAction::triggered, this, &TVNODataForm::cmdCopyExecute);
