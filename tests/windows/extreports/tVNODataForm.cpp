@@ -4,8 +4,12 @@
 
 #include "tExtReportsFixture.h"
 
+#include "platform/firebird/uFbClient.h"
 #include "reports/vno/uVNOSettlementFill.h"
+#include "reports/workbook/uTemplateLayout.h"
 #include "windows/extreports/uVNODataForm.h"
+
+#include <QProcess>
 
 using namespace tVNO;
 
@@ -168,6 +172,125 @@ TYPED_TEST(VNODataForm, Fill30404AsksBeforeReplacingTheRows)
     ASSERT_EQ(this->Boxes.Asked().size(), 2u);
     EXPECT_EQ(this->Boxes.Asked()[0].Text, QStringLiteral("Удалить данные по счету 304.04?"));
     EXPECT_EQ(this->Boxes.Asked()[0].Caption, data->windowTitle());
+}
+
+}  // namespace
+
+namespace {
+
+// The stored data rows of a journal row, read by the independent tools: isql-fb from the Firebird
+// database, python3-dbfread from the dBASE folder. "КОСГУ|account|correspondent|cash Dt|cash Ct|
+// non-cash Dt|non-cash Ct" per row, sorted.
+QStringList ReadBackRows(TVNODb& db, int connect)
+{
+    TDnDataSet probe(nullptr, QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"));
+    const QString table = probe.PhysicalTableName();
+    QStringList rows;
+    auto money = [](const QString& t) { return QString::number(t.trimmed().toDouble(), 'f', 2); };
+    if (db.Kind == QLatin1String("INTERBASE")) {
+        QProcess isql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
+        isql.setProcessEnvironment(env);
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                               QStringLiteral("-user"), QStringLiteral("DNUSER01"),
+                                               db.Dir.path() + QStringLiteral("/v.fdb")});
+        if (!isql.waitForStarted(10000))
+            return {QStringLiteral("isql-fb is missing")};
+        isql.write(QStringLiteral("SET HEADING OFF;\nSELECT 'R|' || IDKOSGU_ || '|' || IDACCBS_ || '|' || IDACCKS_ || '|' || "
+                                  "SUMMDT_ || '|' || SUMMCT_ || '|' || SUMNMDT_ || '|' || SUMNMCT_ FROM %1 WHERE CONNECT_ = %2;\n"
+                                  "QUIT;\n")
+                       .arg(table)
+                       .arg(connect)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(60000);
+        const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
+        if (!err.isEmpty())
+            return {err};
+        for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("R|"))) {
+                QStringList v = line.trimmed().mid(2).split(QLatin1Char('|'));
+                for (int i = 3; i < v.size(); ++i)
+                    v[i] = money(v[i]);
+                rows << v.join(QLatin1Char('|'));
+            }
+    } else {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        p.setProcessEnvironment(env);
+        const QString script = QStringLiteral(
+            "import sys, dbfread\n"
+            "for r in dbfread.DBF(sys.argv[1], encoding='cp866'):\n"
+            "    if int(r['CONNECT_'] or 0) == int(sys.argv[2]):\n"
+            "        print('|'.join(str(r[c] or 0) for c in ('IDKOSGU_','IDACCBS_','IDACCKS_','SUMMDT_','SUMMCT_','SUMNMDT_','SUMNMCT_')))\n");
+        QString file = db.Dir.path() + QStringLiteral("/dbf/") + table + QStringLiteral(".DBF");
+        if (!QFile::exists(file))
+            file = db.Dir.path() + QStringLiteral("/dbf/") + table.toLower() + QStringLiteral(".dbf");
+        p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {QStringLiteral("-c"), script, file, QString::number(connect)});
+        p.waitForFinished(60000);
+        if (p.exitCode() != 0)
+            return {QString::fromUtf8(p.readAllStandardError())};
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QStringList v = line.split(QLatin1Char('|'));
+            for (int i = 0; i < v.size(); ++i)
+                v[i] = i < 3 ? QString::number(qint64(v[i].toDouble())) : money(v[i]);
+            rows << v.join(QLatin1Char('|'));
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+TYPED_TEST(VNODataForm, FilledRowsAreStoredAndGiveTheFourPartsOfTheForm)
+{
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/data/templates/src/F125.layout"),
+                                     this->Forms.filePath(QStringLiteral("F125.vts"))))
+        << layout.Error.toStdString();
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(300);
+    ASSERT_NE(form, nullptr);
+    TVNODataForm* data = this->OpenData(form);
+    ASSERT_NE(data, nullptr);
+    data->ApplicationEvents1Idle();
+    data->cmdAdd30404->trigger();
+    // "Сформировать" lays them out on one sheet of 304.04 in four parts: every row, by
+    // classification, the monetary and the non-monetary amounts, each with its total.
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(this->Action(form, "cmdGetReport")->isEnabled());
+    this->Action(form, "cmdGetReport")->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    auto* editor = qobject_cast<TTableEditorForm*>(form->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    const auto sheets = Cells(editor->FileName);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets.begin()->first, QStringLiteral("30404000"));
+    QStringList totals = sheets.begin()->second.filter(QStringLiteral("=Итого"));
+    QStringList lines;
+    for (const QString& cell : totals) {
+        const QString row = cell.section(QLatin1Char(':'), 0, 0);
+        QStringList line;
+        for (const QString& c : sheets.begin()->second)
+            if (c.section(QLatin1Char(':'), 0, 0) == row)
+                line << c.section(QLatin1Char('='), 1);
+        lines << line.join(QLatin1Char('|'));
+    }
+    // All rows 112 | 75; monetary 112 | 10 (the total of part 2 and of part 3's lines); non-monetary 0 | 65.
+    EXPECT_EQ(lines, QStringList({QStringLiteral("Итого|112|75"), QStringLiteral("Итого|112|10"),
+                                  QStringLiteral("Итого|0|65"), QStringLiteral("Итого|0|65")}))
+        << sheets.begin()->second.join(QLatin1Char('\n')).toStdString();
+    // The stored rows as the independent tools read them (the embedded database let go meanwhile):
+    // the hand-worked rows of the expense part.
+    const bool embedded = this->Db->Kind == QLatin1String("INTERBASE");
+    if (embedded)
+        this->Db->Host->CloseDatabase();
+    EXPECT_EQ(ReadBackRows(*this->Db, 300).join(QLatin1Char('\n')).toStdString(),
+              "0|11|4|7.00|0.00|0.00|0.00\n211|11|11|0.00|0.00|0.00|25.00\n211|11|13|0.00|10.00|0.00|0.00\n"
+              "211|11|3|105.00|0.00|0.00|0.00\n211|11|9|0.00|0.00|0.00|40.00");
+    if (embedded)
+        this->Db->Host->OpenDatabase();
 }
 
 }  // namespace
