@@ -174,6 +174,52 @@ TYPED_TEST(VNODataForm, Fill30404AsksBeforeReplacingTheRows)
     EXPECT_EQ(this->Boxes.Asked()[0].Caption, data->windowTitle());
 }
 
+TYPED_TEST(VNODataForm, RowsTypedForForm169PrintItsCreditorAndDebtorSheets)
+{
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/data/templates/src/F169R.layout"),
+                                     this->Forms.filePath(QStringLiteral("F169R.vts"))))
+        << layout.Error.toStdString();
+    ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(22)}, {"_CODE_", S("0503_F169R")}, {"_ISHAND_", S("1")},
+                                     {"_DESCR_", S("Сведения по задолженности")}},
+                                    {}, {}));
+    ASSERT_TRUE(this->Db->WriteJournalRow(301, 22, {{"_FORMPART_", cds::Value(2)}, {"_IFIN_", S("БТ")}}));
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(301);
+    ASSERT_NE(form, nullptr);
+    TVNODataForm* data = this->OpenData(form);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->FormPartKey, QStringLiteral("169_2"));
+    // A creditor typed in the grid's row.
+    data->cmdAddElement->trigger();
+    data->DataRows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(Acc30211));
+    data->DataRows->SetFieldValue(QStringLiteral("_IDKOSGU_"), cds::Value(Kosgu211));
+    data->DataRows->SetFieldValue(QStringLiteral("_YEAR_"), cds::Value(2024));
+    data->DataRows->SetFieldValue(QStringLiteral("_KAGNAME_"), S("Поставщик А"));
+    data->DataRows->SetFieldValue(QStringLiteral("_REASON_"), S("расчеты"));
+    data->DataRows->SetFieldValue(QStringLiteral("_SUMZ_"), cds::Value(300.0));
+    data->DataRows->SetFieldValue(QStringLiteral("_SUMPZ_"), cds::Value(100.0));
+    data->DataRows->Post();
+    ASSERT_TRUE(data->cmdWriteExecute());
+    form->ApplicationEvents1Idle();
+    this->Action(form, "cmdGetReport")->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    auto* editor = qobject_cast<TTableEditorForm*>(form->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    const auto sheets = Cells(editor->FileName);
+    ASSERT_EQ(sheets.size(), 2u);
+    auto row = [&sheets](const char* sheet, int r) {
+        QStringList line;
+        for (const QString& c : sheets.at(QString::fromUtf8(sheet)))
+            if (c.section(QLatin1Char(':'), 0, 0) == QString::number(r))
+                line << c.section(QLatin1Char('='), 1);
+        return line.join(QLatin1Char('|')).toStdString();
+    };
+    EXPECT_EQ(row("КРЕДИТОРСКАЯ", 7), "30211|211|2024|Поставщик А|300|100|расчеты");
+    EXPECT_EQ(row("КРЕДИТОРСКАЯ", 9), "Всего|300|100");
+    EXPECT_EQ(row("ДЕБИТОРСКАЯ", 7), "Всего|0|0");
+}
+
 }  // namespace
 
 namespace {
@@ -256,6 +302,17 @@ TYPED_TEST(VNODataForm, FilledRowsAreStoredAndGiveTheFourPartsOfTheForm)
     ASSERT_NE(data, nullptr);
     data->ApplicationEvents1Idle();
     data->cmdAdd30404->trigger();
+    // The form's window beside its data window as pictures when DN_SCREENSHOT_DIR names a folder.
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        const QString kind = QString::fromLatin1(TypeParam::Storage());
+        form->resize(560, 420);
+        data->resize(900, 300);
+        form->show();
+        data->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(pictures + QStringLiteral("/vno105-form-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(data->grab().save(pictures + QStringLiteral("/vno105-data-") + kind + QStringLiteral(".png")));
+    }
     // "Сформировать" lays them out on one sheet of 304.04 in four parts: every row, by
     // classification, the monetary and the non-monetary amounts, each with its total.
     form->ApplicationEvents1Idle();
