@@ -22,6 +22,11 @@ protected:
     void SetUp() override
     {
         R2130RepForm<TSuite>::SetUp();
+        // The legal entity of the journal rows, so that the window names it.
+        ASSERT_TRUE(this->Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")));
+        ASSERT_TRUE(this->Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                                        {{"_ID_", cds::Value(1)}, {"_CODE_", S("1")}, {"_DESCR_", S("Школа № 1")},
+                                         {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
         ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(21)}, {"_CODE_", S("0503_F125")}, {"_ISHAND_", S("1")},
                                          {"_DESCR_", S("Справка по консолидируемым расчетам")}},
                                         {}, {}));
