@@ -1,4 +1,5 @@
 #include "uVNOJournalRows.h"
+#include "uVNOWriteUnit.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -14,46 +15,6 @@ const QString kFormData = QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_Ф�
 
 // Changes of a copy are written in batches of this size.
 constexpr int kPendingRows = 70;
-
-// The console's transaction around a unit of writes: committed when every step succeeded, rolled
-// back otherwise (also when a step throws).
-class TWriteUnit
-{
-public:
-    TWriteUnit() : FContext(DnDataContext())
-    {
-        try {
-            FOwn = FContext && FContext->StartTransaction();
-        } catch (const std::exception&) {
-            FFailed = true;
-        }
-    }
-    ~TWriteUnit()
-    {
-        if (!FDone)
-            Finish(false);
-    }
-    bool Failed() const { return FFailed; }
-    bool Finish(bool ok)
-    {
-        FDone = true;
-        ok = ok && !FFailed;
-        if (!ok && FContext)
-            FContext->MarkTransactionFailed();
-        if (FOwn) {
-            try {
-                ok = FContext->FinishTransaction() && ok;
-            } catch (const std::exception&) {
-                ok = false;
-            }
-        }
-        return ok;
-    }
-
-private:
-    TDnDataContext* FContext = nullptr;
-    bool FOwn = false, FFailed = false, FDone = false;
-};
 
 bool OpenEmpty(TDnDataSet& set)
 {
@@ -134,7 +95,7 @@ int TVNOJournalRows::Insert(int formId)
     TVNOFormRow form;
     if (!LoadNamedForm(formId, form, Error))
         return 0;
-    TWriteUnit unit;
+    TVNOWriteUnit unit;
     TDnDataSet rows(nullptr, kJournal);
     int id = 0;
     bool ok = !unit.Failed() && OpenEmpty(rows) && rows.Insert();
@@ -174,7 +135,7 @@ int TVNOJournalRows::Copy(int sourceRowId)
     if (!LoadNamedForm(formId, form, Error))
         return 0;
 
-    TWriteUnit unit;
+    TVNOWriteUnit unit;
     TDnDataSet rows(nullptr, kJournal);
     int id = 0;
     bool ok = !unit.Failed() && OpenEmpty(rows) && rows.CopyRecordFrom(&source);

@@ -6,13 +6,13 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "windows/extreports/uJournalForm.h"
+#include "windows/extreports/uR2130RepForm.h"
+#include "windows/extreports/uVNODataForm.h"
 #include "windows/extreports/uJournalFormForm.h"
 #include "windows/journals/uInterchange.h"
 
 namespace {
 
-// The window of one reporting form, installed by its own subsystem under this class name.
-const QString kReportWindow = QStringLiteral("TR2130RepForm");
 
 // TVNOReport.ShowForm: modes 1 and 2 need the row; 4 makes a new row of the form and 5 a copy of
 // the row, with the journal's legal entity and sector (the user's default one when it shows all).
@@ -43,7 +43,9 @@ bool ShowExternalReport(TVNOReport& report, int mode)
     } else {
         return false;
     }
-    if (!MDIFormFactory().IsRegistered(kReportWindow)) {
+    const QString windowClass = TFormVNOReportFactory::ClassOfKey(QStringLiteral("et") + report.ReportName +
+                                                                 QStringLiteral("RepForm"));
+    if (!MDIFormFactory().IsRegistered(windowClass)) {
         // Without the form's window a new or copied row stays in the journal for the user to fill
         // in there; an existing one cannot be opened.
         if (mode == 4 || mode == 5)
@@ -51,9 +53,17 @@ bool ShowExternalReport(TVNOReport& report, int mode)
         ShowObjectNotAvailable(QStringLiteral("Окно формы отчетности"));
         return false;
     }
-    QWidget* window = MDIFormFactory().CreateForm(kReportWindow, &report, report.ReportName, report.WindowIcon,
+    QWidget* window = MDIFormFactory().CreateForm(windowClass, &report, report.ReportName, report.WindowIcon,
                                                   report.WindowName, QStringLiteral("VNO_"), QString());
     report.WindowHandle = window;
+    if (auto* form = qobject_cast<TCustomVNOReportForm*>(window)) {
+        form->OwnerJournal = journal;
+        // An opened row keeps its form: only the form's own card can be opened from the chooser.
+        if (mode == 1) {
+            form->FormLocked = true;
+            form->ApplicationEvents1Idle();
+        }
+    }
     return window != nullptr;
 }
 
@@ -62,6 +72,15 @@ bool ShowExternalReport(TVNOReport& report, int mode)
 void RegisterExternalReporting()
 {
     TJournalFormForm::Install();
+    TVNODataForm::Install();
+    MDIFormFactory().Register(QStringLiteral("TR2130RepForm"), [](const TMDIFormParams& p) -> QWidget* {
+        auto* report = qobject_cast<TVNOReport*>(p.Owner);
+        if (!report)
+            return nullptr;
+        auto* form = new TR2130RepForm(report, p.Caption, p.ImageIndex, p.WindowName, p.SaveFormName);
+        form->ShowInMainWindow();
+        return form;
+    });
     TVNOReport::Route() = ShowExternalReport;
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* { return new TJournalForm(r.Owner, true, false); };

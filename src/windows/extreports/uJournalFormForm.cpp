@@ -32,15 +32,9 @@ namespace {
 
 const QString kForms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ");
 
-QString Option(const QString& key)
-{
-    TDnDataContext* ctx = DnDataContext();
-    return ctx ? ctx->GeneralOption(key).trimmed() : QString();
-}
-
 bool BudgetMode()
 {
-    return Option(QStringLiteral("_ISBUDJET_")) == QLatin1String("1");
+    return VNOGeneralOption(QStringLiteral("_ISBUDJET_")) == QLatin1String("1");
 }
 
 void StatusText(const QString& text)
@@ -62,6 +56,12 @@ QIcon IconByName(const char* name)
 }
 
 }  // namespace
+
+QString VNOGeneralOption(const QString& key)
+{
+    TDnDataContext* ctx = DnDataContext();
+    return ctx ? ctx->GeneralOption(key).trimmed() : QString();
+}
 
 QString VNOOutputFormsDir()
 {
@@ -160,7 +160,7 @@ TJournalFormForm::TJournalFormForm(QObject* ownerAggregate, const QString& capti
     connect(cmdWrite, &QAction::triggered, this, &TCustomMDIGridForm::cmdCustomGridWriteExecute);
     connect(cmdExit, &QAction::triggered, this, &TCustomMDIGridForm::cmdCustomGridExitExecute);
 
-    OrgType = Option(QStringLiteral("_ORGTYPE_")).toInt();
+    OrgType = VNOGeneralOption(QStringLiteral("_ORGTYPE_")).toInt();
     if (!Journal || !Journal->MainDataSet || !Journal->MainDataSet->IsReady)
         return;
     TDnDataSet* rows = Journal->MainDataSet;
@@ -308,21 +308,38 @@ void TJournalFormForm::cmdGetReportExecute()
         ShowMessageBox(QStringLiteral("Отчет уже сформирован. Данные отчета буду потеряны. Продожить?"),
                        QStringLiteral("Контроль"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    TVNOBuild build;
+    QPointer<TJournalFormForm> self(this);
+    FBuild = &build;
+    cmdGetReport->setEnabled(false);
+    cmdIsBreak->setEnabled(true);
+    const bool done = RunVNOBuild(build, rowId, Journal.data());
+    if (!self)
+        return;
+    FBuild = nullptr;
+    cmdGetReport->setEnabled(true);
+    cmdIsBreak->setEnabled(false);
+    if (!done)
+        return;
+    ShowRow(rowId);
+    OpenWorkbook(build.SavedPath, build.FormTitle, VNOHandTableModeOfKind(build.FormKind, build.HandFilled));
+}
+
+bool RunVNOBuild(TVNOBuild& build, int rowId, TDnCustomAggregate* journal)
+{
     const QString outputDir = VNOOutputFormsDir();
     if (outputDir.isEmpty()) {
         ShowMessageBox(QStringLiteral("Не задан каталог выходных форм"), QStringLiteral("Контроль"), MB_ICONERROR);
-        return;
+        return false;
     }
-
-    TVNOBuild build;
     build.OutputDir = outputDir;
     build.BudgetMode = BudgetMode();
     build.Executor = ShellServices()->UserField(QStringLiteral("_DESCR_")).trimmed();
     build.ExecutorPosition = ShellServices()->UserField(QStringLiteral("_DLJ_")).trimmed();
-    QPointer<TJournalForm> journal = Journal;
-    build.Protocol = [journal](int event, int row) {
+    QPointer<TDnCustomAggregate> owner = journal;
+    build.Protocol = [owner](int event, int row) {
         auto* protocol = qobject_cast<TJournalProtocol*>(ShellServices()->SessionProtocol());
-        return protocol && journal ? protocol->LogExternalReportRun(journal.data(), event, row) : -1;
+        return protocol && owner ? protocol->LogExternalReportRun(owner.data(), event, row) : -1;
     };
     // The status line lets the window's messages through: "Отмена" and Ctrl+C reach the run here.
     build.OnStatus = [](const QString& text) {
@@ -330,27 +347,14 @@ void TJournalFormForm::cmdGetReportExecute()
         QCoreApplication::processEvents();
     };
     build.OnMessage = AddMessage;
-    QPointer<TJournalFormForm> self(this);
-    FBuild = &build;
-    cmdGetReport->setEnabled(false);
-    cmdIsBreak->setEnabled(true);
     const bool done = build.Build(rowId);
-    if (!self)
-        return;
-    FBuild = nullptr;
-    cmdGetReport->setEnabled(true);
-    cmdIsBreak->setEnabled(false);
     StatusText(QString());
     for (const QString& line : build.Messages)
         AddMessage(line);
-    if (!done) {
-        // A break was told when the user asked for it.
-        if (build.Error != QStringLiteral("Процесс прерван пользователем!"))
-            ShowMessageBox(build.Error, QStringLiteral("Сформировать отчет"), MB_ICONERROR);
-        return;
-    }
-    ShowRow(rowId);
-    OpenWorkbook(build.SavedPath, build.FormTitle, VNOHandTableModeOfKind(build.FormKind, build.HandFilled));
+    // A break was told when the user asked for it.
+    if (!done && build.Error != QStringLiteral("Процесс прерван пользователем!"))
+        ShowMessageBox(build.Error, QStringLiteral("Сформировать отчет"), MB_ICONERROR);
+    return done;
 }
 
 void TJournalFormForm::cmdIsBreakExecute()
@@ -377,8 +381,13 @@ void TJournalFormForm::cmdOpenFormExecute()
 
 void TJournalFormForm::OpenWorkbook(const QString& path, const QString& caption, bool handTable)
 {
+    LastEditor = OpenVNOWorkbook(this, path, caption, handTable);
+}
+
+QWidget* OpenVNOWorkbook(QObject* owner, const QString& path, const QString& caption, bool handTable)
+{
     TMDIFormParams params;
-    params.Owner = this;
+    params.Owner = owner;
     params.Caption = caption;
     params.ImageIndex = ImageIndexByName(QStringLiteral("TABLEXLS"));
     params.WindowName = QStringLiteral("B") + QString::number(WindowServices()->NextWindowSerial());
@@ -387,7 +396,7 @@ void TJournalFormForm::OpenWorkbook(const QString& path, const QString& caption,
     QWidget* window = MDIFormFactory().CreateWindow(QStringLiteral("TTableEditorForm"), params);
     if (auto* editor = qobject_cast<TTableEditorForm*>(window))
         editor->SetHandTableMode(handTable);
-    LastEditor = window;
+    return window;
 }
 
 void TJournalFormForm::cmdOutFileExecute()

@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class TDnCustomAggregate;
 class TJournalForm;
 struct TVNOBuild;
 
@@ -71,5 +72,13 @@ private:
     QMenu* FMenu = nullptr;
 };
 
+// A general option of the configuration ("_ISBUDJET_" …), without the blanks around it.
+QString VNOGeneralOption(const QString& key);
 // The output-forms folder of the configuration, with its trailing separator (empty when unset).
 QString VNOOutputFormsDir();
+// "Сформировать" of a journal row, from the journal or the form's window: the build set up for the
+// configuration and the user, its run logged under the journal, its lines in the message list and
+// a failure other than a break told. True when the workbook was saved.
+bool RunVNOBuild(TVNOBuild& build, int rowId, TDnCustomAggregate* journal);
+// A workbook in the spreadsheet editor under a caption, in hand-table mode or not; the editor.
+QWidget* OpenVNOWorkbook(QObject* owner, const QString& path, const QString& caption, bool handTable);

@@ -31,12 +31,14 @@ enum : int {
     Acc401 = 8,
     Acc40120 = 9,
     Acc20127 = 10,
-    Acc30404 = 11
+    Acc30404 = 11,
+    Acc40103 = 12,
+    Acc30405 = 13
 };
 // Budget classification (class 1 КД and class 0 ФКР) and КОСГУ (group 200 holds
 // 211 and 221).
-enum : int { Kbk501 = 501, Kbk502 = 502, KosguGroup = 200, Kosgu211 = 211, Kosgu221 = 221, Kosgu290 = 290 };
-enum : int { KindKbk = 70, KindKosgu = 71 };
+enum : int { Kbk501 = 501, Kbk502 = 502, Kbk503 = 503, Kbk504 = 504, KosguGroup = 200, Kosgu211 = 211, Kosgu221 = 221, Kosgu290 = 290 };
+enum : int { KindKbk = 70, KindKosgu = 71, KindUrl = 72, KindForms = 73, KindKag = 74 };
 
 using TValues = std::map<QString, cds::Value>;
 

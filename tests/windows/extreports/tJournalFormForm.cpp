@@ -3,7 +3,7 @@
 // stops it keeping the earlier workbook, the questions and checks before a run, new and copied
 // rows, and the export mark that needs a workbook.
 
-#include "tVNOFixture.h"
+#include "tExtReportsFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
@@ -25,96 +25,6 @@ using namespace tVNO;
 
 namespace {
 
-template <class TSuite>
-class JournalFormForm : public TSuite
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        TSuite::SetUpTestSuite();
-        TTableEditorForm::Register();
-        RegisterExternalReporting();
-    }
-    void SetUp() override
-    {
-        TSuite::SetUp();
-        QString error;
-        ASSERT_TRUE(Folders.Install(error)) << error.toStdString();
-        this->Db->Host->Config()->FormsOutDir = Output.path() + QLatin1Char('/');
-        ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(10)},
-                                         {"_CODE_", S("0503_F121")},
-                                         {"_DESCR_", S("Отчет о финансовых результатах")},
-                                         {"_ISIFIN_", S("1")}},
-                                        {Var("CASH_E", "Сальдо на конец", "Дебет", Acc201),
-                                         Var("EXP", "Оборот", "Дебет", Acc40120),
-                                         Var("T_DET", "Оборот", "Дебет", Acc40120,
-                                             {{"_IDACCKS_", cds::Value(Acc302)},
-                                              {"_NUMSECT_", S("7")},
-                                              {"_DETKS_", S("1")},
-                                              {"_DETACC_", S("1")}})},
-                                        {Alg("R_CASH", "1", "[CASH_E]"), Alg("R_EXP", "2", "[EXP]"),
-                                         Alg("R_DET", "3", "[T_DET]")}));
-        ASSERT_TRUE(this->Db->WriteJournalRow(100, 10, {{"_FILENAME_", S("0503_F121_100")}, {"_IFIN_", S("УС")}}));
-        Journal = new TJournalForm(nullptr, true, false);
-        ASSERT_TRUE(Journal->Loaded);
-        Window = new TJournalFormForm(Journal, Journal->Title, 0, Journal->Code, Journal->Code);
-        ASSERT_TRUE(Window->GridDataSet);
-        Window->resize(900, 400);
-    }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> editors;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TTableEditorForm*>(w))
-                editors << w;
-        for (const QPointer<QWidget>& w : editors)
-            delete w.data();
-        delete Window.data();
-        SetBudget(false);
-        TSuite::TearDown();
-    }
-    void SetBudget(bool on)
-    {
-        TDnDataSet options(nullptr, QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"));
-        if (!options.IsReady || !options.Open() || options.ctClientDataSet1->IsEmpty())
-            return;
-        options.Edit();
-        options.SetFieldValue(QStringLiteral("_ISBUDJET_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
-        options.Post();
-        options.ApplyUpdates(false);
-        this->Db->Host->Reload();
-    }
-    void StandOn(int id)
-    {
-        ASSERT_TRUE(Window->GridDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id))));
-        Window->ctDBGrid->SyncFromDataSet();
-    }
-    QString Workbook(int id) const { return Output.filePath(QStringLiteral("0503_F121_%1.VTS").arg(id)); }
-    void WriteOldWorkbook()
-    {
-        QFile old(Workbook(100));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("earlier");
-    }
-    QByteArray Saved() const
-    {
-        QFile f(Workbook(100));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // The boxes shown, "caption: text" a line each.
-    std::string AskedTexts() const
-    {
-        QStringList texts;
-        for (const auto& a : this->Boxes.Asked())
-            texts << a.Caption + QStringLiteral(": ") + a.Text;
-        return texts.join(QLatin1Char('\n')).toStdString();
-    }
-    TVNOFolders Folders;
-    QTemporaryDir& Forms = Folders.Forms;
-    QTemporaryDir& Output = Folders.Output;
-    TJournalForm* Journal = nullptr;
-    QPointer<TJournalFormForm> Window;
-};
 TYPED_TEST_SUITE(JournalFormForm, TVNOStorages);
 
 TYPED_TEST(JournalFormForm, RunFromTheJournalShowsTheSavedWorkbookInTheEditor)

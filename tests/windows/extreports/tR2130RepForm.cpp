@@ -1,0 +1,211 @@
+// The window of a reporting form offscreen, opened from the journal and driven by object names, on
+// both storages: the row written with the time of input and its file name (and not again without
+// edits), bad input kept in the window, the missing source of finance, the part choice of the
+// hand-filled forms, and "Сформировать" into the spreadsheet editor.
+
+#include "tExtReportsFixture.h"
+
+#include "shell/dialogs/uDnButton.h"
+#include "windows/extreports/uR2130RepForm.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace tVNO;
+
+namespace {
+
+TYPED_TEST_SUITE(R2130RepForm, TVNOStorages);
+
+TYPED_TEST(R2130RepForm, WritesTheRowOnceWithItsFileNameAndTimeOfInput)
+{
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->SaveFormName, QStringLiteral("VNO_"));
+    EXPECT_EQ(form->OwnerJournal.data(), this->Journal);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(this->Action(form, "cmdCustomElementWrite")->isEnabled());
+    EXPECT_TRUE(this->Action(form, "cmdCustomGetReport")->isEnabled());
+    // An opened row keeps its form.
+    EXPECT_FALSE(form->ctRefChoiceFrameForm->ctDBEdit->isEnabled());
+
+    auto* comment = form->template findChild<QLineEdit*>(QStringLiteral("ctDBEditComment"));
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->maxLength(), 64);
+    comment->setFocus();
+    this->Type(comment, QStringLiteral("Уточненный"));
+    form->ApplicationEvents1Idle();
+    // "Записать" and "Отчет" exclude each other.
+    EXPECT_TRUE(this->Action(form, "cmdCustomElementWrite")->isEnabled());
+    EXPECT_FALSE(this->Action(form, "cmdCustomGetReport")->isEnabled());
+    EXPECT_FALSE(this->Action(form, "cmdGetReport")->isEnabled());
+    this->Action(form, "cmdWrit")->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    EXPECT_EQ(this->Stored(100, "COMMENT"), QStringLiteral("COMMENT=Уточненный"));
+    EXPECT_EQ(this->Stored(100, "FILENAME"), QStringLiteral("FILENAME=0503_F121_100"));
+    EXPECT_TRUE(this->Stored(100, "INPDATE").contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
+        << this->Stored(100, "INPDATE").toStdString();
+    EXPECT_NE(this->Stored(100, "INPTIME"), QStringLiteral("INPTIME="));
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(this->Action(form, "cmdCustomElementWrite")->isEnabled());
+
+    // A second write without edits changes nothing.
+    {
+        TDnDataSet rows(nullptr, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"));
+        ASSERT_TRUE(rows.Open());
+        ASSERT_TRUE(rows.LocateRecord(QStringLiteral("_ID_"), cds::Value(100)));
+        rows.Edit();
+        rows.SetFieldValue(QStringLiteral("_INPTIME_"), cds::Value(QStringLiteral("01:02:03")));
+        rows.Post();
+        ASSERT_TRUE(rows.ApplyUpdates());
+    }
+    EXPECT_TRUE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->Stored(100, "INPTIME"), QStringLiteral("INPTIME=01:02:03"));
+}
+
+TYPED_TEST(R2130RepForm, BadInputIsToldAndKeptInTheWindow)
+{
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    // The separator key of a date is swallowed: the edit puts its own.
+    form->ctDBEditBDate->setFocus();
+    form->ctDBEditBDate->selectAll();
+    QTest::keyClicks(form->ctDBEditBDate, QStringLiteral("15.02.2024"));
+    EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("15.02.2024"));
+    // A comma typed in a number edit is the decimal point.
+    form->ctDBEditDelta->setFocus();
+    form->ctDBEditDelta->clear();
+    QTest::keyClicks(form->ctDBEditDelta, QStringLiteral("12,5"));
+    EXPECT_EQ(form->ctDBEditDelta->text(), QStringLiteral("12.5"));
+    // Letters in a number: told, nothing written, the typing stays.
+    QTest::keyClicks(form->ctDBEditDelta, QStringLiteral("x"));
+    this->Boxes.Queue(IDOK);
+    EXPECT_FALSE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->AskedTexts(), "Контроль данных: Неверное число: 12.5x");
+    EXPECT_EQ(form->ctDBEditDelta->text(), QStringLiteral("12.5x"));
+    EXPECT_EQ(this->Stored(100, "BDATE"), QStringLiteral("BDATE=2024-01-01"));
+    // Corrected, the row is written with both.
+    form->ctDBEditDelta->setText(QStringLiteral("12.5"));
+    EXPECT_TRUE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->Stored(100, "BDATE"), QStringLiteral("BDATE=2024-02-15"));
+    EXPECT_EQ(this->Stored(100, "DELTA"), QStringLiteral("DELTA=12.5"));
+}
+
+TYPED_TEST(R2130RepForm, MissingSourceOfFinanceStopsTheRun)
+{
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->ctPanelIFin->isVisibleTo(form));
+    EXPECT_EQ(form->ctDBComboBoxIFin->currentText(), QStringLiteral("УС"));
+    EXPECT_EQ(form->ctDBComboBoxIFin->itemText(0), QString());
+    form->ctDBComboBoxIFin->setCurrentIndex(0);
+    this->Boxes.Queue(IDOK);
+    EXPECT_FALSE(form->cmdGetReportExecute());
+    EXPECT_EQ(this->AskedTexts(), "Контроль: Не выбран источник финансирования!");
+    EXPECT_EQ(this->Stored(100, "IFIN"), QStringLiteral("IFIN=УС"));
+    EXPECT_FALSE(QFile::exists(this->Workbook(100)));
+}
+
+TYPED_TEST(R2130RepForm, ComputesTheFormAndViewsItsWorkbook)
+{
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(this->Action(form, "cmdOpen")->isEnabled());
+    this->Action(form, "cmdGetReport")->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    ASSERT_TRUE(QFile::exists(this->Workbook(100)));
+    auto* editor = qobject_cast<TTableEditorForm*>(form->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    TF1Book61& book = editor->Book();
+    book.SetSheet(1);
+    EXPECT_EQ(book.EntryRC(3, 2), QStringLiteral("400"));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(this->Action(form, "cmdOpen")->isEnabled());
+    // A second run asks before it replaces the workbook.
+    this->Boxes.Queue(IDNO);
+    EXPECT_FALSE(form->cmdGetReportExecute());
+    EXPECT_EQ(this->AskedTexts(), "Контроль: Отчет уже сформирован. Данные отчета буду потеряны. Продожить?");
+    // "Просмотр" opens the saved workbook.
+    form->LastEditor.clear();
+    this->Action(form, "cmdOpen")->trigger();
+    ASSERT_NE(qobject_cast<TTableEditorForm*>(form->LastEditor.data()), nullptr);
+    EXPECT_EQ(qobject_cast<TTableEditorForm*>(form->LastEditor.data())->FileName, this->Workbook(100));
+}
+
+TYPED_TEST(R2130RepForm, HandFilledFormsChooseTheirPart)
+{
+    struct TCase
+    {
+        int FormId;
+        const char* Code;
+        const char* Hand;
+        const char* Parts; // the part captions, "" when the choice is hidden
+        bool Data;         // "Данные" shown
+    };
+    const TCase cases[] = {{21, "0503_F125", "1", "Доходы|Расходы|КИФ", true},
+                           {22, "0503_F169", "1", "Дебиторская зад.|Кредиторская зад.", true},
+                           {23, "0503_F725", "1", "", true},
+                           {24, "0503_F169", "0", "", false}};
+    int row = 200;
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(c.FormId)}, {"_CODE_", S(c.Code)}, {"_ISHAND_", S(c.Hand)},
+                                         {"_DESCR_", S(c.Code)}},
+                                        {}, {}));
+        ASSERT_TRUE(this->Db->WriteJournalRow(++row, c.FormId, {{"_FORMPART_", cds::Value(2)}}));
+        TR2130RepForm* form = this->OpenRow(row);
+        ASSERT_NE(form, nullptr) << c.Code;
+        QStringList parts;
+        for (QRadioButton* b : form->ctDBRadioGroupFormPart->template findChildren<QRadioButton*>())
+            parts << b->text() + (b->isChecked() ? QStringLiteral("*") : QString());
+        EXPECT_EQ(form->ctDBRadioGroupFormPart->isHidden(), QString::fromUtf8(c.Parts).isEmpty()) << c.Code;
+        if (!form->ctDBRadioGroupFormPart->isHidden())
+            EXPECT_EQ(parts.join(QLatin1Char('|')).remove(QLatin1Char('*')), QString::fromUtf8(c.Parts)) << c.Code;
+        EXPECT_EQ(!form->ctBitBtnShowDataForm->isHidden(), c.Data) << c.Code;
+        // The stored part is the chosen one.
+        if (!form->ctDBRadioGroupFormPart->isHidden())
+            EXPECT_TRUE(parts.value(1).endsWith(QLatin1Char('*'))) << parts.join(QLatin1Char('|')).toStdString();
+        delete form;
+    }
+}
+
+TEST(VNOReportWindowRules, FactoryActivityAndSources)
+{
+    EXPECT_EQ(TFormVNOReportFactory::ClassOfKey(QStringLiteral("etREP9001RepForm")), QStringLiteral("TR9001RepFrom"));
+    for (const char* key : {"etREGL130RepForm", "etREGL121RepForm", "", "et0503_F125RepForm"})
+        EXPECT_EQ(TFormVNOReportFactory::ClassOfKey(QString::fromUtf8(key)), QStringLiteral("TR2130RepForm")) << key;
+
+    struct TActivity
+    {
+        const char* IFin;
+        bool IFin05;
+        const char* Text;
+    };
+    for (const TActivity& c : {TActivity{"БТ", false, "бюджетная деятельность"},
+                               TActivity{"ВБ", true, "внебюджетная деятельность"},
+                               TActivity{"ВБ", false, "приносящая доход деятельность"},
+                               TActivity{"ПД", false, "приносящая доход деятельность"},
+                               TActivity{"СИ", false, "субсидии на иные цели"},
+                               TActivity{"", false, "по всем видам деятельности"},
+                               TActivity{"XX", true, "по всем видам деятельности"}})
+        EXPECT_EQ(TR2130RepForm::ActivityText(QString::fromUtf8(c.IFin), c.IFin05), QString::fromUtf8(c.Text)) << c.IFin;
+
+    const QStringList book = {QStringLiteral("БТ"), QStringLiteral("ПД")};
+    const QStringList composite = {QStringLiteral("УС"), QStringLiteral("ЦС"), QStringLiteral("ВР")};
+    EXPECT_EQ(TCustomVNOReportForm::FinancingSources(QStringLiteral("0503_F779"), true, book), composite);
+    EXPECT_EQ(TCustomVNOReportForm::FinancingSources(QStringLiteral("0503_F773"), true, book), composite);
+    EXPECT_EQ(TCustomVNOReportForm::FinancingSources(QStringLiteral("0503_F779"), false, book),
+              QStringList({QString(), QStringLiteral("БТ"), QStringLiteral("ПД")}));
+    EXPECT_EQ(TCustomVNOReportForm::FinancingSources(QStringLiteral("0503_F121"), true, book),
+              QStringList({QString(), QStringLiteral("БТ"), QStringLiteral("ПД")}));
+}
+
+}  // namespace
