@@ -1,5 +1,6 @@
 #include "engine/interchange/uLoadDocument.h"
 #include "engine/interchange/uExchangeFileReader.h"
+#include "engine/interchange/uStatementWorkbookReader.h"
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
@@ -16,6 +17,9 @@
 #include "engine/documents/uJournalDoc.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uAppConsoleCustom.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "platform/workbook/uF1Book.h"
+#include "platform/xls/uXlsBinding.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -168,6 +172,9 @@ TLoadDocument::TReader& TLoadDocument::Reader(int kind)
     static TReader readers[9];
     static TReader none;
     static const bool builtIn = [] {
+        readers[rkStatementXls] = ReadStatementWorkbook;
+        readers[rkStatementReceipts] = ReadStatementWorkbook;
+        readers[rkStatementVts] = ReadStatementWorkbook;
         readers[rkTreasuryPayments] = ReadTreasuryPayments;
         readers[rkExchangeFile] = ReadExchangeFile;
         return true;
@@ -252,9 +259,11 @@ bool TLoadDocument::ChooseReader(const QString& kind)
     const QString of = TargetDocument ? TargetDocument->Kind : (newTarget ? kind : QString());
     const bool hasTarget = TargetDocument || newTarget;
     bool lines = false;
+    bool book = false;
     bool newExchange = false;
     if (hasTarget && of == kAccountStatement && (ext == QLatin1String(".XLS") || ext == QLatin1String(".VTS"))) {
         ReaderKind = ext == QLatin1String(".XLS") ? rkStatementXls : rkStatementVts;
+        book = true;
     } else if (hasTarget && of == kPayments) {
         ReaderKind = rkTreasuryPayments;
         lines = true;
@@ -276,6 +285,8 @@ bool TLoadDocument::ChooseReader(const QString& kind)
     if (ReaderKind == rkNone || !Reader(ReaderKind))
         return true;
     if (lines && !LoadLines())
+        return false;
+    if (book && !LoadBook())
         return false;
     if (newExchange || (newTarget && ReaderKind != rkReportingForms)) {
         if (ReferenceServices() && !ReferenceServices()->HasWriteRight(kind)) {
@@ -358,6 +369,35 @@ bool TLoadDocument::LoadLines()
         LastError = QStringLiteral("Файл \"%1\" содержит меньше трех строк").arg(name);
         return false;
     }
+    return true;
+}
+
+bool TLoadDocument::LoadBook()
+{
+    const QString name = BaseName(FileName);
+    Workbook.reset();
+    if (!QFileInfo(FileName).isFile()) {
+        LastError = QStringLiteral("Файл \"%1\" не удается открыть").arg(name);
+        return false;
+    }
+    // The checker reads the file in a process of its own first: a file that would bring the
+    // program down is refused there.
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckSheetFile(FileName)) {
+        LastError = QStringLiteral("Файл \"%1\" не прошел проверку книг и не загружается").arg(name);
+        return false;
+    }
+    uXlsBinding::RegisterFileFormats();
+    auto book = std::make_unique<TF1Book61>();
+    try {
+        book->Read(FileName);
+    } catch (const EF1Error& e) {
+        LastError = QStringLiteral("Файл \"%1\" не удается прочитать как книгу: %2").arg(name, e.Message());
+        return false;
+    } catch (const std::exception& e) {
+        LastError = QStringLiteral("Файл \"%1\" не удается прочитать как книгу: %2").arg(name, QString::fromUtf8(e.what()));
+        return false;
+    }
+    Workbook = std::move(book);
     return true;
 }
 
@@ -528,8 +568,13 @@ bool TLoadDocument::NextLine(int& index)
 
 bool TLoadDocument::Progress(int index)
 {
-    if (!Lines.isEmpty()) {
-        const int percent = int(qint64(std::min<int>(index, Lines.size())) * 100 / Lines.size());
+    return ProgressOf(index, Lines.size());
+}
+
+bool TLoadDocument::ProgressOf(qint64 position, qint64 total)
+{
+    if (total > 0) {
+        const int percent = int(std::min(position, total) * 100 / total);
         if (percent != FShownPercent) {
             FShownPercent = percent;
             Status((ProgressPrefix.isEmpty() ? QStringLiteral("Загрузка - ") : ProgressPrefix) + QString::number(percent) +

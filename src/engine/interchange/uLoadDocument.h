@@ -25,6 +25,7 @@
 
 class TDocument;
 class TDnDataSet;
+class TF1Book61;
 
 namespace Interchange {
 
@@ -93,6 +94,8 @@ public:
     // ---- what the readers share ----
     QObject* DocumentOwner = nullptr;
     QStringList Lines;
+    // The workbook of the workbook readers, read from the file by the reader choice.
+    std::unique_ptr<TF1Book61> Workbook;
     QString FileName;
     QPointer<TDocument> TargetDocument;
     QString CurrentLine, CurrentKey, CurrentValue;
@@ -128,6 +131,8 @@ public:
     // Shows the progress of a position in the lines; processes pending events when the percentage
     // moves, so that RequestStop can arrive. False when a stop was requested (LastError set).
     bool Progress(int index);
+    // The same for a position of the workbook readers' walk (rows, or passes, of total).
+    bool ProgressOf(qint64 position, qint64 total);
     // The value of a rows column may be written: the target's rows have it.
     bool RowsHave(const QString& column) const;
     // The number the next appended row gets (one more than the largest the document has).
@@ -143,6 +148,9 @@ public:
     static TReader& Reader(int kind);
     // The file as text lines (windows-1251); false with LastError set.
     bool LoadLines();
+    // The file as a workbook (".XLS" or ".VTS") into Workbook, after the spreadsheet-file check; false
+    // with LastError set.
+    bool LoadBook();
 
     // Called at the steps of a load without a target, for the tests that kill a loading process:
     // "read" (the whole file read, nothing written), "elements" (the added reference elements

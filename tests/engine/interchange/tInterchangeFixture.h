@@ -24,6 +24,7 @@ QT_END_NAMESPACE
 namespace tInterchangeFixture {
 
 inline const QString kPayments = QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ");
+inline const QString kStatement = QStringLiteral("ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА");
 inline const QString kRecipients = QStringLiteral("СПРАВОЧНИК.ПУ_ПОЛУЧАТЕЛИ");
 inline const QString kPpp = QStringLiteral("СПРАВОЧНИК.ППП");
 inline const QString kFkr = QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЫ");
@@ -36,11 +37,14 @@ QDir FixtureFiles();
 // The folder of the exchange fixture files, written at the first call for the program version
 // and the form codes of the configuration's kinds.
 QDir ExchangeFiles();
+// The folder of the statement workbooks, written at the first call: the ".xls" ones by python3-xlwt,
+// the ".vts" one by our workbook engine.
+QDir StatementFiles();
 // The program version the loader compares the file's "Версия" with.
 QString OwnProgramVersion();
 // Stored rows of a document's rows table (physical name) as the independent readers see them:
 // the columns joined by "|" (numbers with a fraction as 0.00, whole numbers without), in NPP_
-// order; the first column must be NPP_.
+// order; the first column must be NPP_. LS_ stays the text it is.
 QStringList StoredColumns(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, const QString& table,
                           int id, const QStringList& columns);
 

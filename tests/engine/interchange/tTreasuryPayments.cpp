@@ -174,8 +174,8 @@ using TreasuryLoadDbf = TreasuryLoad<true>;
     {                                                                                                                  \
         const struct { const char* Target; const char* Kind; const char* File; int Reader; const char* Error; } cases[] = { \
             {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "payments.txt", Interchange::rkNone, "не распознан"},                     \
-            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.xls", Interchange::rkStatementXls, "пока недоступна"},           \
-            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.VTS", Interchange::rkStatementVts, "пока недоступна"},           \
+            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.xls", Interchange::rkStatementXls, "не удается открыть"},       \
+            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.VTS", Interchange::rkStatementVts, "не удается открыть"},       \
             {"ДИ_АССИГНОВАНИЯ", "", "ассигнования.xls", Interchange::rkAppropriations, "пока недоступна"},           \
             {"", "ДИ_ДК_ЗАДОЛЖЕННОСТЬ", "долги.XLS", Interchange::rkSupplierDebts, "пока недоступна"},                \
             {"", "ДИ_ВНО", "формы.txt", Interchange::rkReportingForms, "пока недоступна"},                            \

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Writes the personal-account statement workbooks of the loader's tests with xlwt, a writer
+that is not ours: the statement of expenses, the statement of receipts, a sheet without the
+table's captions and a damaged file. Usage: make_statement_files.py <folder>"""
+import os
+import sys
+
+import xlwt
+
+out = sys.argv[1]
+
+
+def expenses(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Справка")
+    s.write_merge(0, 0, 0, 8, "Справка о состоянии лицевого счета получателя")
+    s.write(2, 0, "Лицевой счет")
+    s.write_merge(2, 2, 1, 2, "л/с 0312-45")
+    # the captions; the target article spans two columns in every row
+    for col, text in [(0, "ППП"), (1, "ФКР"), (4, "КВР"), (5, "ЭКР"), (6, "Утверждено"), (7, "Профинансировано"),
+                      (8, "Прочее 1"), (9, "Прочее 2"), (10, "Прочее 3"), (11, "Кассовый расход"), (12, "Восстановлено")]:
+        s.write(4, col, text)
+    s.write_merge(4, 4, 2, 3, "КЦСР")
+    s.write(5, 1, "всего")
+    s.write(6, 0, "1")
+    s.write(6, 1, "2")
+    s.write_merge(6, 6, 2, 3, "3")
+    for col in range(4, 13):
+        s.write(6, col, str(col))
+
+    def row(r, codes, amounts):
+        for col, code in zip([0, 1, 2, 4, 5], codes):
+            if code is not None:
+                if col == 2:
+                    s.write_merge(r, r, 2, 3, code)
+                else:
+                    s.write(r, col, code)
+        if codes[2] is None:
+            s.write_merge(r, r, 2, 3, "")
+        for i, a in enumerate(amounts):
+            if a is not None:
+                s.write(r, 6 + i, a)
+
+    row(7, ["975", "0709", "4529901", "011", "298"], [1000.5, 900, 0, 0, 0, 300.25, 50])
+    row(8, ["975", "0709", "4529901", "011", "297"], ["1 234,56", "1234.5", None, None, None, "10,10", None])
+    row(9, ["Итого", None, None, None, None], [2234.56, 2134.5, 0, 0, 0, 310.35, 50])
+    row(10, ["975", "0709", "4529901", "011", "298"], ["12,5,0", 1, 0, 0, 0, 0, 0])
+    row(11, ["975", "0709", None, None, "298"], [-7.25, 0, 0, 0, 0, 0, 0])
+    # more than twenty rows without codes end the table: the row after them is not read
+    row(33, ["975", "0709", "4529901", "011", "298"], [999, 999, 0, 0, 0, 999, 999])
+    book.save(path)
+
+
+def receipts(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Поступления")
+    s.write(1, 0, "Лицевой счет:")
+    s.write(1, 1, "04123A56")
+    s.write(3, 0, "Код классификации доходов")
+    s.write(3, 1, "Поступления")
+    s.write(3, 2, "ед. изм.")
+    s.write(3, 3, "Возвраты")
+    s.write(3, 4, "Зачеты")
+    s.write(3, 5, "Уточнения")
+    s.write(3, 6, "Остаток")
+    # the column-number row: the unit column has no number and goes
+    s.write(4, 0, "1")
+    s.write(4, 1, "2")
+    s.write(4, 2, "")
+    s.write(4, 3, "3")
+    s.write(4, 4, "4")
+    s.write(4, 5, "5")
+    s.write(4, 6, "6")
+    s.write(5, 0, "18210102010011000110")
+    s.write(6, 0, "18210102010011000 110")
+    s.write(7, 0, "18210102010011000ABC")
+    for r, amounts in [(5, [100, 20, 5, 1]), (6, ["1 000,00", "0,50", "", "2"]), (7, [1, 1, 1, 1])]:
+        s.write(r, 1, amounts[0])
+        s.write(r, 2, "руб.")
+        for i, a in enumerate(amounts[1:]):
+            s.write(r, 3 + i, a)
+    book.save(path)
+
+
+def no_table(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Лист1")
+    s.write(0, 0, "Лицевой счет")
+    s.write(0, 1, "0312")
+    s.write(2, 0, "Код")
+    s.write(2, 1, "Сумма")
+    book.save(path)
+
+
+expenses(os.path.join(out, "statement.xls"))
+receipts(os.path.join(out, "receipts.xls"))
+no_table(os.path.join(out, "no_table.xls"))
+with open(os.path.join(out, "damaged.xls"), "wb") as f:
+    f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\x00" * 40 + b"broken")
