@@ -122,6 +122,33 @@ using JournalLoadDbf = JournalLoad<true>;
         }                                                                                                              \
         EXPECT_EQ(CountTableRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QString()), before + 1);      \
         form->close();                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AChosenStatementWorkbookBecomesAStatementDocument)                                                  \
+    {                                                                                                                  \
+        const int entity = this->NewEntity(QStringLiteral("СПР-"));                                                   \
+        this->Console().DefaultLegalEntityId = entity;                                                                 \
+        TStoredDoc earlier{kStatement, QStringLiteral("С-1"), QDate::currentDate(), entity};                           \
+        const int first = this->Store(earlier);                                                                        \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
+        this->ChooseInTheDialog(StatementFiles().filePath(QStringLiteral("statement.xls")));                          \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes;                                                                               \
+            form->cmdLoad->trigger();                                                                                  \
+            EXPECT_TRUE(boxes.Asked().empty());                                                                        \
+        }                                                                                                              \
+        const int loaded = form->CurrentId();                                                                          \
+        ASSERT_NE(loaded, first) << "the journal stands on the new document";                                         \
+        const QStringList rows = StoredColumns(this->Host(), *this->Db, QStringLiteral("DOCT2201"), loaded,            \
+                                               {"NPP_", "LS_", "SUM_", "SUMFIN_", "SUMKR_", "SUMKRVOST_"});            \
+        EXPECT_EQ(rows, QStringList({"1|031245|1000.50|900.00|350.25|50.00", "2|031245|1234.56|1234.50|10.10|0.00",   \
+                                     "3|031245|-7.25|0.00|0.00|0.00"}));                                               \
+        EXPECT_EQ(this->Stored(loaded, QStringLiteral("IDURL_")).toInt(), entity);                                     \
+        EXPECT_TRUE(this->Messages.join('\n').contains("строка 11: лист \"Справка\": сумма \"12,5,0\" не является числом")) \
+            << this->Messages.join('\n').toStdString();                                                                \
+        form->close();                                                                                                 \
     }
 
 JOURNAL_LOAD_TESTS(JournalLoadFb)
