@@ -1,6 +1,7 @@
 #include "engine/interchange/uLoadDocument.h"
 #include "engine/interchange/uExchangeFileReader.h"
 #include "engine/interchange/uStatementWorkbookReader.h"
+#include "engine/interchange/uAppropriationsReader.h"
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
@@ -128,6 +129,28 @@ int TCodeBook::Add(const QString& code, const QString& name)
     return id;
 }
 
+int TCodeBook::AddRecord(const QList<QPair<QString, cds::Value>>& fields)
+{
+    if (!FNew) {
+        FNew = std::make_unique<TDnDataSet>(nullptr, TableKey);
+        FNew->AddCondition(QStringLiteral("ID_ = 0"), true);
+        if (!FNew->IsReady || !FNew->Open()) {
+            FNew.reset();
+            return 0;
+        }
+    }
+    FNew->Insert();
+    for (const auto& [name, value] : fields)
+        FNew->SetFieldValue(name, value);
+    FNew->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+    if (!FNew->Post())
+        return 0;
+    const int id = RefIdOf(FNew->GetFieldValue(QStringLiteral("_ID_")));
+    if (id > 0)
+        ++FAddedCount;
+    return id;
+}
+
 bool TCodeBook::WriteAdded()
 {
     return !FNew || FAddedCount == 0 || FNew->ApplyUpdates(false);
@@ -148,6 +171,12 @@ TLoadDocument::~TLoadDocument() = default;
 TLoadDocument::TOpenForm& TLoadDocument::OpenFormRoute()
 {
     static TOpenForm route;
+    return route;
+}
+
+TLoadDocument::TChooseCounterparty& TLoadDocument::ChooseCounterpartyRoute()
+{
+    static TChooseCounterparty route;
     return route;
 }
 
@@ -176,6 +205,7 @@ TLoadDocument::TReader& TLoadDocument::Reader(int kind)
         readers[rkStatementReceipts] = ReadStatementWorkbook;
         readers[rkStatementVts] = ReadStatementWorkbook;
         readers[rkTreasuryPayments] = ReadTreasuryPayments;
+        readers[rkAppropriations] = ReadAppropriations;
         readers[rkExchangeFile] = ReadExchangeFile;
         return true;
     }();
@@ -281,6 +311,7 @@ bool TLoadDocument::ChooseReader(const QString& kind)
         lines = true;
     } else if (of == kAppropriations) {
         ReaderKind = rkAppropriations;
+        book = true;
     }
     if (ReaderKind == rkNone || !Reader(ReaderKind))
         return true;
@@ -693,6 +724,11 @@ int TLoadDocument::ReferenceId(const QString& column, const QString& code, int l
         }
     }
     return id;
+}
+
+void TLoadDocument::Message(const QString& text)
+{
+    Interchange::Message(text);
 }
 
 void TLoadDocument::LineMessage(int line, const QString& text)

@@ -13,6 +13,9 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include "platform/cds/uCdsTypes.h"
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -55,6 +58,9 @@ public:
     int Find(const QString& code) const;
     // A new element (code and name) waiting to be written; its id is drawn now.
     int Add(const QString& code, const QString& name);
+    // A new record of the given field values (keys "_NAME_") waiting to be written; its id is
+    // drawn now. The codes the book answers by are left as they are.
+    int AddRecord(const QList<QPair<QString, cds::Value>>& fields);
     int AddedCount() const { return FAddedCount; }
     // Writes the added elements (inside the caller's transaction); false on failure.
     bool WriteAdded();
@@ -126,6 +132,8 @@ public:
     TCodeBook* Book(const QString& tableKey);
     // A message of the main window's message list about a line of the file.
     void LineMessage(int line, const QString& text);
+    // A line of the monitor as it stands.
+    void Message(const QString& text);
     // "Файл <name>, строка <n>: <text>" as the error that ends the load; false.
     bool LineError(int line, const QString& text);
     // Shows the progress of a position in the lines; processes pending events when the percentage
@@ -142,6 +150,11 @@ public:
     // edit). True when the form took the document.
     using TOpenForm = std::function<bool(TDocument*)>;
     static TOpenForm& OpenFormRoute();
+    // The counterparties' window opened for a choice, positioned on the suggested element, its
+    // caption followed by the addition; the chosen counterparty's id, 0 when the choice was
+    // cancelled. Empty: the reference book's own window (tests put their choice here).
+    using TChooseCounterparty = std::function<int(const QString& captionAddition, int suggestedId)>;
+    static TChooseCounterparty& ChooseCounterpartyRoute();
     // A reader: reads Lines into TargetDocument; false with LastError set.
     using TReader = std::function<bool(TLoadDocument&)>;
     // The reader installed for a kind (empty: none yet).
@@ -168,7 +181,10 @@ private:
     bool WriteNewDocument();
     // With a target: the reference elements the load added, written in a transaction of their own.
     bool WriteAddedElements();
+public:
+    // Whether the load added reference elements that are still to be written.
     bool AddedElements() const;
+private:
     // The reference elements the load added and the document (when given) in one transaction (the
     // running one, or one of their own); false when any of it failed, and then none is written.
     bool WriteTogether(TDocument* document);

@@ -3,6 +3,10 @@
 #include "platform/workbook/uF1Book.h"
 #include "platform/workbook/uF1Sheet.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace Interchange {
 
 double ParseAmount(const QString& text, bool* ok)
@@ -62,6 +66,26 @@ QString TWorkbookCells::Text(int row, int col) const
         return QString();
     const TF1Range a = Area(row, col);
     return FBook.DisplayText(FSheet, a.Row1, a.Col1);
+}
+
+QString TWorkbookCells::ValueText(int row, int col) const
+{
+    if (row < 1 || col < 1 || row > F1::MaxRow || col > F1::MaxCol)
+        return QString();
+    const TF1Range a = Area(row, col);
+    const TF1CellValue v = FBook.CellValue(FSheet, a.Row1, a.Col1);
+    switch (v.Kind) {
+    case F1::ValueKind::Empty:
+        return QString();
+    case F1::ValueKind::Text:
+        return v.Text;
+    case F1::ValueKind::Number:
+        if (v.Number == double(qint64(v.Number)) && std::abs(v.Number) < 1e15)
+            return QString::number(qint64(v.Number));
+        return QString::number(v.Number, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    default:
+        return FBook.DisplayText(FSheet, a.Row1, a.Col1);
+    }
 }
 
 double TWorkbookCells::Amount(int row, int col, bool* ok) const

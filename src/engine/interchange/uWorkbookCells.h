@@ -26,6 +26,9 @@ public:
     TF1Range Area(int row, int col) const;
     // The displayed text of the top-left cell of the cell's area.
     QString Text(int row, int col) const;
+    // The value of a cell as a text: a number without digit groups or exponent (a whole number
+    // without a fraction), a text as it is, an empty cell as an empty text.
+    QString ValueText(int row, int col) const;
     // The amount of a cell: its number when it holds one, else its text read by ParseAmount.
     double Amount(int row, int col, bool* ok) const;
     // The next cell to the right: the first row of the area, one column past its last one.

@@ -65,7 +65,7 @@ QDir StatementFiles()
         auto* d = new QTemporaryDir;
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
         QProcess p;
-        p.start(python, {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/make_statement_files.py"), d->path()});
+        p.start(python, {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/make_workbook_files.py"), d->path()});
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         WriteVtsStatement(QDir(d->path()).filePath(QStringLiteral("statement.vts")));

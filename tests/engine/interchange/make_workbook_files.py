@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes the personal-account statement workbooks of the loader's tests with xlwt, a writer
-that is not ours: the statement of expenses, the statement of receipts, a sheet without the
-table's captions and a damaged file. Usage: make_statement_files.py <folder>"""
+"""Writes the workbooks of the loader's tests with xlwt, a writer that is not ours: the statement
+of expenses, the statement of receipts, a sheet without the table's captions, a damaged file and
+the appropriations workbooks of both layouts. Usage: make_workbook_files.py <folder>"""
 import os
 import sys
 
@@ -92,7 +92,64 @@ def no_table(path):
     book.save(path)
 
 
+def appropriations_b(path):
+    """The layout whose first cell is no account caption: data from row 6, the name in column 1,
+    the account in column 2, the amount in column 11."""
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Ассигнования")
+    s.write_merge(0, 0, 0, 10, "Ассигнования на коммунальные услуги")
+    s.write(4, 0, "Учреждение")
+    s.write(4, 1, "Счет")
+    rows = [
+        ("Школа № 5", "03245000012", "4529901", "001", "1 000,50"),
+        ("Школа № 5", "03245000012", "4529901", "001", 250.25),      # summed with the row above
+        ("Школа № 5", "03245000012", "4529901", "002", 40),
+        ("МДОУ д/с 12", "03245000023", "4219900", "003", "300"),
+        ("Гимназия  № 7", 3245000034, "4529901", "001", "70.5"),     # the account written as a number
+        ("Лицей № 99", "03245000042", "4529901", "002", 99),
+        ("Неизвестное учреждение", "03245000052", "4529901", "001", 5),
+        ("Неизвестное учреждение", "03245000052", "4529901", "002", 6),
+        ("Школа № 5", "03245000015", "4529901", "001", 1),           # an account ending with 5
+        ("Школа № 5", "03245000012", "4529901", "001", "12,5,0"),    # a bad amount
+        ("Школа № 5", "03245000012", "4529901", "004", 1),           # no such utility
+        ("Школа № 5", "03245000012", "ст.4529901", "001", 1),        # an article that is no number
+        ("Школа № 5", "", "4529901", "001", 1),                      # no account
+    ]
+    for i, (name, account, article, kind, amount) in enumerate(rows):
+        r = 5 + i
+        s.write(r, 0, name)
+        s.write(r, 1, account)
+        s.write(r, 4, article)
+        s.write(r, 7, kind)
+        s.write(r, 10, amount)
+    book.save(path)
+
+
+def appropriations_a(path):
+    """The layout whose first cell names the personal account: data from row 5, the account in
+    column 1, the name in column 2, the amount in column 16."""
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Лист1")
+    s.write(0, 0, "Лицевой счет")
+    s.write(0, 1, "Наименование")
+    rows = [
+        ("03245000012", "Школа № 5", "4529901", "003", "2 500,00"),
+        ("03245000062", "Школа № 6", "4529901", "003", 10),
+        ("03245000062", "Школа № 6", "4529901", "001", 11),
+    ]
+    for i, (account, name, article, kind, amount) in enumerate(rows):
+        r = 4 + i
+        s.write(r, 0, account)
+        s.write(r, 1, name)
+        s.write(r, 4, article)
+        s.write(r, 7, kind)
+        s.write(r, 15, amount)
+    book.save(path)
+
+
 expenses(os.path.join(out, "statement.xls"))
+appropriations_b(os.path.join(out, "appropriations.xls"))
+appropriations_a(os.path.join(out, "appropriations_a.xls"))
 receipts(os.path.join(out, "receipts.xls"))
 no_table(os.path.join(out, "no_table.xls"))
 with open(os.path.join(out, "damaged.xls"), "wb") as f:
