@@ -6,7 +6,6 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
-#include "core/references/uReferenceCustom.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
@@ -96,18 +95,6 @@ std::vector<TInstitution> Institutions()
     if (c->BookmarkValid(mark))
         c->GotoBookmark(mark);
     return out;
-}
-
-// The counterparties' own window for a choice; 0 when cancelled or not to be had.
-int ChooseInReferenceWindow(const QString& addition, int suggested)
-{
-    std::unique_ptr<TReferenceCustom> book(TReferenceCustom::CreateForTable(nullptr, kParties));
-    if (!book || !book->IsReady())
-        return 0;
-    book->ListMode = false;
-    if (!book->Execute(true, suggested > 0 ? suggested : -1, addition))
-        return 0;
-    return RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
 }
 
 }  // namespace
@@ -251,8 +238,7 @@ bool ReadAppropriations(TLoadDocument& loader)
             int party = FindInstitution(parties, name, article, suggested);
             if (party == 0) {
                 const QString addition = QStringLiteral(" поиск \"") + name + QStringLiteral("\" (") + article + QLatin1Char(')');
-                party = TLoadDocument::ChooseCounterpartyRoute() ? TLoadDocument::ChooseCounterpartyRoute()(addition, suggested)
-                                                                 : ChooseInReferenceWindow(addition, suggested);
+                party = TLoadDocument::ChooseCounterparty(addition, suggested);
             }
             if (party == 0) {
                 unmatchedAccount(account, name);

@@ -2,12 +2,14 @@
 #include "engine/interchange/uExchangeFileReader.h"
 #include "engine/interchange/uStatementWorkbookReader.h"
 #include "engine/interchange/uAppropriationsReader.h"
+#include "engine/interchange/uSupplierDebtsReader.h"
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReferenceCustom.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uDates.h"
 #include "core/util/uFileUtils.h"
@@ -180,6 +182,19 @@ TLoadDocument::TChooseCounterparty& TLoadDocument::ChooseCounterpartyRoute()
     return route;
 }
 
+int TLoadDocument::ChooseCounterparty(const QString& captionAddition, int suggestedId)
+{
+    if (ChooseCounterpartyRoute())
+        return ChooseCounterpartyRoute()(captionAddition, suggestedId);
+    std::unique_ptr<TReferenceCustom> book(TReferenceCustom::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")));
+    if (!book || !book->IsReady())
+        return 0;
+    book->ListMode = false;
+    if (!book->Execute(true, suggestedId > 0 ? suggestedId : -1, captionAddition))
+        return 0;
+    return RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
+}
+
 TLoadDocument::TStepHook& TLoadDocument::StepHook()
 {
     static TStepHook hook;
@@ -206,6 +221,7 @@ TLoadDocument::TReader& TLoadDocument::Reader(int kind)
         readers[rkStatementVts] = ReadStatementWorkbook;
         readers[rkTreasuryPayments] = ReadTreasuryPayments;
         readers[rkAppropriations] = ReadAppropriations;
+        readers[rkSupplierDebts] = ReadSupplierDebts;
         readers[rkExchangeFile] = ReadExchangeFile;
         return true;
     }();
@@ -224,7 +240,7 @@ void TLoadDocument::RequestStop()
 
 TDocument* TLoadDocument::TakeLoadedDocument()
 {
-    return FNewDocument.release();
+    return FNewDocuments.empty() ? nullptr : FNewDocuments.front().release();
 }
 
 bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, const QString& kind)
@@ -234,7 +250,9 @@ bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, con
     OpenAfterLoad = false;
     LastError.clear();
     LoadedDocumentId = 0;
-    FNewDocument.reset();
+    LoadedDocumentIds.clear();
+    FNewDocuments.clear();
+    Workbook.reset();
     FBooks.clear();
     FListed.clear();
     FShownPercent = -1;
@@ -255,22 +273,25 @@ bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, con
         LastError = QStringLiteral("Процесс прерван пользователем!");
         ok = false;
     }
-    if (ok && FNewDocument) {
+    if (ok && !FNewDocuments.empty()) {
         Step("read");
-        ok = WriteNewDocument();
+        ok = WriteNewDocuments();
     }
     else if (ok)
         ok = WriteAddedElements();
     if (!ok && LastError.isEmpty())
         LastError = QStringLiteral("Файл \"%1\" не загружен").arg(BaseName(fileName));
     Status(QString());
-    if (ok && OpenAfterLoad && FNewDocument && OpenFormRoute()) {
-        TDocument* doc = FNewDocument.get();
-        if (OpenFormRoute()(doc))
-            FNewDocument.release();   // the form owns it now
+    if (ok && OpenAfterLoad && OpenFormRoute()) {
+        for (auto& doc : FNewDocuments) {
+            QCoreApplication::processEvents();
+            if (doc && OpenFormRoute()(doc.get()))
+                doc.release();   // the form owns it now
+            QCoreApplication::processEvents();
+        }
     }
     if (!ok)
-        FNewDocument.reset();
+        FNewDocuments.clear();
     TargetDocument = nullptr;
     return ok;
 }
@@ -302,6 +323,7 @@ bool TLoadDocument::ChooseReader(const QString& kind)
         lines = true;
     } else if (kind == kSupplierDebts && !hasTarget && ext == QLatin1String(".XLS")) {
         ReaderKind = rkSupplierDebts;
+        book = true;
     } else if (!hasTarget && IsExchangeKind(kind)) {
         ReaderKind = rkExchangeFile;
         lines = true;
@@ -477,21 +499,12 @@ TDocument* TLoadDocument::CreateInterchangeDocument(const QString& kind, const Q
                 QStringLiteral(") произошла ошибка"));
         return nullptr;
     }
-    FNewDocument = std::move(doc);
-    return FNewDocument.get();
+    FNewDocuments.push_back(std::move(doc));
+    return FNewDocuments.back().get();
 }
 
-bool TLoadDocument::WriteNewDocument()
+bool TLoadDocument::NumberNewDocument(TDocument* doc)
 {
-    TDocument* doc = FNewDocument.get();
-    TAppConsole* console = AppConsole();
-    // The number is taken again under the kind's numbering lock: another user may have used the
-    // proposal while the file was read.
-    const bool locked = console && console->AcquireDocumentLock(doc->KindId);
-    if (console && !locked) {
-        LastError = QStringLiteral("Документы этого вида сейчас нумерует другой пользователь, повторите загрузку позже");
-        return false;
-    }
     TDnDataSet* j = doc->JournalRecord;
     auto setNumber = [j](const QString& number) {
         j->Edit();
@@ -511,16 +524,39 @@ bool TLoadDocument::WriteNewDocument()
     // As a document form writes a numbered document: the numerator moves before the document is
     // written under the lock, so that a write cut short leaves a number unused, never one used twice.
     AdvanceDocNumerator(doc);
-    const bool ok = WriteTogether(doc);
+    return true;
+}
+
+bool TLoadDocument::WriteNewDocuments()
+{
+    TAppConsole* console = AppConsole();
+    // The numbers are taken again under the kind's numbering lock: another user may have used the
+    // proposals while the file was read.
+    const int kindId = FNewDocuments.front()->KindId;
+    const bool locked = console && console->AcquireDocumentLock(kindId);
+    if (console && !locked) {
+        LastError = QStringLiteral("Документы этого вида сейчас нумерует другой пользователь, повторите загрузку позже");
+        return false;
+    }
+    std::vector<TDocument*> documents;
+    for (const auto& doc : FNewDocuments) {
+        NumberNewDocument(doc.get());
+        documents.push_back(doc.get());
+    }
+    const bool ok = WriteTogether(documents);
     if (ok)
         Step("committed");
     if (locked)
-        console->ReleaseDocumentLock(doc->KindId);
+        console->ReleaseDocumentLock(kindId);
     if (!ok) {
-        LastError = QStringLiteral("Загруженный документ не удалось записать в базу данных; ничего не записано");
+        LastError = FNewDocuments.size() == 1
+                        ? QStringLiteral("Загруженный документ не удалось записать в базу данных; ничего не записано")
+                        : QStringLiteral("Загруженные документы не удалось записать в базу данных; ничего не записано");
         return false;
     }
-    LoadedDocumentId = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
+    for (const auto& doc : FNewDocuments)
+        LoadedDocumentIds << RefIdOf(doc->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    LoadedDocumentId = LoadedDocumentIds.value(0);
     return true;
 }
 
@@ -532,7 +568,7 @@ bool TLoadDocument::AddedElements() const
     return false;
 }
 
-bool TLoadDocument::WriteTogether(TDocument* document)
+bool TLoadDocument::WriteTogether(const std::vector<TDocument*>& documents)
 {
     TDnDataContext* ctx = DnDataContext();
     bool own = false;
@@ -548,9 +584,11 @@ bool TLoadDocument::WriteTogether(TDocument* document)
     for (const auto& book : FBooks)
         if (ok && !book->WriteAdded())
             ok = false;
-    if (ok && document) {
+    if (ok && !documents.empty()) {
         Step("elements");
-        ok = document->ApplyDocument(false);
+        for (TDocument* document : documents)
+            if (ok)
+                ok = document->ApplyDocument(false);
         if (ok)
             Step("document");
     }
@@ -568,7 +606,7 @@ bool TLoadDocument::WriteTogether(TDocument* document)
 
 bool TLoadDocument::WriteAddedElements()
 {
-    if (!AddedElements() || WriteTogether(nullptr))
+    if (!AddedElements() || WriteTogether({}))
         return true;
     LastError = QStringLiteral("Новые элементы справочников не удалось записать в базу данных");
     return false;

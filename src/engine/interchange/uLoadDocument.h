@@ -91,8 +91,13 @@ public:
     QString LastError;
     // The reader chosen for the file (rkNone until a file was examined).
     int ReaderKind = rkNone;
-    // After a load without a target: the new document's journal id (0 when none was written).
+    // After a load without a target: the new document's journal id (0 when none was written); the
+    // ids of every new document when the reader made several (the month documents of a debts
+    // workbook), in the order they were made.
     int LoadedDocumentId = 0;
+    QList<int> LoadedDocumentIds;
+    // The year of the month documents of a debts workbook; 0: asked when the load starts.
+    int DocumentsYear = 0;
     // The new document after a successful load without a target, for the caller to open; the
     // caller takes it (TakeLoadedDocument), else it goes with its owner.
     TDocument* TakeLoadedDocument();
@@ -155,6 +160,8 @@ public:
     // cancelled. Empty: the reference book's own window (tests put their choice here).
     using TChooseCounterparty = std::function<int(const QString& captionAddition, int suggestedId)>;
     static TChooseCounterparty& ChooseCounterpartyRoute();
+    // The choice through the route, or the counterparties book's own window in tree mode.
+    static int ChooseCounterparty(const QString& captionAddition, int suggestedId);
     // A reader: reads Lines into TargetDocument; false with LastError set.
     using TReader = std::function<bool(TLoadDocument&)>;
     // The reader installed for a kind (empty: none yet).
@@ -178,7 +185,8 @@ public:
 
 private:
     bool ChooseReader(const QString& kind);
-    bool WriteNewDocument();
+    bool WriteNewDocuments();
+    bool NumberNewDocument(TDocument* doc);
     // With a target: the reference elements the load added, written in a transaction of their own.
     bool WriteAddedElements();
 public:
@@ -187,12 +195,12 @@ public:
 private:
     // The reference elements the load added and the document (when given) in one transaction (the
     // running one, or one of their own); false when any of it failed, and then none is written.
-    bool WriteTogether(TDocument* document);
+    bool WriteTogether(const std::vector<TDocument*>& documents);
     bool CheckVersion(const QString& version);
     std::vector<std::unique_ptr<TCodeBook>> FBooks;
     QSet<QString> FListed;
     int FShownPercent = -1;
-    std::unique_ptr<TDocument> FNewDocument;
+    std::vector<std::unique_ptr<TDocument>> FNewDocuments;
 };
 
 // The kinds a reader fills; the texts of the reader's documents' journal.

@@ -147,7 +147,44 @@ def appropriations_a(path):
     book.save(path)
 
 
+def debts(path):
+    """A yearly debts workbook: article lines, supplier rows with the January opening values in
+    columns 3 to 5 and, for month m, the amount presented in column 2m + 4 and paid in 2m + 5."""
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Задолженность")
+    s.write_merge(0, 0, 0, 8, "Задолженность перед поставщиками")
+
+    def row(r, name, values):
+        s.write(r - 1, 0, name)
+        for col, v in values.items():
+            s.write(r - 1, col - 1, v)
+
+    row(6, "Статья 223 Коммунальные услуги (тепло)", {})
+    row(7, 'ООО "Теплосеть"', {3: 1000, 5: "200,00", 6: 500, 7: 300, 10: "1 000,50"})
+    row(8, "Теплосеть", {3: 50})                                   # the January opening value only
+    row(9, "ЧП Иванов", {8: 10})
+    row(10, "Итого по статье", {3: 1050, 6: 500})
+    row(11, "Статья 225 Работы (ремонт)", {})
+    row(12, "Неизвестный поставщик", {6: 7, 29: 3})
+    row(13, "Другой неизвестный", {6: 1})
+    row(14, "Третий неизвестный", {6: 2})
+    row(15, "Статья 999 Неизвестная", {})
+    row(16, 'ООО "Теплосеть"', {12: "abc", 13: 4})
+    row(1200, "ИП Иванов", {28: 100})                             # past the old fixed end of the sheet
+    book.save(path)
+
+
+def no_debts(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Задолженность")
+    s.write(5, 0, "Статья 223 Коммунальные услуги")
+    s.write(6, 0, 'ООО "Теплосеть"')
+    book.save(path)
+
+
 expenses(os.path.join(out, "statement.xls"))
+debts(os.path.join(out, "debts.xls"))
+no_debts(os.path.join(out, "no_debts.xls"))
 appropriations_b(os.path.join(out, "appropriations.xls"))
 appropriations_a(os.path.join(out, "appropriations_a.xls"))
 receipts(os.path.join(out, "receipts.xls"))
