@@ -3,6 +3,7 @@
 #include "engine/interchange/uStatementWorkbookReader.h"
 #include "engine/interchange/uAppropriationsReader.h"
 #include "engine/interchange/uSupplierDebtsReader.h"
+#include "engine/interchange/uReportingFormsReader.h"
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
@@ -195,6 +196,20 @@ int TLoadDocument::ChooseCounterparty(const QString& captionAddition, int sugges
     return RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
 }
 
+TLoadDocument::TCheckRatios& TLoadDocument::CheckRatiosRoute()
+{
+    static TCheckRatios route;
+    return route;
+}
+
+std::vector<TDocument*> TLoadDocument::NewDocuments() const
+{
+    std::vector<TDocument*> out;
+    for (const auto& doc : FNewDocuments)
+        out.push_back(doc.get());
+    return out;
+}
+
 TLoadDocument::TStepHook& TLoadDocument::StepHook()
 {
     static TStepHook hook;
@@ -222,6 +237,7 @@ TLoadDocument::TReader& TLoadDocument::Reader(int kind)
         readers[rkTreasuryPayments] = ReadTreasuryPayments;
         readers[rkAppropriations] = ReadAppropriations;
         readers[rkSupplierDebts] = ReadSupplierDebts;
+        readers[rkReportingForms] = ReadReportingForms;
         readers[rkExchangeFile] = ReadExchangeFile;
         return true;
     }();

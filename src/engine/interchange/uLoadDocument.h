@@ -162,6 +162,15 @@ public:
     static TChooseCounterparty& ChooseCounterpartyRoute();
     // The choice through the route, or the counterparties book's own window in tree mode.
     static int ChooseCounterparty(const QString& captionAddition, int suggestedId);
+    // The control ratios between the forms of two reporting-form documents (first form's catalogue
+    // id, further form's, the two documents, the institution); installed by the external reporting
+    // windows, called with message boxes answered unseen. Empty: nothing is checked.
+    using TCheckRatios = std::function<void(int firstForm, int secondForm, TDocument* first, TDocument* second, int institution)>;
+    static TCheckRatios& CheckRatiosRoute();
+    // The documents this load made, in the order they were made.
+    std::vector<TDocument*> NewDocuments() const;
+    // The forms folder of the templates; empty: the console's.
+    QString FormsFolder;
     // A reader: reads Lines into TargetDocument; false with LastError set.
     using TReader = std::function<bool(TLoadDocument&)>;
     // The reader installed for a kind (empty: none yet).

@@ -178,7 +178,7 @@ using TreasuryLoadDbf = TreasuryLoad<true>;
             {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.VTS", Interchange::rkStatementVts, "не удается открыть"},       \
             {"ДИ_АССИГНОВАНИЯ", "", "ассигнования.xls", Interchange::rkAppropriations, "не удается открыть"},       \
             {"", "ДИ_ДК_ЗАДОЛЖЕННОСТЬ", "долги.XLS", Interchange::rkSupplierDebts, "не удается открыть"},            \
-            {"", "ДИ_ВНО", "формы.txt", Interchange::rkReportingForms, "пока недоступна"},                            \
+            {"", "ДИ_ВНО", "формы.txt", Interchange::rkReportingForms, "не удается открыть"},                        \
             {"", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "payments.txt", Interchange::rkNone, "не распознан"},                         \
             {"", "ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "payments.txt", Interchange::rkNone, "не распознан"}};                    \
         const int before = this->Documents(kPayments);                                                                 \
