@@ -15,9 +15,6 @@ using Interchange::TLoadDocument;
 
 namespace {
 
-const QString kAppropriations = QStringLiteral("ДИ_АССИГНОВАНИЯ");
-const QString kAccounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА");
-const QString kParties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
 
 TEST(InstitutionSearch, TheRulesAreTriedInTheirOrder)
 {
@@ -46,11 +43,6 @@ TEST(InstitutionSearch, TheRulesAreTriedInTheirOrder)
     }
 }
 
-struct TAppropriationBooks {
-    int School5 = 0, Kindergarten = 0, Gymnasium = 0, Group = 0, Lyceum = 0;
-    int Heat = 0, Power = 0, Water = 0;
-};
-
 template <bool Dbf>
 class AppropriationsLoad : public TInterchangeSuite<Dbf>
 {
@@ -58,38 +50,7 @@ public:
     void SetUp() override
     {
         TInterchangeSuite<Dbf>::SetUp();
-        static QMap<QString, TAppropriationBooks> prepared;
-        if (!prepared.contains(this->Host().Kind)) {
-            auto& host = this->Host();
-            TAppropriationBooks b;
-            auto party = [&host](const char* code, const char* name, int parent, bool element) {
-                return host.AddRow(kParties, {{"CODE_", QString::fromUtf8(code)}, {"DESCR_", QString::fromUtf8(name)},
-                                              {"PARENT_", parent}, {"ELEMENT_", element ? "1" : "0"}});
-            };
-            b.School5 = party("А101", "Школа № 5", 0, true);
-            b.Kindergarten = party("312", "Детский сад № 12", 0, true);
-            b.Gymnasium = party("А103", "Гимназия № 7", 0, true);
-            b.Group = party("4529901", "Учреждения образования", 0, false);
-            b.Lyceum = party("А104", "Лицей 99", b.Group, true);
-            auto account = [&host](int owner, const char* code, const char* number, const char* descr) {
-                return host.AddRow(kAccounts, {{"OWNER_", owner}, {"CODE_", QString::fromUtf8(code)},
-                                               {"STHET_", QString::fromUtf8(number)}, {"DESCR_", QString::fromUtf8(descr)},
-                                               {"ELEMENT_", "1"}});
-            };
-            EXPECT_GT(account(b.School5, "001", "03245000012", "Бюджетный счет"), 0);
-            EXPECT_GT(account(b.Gymnasium, "001", "03245000099", "Бюджетный счет"), 0);
-            auto kind = [&host](const char* code, const char* descr) {
-                return host.AddRow(QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"), {{"CODE_", QString::fromUtf8(code)},
-                                   {"DESCR_", QString::fromUtf8(descr)}, {"KIND_", QString::fromUtf8(descr)}, {"ELEMENT_", "1"}});
-            };
-            b.Heat = kind("1", "ТЕПЛОЭНЕРГИЯ");
-            b.Power = kind("2", "ЭЛЕКТРОЭНЕРГИЯ");
-            b.Water = kind("3", "ВОДА");
-            if (TAppConsole* console = AppConsole())
-                console->RefreshCachedDataSets();
-            prepared.insert(host.Kind, b);
-        }
-        B = prepared.value(this->Host().Kind);
+        B = PrepareAppropriationBooks(this->Host());
     }
     void TearDown() override
     {

@@ -25,6 +25,9 @@ namespace tInterchangeFixture {
 
 inline const QString kPayments = QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ");
 inline const QString kStatement = QStringLiteral("ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА");
+inline const QString kAppropriations = QStringLiteral("ДИ_АССИГНОВАНИЯ");
+inline const QString kAccounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА");
+inline const QString kParties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
 inline const QString kRecipients = QStringLiteral("СПРАВОЧНИК.ПУ_ПОЛУЧАТЕЛИ");
 inline const QString kPpp = QStringLiteral("СПРАВОЧНИК.ППП");
 inline const QString kFkr = QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЫ");
@@ -88,6 +91,15 @@ public:
 };
 
 void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host);
+
+// The institutions, accounts and limit kinds the appropriations workbooks name (once per storage):
+// a school with its budget account, a kindergarten coded for the numbered article, a gymnasium
+// with one account, and a lyceum in the group coded as the target article.
+struct TAppropriationBooks {
+    int School5 = 0, Kindergarten = 0, Gymnasium = 0, Group = 0, Lyceum = 0;
+    int Heat = 0, Power = 0, Water = 0;
+};
+TAppropriationBooks PrepareAppropriationBooks(tDocumentsHost::TDocumentsHost& host);
 int CountTableRows(const QString& tableKey, const QString& condition);
 QStringList StoredPaymentRowsOf(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id);
 

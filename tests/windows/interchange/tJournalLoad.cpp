@@ -6,16 +6,19 @@
 #include "tInterchangeFixture.h"
 #include "tJournalDocFixture.h"
 
+#include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
 #include "windows/interchange/uInterchangeRegistration.h"
 #include "windows/journals/uInterchange.h"
+#include "windows/references/uReferenceForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 using namespace tDocumentFixture;
@@ -148,6 +151,57 @@ using JournalLoadDbf = JournalLoad<true>;
         EXPECT_EQ(this->Stored(loaded, QStringLiteral("IDURL_")).toInt(), entity);                                     \
         EXPECT_TRUE(this->Messages.join('\n').contains("строка 11: лист \"Справка\": сумма \"12,5,0\" не является числом")) \
             << this->Messages.join('\n').toStdString();                                                                \
+        form->close();                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, TheAppropriationsSearchOpensTheCounterpartiesWindowCaptionedWithTheNameAndArticle)                   \
+    {                                                                                                                  \
+        const TAppropriationBooks books = PrepareAppropriationBooks(this->Host());                                     \
+        const TReferenceFormFactory previous = SetReferenceFormFactory(nullptr);                                       \
+        TReferenceForm::Register();                                                                                    \
+        TStoredDoc earlier{kAppropriations, QStringLiteral("А-1"), QDate::currentDate(), 0};                            \
+        const int first = this->Store(earlier);                                                                        \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
+        /* the choice windows as the user sees them: the lyceum chosen where the window stands, the other closed */ \
+        QStringList captions;                                                                                          \
+        QSet<QWidget*> seen;                                                                                           \
+        auto* timer = new QTimer;                                                                                      \
+        timer->setInterval(20);                                                                                        \
+        QObject::connect(timer, &QTimer::timeout, [&] {                                                                \
+            for (QWidget* w : QApplication::allWidgets()) {                                                            \
+                auto* choice = qobject_cast<TReferenceForm*>(w);                                                       \
+                if (!choice || !choice->isVisible() || seen.contains(choice) || !choice->windowTitle().contains("поиск")) \
+                    continue;                                                                                          \
+                seen.insert(choice);                                                                                   \
+                captions << choice->windowTitle();                                                                     \
+                if (qEnvironmentVariableIsSet("DN_INTERCHANGE_SCREENSHOT") && captions.size() == 1)                   \
+                    choice->window()->grab().save(qEnvironmentVariable("DN_INTERCHANGE_SCREENSHOT") + "_choice_" + this->Db->Kind + ".png"); \
+                if (choice->windowTitle().contains("Лицей"))                                                           \
+                    choice->cmdChooseExecute();                                                                        \
+                else                                                                                                   \
+                    choice->close();                                                                                   \
+                return;                                                                                                \
+            }                                                                                                          \
+        });                                                                                                            \
+        timer->start();                                                                                                \
+        this->ChooseInTheDialog(StatementFiles().filePath(QStringLiteral("appropriations.xls")));                     \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes({IDYES});                                                                      \
+            form->cmdLoad->trigger();                                                                                  \
+        }                                                                                                              \
+        timer->stop();                                                                                                 \
+        delete timer;                                                                                                  \
+        SetReferenceFormFactory(previous);                                                                             \
+        ASSERT_EQ(captions.size(), 2) << captions.join('\n').toStdString();                                          \
+        EXPECT_TRUE(captions[0].endsWith(" поиск \"Лицей № 99\" (4529901) [выберите элемент]")) << captions[0].toStdString(); \
+        EXPECT_TRUE(captions[1].endsWith(" поиск \"Неизвестное учреждение\" (4529901) [выберите элемент]")) << captions[1].toStdString(); \
+        const int loaded = form->CurrentId();                                                                          \
+        ASSERT_NE(loaded, first) << "the journal stands on the new document";                                         \
+        const QStringList rows = StoredColumns(this->Host(), *this->Db, QStringLiteral("DOCT2208"), loaded, {"NPP_", "IDKAG_", "LS_"}); \
+        EXPECT_TRUE(rows.contains("5|" + QString::number(books.Lyceum) + "|03245000042")) << rows.join('\n').toStdString(); \
+        EXPECT_TRUE(this->Messages.join('\n').contains("03245000052=Неизвестное учреждение"));                        \
         form->close();                                                                                                 \
     }
 
