@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the workbooks of the loader's tests with xlwt, a writer that is not ours: the statement
 of expenses, the statement of receipts, a sheet without the table's captions, a damaged file and
-the appropriations workbooks of both layouts. Usage: make_workbook_files.py <folder>"""
+the appropriations workbooks of both layouts. Usage: make_workbook_files.py <folder> [--bench ROWS] (with --bench only a statement and an
+appropriations workbook of ROWS data rows each, for the benchmarks)"""
 import os
 import sys
 
@@ -181,6 +182,37 @@ def no_debts(path):
     s.write(6, 0, 'ООО "Теплосеть"')
     book.save(path)
 
+
+def bench(rows):
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Справка")
+    s.write(2, 0, "Лицевой счет")
+    s.write_merge(2, 2, 1, 2, "л/с 0312-45")
+    for col, text in enumerate(["ППП", "ФКР", "КЦСР", "КВР", "ЭКР", "1", "2", "3", "4", "5", "6", "7"]):
+        s.write(4, col, text)
+    for i in range(rows):
+        r = 5 + i
+        for col, code in enumerate(["975", "0709", "4529901", "011", "298"]):
+            s.write(r, col, code)
+        for k in range(7):
+            s.write(r, 5 + k, (i % 1000) + k * 0.25)
+    book.save(os.path.join(out, "statement_bench.xls"))
+    book = xlwt.Workbook(encoding="utf-8")
+    s = book.add_sheet("Ассигнования")
+    s.write(0, 0, "Ассигнования")
+    for i in range(rows):
+        r = 5 + i
+        s.write(r, 0, "Школа № 5")
+        s.write(r, 1, "03245000012")
+        s.write(r, 4, "4529901")
+        s.write(r, 7, "00%d" % (1 + i % 3))
+        s.write(r, 10, "%d,%02d" % (i % 1000, i % 100))
+    book.save(os.path.join(out, "appropriations_bench.xls"))
+
+
+if len(sys.argv) > 3 and sys.argv[2] == "--bench":
+    bench(int(sys.argv[3]))
+    sys.exit(0)
 
 expenses(os.path.join(out, "statement.xls"))
 debts(os.path.join(out, "debts.xls"))
