@@ -4,6 +4,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
@@ -292,11 +293,7 @@ void TFormsReader::WriteAttributes(TDnDataSet* rows, int numSect)
                     rows->SetFieldValue(QStringLiteral("_IDKAG_"), parties->GetFieldValue(QStringLiteral("_ID_")));
             } else if (name.contains(QStringLiteral("КСБУ"))) {
                 const QString code = AccountCodeOfBudgetNumber(QString(value).remove(QLatin1Char('.')));
-                TDnDataSet* chart = DnDataContext() ? DnDataContext()->CachedDataSet(QStringLiteral("PSDataSet")) : nullptr;
-                int id = 0;
-                if (chart && chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), false, cds::LocateDefault))
-                    id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-                rows->SetFieldValue(field, cds::Value(id));
+                rows->SetFieldValue(field, cds::Value(AccountIdByCode(code)));
             } else if (column.startsWith(QLatin1String("ID"))) {
                 const QString book = rows->GetFieldProperty(QStringLiteral("TYPETXT"), column).trimmed();
                 if (book.isEmpty())
