@@ -233,6 +233,12 @@ bool ReadAppropriations(TLoadDocument& loader)
         } else if (!search) {
             unmatchedAccount(account, name);
             continue;
+        } else if (!mayAdd) {
+            // Without the right to add accounts no institution is looked for.
+            loader.LineMessage(r, QStringLiteral("лист \"%1\": нет права добавлять счета в справочник \"%2\", счет %3 не добавлен")
+                                      .arg(sheet, kAccounts, account));
+            unmatchedAccount(account, name);
+            continue;
         } else {
             int suggested = 0;
             int party = FindInstitution(parties, name, article, suggested);
@@ -241,12 +247,6 @@ bool ReadAppropriations(TLoadDocument& loader)
                 party = TLoadDocument::ChooseCounterparty(addition, suggested);
             }
             if (party == 0) {
-                unmatchedAccount(account, name);
-                continue;
-            }
-            if (!mayAdd) {
-                loader.LineMessage(r, QStringLiteral("лист \"%1\": нет права добавлять счета в справочник \"%2\", счет %3 не добавлен")
-                                          .arg(sheet, kAccounts, account));
                 unmatchedAccount(account, name);
                 continue;
             }

@@ -8,8 +8,12 @@
 //
 // Two roads: with a target document (its form's load command) the rows are appended to it and the
 // caller writes it; without one (the journal's "Загрузить") the loader makes a new document of the
-// kind, and writes it with its rows, its number and the reference elements the load added in one
-// transaction once the whole file has been read, or writes nothing.
+// kind (a reporting-forms file one per report date and form, a debts workbook one per month), and
+// writes them with their rows, their numbers and the reference elements the load added (accounts,
+// recipients) in one transaction once the whole file has been read, or writes nothing.
+//
+// Text files are read as lines; workbooks (".XLS", ".VTS") by our Excel reader and workbook engine
+// after the spreadsheet-file check.
 
 #include <QDate>
 #include <QHash>

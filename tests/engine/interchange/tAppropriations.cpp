@@ -160,6 +160,24 @@ using AppropriationsLoadDbf = AppropriationsLoad<true>;
                                "|БТ|4529901|03245000012|Школа № 5|5000.00|0.00"}));                                    \
         EXPECT_EQ(this->Messages, QStringList({"03245000062=Школа № 6", "03245000062=Школа № 6"}));                    \
         EXPECT_TRUE(this->Accounts("03245000062").isEmpty());                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, WithoutTheRightOnTheAccountsBookNoInstitutionIsSoughtAndNoAccountAdded)                             \
+    {                                                                                                                  \
+        TLoadDocument::ChooseCounterpartyRoute() = [](const QString&, int) -> int {                                    \
+            ADD_FAILURE() << "no choice without the right to add the account";                                         \
+            return 0;                                                                                                  \
+        };                                                                                                             \
+        this->Host().WriteRightHook = [](const QString& key) { return key != kAccounts; };                              \
+        TLoadDocument loader;                                                                                          \
+        TScriptedMessageBoxes boxes({IDYES});                                                                          \
+        const bool ok = loader.LoadFromFile(nullptr, this->Xls("appropriations_a.xls"), kAppropriations);              \
+        this->Host().WriteRightHook = nullptr;                                                                         \
+        ASSERT_TRUE(ok) << loader.LastError.toStdString();                                                             \
+        EXPECT_TRUE(this->Accounts("03245000062").isEmpty());                                                          \
+        EXPECT_EQ(this->Messages.filter("нет права добавлять счета").size(), 1) << this->Messages.join('\n').toStdString(); \
+        EXPECT_EQ(this->Messages.filter("03245000062=Школа № 6").size(), 1);                                           \
+        EXPECT_EQ(this->StoredAppropriationRows(loader.LoadedDocumentId).size(), 1);                                   \
     }
 
 APPROPRIATIONS_LOAD_TESTS(AppropriationsLoadFb)
