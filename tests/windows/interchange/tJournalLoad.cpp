@@ -18,7 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSet>
+#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace tDocumentFixture;
@@ -166,15 +166,23 @@ using JournalLoadDbf = JournalLoad<true>;
         ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
         /* the choice windows as the user sees them: the lyceum chosen where the window stands, the other closed */ \
         QStringList captions;                                                                                          \
-        QSet<QWidget*> seen;                                                                                           \
+        QElapsedTimer waited;                                                                                          \
+        waited.start();                                                                                                \
         auto* timer = new QTimer;                                                                                      \
         timer->setInterval(20);                                                                                        \
         QObject::connect(timer, &QTimer::timeout, [&] {                                                                \
             for (QWidget* w : QApplication::allWidgets()) {                                                            \
                 auto* choice = qobject_cast<TReferenceForm*>(w);                                                       \
-                if (!choice || !choice->isVisible() || seen.contains(choice) || !choice->windowTitle().contains("поиск")) \
+                /* a window is known by its caption: a freed window's address may come again */                      \
+                if (!choice || !choice->isVisible() || !choice->windowTitle().contains("поиск"))                      \
                     continue;                                                                                          \
-                seen.insert(choice);                                                                                   \
+                if (captions.contains(choice->windowTitle())) {                                                        \
+                    if (waited.elapsed() > 60000) {                                                                    \
+                        ADD_FAILURE() << "a choice window stayed open";                                                \
+                        choice->close();                                                                               \
+                    }                                                                                                  \
+                    continue;                                                                                          \
+                }                                                                                                      \
                 captions << choice->windowTitle();                                                                     \
                 if (qEnvironmentVariableIsSet("DN_INTERCHANGE_SCREENSHOT") && captions.size() == 1)                   \
                     choice->window()->grab().save(qEnvironmentVariable("DN_INTERCHANGE_SCREENSHOT") + "_choice_" + this->Db->Kind + ".png"); \
