@@ -1,11 +1,16 @@
 #include "engine/interchange/uLoadDocument.h"
 #include "engine/interchange/uExchangeFileReader.h"
+#include "engine/interchange/uStatementWorkbookReader.h"
+#include "engine/interchange/uAppropriationsReader.h"
+#include "engine/interchange/uSupplierDebtsReader.h"
+#include "engine/interchange/uReportingFormsReader.h"
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReferenceCustom.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uDates.h"
 #include "core/util/uFileUtils.h"
@@ -16,6 +21,9 @@
 #include "engine/documents/uJournalDoc.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uAppConsoleCustom.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "platform/workbook/uF1Book.h"
+#include "platform/xls/uXlsBinding.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -124,6 +132,28 @@ int TCodeBook::Add(const QString& code, const QString& name)
     return id;
 }
 
+int TCodeBook::AddRecord(const QList<QPair<QString, cds::Value>>& fields)
+{
+    if (!FNew) {
+        FNew = std::make_unique<TDnDataSet>(nullptr, TableKey);
+        FNew->AddCondition(QStringLiteral("ID_ = 0"), true);
+        if (!FNew->IsReady || !FNew->Open()) {
+            FNew.reset();
+            return 0;
+        }
+    }
+    FNew->Insert();
+    for (const auto& [name, value] : fields)
+        FNew->SetFieldValue(name, value);
+    FNew->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+    if (!FNew->Post())
+        return 0;
+    const int id = RefIdOf(FNew->GetFieldValue(QStringLiteral("_ID_")));
+    if (id > 0)
+        ++FAddedCount;
+    return id;
+}
+
 bool TCodeBook::WriteAdded()
 {
     return !FNew || FAddedCount == 0 || FNew->ApplyUpdates(false);
@@ -147,6 +177,39 @@ TLoadDocument::TOpenForm& TLoadDocument::OpenFormRoute()
     return route;
 }
 
+TLoadDocument::TChooseCounterparty& TLoadDocument::ChooseCounterpartyRoute()
+{
+    static TChooseCounterparty route;
+    return route;
+}
+
+int TLoadDocument::ChooseCounterparty(const QString& captionAddition, int suggestedId)
+{
+    if (ChooseCounterpartyRoute())
+        return ChooseCounterpartyRoute()(captionAddition, suggestedId);
+    std::unique_ptr<TReferenceCustom> book(TReferenceCustom::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")));
+    if (!book || !book->IsReady())
+        return 0;
+    book->ListMode = false;
+    if (!book->Execute(true, suggestedId > 0 ? suggestedId : -1, captionAddition))
+        return 0;
+    return RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
+}
+
+TLoadDocument::TCheckRatios& TLoadDocument::CheckRatiosRoute()
+{
+    static TCheckRatios route;
+    return route;
+}
+
+std::vector<TDocument*> TLoadDocument::NewDocuments() const
+{
+    std::vector<TDocument*> out;
+    for (const auto& doc : FNewDocuments)
+        out.push_back(doc.get());
+    return out;
+}
+
 TLoadDocument::TStepHook& TLoadDocument::StepHook()
 {
     static TStepHook hook;
@@ -168,7 +231,13 @@ TLoadDocument::TReader& TLoadDocument::Reader(int kind)
     static TReader readers[9];
     static TReader none;
     static const bool builtIn = [] {
+        readers[rkStatementXls] = ReadStatementWorkbook;
+        readers[rkStatementReceipts] = ReadStatementWorkbook;
+        readers[rkStatementVts] = ReadStatementWorkbook;
         readers[rkTreasuryPayments] = ReadTreasuryPayments;
+        readers[rkAppropriations] = ReadAppropriations;
+        readers[rkSupplierDebts] = ReadSupplierDebts;
+        readers[rkReportingForms] = ReadReportingForms;
         readers[rkExchangeFile] = ReadExchangeFile;
         return true;
     }();
@@ -187,7 +256,7 @@ void TLoadDocument::RequestStop()
 
 TDocument* TLoadDocument::TakeLoadedDocument()
 {
-    return FNewDocument.release();
+    return FNewDocuments.empty() ? nullptr : FNewDocuments.front().release();
 }
 
 bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, const QString& kind)
@@ -197,7 +266,9 @@ bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, con
     OpenAfterLoad = false;
     LastError.clear();
     LoadedDocumentId = 0;
-    FNewDocument.reset();
+    LoadedDocumentIds.clear();
+    FNewDocuments.clear();
+    Workbook.reset();
     FBooks.clear();
     FListed.clear();
     FShownPercent = -1;
@@ -218,22 +289,25 @@ bool TLoadDocument::LoadFromFile(TDocument* target, const QString& fileName, con
         LastError = QStringLiteral("Процесс прерван пользователем!");
         ok = false;
     }
-    if (ok && FNewDocument) {
+    if (ok && !FNewDocuments.empty()) {
         Step("read");
-        ok = WriteNewDocument();
+        ok = WriteNewDocuments();
     }
     else if (ok)
         ok = WriteAddedElements();
     if (!ok && LastError.isEmpty())
         LastError = QStringLiteral("Файл \"%1\" не загружен").arg(BaseName(fileName));
     Status(QString());
-    if (ok && OpenAfterLoad && FNewDocument && OpenFormRoute()) {
-        TDocument* doc = FNewDocument.get();
-        if (OpenFormRoute()(doc))
-            FNewDocument.release();   // the form owns it now
+    if (ok && OpenAfterLoad && OpenFormRoute()) {
+        for (auto& doc : FNewDocuments) {
+            QCoreApplication::processEvents();
+            if (doc && OpenFormRoute()(doc.get()))
+                doc.release();   // the form owns it now
+            QCoreApplication::processEvents();
+        }
     }
     if (!ok)
-        FNewDocument.reset();
+        FNewDocuments.clear();
     TargetDocument = nullptr;
     return ok;
 }
@@ -252,9 +326,11 @@ bool TLoadDocument::ChooseReader(const QString& kind)
     const QString of = TargetDocument ? TargetDocument->Kind : (newTarget ? kind : QString());
     const bool hasTarget = TargetDocument || newTarget;
     bool lines = false;
+    bool book = false;
     bool newExchange = false;
     if (hasTarget && of == kAccountStatement && (ext == QLatin1String(".XLS") || ext == QLatin1String(".VTS"))) {
         ReaderKind = ext == QLatin1String(".XLS") ? rkStatementXls : rkStatementVts;
+        book = true;
     } else if (hasTarget && of == kPayments) {
         ReaderKind = rkTreasuryPayments;
         lines = true;
@@ -263,6 +339,7 @@ bool TLoadDocument::ChooseReader(const QString& kind)
         lines = true;
     } else if (kind == kSupplierDebts && !hasTarget && ext == QLatin1String(".XLS")) {
         ReaderKind = rkSupplierDebts;
+        book = true;
     } else if (!hasTarget && IsExchangeKind(kind)) {
         ReaderKind = rkExchangeFile;
         lines = true;
@@ -272,10 +349,13 @@ bool TLoadDocument::ChooseReader(const QString& kind)
         lines = true;
     } else if (of == kAppropriations) {
         ReaderKind = rkAppropriations;
+        book = true;
     }
     if (ReaderKind == rkNone || !Reader(ReaderKind))
         return true;
     if (lines && !LoadLines())
+        return false;
+    if (book && !LoadBook())
         return false;
     if (newExchange || (newTarget && ReaderKind != rkReportingForms)) {
         if (ReferenceServices() && !ReferenceServices()->HasWriteRight(kind)) {
@@ -361,6 +441,35 @@ bool TLoadDocument::LoadLines()
     return true;
 }
 
+bool TLoadDocument::LoadBook()
+{
+    const QString name = BaseName(FileName);
+    Workbook.reset();
+    if (!QFileInfo(FileName).isFile()) {
+        LastError = QStringLiteral("Файл \"%1\" не удается открыть").arg(name);
+        return false;
+    }
+    // The checker reads the file in a process of its own first: a file that would bring the
+    // program down is refused there.
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckSheetFile(FileName)) {
+        LastError = QStringLiteral("Файл \"%1\" не прошел проверку книг и не загружается").arg(name);
+        return false;
+    }
+    uXlsBinding::RegisterFileFormats();
+    auto book = std::make_unique<TF1Book61>();
+    try {
+        book->Read(FileName);
+    } catch (const EF1Error& e) {
+        LastError = QStringLiteral("Файл \"%1\" не удается прочитать как книгу: %2").arg(name, e.Message());
+        return false;
+    } catch (const std::exception& e) {
+        LastError = QStringLiteral("Файл \"%1\" не удается прочитать как книгу: %2").arg(name, QString::fromUtf8(e.what()));
+        return false;
+    }
+    Workbook = std::move(book);
+    return true;
+}
+
 TDocument* TLoadDocument::CreateInterchangeDocument(const QString& kind, const QString& description, const QDate& date,
                                                     int counterpartyId)
 {
@@ -406,21 +515,12 @@ TDocument* TLoadDocument::CreateInterchangeDocument(const QString& kind, const Q
                 QStringLiteral(") произошла ошибка"));
         return nullptr;
     }
-    FNewDocument = std::move(doc);
-    return FNewDocument.get();
+    FNewDocuments.push_back(std::move(doc));
+    return FNewDocuments.back().get();
 }
 
-bool TLoadDocument::WriteNewDocument()
+bool TLoadDocument::NumberNewDocument(TDocument* doc)
 {
-    TDocument* doc = FNewDocument.get();
-    TAppConsole* console = AppConsole();
-    // The number is taken again under the kind's numbering lock: another user may have used the
-    // proposal while the file was read.
-    const bool locked = console && console->AcquireDocumentLock(doc->KindId);
-    if (console && !locked) {
-        LastError = QStringLiteral("Документы этого вида сейчас нумерует другой пользователь, повторите загрузку позже");
-        return false;
-    }
     TDnDataSet* j = doc->JournalRecord;
     auto setNumber = [j](const QString& number) {
         j->Edit();
@@ -440,16 +540,39 @@ bool TLoadDocument::WriteNewDocument()
     // As a document form writes a numbered document: the numerator moves before the document is
     // written under the lock, so that a write cut short leaves a number unused, never one used twice.
     AdvanceDocNumerator(doc);
-    const bool ok = WriteTogether(doc);
+    return true;
+}
+
+bool TLoadDocument::WriteNewDocuments()
+{
+    TAppConsole* console = AppConsole();
+    // The numbers are taken again under the kind's numbering lock: another user may have used the
+    // proposals while the file was read.
+    const int kindId = FNewDocuments.front()->KindId;
+    const bool locked = console && console->AcquireDocumentLock(kindId);
+    if (console && !locked) {
+        LastError = QStringLiteral("Документы этого вида сейчас нумерует другой пользователь, повторите загрузку позже");
+        return false;
+    }
+    std::vector<TDocument*> documents;
+    for (const auto& doc : FNewDocuments) {
+        NumberNewDocument(doc.get());
+        documents.push_back(doc.get());
+    }
+    const bool ok = WriteTogether(documents);
     if (ok)
         Step("committed");
     if (locked)
-        console->ReleaseDocumentLock(doc->KindId);
+        console->ReleaseDocumentLock(kindId);
     if (!ok) {
-        LastError = QStringLiteral("Загруженный документ не удалось записать в базу данных; ничего не записано");
+        LastError = FNewDocuments.size() == 1
+                        ? QStringLiteral("Загруженный документ не удалось записать в базу данных; ничего не записано")
+                        : QStringLiteral("Загруженные документы не удалось записать в базу данных; ничего не записано");
         return false;
     }
-    LoadedDocumentId = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
+    for (const auto& doc : FNewDocuments)
+        LoadedDocumentIds << RefIdOf(doc->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    LoadedDocumentId = LoadedDocumentIds.value(0);
     return true;
 }
 
@@ -461,7 +584,7 @@ bool TLoadDocument::AddedElements() const
     return false;
 }
 
-bool TLoadDocument::WriteTogether(TDocument* document)
+bool TLoadDocument::WriteTogether(const std::vector<TDocument*>& documents)
 {
     TDnDataContext* ctx = DnDataContext();
     bool own = false;
@@ -477,9 +600,11 @@ bool TLoadDocument::WriteTogether(TDocument* document)
     for (const auto& book : FBooks)
         if (ok && !book->WriteAdded())
             ok = false;
-    if (ok && document) {
+    if (ok && !documents.empty()) {
         Step("elements");
-        ok = document->ApplyDocument(false);
+        for (TDocument* document : documents)
+            if (ok)
+                ok = document->ApplyDocument(false);
         if (ok)
             Step("document");
     }
@@ -497,7 +622,7 @@ bool TLoadDocument::WriteTogether(TDocument* document)
 
 bool TLoadDocument::WriteAddedElements()
 {
-    if (!AddedElements() || WriteTogether(nullptr))
+    if (!AddedElements() || WriteTogether({}))
         return true;
     LastError = QStringLiteral("Новые элементы справочников не удалось записать в базу данных");
     return false;
@@ -528,8 +653,13 @@ bool TLoadDocument::NextLine(int& index)
 
 bool TLoadDocument::Progress(int index)
 {
-    if (!Lines.isEmpty()) {
-        const int percent = int(qint64(std::min<int>(index, Lines.size())) * 100 / Lines.size());
+    return ProgressOf(index, Lines.size());
+}
+
+bool TLoadDocument::ProgressOf(qint64 position, qint64 total)
+{
+    if (total > 0) {
+        const int percent = int(std::min(position, total) * 100 / total);
         if (percent != FShownPercent) {
             FShownPercent = percent;
             Status((ProgressPrefix.isEmpty() ? QStringLiteral("Загрузка - ") : ProgressPrefix) + QString::number(percent) +
@@ -648,6 +778,11 @@ int TLoadDocument::ReferenceId(const QString& column, const QString& code, int l
         }
     }
     return id;
+}
+
+void TLoadDocument::Message(const QString& text)
+{
+    Interchange::Message(text);
 }
 
 void TLoadDocument::LineMessage(int line, const QString& text)

@@ -8,11 +8,18 @@
 //
 // Two roads: with a target document (its form's load command) the rows are appended to it and the
 // caller writes it; without one (the journal's "Загрузить") the loader makes a new document of the
-// kind, and writes it with its rows, its number and the reference elements the load added in one
-// transaction once the whole file has been read, or writes nothing.
+// kind (a reporting-forms file one per report date and form, a debts workbook one per month), and
+// writes them with their rows, their numbers and the reference elements the load added (accounts,
+// recipients) in one transaction once the whole file has been read, or writes nothing.
+//
+// Text files are read as lines; workbooks (".XLS", ".VTS") by our Excel reader and workbook engine
+// after the spreadsheet-file check.
 
 #include <QDate>
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include "platform/cds/uCdsTypes.h"
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -25,6 +32,7 @@
 
 class TDocument;
 class TDnDataSet;
+class TF1Book61;
 
 namespace Interchange {
 
@@ -54,6 +62,9 @@ public:
     int Find(const QString& code) const;
     // A new element (code and name) waiting to be written; its id is drawn now.
     int Add(const QString& code, const QString& name);
+    // A new record of the given field values (keys "_NAME_") waiting to be written; its id is
+    // drawn now. The codes the book answers by are left as they are.
+    int AddRecord(const QList<QPair<QString, cds::Value>>& fields);
     int AddedCount() const { return FAddedCount; }
     // Writes the added elements (inside the caller's transaction); false on failure.
     bool WriteAdded();
@@ -84,8 +95,13 @@ public:
     QString LastError;
     // The reader chosen for the file (rkNone until a file was examined).
     int ReaderKind = rkNone;
-    // After a load without a target: the new document's journal id (0 when none was written).
+    // After a load without a target: the new document's journal id (0 when none was written); the
+    // ids of every new document when the reader made several (the month documents of a debts
+    // workbook), in the order they were made.
     int LoadedDocumentId = 0;
+    QList<int> LoadedDocumentIds;
+    // The year of the month documents of a debts workbook; 0: asked when the load starts.
+    int DocumentsYear = 0;
     // The new document after a successful load without a target, for the caller to open; the
     // caller takes it (TakeLoadedDocument), else it goes with its owner.
     TDocument* TakeLoadedDocument();
@@ -93,6 +109,8 @@ public:
     // ---- what the readers share ----
     QObject* DocumentOwner = nullptr;
     QStringList Lines;
+    // The workbook of the workbook readers, read from the file by the reader choice.
+    std::unique_ptr<TF1Book61> Workbook;
     QString FileName;
     QPointer<TDocument> TargetDocument;
     QString CurrentLine, CurrentKey, CurrentValue;
@@ -123,11 +141,15 @@ public:
     TCodeBook* Book(const QString& tableKey);
     // A message of the main window's message list about a line of the file.
     void LineMessage(int line, const QString& text);
+    // A line of the monitor as it stands.
+    void Message(const QString& text);
     // "Файл <name>, строка <n>: <text>" as the error that ends the load; false.
     bool LineError(int line, const QString& text);
     // Shows the progress of a position in the lines; processes pending events when the percentage
     // moves, so that RequestStop can arrive. False when a stop was requested (LastError set).
     bool Progress(int index);
+    // The same for a position of the workbook readers' walk (rows, or passes, of total).
+    bool ProgressOf(qint64 position, qint64 total);
     // The value of a rows column may be written: the target's rows have it.
     bool RowsHave(const QString& column) const;
     // The number the next appended row gets (one more than the largest the document has).
@@ -137,12 +159,31 @@ public:
     // edit). True when the form took the document.
     using TOpenForm = std::function<bool(TDocument*)>;
     static TOpenForm& OpenFormRoute();
+    // The counterparties' window opened for a choice, positioned on the suggested element, its
+    // caption followed by the addition; the chosen counterparty's id, 0 when the choice was
+    // cancelled. Empty: the reference book's own window (tests put their choice here).
+    using TChooseCounterparty = std::function<int(const QString& captionAddition, int suggestedId)>;
+    static TChooseCounterparty& ChooseCounterpartyRoute();
+    // The choice through the route, or the counterparties book's own window in tree mode.
+    static int ChooseCounterparty(const QString& captionAddition, int suggestedId);
+    // The control ratios between the forms of two reporting-form documents (first form's catalogue
+    // id, further form's, the two documents, the institution); installed by the external reporting
+    // windows, called with message boxes answered unseen. Empty: nothing is checked.
+    using TCheckRatios = std::function<void(int firstForm, int secondForm, TDocument* first, TDocument* second, int institution)>;
+    static TCheckRatios& CheckRatiosRoute();
+    // The documents this load made, in the order they were made.
+    std::vector<TDocument*> NewDocuments() const;
+    // The forms folder of the templates; empty: the console's.
+    QString FormsFolder;
     // A reader: reads Lines into TargetDocument; false with LastError set.
     using TReader = std::function<bool(TLoadDocument&)>;
     // The reader installed for a kind (empty: none yet).
     static TReader& Reader(int kind);
     // The file as text lines (windows-1251); false with LastError set.
     bool LoadLines();
+    // The file as a workbook (".XLS" or ".VTS") into Workbook, after the spreadsheet-file check; false
+    // with LastError set.
+    bool LoadBook();
 
     // Called at the steps of a load without a target, for the tests that kill a loading process:
     // "read" (the whole file read, nothing written), "elements" (the added reference elements
@@ -157,18 +198,22 @@ public:
 
 private:
     bool ChooseReader(const QString& kind);
-    bool WriteNewDocument();
+    bool WriteNewDocuments();
+    bool NumberNewDocument(TDocument* doc);
     // With a target: the reference elements the load added, written in a transaction of their own.
     bool WriteAddedElements();
+public:
+    // Whether the load added reference elements that are still to be written.
     bool AddedElements() const;
+private:
     // The reference elements the load added and the document (when given) in one transaction (the
     // running one, or one of their own); false when any of it failed, and then none is written.
-    bool WriteTogether(TDocument* document);
+    bool WriteTogether(const std::vector<TDocument*>& documents);
     bool CheckVersion(const QString& version);
     std::vector<std::unique_ptr<TCodeBook>> FBooks;
     QSet<QString> FListed;
     int FShownPercent = -1;
-    std::unique_ptr<TDocument> FNewDocument;
+    std::vector<std::unique_ptr<TDocument>> FNewDocuments;
 };
 
 // The kinds a reader fills; the texts of the reader's documents' journal.

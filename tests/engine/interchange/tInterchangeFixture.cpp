@@ -3,6 +3,8 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/util/uFileUtils.h"
 #include "engine/documents/uDocument.h"
+#include "platform/workbook/uF1Book.h"
+#include "platform/workbook/uF1Format.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QFile>
@@ -20,6 +22,53 @@ QDir FixtureFiles()
         p.start(QStringLiteral("python3"), {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/make_treasury_files.py"), d->path()});
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return d;
+    }();
+    return QDir(dir->path());
+}
+
+namespace {
+
+// A statement of expenses as our workbook engine writes it: the account written right of its
+// merged label, the table with no "всего" and no column-number row, the amounts in cells 4 to 7.
+void WriteVtsStatement(const QString& path)
+{
+    TF1Book61 book;
+    book.SetSheetName(1, QStringLiteral("Справка"));
+    book.SetTextRC(1, 1, QStringLiteral("Лицевой счет получателя"));
+    book.SetSelection(1, 1, 1, 2);
+    TF1CellFormat merged;
+    merged.SetMergeCells(true);
+    book.SetCellFormat(merged);
+    book.SetTextRC(1, 3, QStringLiteral("счет 0312 от 01.01"));
+    const char* captions[] = {"ППП", "ФКР", "КЦСР", "КВР", "ЭКР", "1", "2", "3", "Утверждено", "Профинансировано",
+                              "Кассовый расход", "Восстановлено"};
+    for (int c = 0; c < 12; ++c)
+        book.SetTextRC(3, c + 1, QString::fromUtf8(captions[c]));
+    const char* codes[] = {"975", "0709", "4529901", "011", "298"};
+    for (int r : {4, 5})
+        for (int c = 0; c < 5; ++c)
+            book.SetTextRC(r, c + 1, QString::fromUtf8(codes[c]));
+    const double first[] = {1, 2, 3, 400.5, 500, 600, 700};
+    for (int c = 0; c < 7; ++c)
+        book.SetNumberRC(4, 6 + c, first[c]);
+    book.SetTextRC(5, 9, QStringLiteral("1 000,25"));
+    book.SetTextRC(5, 10, QStringLiteral("0,75"));
+    book.WriteEx(path, F1::FileVTS);
+}
+
+}  // namespace
+
+QDir StatementFiles()
+{
+    static QTemporaryDir* dir = [] {
+        auto* d = new QTemporaryDir;
+        const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+        QProcess p;
+        p.start(python, {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/make_workbook_files.py"), d->path()});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        WriteVtsStatement(QDir(d->path()).filePath(QStringLiteral("statement.vts")));
         return d;
     }();
     return QDir(dir->path());
@@ -59,7 +108,7 @@ QStringList StoredColumns(tDocumentsHost::TDocumentsHost& host, tDocumentFixture
     auto norm = [](const QString& column, const QString& text) {
         bool ok = false;
         const double v = text.toDouble(&ok);
-        if (!ok)
+        if (!ok || column == QLatin1String("LS_"))
             return text == QLatin1String("None") ? QString() : text;
         return column.startsWith(QLatin1String("SUM")) ? QString::number(v, 'f', 2) : QString::number(qint64(v));
     };
@@ -101,7 +150,11 @@ void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host)
     const struct { const QString& Book; const char* Code; const char* Name; } codes[] = {
         {kPpp, "975", "Главный распорядитель"}, {kFkr, "0709", "Другие вопросы образования"},
         {kKcsr, "4529901", "Школы"},            {kKvr, "011", "Выполнение функций"},
-        {kEkr, "298", "Прочие расходы"},        {kRecipients, "7712345678", "АО Поставщик"}};
+        {kEkr, "298", "Прочие расходы"},        {kRecipients, "7712345678", "АО Поставщик"},
+        // the pieces of the combined code of the receipts statement
+        {kPpp, "182", "Налоговая служба"},      {kFkr, "1010", "Налоги на прибыль"},
+        {kKcsr, "2010011", "Налог на доходы"},  {kKvr, "000", "Без вида"},
+        {kEkr, "110", "Налоговые доходы"}};
     for (const auto& c : codes)
         if (Interchange::TCodeBook(c.Book).Find(QString::fromUtf8(c.Code)) == 0)
             EXPECT_GT(host.AddRow(c.Book, {{QStringLiteral("CODE_"), QString::fromUtf8(c.Code)},
@@ -109,6 +162,40 @@ void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host)
                                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}),
                       0)
                 << c.Code;
+}
+
+TAppropriationBooks PrepareAppropriationBooks(tDocumentsHost::TDocumentsHost& host)
+{
+    static QMap<QString, TAppropriationBooks> prepared;
+    if (prepared.contains(host.Kind))
+        return prepared.value(host.Kind);
+    TAppropriationBooks b;
+    auto party = [&host](const char* code, const char* name, int parent, bool element) {
+        return host.AddRow(kParties, {{"CODE_", QString::fromUtf8(code)}, {"DESCR_", QString::fromUtf8(name)},
+                                      {"PARENT_", parent}, {"ELEMENT_", element ? "1" : "0"}});
+    };
+    b.School5 = party("А101", "Школа № 5", 0, true);
+    b.Kindergarten = party("312", "Детский сад № 12", 0, true);
+    b.Gymnasium = party("А103", "Гимназия № 7", 0, true);
+    b.Group = party("4529901", "Учреждения образования", 0, false);
+    b.Lyceum = party("А104", "Лицей 99", b.Group, true);
+    auto account = [&host](int owner, const char* code, const char* number, const char* descr) {
+        return host.AddRow(kAccounts, {{"OWNER_", owner}, {"CODE_", QString::fromUtf8(code)}, {"STHET_", QString::fromUtf8(number)},
+                                       {"DESCR_", QString::fromUtf8(descr)}, {"ELEMENT_", "1"}});
+    };
+    EXPECT_GT(account(b.School5, "001", "03245000012", "Бюджетный счет"), 0);
+    EXPECT_GT(account(b.Gymnasium, "001", "03245000099", "Бюджетный счет"), 0);
+    auto kind = [&host](const char* code, const char* descr) {
+        return host.AddRow(QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"), {{"CODE_", QString::fromUtf8(code)}, {"DESCR_", QString::fromUtf8(descr)},
+                                                                       {"KIND_", QString::fromUtf8(descr)}, {"ELEMENT_", "1"}});
+    };
+    b.Heat = kind("1", "ТЕПЛОЭНЕРГИЯ");
+    b.Power = kind("2", "ЭЛЕКТРОЭНЕРГИЯ");
+    b.Water = kind("3", "ВОДА");
+    if (TAppConsole* console = AppConsole())
+        console->RefreshCachedDataSets();
+    prepared.insert(host.Kind, b);
+    return b;
 }
 
 int CountTableRows(const QString& tableKey, const QString& condition)

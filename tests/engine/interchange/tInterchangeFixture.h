@@ -24,6 +24,10 @@ QT_END_NAMESPACE
 namespace tInterchangeFixture {
 
 inline const QString kPayments = QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ");
+inline const QString kStatement = QStringLiteral("ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА");
+inline const QString kAppropriations = QStringLiteral("ДИ_АССИГНОВАНИЯ");
+inline const QString kAccounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА");
+inline const QString kParties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
 inline const QString kRecipients = QStringLiteral("СПРАВОЧНИК.ПУ_ПОЛУЧАТЕЛИ");
 inline const QString kPpp = QStringLiteral("СПРАВОЧНИК.ППП");
 inline const QString kFkr = QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЫ");
@@ -36,11 +40,14 @@ QDir FixtureFiles();
 // The folder of the exchange fixture files, written at the first call for the program version
 // and the form codes of the configuration's kinds.
 QDir ExchangeFiles();
+// The folder of the statement workbooks, written at the first call: the ".xls" ones by python3-xlwt,
+// the ".vts" one by our workbook engine.
+QDir StatementFiles();
 // The program version the loader compares the file's "Версия" with.
 QString OwnProgramVersion();
 // Stored rows of a document's rows table (physical name) as the independent readers see them:
 // the columns joined by "|" (numbers with a fraction as 0.00, whole numbers without), in NPP_
-// order; the first column must be NPP_.
+// order; the first column must be NPP_. LS_ stays the text it is.
 QStringList StoredColumns(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, const QString& table,
                           int id, const QStringList& columns);
 
@@ -84,6 +91,15 @@ public:
 };
 
 void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host);
+
+// The institutions, accounts and limit kinds the appropriations workbooks name (once per storage):
+// a school with its budget account, a kindergarten coded for the numbered article, a gymnasium
+// with one account, and a lyceum in the group coded as the target article.
+struct TAppropriationBooks {
+    int School5 = 0, Kindergarten = 0, Gymnasium = 0, Group = 0, Lyceum = 0;
+    int Heat = 0, Power = 0, Water = 0;
+};
+TAppropriationBooks PrepareAppropriationBooks(tDocumentsHost::TDocumentsHost& host);
 int CountTableRows(const QString& tableKey, const QString& condition);
 QStringList StoredPaymentRowsOf(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id);
 

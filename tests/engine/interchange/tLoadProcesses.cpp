@@ -24,6 +24,8 @@ using Interchange::TLoadDocument;
 
 namespace {
 
+const QString kDebtsKind = QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ");
+
 // The child: opens the configuration it is told to and loads the file, dying at the step it is
 // told to.
 TEST(LoadChild, DISABLED_Run)
@@ -42,7 +44,14 @@ TEST(LoadChild, DISABLED_Run)
             std::raise(SIGKILL);
     };
     TLoadDocument loader;
-    const bool ok = loader.LoadFromFile(nullptr, qEnvironmentVariable("DN_LOAD_FILE"), kPayments);
+    // A debts workbook makes a document per month: the year given, the unknown suppliers not asked for.
+    const bool debts = qEnvironmentVariable("DN_LOAD_WHAT") == QLatin1String("debts");
+    if (debts) {
+        loader.DocumentsYear = 2023;
+        boxes.Queue(IDCANCEL);
+    }
+    const bool ok = debts ? loader.LoadFromFile(nullptr, StatementFiles().filePath(QStringLiteral("debts.xls")), kDebtsKind)
+                          : loader.LoadFromFile(nullptr, qEnvironmentVariable("DN_LOAD_FILE"), kPayments);
     TLoadDocument::StepHook() = nullptr;
     EXPECT_TRUE(ok) << loader.LastError.toStdString();
     boxes.DiscardPending();
@@ -54,7 +63,7 @@ class LoadProcesses : public TInterchangeSuite<Dbf>
 public:
     // Runs the child to its end or its kill: whether it was killed. The embedded database is left
     // to the child meanwhile.
-    bool RunChild(const QString& killAt)
+    bool RunChild(const QString& killAt, const QString& what = QString())
     {
         auto& host = this->Host();
         const bool embedded = !Dbf;
@@ -66,6 +75,7 @@ public:
         env.insert(QStringLiteral("DN_LOAD_LOCATION"), this->Db->Location());
         env.insert(QStringLiteral("DN_LOAD_FILE"), this->File("killed.txt"));
         env.insert(QStringLiteral("DN_LOAD_KILL_AT"), killAt);
+        env.insert(QStringLiteral("DN_LOAD_WHAT"), what);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
@@ -90,13 +100,13 @@ public:
 
     // What the independent reader finds: the journal records of the kind (id, number), every row
     // of the payment documents (document, row number, amount) and the recipients (id, code).
-    QStringList Stored()
+    QStringList Stored(const QString& kindName = kPayments)
     {
         auto& host = this->Host();
         const QString journal = TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")).PhysicalTableName();
-        const QString rows = TDnDataSet(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ")).PhysicalTableName();
+        const QString rows = TDnDataSet(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + kindName).PhysicalTableName();
         const QString recipients = TDnDataSet(nullptr, kRecipients).PhysicalTableName();
-        const int kind = host.KindId(kPayments);
+        const int kind = host.KindId(kindName);
         QStringList out;
         if (!Dbf) {
             for (const QString& r : IsqlRows(host, QStringLiteral("SELECT 'R|' || 'J|' || ID_ || '|' || TRIM(DOCNUM_) FROM %1 WHERE IDCODE_ = %2")
@@ -156,6 +166,19 @@ using LoadProcessesDbf = LoadProcesses<true>;
         ASSERT_TRUE(next.LoadFromFile(nullptr, this->File("one_row.txt"), kPayments)) << next.LastError.toStdString(); \
         const QString number = journal[0].section(u'|', 2);                                                            \
         EXPECT_NE(this->JournalRow(next.LoadedDocumentId).value("DOCNUM_").trimmed(), number);                         \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AKilledDebtsLoadLeavesNoMonthDocumentBeforeItsCommitAndAllOfThemAfter)                              \
+    {                                                                                                                  \
+        const QStringList before = this->Stored(kDebtsKind);                                                           \
+        EXPECT_TRUE(this->RunChild(QStringLiteral("document"), QStringLiteral("debts")));                              \
+        EXPECT_EQ(this->Stored(kDebtsKind), before) << "five documents written, none committed";                      \
+        EXPECT_TRUE(this->RunChild(QStringLiteral("committed"), QStringLiteral("debts")));                             \
+        QStringList added = this->Stored(kDebtsKind);                                                                  \
+        for (const QString& line : before)                                                                             \
+            EXPECT_TRUE(added.removeOne(line)) << line.toStdString() << " was lost";                                  \
+        EXPECT_EQ(added.filter(QRegularExpression(QStringLiteral("^J\\|"))).size(), 5) << added.join(u' ').toStdString(); \
+        EXPECT_EQ(added.filter(QRegularExpression(QStringLiteral("^T\\|"))).size(), 10) << added.join(u' ').toStdString(); \
     }
 
 LOAD_PROCESS_TESTS(LoadProcessesFb)

@@ -174,11 +174,11 @@ using TreasuryLoadDbf = TreasuryLoad<true>;
     {                                                                                                                  \
         const struct { const char* Target; const char* Kind; const char* File; int Reader; const char* Error; } cases[] = { \
             {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "payments.txt", Interchange::rkNone, "не распознан"},                     \
-            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.xls", Interchange::rkStatementXls, "пока недоступна"},           \
-            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.VTS", Interchange::rkStatementVts, "пока недоступна"},           \
-            {"ДИ_АССИГНОВАНИЯ", "", "ассигнования.xls", Interchange::rkAppropriations, "пока недоступна"},           \
-            {"", "ДИ_ДК_ЗАДОЛЖЕННОСТЬ", "долги.XLS", Interchange::rkSupplierDebts, "пока недоступна"},                \
-            {"", "ДИ_ВНО", "формы.txt", Interchange::rkReportingForms, "пока недоступна"},                            \
+            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.xls", Interchange::rkStatementXls, "не удается открыть"},       \
+            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "", "выписка.VTS", Interchange::rkStatementVts, "не удается открыть"},       \
+            {"ДИ_АССИГНОВАНИЯ", "", "ассигнования.xls", Interchange::rkAppropriations, "не удается открыть"},       \
+            {"", "ДИ_ДК_ЗАДОЛЖЕННОСТЬ", "долги.XLS", Interchange::rkSupplierDebts, "не удается открыть"},            \
+            {"", "ДИ_ВНО", "формы.txt", Interchange::rkReportingForms, "не удается открыть"},                        \
             {"", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "payments.txt", Interchange::rkNone, "не распознан"},                         \
             {"", "ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "payments.txt", Interchange::rkNone, "не распознан"}};                    \
         const int before = this->Documents(kPayments);                                                                 \

@@ -6,16 +6,19 @@
 #include "tInterchangeFixture.h"
 #include "tJournalDocFixture.h"
 
+#include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
 #include "windows/interchange/uInterchangeRegistration.h"
 #include "windows/journals/uInterchange.h"
+#include "windows/references/uReferenceForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace tDocumentFixture;
@@ -121,6 +124,92 @@ using JournalLoadDbf = JournalLoad<true>;
                                                             "сумма \"12.50\" не является целым числом копеек"));      \
         }                                                                                                              \
         EXPECT_EQ(CountTableRows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QString()), before + 1);      \
+        form->close();                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AChosenStatementWorkbookBecomesAStatementDocument)                                                  \
+    {                                                                                                                  \
+        const int entity = this->NewEntity(QStringLiteral("СПР-"));                                                   \
+        this->Console().DefaultLegalEntityId = entity;                                                                 \
+        TStoredDoc earlier{kStatement, QStringLiteral("С-1"), QDate::currentDate(), entity};                           \
+        const int first = this->Store(earlier);                                                                        \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
+        this->ChooseInTheDialog(StatementFiles().filePath(QStringLiteral("statement.xls")));                          \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes;                                                                               \
+            form->cmdLoad->trigger();                                                                                  \
+            EXPECT_TRUE(boxes.Asked().empty());                                                                        \
+        }                                                                                                              \
+        const int loaded = form->CurrentId();                                                                          \
+        ASSERT_NE(loaded, first) << "the journal stands on the new document";                                         \
+        const QStringList rows = StoredColumns(this->Host(), *this->Db, QStringLiteral("DOCT2201"), loaded,            \
+                                               {"NPP_", "LS_", "SUM_", "SUMFIN_", "SUMKR_", "SUMKRVOST_"});            \
+        EXPECT_EQ(rows, QStringList({"1|031245|1000.50|900.00|350.25|50.00", "2|031245|1234.56|1234.50|10.10|0.00",   \
+                                     "3|031245|-7.25|0.00|0.00|0.00"}));                                               \
+        EXPECT_EQ(this->Stored(loaded, QStringLiteral("IDURL_")).toInt(), entity);                                     \
+        EXPECT_TRUE(this->Messages.join('\n').contains("строка 11: лист \"Справка\": сумма \"12,5,0\" не является числом")) \
+            << this->Messages.join('\n').toStdString();                                                                \
+        form->close();                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, TheAppropriationsSearchOpensTheCounterpartiesWindowCaptionedWithTheNameAndArticle)                   \
+    {                                                                                                                  \
+        const TAppropriationBooks books = PrepareAppropriationBooks(this->Host());                                     \
+        const TReferenceFormFactory previous = SetReferenceFormFactory(nullptr);                                       \
+        TReferenceForm::Register();                                                                                    \
+        TStoredDoc earlier{kAppropriations, QStringLiteral("А-1"), QDate::currentDate(), 0};                            \
+        const int first = this->Store(earlier);                                                                        \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
+        /* the choice windows as the user sees them: the lyceum chosen where the window stands, the other closed */ \
+        QStringList captions;                                                                                          \
+        QElapsedTimer waited;                                                                                          \
+        waited.start();                                                                                                \
+        auto* timer = new QTimer;                                                                                      \
+        timer->setInterval(20);                                                                                        \
+        QObject::connect(timer, &QTimer::timeout, [&] {                                                                \
+            for (QWidget* w : QApplication::allWidgets()) {                                                            \
+                auto* choice = qobject_cast<TReferenceForm*>(w);                                                       \
+                /* a window is known by its caption: a freed window's address may come again */                      \
+                if (!choice || !choice->isVisible() || !choice->windowTitle().contains("поиск"))                      \
+                    continue;                                                                                          \
+                if (captions.contains(choice->windowTitle())) {                                                        \
+                    if (waited.elapsed() > 60000) {                                                                    \
+                        ADD_FAILURE() << "a choice window stayed open";                                                \
+                        choice->close();                                                                               \
+                    }                                                                                                  \
+                    continue;                                                                                          \
+                }                                                                                                      \
+                captions << choice->windowTitle();                                                                     \
+                if (qEnvironmentVariableIsSet("DN_INTERCHANGE_SCREENSHOT") && captions.size() == 1)                   \
+                    choice->window()->grab().save(qEnvironmentVariable("DN_INTERCHANGE_SCREENSHOT") + "_choice_" + this->Db->Kind + ".png"); \
+                if (choice->windowTitle().contains("Лицей"))                                                           \
+                    choice->cmdChooseExecute();                                                                        \
+                else                                                                                                   \
+                    choice->close();                                                                                   \
+                return;                                                                                                \
+            }                                                                                                          \
+        });                                                                                                            \
+        timer->start();                                                                                                \
+        this->ChooseInTheDialog(StatementFiles().filePath(QStringLiteral("appropriations.xls")));                     \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes({IDYES});                                                                      \
+            form->cmdLoad->trigger();                                                                                  \
+        }                                                                                                              \
+        timer->stop();                                                                                                 \
+        delete timer;                                                                                                  \
+        SetReferenceFormFactory(previous);                                                                             \
+        ASSERT_EQ(captions.size(), 2) << captions.join('\n').toStdString();                                          \
+        EXPECT_TRUE(captions[0].endsWith(" поиск \"Лицей № 99\" (4529901) [выберите элемент]")) << captions[0].toStdString(); \
+        EXPECT_TRUE(captions[1].endsWith(" поиск \"Неизвестное учреждение\" (4529901) [выберите элемент]")) << captions[1].toStdString(); \
+        const int loaded = form->CurrentId();                                                                          \
+        ASSERT_NE(loaded, first) << "the journal stands on the new document";                                         \
+        const QStringList rows = StoredColumns(this->Host(), *this->Db, QStringLiteral("DOCT2208"), loaded, {"NPP_", "IDKAG_", "LS_"}); \
+        EXPECT_TRUE(rows.contains("5|" + QString::number(books.Lyceum) + "|03245000042")) << rows.join('\n').toStdString(); \
+        EXPECT_TRUE(this->Messages.join('\n').contains("03245000052=Неизвестное учреждение"));                        \
         form->close();                                                                                                 \
     }
 
