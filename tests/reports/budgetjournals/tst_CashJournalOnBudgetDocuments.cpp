@@ -6,7 +6,8 @@
 // totals, the opening and closing balances and the turnover it hands to the fill equal hledger's over
 // the exported entries; the journal is built from the program's template. The multi-column card
 // 0504054 of the same account by its КОСГУ: each article's column equals hledger by that article's
-// tag.
+// tag; the card 0512026 of the same account by correspondent and КОСГУ equals hledger by the
+// correspondent's tag and the other side's КОСГУ.
 
 #include "tPrintFixture.h"
 
@@ -19,6 +20,7 @@
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/tCardValueSums.h"
 #include "reports/ledger/uR2005RepForm.h"
+#include "reports/ledger/uR2018RepForm.h"
 #include "reports/ledger/uR2019RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 #include "reports/workbook/uTableEditorForm.h"
@@ -162,6 +164,30 @@ protected:
         return form;
     }
 
+    // "Отчет" of a form whose parameters are chosen: true when it was enabled and ran without a word.
+    bool Build(TCustomReportForm* form)
+    {
+        form->ApplicationEvents1Idle();
+        if (!form->cmdGetReport->isEnabled()) {
+            ADD_FAILURE() << "\"Отчет\" is disabled";
+            return false;
+        }
+        form->cmdGetReport->trigger();
+        const QStringList said = this->TakeMessages();
+        EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+        return said.isEmpty();
+    }
+
+    // The entries exported to a journal of the test's folder; empty when the export failed.
+    QString Exported(const QString& name)
+    {
+        const QString journal = QDir(this->Out()).filePath(name);
+        TLedgerJournalExport exporter;
+        const bool written = exporter.WriteFile(journal);
+        EXPECT_TRUE(written) << exporter.Error.toStdString();
+        return written ? journal : QString();
+    }
+
     TSeen Seen;
 };
 
@@ -184,20 +210,15 @@ TYPED_TEST(CashJournalOnBudgetDocuments, TheCardsArticleColumnsEqualHledgerByThe
     form->ctAnalitFrame->TypeAccountCode(AccountCodeById(cash).trimmed());
     form->ApplicationEvents1Idle();
     form->ctDBCheckBoxIsDetail[1]->setChecked(true);   // the КОСГУ's level
-    form->ApplicationEvents1Idle();
-    ASSERT_TRUE(form->cmdGetReport->isEnabled());
-    form->cmdGetReport->trigger();
-    const QStringList said = this->TakeMessages();
-    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(this->Build(form));
     ASSERT_NE(form->CardTable(), nullptr);
     ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
     const QList<int> articles = {this->Host().BudgetArticle(QStringLiteral("130")), this->Host().BudgetArticle(QStringLiteral("340"))};
     const auto card = CardValueSums(*form->CardTable(), articles);
     EXPECT_EQ(card.size(), size_t(2));
 
-    const QString journal = QDir(this->Out()).filePath(QStringLiteral("budget-card.journal"));
-    TLedgerJournalExport exporter;
-    ASSERT_TRUE(exporter.WriteFile(journal));
+    const QString journal = this->Exported(QStringLiteral("budget-card.journal"));
+    ASSERT_FALSE(journal.isEmpty());
     if (!tJournalBalances::Installed(QStringLiteral("hledger")))
         GTEST_SKIP() << "hledger missing";
     QString error;
@@ -218,20 +239,14 @@ TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHle
     auto* form = this->template Open<TR2005RepForm>(901);
     ASSERT_NE(form, nullptr);
     form->ctRefChoiceFrameAcc->TakeFoundElement(cash);
-    form->ApplicationEvents1Idle();
-    ASSERT_TRUE(form->cmdGetReport->isEnabled());
-    form->cmdGetReport->trigger();
-    const QStringList said = this->TakeMessages();
-    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(this->Build(form));
     ASSERT_EQ(this->Seen.Runs, 1);
     // The journal built from the program's template in its window.
     ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
     ASSERT_FALSE(this->Seen.Days.empty());
 
-    QDir out(this->Out());
-    TLedgerJournalExport exporter;
-    const QString journal = out.filePath(QStringLiteral("budget-cash.journal"));
-    ASSERT_TRUE(exporter.WriteFile(journal));
+    const QString journal = this->Exported(QStringLiteral("budget-cash.journal"));
+    ASSERT_FALSE(journal.isEmpty());
     if (!tJournalBalances::Installed(QStringLiteral("hledger")))
         GTEST_SKIP() << "hledger missing";
     const QString code = AccountCodeById(cash).trimmed();
@@ -268,5 +283,61 @@ TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHle
     EXPECT_EQ(Kopecks(this->Seen.Sums[0]), opening);
     EXPECT_EQ(Kopecks(this->Seen.Sums[2]), closing);
     EXPECT_EQ(Kopecks(this->Seen.Sums[4]), -hledger(QDate(2025, 3, 1), QDate(2025, 4, 1), -1));
+    delete form;
+}
+
+// The multi-column card 0512026 of the cash account by its own sub-accounts: each correspondent and
+// КОСГУ column (the correspondent side's КОСГУ) holds what hledger finds of the cash account's postings
+// with that correspondent's tag and that КОСГУ as the other side's second analytic, on its side; the
+// opening and closing balances are hledger's.
+TYPED_TEST(CashJournalOnBudgetDocuments, TheCard0512026sCorrespondentColumnsEqualHledgerByTheirTags)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const int cash = this->Cash();
+    ASSERT_NE(cash, 0);
+    auto* form = this->template Open<TR2018RepForm>(806);
+    ASSERT_NE(form, nullptr);
+    const QString code = AccountCodeById(cash).trimmed();
+    form->ctAnalitFrame->TypeAccountCode(code);
+    form->ctDBCheckBoxSS->setChecked(true);
+    ASSERT_TRUE(this->Build(form));
+    ASSERT_NE(form->CardTable(), nullptr);
+    const std::map<QString, qint64> card = CorrespondentColumnSums(*form->CardTable());
+
+    const QString journal = this->Exported(QStringLiteral("budget-0512026.journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger missing";
+    QString error;
+    auto balances = [&](tJournalBalances::TQuery q) {
+        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return b;
+    };
+    std::map<QString, qint64> ledger;
+    for (const QString& corr : {QStringLiteral("205.31.2"), QStringLiteral("302.34.2")})
+        for (const int side : {1, -1}) {
+            tJournalBalances::TQuery q;
+            q.Begin = QDate(2025, 3, 1);
+            q.End = QDate(2025, 4, 1);
+            q.Side = side;
+            q.Tag = QStringLiteral("corr");
+            q.Value = QRegularExpression::escape(corr);
+            q.Pivot = QStringLiteral("other2");
+            for (const auto& [kosgu, sum] : balances(q))
+                ledger[QStringLiteral("%1%2_%3").arg(side > 0 ? QLatin1Char('D') : QLatin1Char('C')).arg(this->Host().BudgetAccount(corr)).arg(
+                    kosgu.toInt())] += side > 0 ? sum : -sum;
+        }
+    for (const auto& [name, end] : {std::pair{QStringLiteral("opening"), QDate(2025, 3, 1)}, std::pair{QStringLiteral("closing"), QDate(2025, 4, 1)}}) {
+        tJournalBalances::TQuery q;
+        q.End = end;
+        const tJournalBalances::TBalances b = balances(q);
+        ledger[name] = b.count(code) ? b.at(code) : 0;
+    }
+    EXPECT_NE(ledger[QStringLiteral("opening")], 0);
+    // Receipts from payers under 130 on the debit, payments to suppliers under 340 on the credit.
+    EXPECT_EQ(card.size(), size_t(4));
+    EXPECT_EQ(card, ledger);
     delete form;
 }

@@ -6,6 +6,7 @@
 #include "core/data/uDnDataSet.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <array>
 #include <map>
@@ -24,5 +25,30 @@ inline std::map<int, std::array<qint64, 4>> CardValueSums(TDnDataSet& card, cons
             if (card.ctClientDataSet1->FindField(QStringLiteral("F") + QString::number(value)))
                 sums[value][size_t(slot)] += sign * qRound64(card.GetFieldValue(QStringLiteral("_F") + QString::number(value)).toDouble() * 100);
     }
+    return sums;
+}
+
+// The correspondent columns of a built multi-column card 0512026 ("D" or "C", the correspondent's id,
+// "_", its КОСГУ's id), each summed over the entry lines, in kopecks, the columns without amounts left
+// out; "opening" and "closing" the balances of the card's first and last lines, debit less credit.
+inline std::map<QString, qint64> CorrespondentColumnSums(TDnDataSet& card)
+{
+    std::map<QString, qint64> sums;
+    static const QRegularExpression column(QStringLiteral("^[DC]\\d+_\\d+$"));
+    for (card.First(); !card.ctClientDataSet1->Eof(); card.Next()) {
+        const int type = card.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+        auto kopecks = [&card](const QString& field) { return qRound64(card.GetFieldValue(QLatin1Char('_') + field).toDouble() * 100); };
+        if (type != 1) {
+            sums[type == 0 ? QStringLiteral("opening") : QStringLiteral("closing")] = kopecks(QStringLiteral("ESALDOD_")) - kopecks(QStringLiteral("ESALDOC_"));
+            continue;
+        }
+        for (int i = 0; i < card.ctClientDataSet1->FieldCount(); ++i) {
+            const QString name = card.ctClientDataSet1->Fields(i)->FieldName();
+            if (column.match(name).hasMatch())
+                sums[name] += kopecks(name);
+        }
+    }
+    for (auto it = sums.begin(); it != sums.end();)
+        it = it->second == 0 && it->first != QStringLiteral("opening") && it->first != QStringLiteral("closing") ? sums.erase(it) : std::next(it);
     return sums;
 }
