@@ -210,6 +210,50 @@ inline std::map<int, std::array<qint64, 4>> PostingsByTag(const QString& file, c
     return sums;
 }
 
+// hledger's register of the accounts matching the pattern in one commodity up to the end of `end`:
+// the balance at the end of each day of [begin, end] with postings, in kopecks (or cents).
+inline std::map<QDate, qint64> RegisterByDay(const QString& file, const QString& accounts, const QString& commodity, const QDate& begin,
+                                             const QDate& end, QString* error)
+{
+    const QByteArray output = Output(QStringLiteral("hledger"),
+                                     {QStringLiteral("-f"), file, QStringLiteral("register"), accounts,
+                                      QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(QString(commodity).remove(QLatin1Char('"')))),
+                                      QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
+                                     error);
+    std::map<QDate, qint64> days;
+    qint64 balance = 0;
+    QDate date;
+    for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
+        const QJsonArray row = value.toArray();
+        if (!row.at(0).isNull())
+            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
+        for (const QJsonValue& amount : row.at(3).toObject().value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
+            qint64 cents = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                cents /= 10;
+            balance += cents;
+        }
+        if (date >= begin)
+            days[date] = balance;
+    }
+    return days;
+}
+
+// The commodity a journal names the currency amounts of the account's postings in (its first such
+// posting, "(code)    amount commodity"); empty when the account has none.
+inline QString CurrencyCommodity(const QString& file, const QString& account)
+{
+    QFile journal(file);
+    if (!journal.open(QIODevice::ReadOnly))
+        return {};
+    const QString posting = QLatin1Char('(') + account + QLatin1Char(')');
+    for (const QString& line : QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(posting))
+            return line.trimmed().section(QLatin1Char(' '), -1).remove(QLatin1Char('"'));
+    return {};
+}
+
 // One line per account, for messages.
 inline QString Text(const TBalances& balances)
 {

@@ -7,7 +7,9 @@
 // the exported entries; the journal is built from the program's template. The multi-column card
 // 0504054 of the same account by its КОСГУ: each article's column equals hledger by that article's
 // tag; the card 0512026 of the same account by correspondent and КОСГУ equals hledger by the
-// correspondent's tag and the other side's КОСГУ.
+// correspondent's tag and the other side's КОСГУ. A foreign-currency account beside it: the card of
+// funds and settlements' running balance per currency line equals hledger's register per commodity,
+// and its journal with the dollar chosen gives the currency line and the national line per day.
 
 #include "tPrintFixture.h"
 
@@ -20,6 +22,7 @@
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/tCardValueSums.h"
 #include "reports/ledger/uR2005RepForm.h"
+#include "reports/ledger/uR2016RepForm.h"
 #include "reports/ledger/uR2018RepForm.h"
 #include "reports/ledger/uR2019RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -37,14 +40,16 @@
 #include <QSet>
 
 #include <array>
+#include <set>
 
 namespace {
 
-// What the fill step got: a line per day (date, debit and credit totals) and the six journal sums.
+// What the fill step got: a line per day (date, line type: 0 currency or national, 1 national beside
+// a currency's; debit and credit totals) and the six journal sums.
 struct TSeen
 {
     int Runs = 0;
-    std::vector<std::tuple<QDate, qint64, qint64>> Days;
+    std::vector<std::tuple<QDate, int, qint64, qint64>> Days;
     std::array<double, 6> Sums{};
 };
 
@@ -73,7 +78,8 @@ protected:
             Seen.Days.clear();
             TDnDataSet& t = *r.MainDataSet;
             for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-                Seen.Days.emplace_back(t.GetFieldValue(QStringLiteral("_DOCDATE")).toDate(), Kopecks(t.GetFieldValue(QStringLiteral("_DITOG")).toDouble()),
+                Seen.Days.emplace_back(t.GetFieldValue(QStringLiteral("_DOCDATE")).toDate(), t.GetFieldValue(QStringLiteral("_TYPE")).toInt(),
+                                       Kopecks(t.GetFieldValue(QStringLiteral("_DITOG")).toDouble()),
                                        Kopecks(t.GetFieldValue(QStringLiteral("_CITOG")).toDouble()));
             }
             FillCashOperationsJournal(r);
@@ -95,27 +101,35 @@ protected:
 
     // The cash account and its entries of the legal entity, written once per storage in budget mode:
     // receipts from payers (205.31.2, КОСГУ 130) and payments to suppliers (302.34.2, КОСГУ 340) on
-    // working days of February and March 2025, a few a day, amounts that differ from day to day.
+    // working days of February and March 2025, a few a day, amounts that differ from day to day. The
+    // foreign-currency account beside it (see Dollars) is written with it, so that the chart every
+    // form reads holds both.
     int Cash()
     {
         static int entity = 0;
         static int cash = [this] {
             auto& host = this->Host();
             entity = this->EntityId = this->LegalEntity();
-            // An id of its own apart from the ordinary chart's, as the budget chart's accounts have.
-            const int account = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
-                                            {{QStringLiteral("ID_"), 95101},
-                                             {QStringLiteral("CODE_"), QStringLiteral("201.34")},
-                                             {QStringLiteral("DESCR_"), QStringLiteral("Касса")},
-                                             {QStringLiteral("LVL_"), 2},
-                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                             {QStringLiteral("DEL_"), QStringLiteral("0")},
-                                             {QStringLiteral("IFIN_"), QStringLiteral("ВБ")},
-                                             {QStringLiteral("ACTIVITY_"), QStringLiteral("1")},
-                                             {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
-                                             {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))}});
+            // Ids of their own apart from the ordinary chart's, as the budget chart's accounts have; both
+            // kept by КБК and КОСГУ.
+            auto add = [&host](int id, const QString& code, const QString& name, bool currency) {
+                return host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                                   {{QStringLiteral("ID_"), id},
+                                    {QStringLiteral("CODE_"), code},
+                                    {QStringLiteral("DESCR_"), name},
+                                    {QStringLiteral("LVL_"), 2},
+                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                    {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                    {QStringLiteral("IFIN_"), QStringLiteral("ВБ")},
+                                    {QStringLiteral("ACTIVITY_"), QStringLiteral("1")},
+                                    {QStringLiteral("VALUTA_"), currency ? QStringLiteral("1") : QStringLiteral("0")},
+                                    {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
+                                    {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))}});
+            };
+            const int account = add(95101, QStringLiteral("201.34"), QStringLiteral("Касса"), false);
+            const int foreign = add(95102, QStringLiteral("201.27"), QStringLiteral("Денежные средства в иностранной валюте"), true);
             // The chart read again, as a start of the program in budget mode reads it.
-            if (account != 95101 || !host.SetBudgetMode(true))
+            if (account != 95101 || foreign != 95102 || !host.SetBudgetMode(true))
                 return 0;
             const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
             const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
@@ -140,12 +154,72 @@ protected:
                                        {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}});
                 }
             }
+            PostDollars(foreign, kbk, expense, income, supplies, payers, suppliers);
             return account;
         }();
         Entity = entity;
         return cash;
     }
     int Entity = 0;
+
+    // The account of the legal entity's foreign-currency funds ("201.27", kept in currency, by КБК and
+    // КОСГУ) and its entries, written once per storage in budget mode beside the cash account: dollars
+    // received from payers (205.31.2, КОСГУ 130) and paid to suppliers (302.34.2, КОСГУ 340) at a rate
+    // that moves, and now and then a revaluation in roubles alone (401.10.2).
+    struct TDollars
+    {
+        int Account = 0, Dollar = 0;
+        QString Code;
+    };
+    TDollars Dollars()
+    {
+        Cash();
+        return FDollars();
+    }
+    static TDollars& FDollars()
+    {
+        static TDollars d;
+        return d;
+    }
+
+    // The foreign-currency account's entries (the chart's and the budget codes' ids as for the cash).
+    void PostDollars(int account, int kbk, int expense, int income, int supplies, int payers, int suppliers)
+    {
+        auto& host = this->Host();
+        TDollars& r = FDollars();
+        // The configuration's own US dollar; its rouble is the national currency.
+        r.Dollar = 840;
+        const int revenue = host.BudgetAccount(QStringLiteral("401.10.2"));
+        int n = 0;
+        for (QDate day(2025, 2, 4); day <= QDate(2025, 3, 27); day = day.addDays(2), ++n) {
+            if (day.dayOfWeek() > 5)
+                continue;
+            const int kind = n % 4;   // 0, 1 receipts, 2 a payment, 3 a revaluation
+            const qint64 cents = 10000 + (n * 731) % 50000;
+            const double rate = 90 + (n % 5) * 0.5;
+            const bool in = kind != 2;
+            QVariantMap e = {{QStringLiteral("DOCDATE_"), day},
+                             {QStringLiteral("DOCNUM_"), QString::number(1000 + n)},
+                             {QStringLiteral("IDACCDT_"), in ? account : suppliers},
+                             {QStringLiteral("IDANL1DT_"), in ? kbk : expense},
+                             {QStringLiteral("IDANL2DT_"), in ? income : supplies},
+                             {QStringLiteral("IDACCCT_"), kind == 3 ? revenue : in ? payers : account},
+                             {QStringLiteral("IDANL1CT_"), in ? kbk : expense},
+                             {QStringLiteral("IDANL2CT_"), in ? income : supplies},
+                             {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}};
+            if (kind == 3) {
+                e.insert(QStringLiteral("IDCUR_"), 0);
+                e.insert(QStringLiteral("SUM_"), double(cents) / 100);
+            } else {
+                e.insert(QStringLiteral("IDCUR_"), r.Dollar);
+                e.insert(QStringLiteral("SUMCUR_"), double(cents) / 100);
+                e.insert(QStringLiteral("SUM_"), double(qRound64(cents * rate)) / 100);
+            }
+            this->PostedEntry(e);
+        }
+        r.Account = account;
+        r.Code = AccountCodeById(account).trimmed();
+    }
 
     // The form of a menu command on the legal entity over March 2025.
     template <typename TForm>
@@ -265,7 +339,8 @@ TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHle
     // totals are hledger's debit and credit of the day, and together the month's.
     QSet<QDate> seen;
     qint64 debits = 0, credits = 0;
-    for (const auto& [day, debit, credit] : this->Seen.Days) {
+    for (const auto& [day, type, debit, credit] : this->Seen.Days) {
+        EXPECT_EQ(type, 0);
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         EXPECT_FALSE(seen.contains(day));
         seen.insert(day);
@@ -315,20 +390,26 @@ TYPED_TEST(CashJournalOnBudgetDocuments, TheCard0512026sCorrespondentColumnsEqua
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return b;
     };
+    // The cash account's postings (the foreign-currency account's are tagged alike) by correspondent
+    // and the other side's КОСГУ.
     std::map<QString, qint64> ledger;
     for (const QString& corr : {QStringLiteral("205.31.2"), QStringLiteral("302.34.2")})
-        for (const int side : {1, -1}) {
-            tJournalBalances::TQuery q;
-            q.Begin = QDate(2025, 3, 1);
-            q.End = QDate(2025, 4, 1);
-            q.Side = side;
-            q.Tag = QStringLiteral("corr");
-            q.Value = QRegularExpression::escape(corr);
-            q.Pivot = QStringLiteral("other2");
-            for (const auto& [kosgu, sum] : balances(q))
-                ledger[QStringLiteral("%1%2_%3").arg(side > 0 ? QLatin1Char('D') : QLatin1Char('C')).arg(this->Host().BudgetAccount(corr)).arg(
-                    kosgu.toInt())] += side > 0 ? sum : -sum;
-        }
+        for (const char* article : {"130", "340"})
+            for (const int side : {1, -1}) {
+                tJournalBalances::TQuery q;
+                q.Begin = QDate(2025, 3, 1);
+                q.End = QDate(2025, 4, 1);
+                q.Side = side;
+                q.Tag = QStringLiteral("corr");
+                q.Value = QRegularExpression::escape(corr);
+                const int kosgu = this->Host().BudgetArticle(QString::fromLatin1(article));
+                q.Tag2 = QStringLiteral("other2");
+                q.Value2 = QString::number(kosgu);
+                const tJournalBalances::TBalances b = balances(q);
+                if (b.count(code))
+                    ledger[QStringLiteral("%1%2_%3").arg(side > 0 ? QLatin1Char('D') : QLatin1Char('C')).arg(this->Host().BudgetAccount(corr)).arg(
+                        kosgu)] += side > 0 ? b.at(code) : -b.at(code);
+            }
     for (const auto& [name, end] : {std::pair{QStringLiteral("opening"), QDate(2025, 3, 1)}, std::pair{QStringLiteral("closing"), QDate(2025, 4, 1)}}) {
         tJournalBalances::TQuery q;
         q.End = end;
@@ -339,5 +420,104 @@ TYPED_TEST(CashJournalOnBudgetDocuments, TheCard0512026sCorrespondentColumnsEqua
     // Receipts from payers under 130 on the debit, payments to suppliers under 340 on the credit.
     EXPECT_EQ(card.size(), size_t(4));
     EXPECT_EQ(card, ledger);
+    delete form;
+}
+
+// The card of funds and settlements of the foreign-currency account over March: the running balance of
+// the national line and of the dollar's line at the end of each day with entries equals hledger's
+// register of that commodity, and each line closes on its running balance.
+TYPED_TEST(CashJournalOnBudgetDocuments, TheCardOfFundsRunningBalancesEqualHledgersRegisterPerCommodity)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const auto dollars = this->Dollars();
+    ASSERT_NE(dollars.Account, 0);
+    auto* form = this->template Open<TR2016RepForm>(804);
+    ASSERT_NE(form, nullptr);
+    form->ctAnalitFrame->TypeAccountCode(dollars.Code);
+    ASSERT_TRUE(this->Build(form));
+    const TFundsCardBalances card = FundsCardBalances(*form->ReportTable);
+    EXPECT_EQ(card.Closing, card.Running);
+
+    const QString journal = this->Exported(QStringLiteral("budget-funds.journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger missing";
+    const QString commodity = tJournalBalances::CurrencyCommodity(journal, dollars.Code);
+    ASSERT_FALSE(commodity.isEmpty());
+    const QString account = QLatin1Char('^') + QRegularExpression::escape(dollars.Code) + QLatin1Char('$');
+    QString error;
+    const auto national = tJournalBalances::RegisterByDay(journal, account, QStringLiteral("RUB"), QDate(2025, 3, 1), QDate(2025, 3, 31), &error);
+    const auto foreign = tJournalBalances::RegisterByDay(journal, account, commodity, QDate(2025, 3, 1), QDate(2025, 3, 31), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GT(foreign.size(), size_t(5));
+    ASSERT_EQ(card.Days.size(), size_t(2));
+    EXPECT_EQ(card.Days.at(0), national);
+    EXPECT_EQ(card.Days.at(dollars.Dollar), foreign);
+    delete form;
+}
+
+// The journal of the foreign-currency account with the dollar chosen: each day's currency line holds
+// hledger's dollar debit and credit of the day, the national line beside it the roubles of those same
+// entries; the revaluations in roubles alone are left out; the currency's journal sums are hledger's.
+TYPED_TEST(CashJournalOnBudgetDocuments, AForeignCurrencysJournalLinesEqualHledgerPerCommodity)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const auto dollars = this->Dollars();
+    ASSERT_NE(dollars.Account, 0);
+    auto* form = this->template Open<TR2005RepForm>(901);
+    ASSERT_NE(form, nullptr);
+    form->ctRefChoiceFrameAcc->TakeFoundElement(dollars.Account);
+    form->ctRefChoiceFrameCur->TakeFoundElement(dollars.Dollar);
+    ASSERT_TRUE(this->Build(form));
+    ASSERT_EQ(this->Seen.Runs, 1);
+
+    const QString journal = this->Exported(QStringLiteral("budget-currency.journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger missing";
+    const QString commodity = tJournalBalances::CurrencyCommodity(journal, dollars.Code);
+    ASSERT_FALSE(commodity.isEmpty());
+    // The account's postings in one commodity over [begin, end), on a side (0 both), with the
+    // correspondents matching the pattern (empty: any).
+    auto hledger = [&](const QString& currency, const QDate& begin, const QDate& end, int side, const QString& corr = QString()) {
+        tJournalBalances::TQuery q;
+        q.Commodity = currency;
+        q.Begin = begin;
+        q.End = end;
+        q.Side = side;
+        if (!corr.isEmpty()) {
+            q.Tag = QStringLiteral("corr");
+            q.Value = corr;
+        }
+        QString error;
+        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto it = b.find(dollars.Code);
+        return it == b.end() ? qint64(0) : it->second;
+    };
+    const QString traded = QStringLiteral("(205\\.31\\.2|302\\.34\\.2)");
+    std::map<int, std::set<QDate>> days;
+    qint64 nationalDebits = 0;
+    for (const auto& [day, type, debit, credit] : this->Seen.Days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + (type == 0 ? " currency" : " national"));
+        EXPECT_TRUE(days[type].insert(day).second);
+        const QString currency = type == 0 ? commodity : QStringLiteral("RUB");
+        EXPECT_EQ(debit, hledger(currency, day, day.addDays(1), 1, traded));
+        EXPECT_EQ(credit, -hledger(currency, day, day.addDays(1), -1, traded));
+        if (type == 1)
+            nationalDebits += debit;
+    }
+    EXPECT_EQ(days[0], days[1]);
+    EXPECT_GT(days[0].size(), size_t(5));
+    // What the national lines leave out is the revaluations.
+    const QDate begin(2025, 3, 1), end(2025, 4, 1);
+    const qint64 revaluations = hledger(QStringLiteral("RUB"), begin, end, 1, QStringLiteral("401\\.10\\.2"));
+    EXPECT_GT(revaluations, 0);
+    EXPECT_EQ(nationalDebits + revaluations, hledger(QStringLiteral("RUB"), begin, end, 1));
+    EXPECT_EQ(Kopecks(this->Seen.Sums[1]), hledger(commodity, QDate(), begin, 0));
+    EXPECT_EQ(Kopecks(this->Seen.Sums[3]), hledger(commodity, QDate(), end, 0));
+    EXPECT_EQ(Kopecks(this->Seen.Sums[5]), -hledger(commodity, begin, end, -1));
     delete form;
 }

@@ -5,6 +5,7 @@
 
 #include "core/data/uDnDataSet.h"
 
+#include <QDate>
 #include <QList>
 #include <QRegularExpression>
 
@@ -51,4 +52,31 @@ inline std::map<QString, qint64> CorrespondentColumnSums(TDnDataSet& card)
     for (auto it = sums.begin(); it != sums.end();)
         it = it->second == 0 && it->first != QStringLiteral("opening") && it->first != QStringLiteral("closing") ? sums.erase(it) : std::next(it);
     return sums;
+}
+
+// The card of funds and settlements' running balance of each currency line (0 the national one) as
+// the card keeps it: at the end of each day with entry lines, after the last one, and its closing line.
+struct TFundsCardBalances
+{
+    std::map<int, std::map<QDate, qint64>> Days;
+    std::map<int, qint64> Running, Closing;
+};
+
+inline TFundsCardBalances FundsCardBalances(TDnDataSet& t)
+{
+    TFundsCardBalances card;
+    t.ctClientDataSet1->SetIndexFieldNames(QStringLiteral("TYPE_;DOCDATE_;ISKR_;DOCNUM_;CONNECT_;IDCUR_"));
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const int line = t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
+        const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
+        const qint64 change = qRound64(t.GetFieldValue(QStringLiteral("_SUMDT_")).toDouble() * 100)
+                              - qRound64(t.GetFieldValue(QStringLiteral("_SUMCT_")).toDouble() * 100);
+        if (type == QStringLiteral("0"))
+            card.Running[line] = change;
+        else if (type == QStringLiteral("1"))
+            card.Days[line][t.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate()] = card.Running[line] += change;
+        else if (type == QStringLiteral("3"))
+            card.Closing[line] = change;
+    }
+    return card;
 }
