@@ -9,7 +9,9 @@
 // tag; the card 0512026 of the same account by correspondent and КОСГУ equals hledger by the
 // correspondent's tag and the other side's КОСГУ. A foreign-currency account beside it: the card of
 // funds and settlements' running balance per currency line equals hledger's register per commodity,
-// and its journal with the dollar chosen gives the currency line and the national line per day.
+// and its journal with the dollar chosen gives the currency line and the national line per day. The
+// treasury account kept by personal account: the journal of operations by personal accounts, for all
+// of them and for one, equals hledger by the personal account's tag.
 
 #include "tPrintFixture.h"
 
@@ -22,6 +24,7 @@
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/tCardValueSums.h"
 #include "reports/ledger/uR2005RepForm.h"
+#include "reports/ledger/uR2006RepForm.h"
 #include "reports/ledger/uR2016RepForm.h"
 #include "reports/ledger/uR2018RepForm.h"
 #include "reports/ledger/uR2019RepForm.h"
@@ -37,10 +40,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <array>
-#include <set>
 
 namespace {
 
@@ -112,7 +113,7 @@ protected:
             entity = this->EntityId = this->LegalEntity();
             // Ids of their own apart from the ordinary chart's, as the budget chart's accounts have; both
             // kept by КБК and КОСГУ.
-            auto add = [&host](int id, const QString& code, const QString& name, bool currency) {
+            auto add = [&host](int id, const QString& code, const QString& name, bool currency, const QString& third = QString()) {
                 return host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
                                    {{QStringLiteral("ID_"), id},
                                     {QStringLiteral("CODE_"), code},
@@ -124,12 +125,15 @@ protected:
                                     {QStringLiteral("ACTIVITY_"), QStringLiteral("1")},
                                     {QStringLiteral("VALUTA_"), currency ? QStringLiteral("1") : QStringLiteral("0")},
                                     {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
-                                    {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))}});
+                                    {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))},
+                                    {QStringLiteral("IDSC3_"), third.isEmpty() ? 0 : CatalogueIdOfKey(third)}});
             };
             const int account = add(95101, QStringLiteral("201.34"), QStringLiteral("Касса"), false);
             const int foreign = add(95102, QStringLiteral("201.27"), QStringLiteral("Денежные средства в иностранной валюте"), true);
+            const int treasury = add(95103, QStringLiteral("201.01"), QStringLiteral("Денежные средства на лицевых счетах в органе казначейства"),
+                                     false, QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
             // The chart read again, as a start of the program in budget mode reads it.
-            if (account != 95101 || foreign != 95102 || !host.SetBudgetMode(true))
+            if (account != 95101 || foreign != 95102 || treasury != 95103 || !host.SetBudgetMode(true))
                 return 0;
             const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
             const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
@@ -155,6 +159,7 @@ protected:
                 }
             }
             PostDollars(foreign, kbk, expense, income, supplies, payers, suppliers);
+            PostPersonal(treasury, kbk, expense, income, supplies, payers, suppliers);
             return account;
         }();
         Entity = entity;
@@ -219,6 +224,74 @@ protected:
         }
         r.Account = account;
         r.Code = AccountCodeById(account).trimmed();
+    }
+
+    // The account of the legal entity's funds on its personal accounts in the treasury ("201.01", by КБК,
+    // КОСГУ and personal account) and its entries, written with the cash account: two personal
+    // accounts of the legal entity (one of another legal entity beside them), each receiving from
+    // payers and paying suppliers on its own days.
+    struct TPersonal
+    {
+        int Account = 0, First = 0, Second = 0;
+        QString Code;
+    };
+    TPersonal Personal()
+    {
+        Cash();
+        return FPersonal();
+    }
+    static TPersonal& FPersonal()
+    {
+        static TPersonal p;
+        return p;
+    }
+    void PostPersonal(int account, int kbk, int expense, int income, int supplies, int payers, int suppliers)
+    {
+        auto& host = this->Host();
+        TPersonal& r = FPersonal();
+        auto personal = [&host](const char* code, int owner) {
+            return host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), {{QStringLiteral("CODE_"), QString::fromLatin1(code)},
+                                                                              {QStringLiteral("DESCR_"), QString::fromLatin1(code)},
+                                                                              {QStringLiteral("OWNER_"), owner},
+                                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                              {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        };
+        r.First = personal("20736X00010", this->EntityId);
+        r.Second = personal("21736X00010", this->EntityId);
+        personal("20736Y00020", this->EntityId + 1000);
+        int n = 0;
+        for (QDate day(2025, 2, 3); day <= QDate(2025, 3, 28); day = day.addDays(1)) {
+            if (day.dayOfWeek() > 5)
+                continue;
+            for (int k = 0; k < 1 + day.day() % 2; ++k, ++n) {
+                const bool in = n % 3 != 1;
+                const int ls = (n + day.day()) % 2 == 0 ? r.First : r.Second;
+                this->PostedEntry({{QStringLiteral("DOCDATE_"), day},
+                                   {QStringLiteral("DOCNUM_"), QString::number(2000 + n)},
+                                   {QStringLiteral("IDACCDT_"), in ? account : suppliers},
+                                   {QStringLiteral("IDANL1DT_"), in ? kbk : expense},
+                                   {QStringLiteral("IDANL2DT_"), in ? income : supplies},
+                                   {QStringLiteral("IDANL3DT_"), in ? ls : 0},
+                                   {QStringLiteral("IDACCCT_"), in ? payers : account},
+                                   {QStringLiteral("IDANL1CT_"), in ? kbk : expense},
+                                   {QStringLiteral("IDANL2CT_"), in ? income : supplies},
+                                   {QStringLiteral("IDANL3CT_"), in ? 0 : ls},
+                                   {QStringLiteral("SUM_"), 500 + (n * 293) % 7000 + (n % 4) * 0.5},
+                                   {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}});
+            }
+        }
+        r.Account = account;
+        r.Code = AccountCodeById(account).trimmed();
+    }
+
+    // The balance of the account in the journal for the query, in kopecks.
+    static qint64 Balance(const QString& journal, const QString& code, const tJournalBalances::TQuery& q)
+    {
+        QString error;
+        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto it = b.find(code);
+        return it == b.end() ? qint64(0) : it->second;
     }
 
     // The form of a menu command on the legal entity over March 2025.
@@ -329,26 +402,23 @@ TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHle
         q.Begin = begin;
         q.End = end;
         q.Side = side;
-        QString error;
-        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        const auto it = b.find(code);
-        return it == b.end() ? qint64(0) : it->second;
+        return this->Balance(journal, code, q);
     };
     // One line per day, however many entries without a cash order number it holds; each day's
     // totals are hledger's debit and credit of the day, and together the month's.
-    QSet<QDate> seen;
+    QString error;
+    const auto ledger = tJournalBalances::DailyTurnovers(journal, QLatin1Char('^') + QRegularExpression::escape(code) + QLatin1Char('$'),
+                                                         QStringLiteral("RUB"), QDate(2025, 3, 1), QDate(2025, 3, 31), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    std::map<QDate, std::pair<qint64, qint64>> days;
     qint64 debits = 0, credits = 0;
     for (const auto& [day, type, debit, credit] : this->Seen.Days) {
         EXPECT_EQ(type, 0);
-        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
-        EXPECT_FALSE(seen.contains(day));
-        seen.insert(day);
-        EXPECT_EQ(debit, hledger(day, day.addDays(1), 1));
-        EXPECT_EQ(credit, -hledger(day, day.addDays(1), -1));
+        EXPECT_TRUE(days.emplace(day, std::pair{debit, credit}).second) << day.toString(Qt::ISODate).toStdString();
         debits += debit;
         credits += credit;
     }
+    EXPECT_EQ(days, ledger);
     EXPECT_EQ(debits, hledger(QDate(2025, 3, 1), QDate(2025, 4, 1), 1));
     EXPECT_EQ(credits, -hledger(QDate(2025, 3, 1), QDate(2025, 4, 1), -1));
     // The opening balance is February's, the closing one February's and March's; the turnover is
@@ -491,25 +561,25 @@ TYPED_TEST(CashJournalOnBudgetDocuments, AForeignCurrencysJournalLinesEqualHledg
             q.Tag = QStringLiteral("corr");
             q.Value = corr;
         }
-        QString error;
-        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        const auto it = b.find(dollars.Code);
-        return it == b.end() ? qint64(0) : it->second;
+        return this->Balance(journal, dollars.Code, q);
     };
     const QString traded = QStringLiteral("(205\\.31\\.2|302\\.34\\.2)");
-    std::map<int, std::set<QDate>> days;
+    // Each line type's days (0 the currency's, 1 the national one) against the register of its commodity.
+    std::map<int, std::map<QDate, std::pair<qint64, qint64>>> days;
     qint64 nationalDebits = 0;
     for (const auto& [day, type, debit, credit] : this->Seen.Days) {
-        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + (type == 0 ? " currency" : " national"));
-        EXPECT_TRUE(days[type].insert(day).second);
-        const QString currency = type == 0 ? commodity : QStringLiteral("RUB");
-        EXPECT_EQ(debit, hledger(currency, day, day.addDays(1), 1, traded));
-        EXPECT_EQ(credit, -hledger(currency, day, day.addDays(1), -1, traded));
+        EXPECT_TRUE(days[type].emplace(day, std::pair{debit, credit}).second) << day.toString(Qt::ISODate).toStdString() << " " << type;
         if (type == 1)
             nationalDebits += debit;
     }
-    EXPECT_EQ(days[0], days[1]);
+    QString error;
+    const QString account = QLatin1Char('^') + QRegularExpression::escape(dollars.Code) + QLatin1Char('$');
+    EXPECT_EQ(days[0], tJournalBalances::DailyTurnovers(journal, account, commodity, QDate(2025, 3, 1), QDate(2025, 3, 31), &error,
+                                                        QStringLiteral("corr"), traded));
+    EXPECT_EQ(days[1], tJournalBalances::DailyTurnovers(journal, account, QStringLiteral("RUB"), QDate(2025, 3, 1), QDate(2025, 3, 31), &error,
+                                                        QStringLiteral("corr"), traded));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(days.size(), size_t(2));
     EXPECT_GT(days[0].size(), size_t(5));
     // What the national lines leave out is the revaluations.
     const QDate begin(2025, 3, 1), end(2025, 4, 1);
@@ -520,4 +590,64 @@ TYPED_TEST(CashJournalOnBudgetDocuments, AForeignCurrencysJournalLinesEqualHledg
     EXPECT_EQ(Kopecks(this->Seen.Sums[3]), hledger(commodity, QDate(), end, 0));
     EXPECT_EQ(Kopecks(this->Seen.Sums[5]), -hledger(commodity, begin, end, -1));
     delete form;
+}
+
+// The journal of operations by personal accounts on the treasury account, by its menu command: for all
+// the legal entity's personal accounts and for each one, one line per day whose debit and credit
+// totals are hledger's of the day for the account (and that personal account's tag), and the opening
+// and closing balances and the turnover it hands to the fill are hledger's.
+TYPED_TEST(CashJournalOnBudgetDocuments, ThePersonalAccountsJournalEqualsHledgerByThePersonalAccountsTag)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    const auto personal = this->Personal();
+    ASSERT_NE(personal.Account, 0);
+    ASSERT_NE(personal.First, 0);
+    const QString journal = this->Exported(QStringLiteral("budget-personal.journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    const bool hledger = tJournalBalances::Installed(QStringLiteral("hledger"));
+    for (const int ls : {0, personal.First, personal.Second}) {
+        SCOPED_TRACE(ls);
+        this->Seen = {};
+        auto* form = this->template Open<TR2006RepForm>(902);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->ctRefChoiceFrameAcc->AccountFitsFilter(personal.Account, QString()));
+        form->ctRefChoiceFrameAcc->TakeFoundElement(personal.Account);
+        form->ctRefChoiceFrameLS->TakeFoundElement(ls);
+        ASSERT_TRUE(this->Build(form));
+        ASSERT_EQ(this->Seen.Runs, 1);
+        EXPECT_GT(this->Seen.Days.size(), size_t(10));
+        delete form;
+        if (!hledger)
+            continue;
+        auto balance = [&](const QDate& begin, const QDate& end, int side) {
+            tJournalBalances::TQuery q;
+            q.Begin = begin;
+            q.End = end;
+            q.Side = side;
+            if (ls != 0) {
+                q.Tag = QStringLiteral("a3");
+                q.Value = QString::number(ls);
+            }
+            return this->Balance(journal, personal.Code, q);
+        };
+        QString error;
+        const auto ledger = tJournalBalances::DailyTurnovers(journal, QLatin1Char('^') + QRegularExpression::escape(personal.Code) + QLatin1Char('$'),
+                                                             QStringLiteral("RUB"), QDate(2025, 3, 1), QDate(2025, 3, 31), &error,
+                                                             ls != 0 ? QStringLiteral("a3") : QString(), QString::number(ls));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        std::map<QDate, std::pair<qint64, qint64>> days;
+        for (const auto& [day, type, debit, credit] : this->Seen.Days) {
+            EXPECT_EQ(type, 0);
+            EXPECT_TRUE(days.emplace(day, std::pair{debit, credit}).second) << day.toString(Qt::ISODate).toStdString();
+        }
+        EXPECT_EQ(days, ledger);
+        const QDate begin(2025, 3, 1), end(2025, 4, 1);
+        EXPECT_NE(balance(QDate(), begin, 0), 0);
+        EXPECT_EQ(Kopecks(this->Seen.Sums[0]), balance(QDate(), begin, 0));
+        EXPECT_EQ(Kopecks(this->Seen.Sums[2]), balance(QDate(), end, 0));
+        EXPECT_EQ(Kopecks(this->Seen.Sums[4]), -balance(begin, end, -1));
+    }
+    if (!hledger)
+        GTEST_SKIP() << "hledger missing";
 }
