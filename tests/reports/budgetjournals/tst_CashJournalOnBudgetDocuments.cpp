@@ -18,6 +18,7 @@
 #include "core/references/uAccount.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/tJournalBalances.h"
+#include "reports/fill/tBookXls.h"
 #include "reports/fill/uCashJournals.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uReportsRegistration.h"
@@ -325,6 +326,16 @@ protected:
         return said.isEmpty();
     }
 
+    // The book built in its window, written as .xls and read back by xlrd, holds what the window shows.
+    void ExpectBookReadBack(TCustomReportForm* form)
+    {
+        auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+        ASSERT_NE(editor, nullptr);
+        const QStringList shown = BookRows(editor->Book(), 16);
+        EXPECT_GT(shown.size(), 5);
+        EXPECT_EQ(XlrdRows(editor->Book(), this->Out(), 16), shown);
+    }
+
     // The entries exported to a journal of the test's folder; empty when the export failed.
     QString Exported(const QString& name)
     {
@@ -358,6 +369,7 @@ TYPED_TEST(CashJournalOnBudgetDocuments, TheCardsArticleColumnsEqualHledgerByThe
     form->ApplicationEvents1Idle();
     form->ctDBCheckBoxIsDetail[1]->setChecked(true);   // the КОСГУ's level
     ASSERT_TRUE(this->Build(form));
+    ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
     ASSERT_NE(form->CardTable(), nullptr);
     ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
     const QList<int> articles = {this->Host().BudgetArticle(QStringLiteral("130")), this->Host().BudgetArticle(QStringLiteral("340"))};
@@ -387,6 +399,7 @@ TYPED_TEST(CashJournalOnBudgetDocuments, EachDaysTotalsAndTheJournalSumsEqualHle
     ASSERT_NE(form, nullptr);
     form->ctRefChoiceFrameAcc->TakeFoundElement(cash);
     ASSERT_TRUE(this->Build(form));
+    ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
     ASSERT_EQ(this->Seen.Runs, 1);
     // The journal built from the program's template in its window.
     ASSERT_NE(qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()), nullptr);
@@ -447,6 +460,7 @@ TYPED_TEST(CashJournalOnBudgetDocuments, TheCard0512026sCorrespondentColumnsEqua
     form->ctAnalitFrame->TypeAccountCode(code);
     form->ctDBCheckBoxSS->setChecked(true);
     ASSERT_TRUE(this->Build(form));
+    ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
     ASSERT_NE(form->CardTable(), nullptr);
     const std::map<QString, qint64> card = CorrespondentColumnSums(*form->CardTable());
 
@@ -506,6 +520,7 @@ TYPED_TEST(CashJournalOnBudgetDocuments, TheCardOfFundsRunningBalancesEqualHledg
     ASSERT_NE(form, nullptr);
     form->ctAnalitFrame->TypeAccountCode(dollars.Code);
     ASSERT_TRUE(this->Build(form));
+    ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
     const TFundsCardBalances card = FundsCardBalances(*form->ReportTable);
     EXPECT_EQ(card.Closing, card.Running);
 
@@ -541,6 +556,7 @@ TYPED_TEST(CashJournalOnBudgetDocuments, AForeignCurrencysJournalLinesEqualHledg
     form->ctRefChoiceFrameAcc->TakeFoundElement(dollars.Account);
     form->ctRefChoiceFrameCur->TakeFoundElement(dollars.Dollar);
     ASSERT_TRUE(this->Build(form));
+    ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
     ASSERT_EQ(this->Seen.Runs, 1);
 
     const QString journal = this->Exported(QStringLiteral("budget-currency.journal"));
@@ -615,6 +631,8 @@ TYPED_TEST(CashJournalOnBudgetDocuments, ThePersonalAccountsJournalEqualsHledger
         form->ctRefChoiceFrameAcc->TakeFoundElement(personal.Account);
         form->ctRefChoiceFrameLS->TakeFoundElement(ls);
         ASSERT_TRUE(this->Build(form));
+        ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
+    ASSERT_NO_FATAL_FAILURE(this->ExpectBookReadBack(form));
         ASSERT_EQ(this->Seen.Runs, 1);
         EXPECT_GT(this->Seen.Days.size(), size_t(10));
         delete form;
