@@ -168,6 +168,20 @@ inline TBalances TopLevelPairs(const QString& engine, const QString& file, TQuer
     return WithoutZeros(std::move(pairs));
 }
 
+// The amounts of a posting of hledger's JSON register summed, in kopecks (or cents).
+inline qint64 PostingCents(const QJsonObject& posting)
+{
+    qint64 sum = 0;
+    for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+        const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
+        qint64 cents = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
+        for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+            cents /= 10;
+        sum += cents;
+    }
+    return sum;
+}
+
 // hledger's postings of the accounts matching the pattern in roubles up to the end date, summed by the
 // value of a tag (0 for postings without it): per value the balance before the begin date, the
 // debit and the credit turnovers from it on (both positive) and the closing balance, in kopecks.
@@ -192,14 +206,7 @@ inline std::map<int, std::array<qint64, 4>> PostingsByTag(const QString& file, c
         for (const QJsonValue& t : posting.value(QStringLiteral("ptags")).toArray())
             if (t.toArray().at(0).toString() == tag)
                 value = t.toArray().at(1).toString().toInt();
-        qint64 cents = 0;
-        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
-            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
-            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
-            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
-                units /= 10;
-            cents += units;
-        }
+        const qint64 cents = PostingCents(posting);
         std::array<qint64, 4>& s = sums[value];
         if (date < begin)
             s[0] += cents;
@@ -208,6 +215,71 @@ inline std::map<int, std::array<qint64, 4>> PostingsByTag(const QString& file, c
         s[3] += cents;
     }
     return sums;
+}
+
+// hledger's register of the accounts matching the pattern in one commodity up to the end of `end`:
+// the balance at the end of each day of [begin, end] with postings, in kopecks (or cents).
+inline std::map<QDate, qint64> RegisterByDay(const QString& file, const QString& accounts, const QString& commodity, const QDate& begin,
+                                             const QDate& end, QString* error)
+{
+    const QByteArray output = Output(QStringLiteral("hledger"),
+                                     {QStringLiteral("-f"), file, QStringLiteral("register"), accounts,
+                                      QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(QString(commodity).remove(QLatin1Char('"')))),
+                                      QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
+                                     error);
+    std::map<QDate, qint64> days;
+    qint64 balance = 0;
+    QDate date;
+    for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
+        const QJsonArray row = value.toArray();
+        if (!row.at(0).isNull())
+            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
+        balance += PostingCents(row.at(3).toObject());
+        if (date >= begin)
+            days[date] = balance;
+    }
+    return days;
+}
+
+// hledger's debit and credit turnovers (both positive, in kopecks or cents) of the accounts matching the
+// pattern in one commodity on each day of [begin, end] with postings, of the postings whose tag matches
+// the value when a tag is given: one register for the whole period.
+inline std::map<QDate, std::pair<qint64, qint64>> DailyTurnovers(const QString& file, const QString& accounts, const QString& commodity,
+                                                                 const QDate& begin, const QDate& end, QString* error,
+                                                                 const QString& tag = QString(), const QString& value = QString())
+{
+    QStringList args = {QStringLiteral("-f"), file, QStringLiteral("register"), accounts,
+                        QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(QString(commodity).remove(QLatin1Char('"')))),
+                        QStringLiteral("-b"), begin.toString(Qt::ISODate), QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate),
+                        QStringLiteral("-O"), QStringLiteral("json")};
+    if (!tag.isEmpty())
+        args << QStringLiteral("tag:%1=^%2$").arg(tag, value);
+    const QByteArray output = Output(QStringLiteral("hledger"), args, error);
+    std::map<QDate, std::pair<qint64, qint64>> days;
+    QDate date;
+    for (const QJsonValue& row : QJsonDocument::fromJson(output).array()) {
+        const QJsonArray r = row.toArray();
+        if (!r.at(0).isNull())
+            date = QDate::fromString(r.at(0).toString(), Qt::ISODate);
+        // Each posting on its side (a posting of the account is one amount in one commodity here).
+        const qint64 cents = PostingCents(r.at(3).toObject());
+        (cents > 0 ? days[date].first : days[date].second) += cents > 0 ? cents : -cents;
+    }
+    return days;
+}
+
+// The commodity a journal names the currency amounts of the account's postings in (its first such
+// posting, "(code)    amount commodity"); empty when the account has none.
+inline QString CurrencyCommodity(const QString& file, const QString& account)
+{
+    QFile journal(file);
+    if (!journal.open(QIODevice::ReadOnly))
+        return {};
+    const QString posting = QLatin1Char('(') + account + QLatin1Char(')');
+    for (const QString& line : QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(posting))
+            return line.trimmed().section(QLatin1Char(' '), -1).remove(QLatin1Char('"'));
+    return {};
 }
 
 // One line per account, for messages.

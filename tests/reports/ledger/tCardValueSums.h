@@ -5,7 +5,9 @@
 
 #include "core/data/uDnDataSet.h"
 
+#include <QDate>
 #include <QList>
+#include <QRegularExpression>
 
 #include <array>
 #include <map>
@@ -25,4 +27,56 @@ inline std::map<int, std::array<qint64, 4>> CardValueSums(TDnDataSet& card, cons
                 sums[value][size_t(slot)] += sign * qRound64(card.GetFieldValue(QStringLiteral("_F") + QString::number(value)).toDouble() * 100);
     }
     return sums;
+}
+
+// The correspondent columns of a built multi-column card 0512026 ("D" or "C", the correspondent's id,
+// "_", its КОСГУ's id), each summed over the entry lines, in kopecks, the columns without amounts left
+// out; "opening" and "closing" the balances of the card's first and last lines, debit less credit.
+inline std::map<QString, qint64> CorrespondentColumnSums(TDnDataSet& card)
+{
+    std::map<QString, qint64> sums;
+    static const QRegularExpression column(QStringLiteral("^[DC]\\d+_\\d+$"));
+    for (card.First(); !card.ctClientDataSet1->Eof(); card.Next()) {
+        const int type = card.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+        auto kopecks = [&card](const QString& field) { return qRound64(card.GetFieldValue(QLatin1Char('_') + field).toDouble() * 100); };
+        if (type != 1) {
+            sums[type == 0 ? QStringLiteral("opening") : QStringLiteral("closing")] = kopecks(QStringLiteral("ESALDOD_")) - kopecks(QStringLiteral("ESALDOC_"));
+            continue;
+        }
+        for (int i = 0; i < card.ctClientDataSet1->FieldCount(); ++i) {
+            const QString name = card.ctClientDataSet1->Fields(i)->FieldName();
+            if (column.match(name).hasMatch())
+                sums[name] += kopecks(name);
+        }
+    }
+    for (auto it = sums.begin(); it != sums.end();)
+        it = it->second == 0 && it->first != QStringLiteral("opening") && it->first != QStringLiteral("closing") ? sums.erase(it) : std::next(it);
+    return sums;
+}
+
+// The card of funds and settlements' running balance of each currency line (0 the national one) as
+// the card keeps it: at the end of each day with entry lines, after the last one, and its closing line.
+struct TFundsCardBalances
+{
+    std::map<int, std::map<QDate, qint64>> Days;
+    std::map<int, qint64> Running, Closing;
+};
+
+inline TFundsCardBalances FundsCardBalances(TDnDataSet& t)
+{
+    TFundsCardBalances card;
+    t.ctClientDataSet1->SetIndexFieldNames(QStringLiteral("TYPE_;DOCDATE_;ISKR_;DOCNUM_;CONNECT_;IDCUR_"));
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const int line = t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
+        const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
+        const qint64 change = qRound64(t.GetFieldValue(QStringLiteral("_SUMDT_")).toDouble() * 100)
+                              - qRound64(t.GetFieldValue(QStringLiteral("_SUMCT_")).toDouble() * 100);
+        if (type == QStringLiteral("0"))
+            card.Running[line] = change;
+        else if (type == QStringLiteral("1"))
+            card.Days[line][t.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate()] = card.Running[line] += change;
+        else if (type == QStringLiteral("3"))
+            card.Closing[line] = change;
+    }
+    return card;
 }

@@ -9,6 +9,8 @@
 
 #include "tLedgerForms.h"
 
+#include "tCardValueSums.h"
+
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2016RepForm.h"
@@ -16,10 +18,6 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -158,39 +156,6 @@ TYPED_TEST(R2016RepForm, CurrencyLinesKeepNationalAndCurrencyAmountsApart)
     CloseReportWindows();
 }
 
-namespace {
-
-// hledger's register of the cash account in one commodity up to the end of `end`: the balance at the
-// end of each day of [begin, end] with postings, in kopecks (or cents).
-std::map<QDate, qint64> RegisterByDay(const QString& file, const QString& commodity, const QDate& begin, const QDate& end, QString* error)
-{
-    const QByteArray output = tJournalBalances::Output(
-        QStringLiteral("hledger"),
-        {QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("^201\\.34$"), QStringLiteral("cur:^%1$").arg(commodity),
-         QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
-        error);
-    std::map<QDate, qint64> days;
-    qint64 balance = 0;
-    QDate date;
-    for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
-        const QJsonArray row = value.toArray();
-        if (!row.at(0).isNull())
-            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
-        for (const QJsonValue& amount : row.at(3).toObject().value(QStringLiteral("pamount")).toArray()) {
-            const QJsonObject quantity = amount.toObject().value(QStringLiteral("aquantity")).toObject();
-            qint64 cents = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * 100;
-            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
-                cents /= 10;
-            balance += cents;
-        }
-        if (date >= begin)
-            days[date] = balance;
-    }
-    return days;
-}
-
-}  // namespace
-
 // A seeded year of the cash account in roubles and dollars, posted and exported as the totals tool
 // exports them: the running balance of the national line and of the dollar's line at the end of each
 // day equals hledger's register of that commodity.
@@ -221,16 +186,7 @@ TYPED_TEST(R2016RepForm, RunningBalancesOfASeededYearEqualHledgerPerCommodity)
     TLedgerJournalExport exporter;
     ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
     // The dollar's commodity as the journal names it.
-    QString commodity;
-    {
-        QFile journal(file);
-        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-        for (const QString& line : QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n')))
-            if (line.trimmed().startsWith(QStringLiteral("(201.34)"))) {
-                commodity = line.trimmed().section(QLatin1Char(' '), -1).remove(QLatin1Char('"'));
-                break;
-            }
-    }
+    const QString commodity = tJournalBalances::CurrencyCommodity(file, QStringLiteral("201.34"));
     ASSERT_FALSE(commodity.isEmpty());
     const QDate begin(2024, 4, 1), end(2024, 9, 30);
     TR2016RepForm* form = this->Open();
@@ -239,28 +195,15 @@ TYPED_TEST(R2016RepForm, RunningBalancesOfASeededYearEqualHledgerPerCommodity)
     form->cmdGetReport->trigger();
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     // The running balance of each line as the card keeps it, at the end of each day.
-    std::map<int, std::map<QDate, qint64>> card;
-    std::map<int, qint64> running;
-    TDnDataSet& t = *form->ReportTable;
-    t.ctClientDataSet1->SetIndexFieldNames(QStringLiteral("TYPE_;DOCDATE_;ISKR_;DOCNUM_;CONNECT_;IDCUR_"));
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        const int line = t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
-        const QString type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed();
-        const qint64 change = qRound64(t.GetFieldValue(QStringLiteral("_SUMDT_")).toDouble() * 100)
-                              - qRound64(t.GetFieldValue(QStringLiteral("_SUMCT_")).toDouble() * 100);
-        if (type == QStringLiteral("0"))
-            running[line] = change;
-        else if (type == QStringLiteral("1"))
-            card[line][t.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate()] = running[line] += change;
-        else if (type == QStringLiteral("3"))
-            EXPECT_EQ(change, running[line]) << "closing balance of line " << line;
-    }
+    TFundsCardBalances card = FundsCardBalances(*form->ReportTable);
+    EXPECT_EQ(card.Closing, card.Running);
     QString error;
-    EXPECT_EQ(card[0], RegisterByDay(file, QStringLiteral("RUB"), begin, end, &error));
-    EXPECT_EQ(card[dollar], RegisterByDay(file, commodity, begin, end, &error));
+    const QString cash = QStringLiteral("^201\\.34$");
+    EXPECT_EQ(card.Days[0], tJournalBalances::RegisterByDay(file, cash, QStringLiteral("RUB"), begin, end, &error));
+    EXPECT_EQ(card.Days[dollar], tJournalBalances::RegisterByDay(file, cash, commodity, begin, end, &error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_GT(card[0].size(), 50u);
-    EXPECT_GT(card[dollar].size(), 20u);
-    EXPECT_EQ(card.size(), 2u);
+    EXPECT_GT(card.Days[0].size(), 50u);
+    EXPECT_GT(card.Days[dollar].size(), 20u);
+    EXPECT_EQ(card.Days.size(), 2u);
     CloseReportWindows();
 }

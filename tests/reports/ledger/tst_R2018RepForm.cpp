@@ -9,6 +9,8 @@
 
 #include "tLedgerForms.h"
 
+#include "tCardValueSums.h"
+
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2018RepForm.h"
@@ -191,22 +193,8 @@ TYPED_TEST(R2018RepForm, EachCorrespondentAndKosguColumnOfASeededYearEqualsHledg
         ASSERT_NE(form->CardTable(), nullptr);
         // The card: each column's total over the entry lines (kopecks), the opening and closing
         // balances debit less credit.
-        std::map<QString, qint64> card, ledger;
-        TDnDataSet& t = *form->CardTable();
-        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-            const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
-            auto kopecks = [&t](const QString& field) { return qRound64(t.GetFieldValue(QLatin1Char('_') + field).toDouble() * 100); };
-            if (type != 1) {
-                card[type == 0 ? QStringLiteral("opening") : QStringLiteral("closing")] = kopecks(QStringLiteral("ESALDOD_")) - kopecks(QStringLiteral("ESALDOC_"));
-                continue;
-            }
-            for (int i = 0; i < t.ctClientDataSet1->FieldCount(); ++i) {
-                const QString name = t.ctClientDataSet1->Fields(i)->FieldName();
-                static const QRegularExpression column(QStringLiteral("^[DC]\\d+_\\d+$"));
-                if (column.match(name).hasMatch())
-                    card[name] += kopecks(name);
-            }
-        }
+        const std::map<QString, qint64> card = CorrespondentColumnSums(*form->CardTable());
+        std::map<QString, qint64> ledger;
         // hledger: the account's postings of each correspondent (rolled up: of its top-level account
         // and the sub-accounts under it), debits and credits apart, by the КОСГУ of the other side
         // (every entry of the book has the card's account on one side, so a correspondent's tag
@@ -240,9 +228,6 @@ TYPED_TEST(R2018RepForm, EachCorrespondentAndKosguColumnOfASeededYearEqualsHledg
         const tJournalBalances::TBalances after = balances({});
         ledger[QStringLiteral("closing")] = after.count(QStringLiteral("205.21")) ? after.at(QStringLiteral("205.21")) : 0;
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        for (auto it = card.begin(); it != card.end();)
-            it = it->second == 0 && it->first != QStringLiteral("opening") && it->first != QStringLiteral("closing") ? card.erase(it)
-                                                                                                                   : std::next(it);
         EXPECT_EQ(card, ledger);
         // Every correspondent and КОСГУ of the seeded year had entries in the half-year.
         EXPECT_EQ(card.size(), size_t(2 + 2 * (2 * kosgu.size() + (subAccounts ? 2 : 1))));
