@@ -174,7 +174,7 @@ void TR8000RepForm::FormCreate()
         UpdatePeriod();
     });
     connect(ctDBComboBoxVidForm, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { StoreOwnControls(); });
-    connect(ctDBEditEDate, &QLineEdit::editingFinished, this, [this] { UpdatePeriod(); });
+    connect(ctDBEditEDate, &QLineEdit::editingFinished, this, [this] { PeriodEndEdited(); });
     EndDate = ParamDate(QStringLiteral("_EDATE_"));
     if (!EndDate.isValid())
         EndDate = LastDayOfQuarter(QDate::currentDate());
@@ -202,9 +202,6 @@ void TR8000RepForm::StoreOwnControls()
 
 void TR8000RepForm::UpdatePeriod()
 {
-    StoreControls();
-    if (const QDate end = ParamDate(QStringLiteral("_EDATE_")); end.isValid())
-        EndDate = end;
     BeginDate = IncomeBookPeriodStart(EndDate, ParamFlag(ParamRecord, QStringLiteral("_ISBYEAR_")));
     ctStaticTextPeriod->setText(IncomeBookPeriodCaption(EndDate));
     if (ParamRecordReady(ParamRecord) && EndDate.isValid()) {
@@ -217,6 +214,14 @@ void TR8000RepForm::UpdatePeriod()
     UpdateControls();
 }
 
+void TR8000RepForm::PeriodEndEdited()
+{
+    StoreControls();
+    if (const QDate end = ParamDate(QStringLiteral("_EDATE_")); end.isValid())
+        EndDate = end;
+    UpdatePeriod();
+}
+
 void TR8000RepForm::ctUpDownPeriodClick(bool up)
 {
     StoreControls();
@@ -224,11 +229,6 @@ void TR8000RepForm::ctUpDownPeriodClick(bool up)
     if (const QDate end = ParamDate(QStringLiteral("_EDATE_")); end.isValid())
         EndDate = end;
     EndDate = IncomeBookSteppedEnd(BeginDate, EndDate, up);
-    if (ParamRecordReady(ParamRecord)) {
-        ParamRecord->Edit();
-        ParamRecord->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(EndDate), true);
-        ParamRecord->Post();
-    }
     UpdatePeriod();
 }
 
@@ -347,7 +347,10 @@ void TR8000RepForm::cmdGetReportExecute()
 bool TR8000RepForm::FillIncomeExpenses()
 {
     const int entity = ParamId(QStringLiteral("_IDURL_"));
-    const QDate start = FFromYearStart ? QDate(EndDate.year(), 1, 1) : BeginDate;
+    // The documents and entries are read from 1 January whatever the flag: the earlier quarters'
+    // totals rows carry the half-year, nine-month and year figures of the book, and without the
+    // flag only the detail rows keep to the end's quarter.
+    const QDate start(EndDate.year(), 1, 1);
     {
         TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
         if (!journal.IsValid())

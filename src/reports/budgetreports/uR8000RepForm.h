@@ -50,6 +50,8 @@ public:
     void FormCreate();
     void ApplicationEvents1Idle() override;
     void ctUpDownPeriodClick(bool up);
+    // The end of the period typed in: the start and the caption follow it.
+    void PeriodEndEdited();
     void cmdGetReportExecute();
     void cmdGetReportClick() override;
 

@@ -18,6 +18,8 @@
 #include "reports/workbook/uDNReportCustom.h"
 #include "shell/console/uAppConsole.h"
 
+#include "reports/workbook/uTableEditorForm.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -33,6 +35,7 @@ namespace {
 struct TBookWorld
 {
     bool Built = false;
+    int Entity = 0;
     QHash<QString, int> Ids;
     int operator[](const char* name) const { return Ids.value(QString::fromUtf8(name)); }
 };
@@ -126,9 +129,9 @@ protected:
                 form = f;
         if (!form)
             return nullptr;
-        form->ctRefChoiceFrameURL->TakeFoundElement(this->EntityId);
+        form->ctRefChoiceFrameURL->TakeFoundElement(Usn().Entity);
         form->ctDBEditEDate->setText(end.toString(QStringLiteral("dd.MM.yyyy")));
-        form->UpdatePeriod();
+        form->PeriodEndEdited();
         for (QCheckBox* b : {form->ctDBCheckBoxTityl, form->ctDBCheckBoxRazdel1, form->ctDBCheckBoxRazdel2, form->ctDBCheckBoxRazdel3,
                              form->ctDBCheckBoxRazdel4, form->ctDBCheckBoxIsRKOOSN})
             b->setChecked(b != form->ctDBCheckBoxIsRKOOSN);
@@ -144,6 +147,7 @@ void R8000RepForm<B>::BuildUsn()
     Usn().Built = true;
     auto& ids = Usn().Ids;
     const int entity = this->EntityId;
+    Usn().Entity = entity;
     {
         TDnDataSet e(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
         e.AddCondition(e.IdTerm(QStringLiteral("ID_"), entity), true);
@@ -359,6 +363,205 @@ TYPED_TEST(R8000RepForm, TheYearsBookFromTheDocumentsAndTheirEntries)
                       + QString::number(assets->GetFieldValue(QStringLiteral("_DOLPER_")).toDouble()) + QLatin1Char('/')
                       + QString::number(assets->GetFieldValue(QStringLiteral("_DOLKV_")).toDouble());
     EXPECT_EQ(shares, (QStringList{QStringLiteral("20.04.2025\r\n10.08.2025|100/50"), QStringLiteral("31.12.2023|30/7.5")}));
+
+    // Every sheet of the built book read back: the title page, section I with its rows and the
+    // quarter totals, section II with its assets, sections III and IV.
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir out;
+    QList<QStringList> sheets;
+    for (int sheet = 0; sheet < 5; ++sheet)
+        sheets << XlrdRows(editor->Book(), out.path(), 10, sheet);
+    const auto has = [&sheets](int sheet, const QString& words) {
+        return std::any_of(sheets[sheet].begin(), sheets[sheet].end(), [&](const QString& l) { return l.contains(words); });
+    };
+    const auto all = [&sheets](int sheet) { return sheets[sheet].join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_TRUE(has(0, QStringLiteral("КНИГА"))) << all(0);
+    for (const QString& words : {QStringLiteral("Поступление в кассу:  \"ООО Покупатель\".|10000.00"),
+                                 QStringLiteral("Материалы переданы в производство.|0.00|1000.00"),
+                                 QStringLiteral("Итого за I квартал|10000.00|4300.00"), QStringLiteral("Итого за год|22000.00|82300.00")})
+        EXPECT_TRUE(has(1, words)) << words.toStdString() << "\n" << all(1);
+    EXPECT_TRUE(has(2, QStringLiteral("Станок, инв.N 0001"))) << all(2);
+    EXPECT_TRUE(has(2, QStringLiteral("3750.00"))) << all(2);
+}
+
+// Without the from-the-start-of-the-year flag each period lists only its last quarter's documents,
+// and has a totals row for every quarter from the first, the empty ones too.
+TYPED_TEST(R8000RepForm, EachPeriodListsItsLastQuarterWithTheTotalsOfEveryQuarter)
+{
+    struct TCase
+    {
+        QDate End;
+        const char* Caption;
+        QStringList Details;   // quarter|date|number of the detail rows
+        QStringList Totals;    // quarter|income|expenses
+    };
+    const std::vector<TCase> cases = {
+        {QDate(2025, 3, 31), "1 Квартал 2025 г.", {"1|15.01.2025|1", "1|20.02.2025|2", "1|10.03.2025|3", "1|25.03.2025|4"}, {"1|10000.00|4300.00"}},
+        {QDate(2025, 6, 30), "1 Полугодие 2025 г.", {"2|10.04.2025|5", "2|10.04.2025|5", "2|15.05.2025|6"},
+         {"1|10000.00|4300.00", "2|7000.00|2000.00"}},
+        {QDate(2025, 9, 30), "9 Месяцев 2025 г.", {"3|05.07.2025|7", "3|10.08.2025|8"},
+         {"1|10000.00|4300.00", "2|7000.00|2000.00", "3|5000.00|1000.00"}},
+        // a year without documents: four empty quarters
+        {QDate(2026, 12, 31), "2026 г.", {}, {"1|0.00|0.00", "2|0.00|0.00", "3|0.00|0.00", "4|0.00|0.00"}},
+    };
+    for (const TCase& c : cases) {
+        tReports::CloseReportWindows();
+        TR8000RepForm* form = this->OpenBook(c.End, false);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ctStaticTextPeriod->text(), QString::fromUtf8(c.Caption));
+        EXPECT_EQ(form->ParamDate(QStringLiteral("_BDATE_")), FirstDayOfQuarter(c.End));
+        form->cmdGetReport->trigger();
+        ASSERT_FALSE(form->Broken);
+        QStringList details, totals;
+        for (const QString& row : Rows(*form->ReportTable, {QStringLiteral("_ITOG_"), QStringLiteral("_KVARTAL_"), QStringLiteral("_DOCDATE_"),
+                                                            QStringLiteral("_DOCNUM_"), QStringLiteral("_DOHODNU_"), QStringLiteral("_RASHODNU_")})) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            if (f[0] == QStringLiteral("0"))
+                details << QStringList(f.mid(1, 3)).join(QLatin1Char('|'));
+            else
+                totals << f[1] + QLatin1Char('|') + f[4] + QLatin1Char('|') + f[5];
+        }
+        EXPECT_EQ(details, c.Details) << c.Caption;
+        EXPECT_EQ(totals, c.Totals) << c.Caption;
+        EXPECT_EQ(form->Report->ReportText1, QString::fromUtf8(c.Caption));
+    }
+}
+
+// The period steps by quarters; the section IV box is offered for periods from 2013 and the columns
+// 4 and 6 group before; "Отчет" needs a legal entity and a part of the book; the older edition's key.
+TYPED_TEST(R8000RepForm, ThePeriodStepsByQuartersAndTheOptionsFollowTheEdition)
+{
+    TR8000RepForm* form = this->OpenBook(QDate(2025, 9, 30), true);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ParamDate(QStringLiteral("_BDATE_")), QDate(2025, 1, 1));
+    form->ctUpDownPeriodDown->click();
+    EXPECT_EQ(form->ParamDate(QStringLiteral("_EDATE_")), QDate(2024, 12, 31));
+    EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("2024 г."));
+    form->DBCheckBox1->setChecked(false);
+    EXPECT_EQ(form->ParamDate(QStringLiteral("_BDATE_")), QDate(2024, 10, 1));
+    form->ctUpDownPeriodUp->click();
+    EXPECT_EQ(form->ParamDate(QStringLiteral("_EDATE_")), QDate(2025, 3, 31));
+    EXPECT_EQ(form->ParamDate(QStringLiteral("_BDATE_")), QDate(2025, 1, 1));
+    EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("1 Квартал 2025 г."));
+    form->ctUpDownPeriodDown->click();
+    form->ctUpDownPeriodDown->click();
+    EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("9 Месяцев 2024 г."));
+    EXPECT_FALSE(form->ctDBCheckBoxRazdel4->isHidden());
+    EXPECT_TRUE(form->ctGroupBoxVidForm->isHidden());
+
+    form->ctDBEditEDate->setText(QStringLiteral("30.06.2012"));
+    form->PeriodEndEdited();
+    EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("1 Полугодие 2012 г."));
+    EXPECT_TRUE(form->ctDBCheckBoxRazdel4->isHidden());
+    EXPECT_FALSE(form->ctGroupBoxVidForm->isHidden());
+    EXPECT_EQ(form->ctDBComboBoxVidForm->currentText(), QStringLiteral("Включать в бланк отчета и заполнять"));
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.КУДИР"));
+    EXPECT_EQ(form->Report->ReportText2, QStringLiteral("11111"));
+
+    for (QCheckBox* b : {form->ctDBCheckBoxTityl, form->ctDBCheckBoxRazdel1, form->ctDBCheckBoxRazdel2, form->ctDBCheckBoxRazdel3,
+                         form->ctDBCheckBoxRazdel4})
+        b->setChecked(false);
+    EXPECT_FALSE(form->cmdGetReport->isEnabled());
+    form->ctDBCheckBoxRazdel3->setChecked(true);
+    EXPECT_TRUE(form->cmdGetReport->isEnabled());
+    form->ctRefChoiceFrameURL->TakeFoundElement(0);
+    form->UpdateControls();
+    EXPECT_FALSE(form->cmdGetReport->isEnabled());
+    // only legal entities on the simplified system that are not deleted are offered
+    EXPECT_EQ(form->ctRefChoiceFrameURL->BaseFilter, QStringLiteral("ISRNOUSN_='1' AND DEL_='0'"));
+}
+
+TYPED_TEST(R8000RepForm, CtrlCBuildsNothing)
+{
+    TR8000RepForm* form = this->OpenBook(QDate(2025, 12, 31), true);
+    ASSERT_NE(form, nullptr);
+    for (const char* prefix : {"Раздел 1 - ", "Раздел 2 - "}) {
+        form->Broken = false;
+        auto& host = this->Host();
+        host.StatusPanelHook = [&](int panel, const QString& text) {
+            if (panel == 1 && text.startsWith(QString::fromUtf8(prefix)) && !form->Broken)
+                form->cmdIsBreak->trigger();
+        };
+        form->cmdGetReport->trigger();
+        host.StatusPanelHook = nullptr;
+        EXPECT_TRUE(form->Broken) << prefix;
+        EXPECT_TRUE(form->Report->LastEditor.isNull()) << prefix;
+        EXPECT_EQ(form->Report->DataSet3, nullptr);
+    }
+}
+
+TEST(IncomeBookRules, PeriodsAmountsSharesAndPaymentDates)
+{
+    EXPECT_EQ(IncomeBookSteppedEnd(QDate(2025, 1, 1), QDate(2025, 9, 30), false), QDate(2024, 12, 31));
+    EXPECT_EQ(IncomeBookSteppedEnd(QDate(2025, 7, 1), QDate(2025, 9, 30), true), QDate(2025, 12, 31));
+    EXPECT_EQ(IncomeBookSteppedEnd(QDate(2025, 10, 1), QDate(2025, 12, 31), true), QDate(2026, 3, 31));
+    EXPECT_EQ(IncomeBookReportKey(QDate(2012, 10, 1)), QStringLiteral("ОТЧЕТ.КУДИР"));
+    EXPECT_EQ(IncomeBookReportKey(QDate(2013, 1, 1)), QStringLiteral("ОТЧЕТ.КУДИР_2013"));
+    // the same under every locale
+    for (const char* locale : {"C", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(IncomeBookAmount(1234567.5), QStringLiteral("1 234 567.50"));
+        EXPECT_EQ(IncomeBookAmount(-1000), QStringLiteral("-1 000.00"));
+        EXPECT_EQ(IncomeBookAmount(999.994), QStringLiteral("999.99"));
+        EXPECT_EQ(IncomeBookAmount(0), QStringLiteral("0.00"));
+    }
+    QLocale::setDefault(QLocale::c());
+    QString first, second;
+    SplitIncomeBookText(QString(260, QLatin1Char('a')) + QString(300, QLatin1Char('b')), first, second);
+    EXPECT_EQ(first.size(), 250);
+    EXPECT_EQ(second, QString(10, QLatin1Char('a')) + QString(240, QLatin1Char('b')));
+
+    // useful life of 40 months is 4 years: 50, 30, 20 % from the transition year, then nothing
+    EXPECT_EQ(UsefulLifeYears(40), 4);
+    EXPECT_EQ(UsefulLifeYears(36), 3);
+    EXPECT_EQ(UsefulLifeYears(0), 0);
+    struct TShare { int Life, Year, Share; };
+    for (const TShare& c : std::vector<TShare>{{3, 2024, 100}, {3, 2025, 0}, {4, 2024, 50}, {4, 2025, 30}, {4, 2026, 20},
+                                                {4, 2027, 0}, {15, 2024, 50}, {16, 2024, 10}, {16, 2030, 10}})
+        EXPECT_EQ(PreTransitionShare(c.Life, c.Year, 2024), c.Share) << c.Life << " " << c.Year;
+    const QDate transition(2024, 1, 1);
+    EXPECT_EQ(AssetPaymentDate(QDate(2024, 1, 1), QStringLiteral("Сальдо 01.01.2008"), QDate()), QDate(2008, 1, 1));
+    EXPECT_EQ(AssetPaymentDate(QDate(2024, 1, 1), QStringLiteral("Сальдо 01.01.2008"), transition), QDate(2023, 12, 31));
+    EXPECT_EQ(AssetPaymentDate(QDate(2025, 5, 5), QStringLiteral("Сальдо на дату"), transition), QDate(2025, 5, 5));
+    EXPECT_EQ(AssetPaymentDate(QDate(2025, 5, 5), QStringLiteral("Оплата 01.01.2008"), transition), QDate(2025, 5, 5));
+}
+
+TEST(IncomeBookRules, EntriesCountByTheFirstRuleTheirAccountsMatch)
+{
+    TIncomeBookAccounts a;
+    a.U01 = 1, a.U02_01 = 2, a.U02_02 = 3, a.U02_04 = 4, a.U03 = 5, a.U04 = 6, a.U05 = 7, a.Nds = 8;
+    struct TCase
+    {
+        int Debit, Credit;
+        const char* Descr;
+        const char* Amounts;   // income, for the tax, imputed, expenses, for the tax, VAT
+        const char* Text;
+    };
+    const std::vector<TCase> cases = {
+        {3, 1, "Выручка", "0 100 0 0 0 0", ""},   // income wins over the expense debit
+        {9, 5, "", "100 0 0 0 0 0", ""},
+        {9, 7, "", "0 0 100 0 0 0", ""},
+        {6, 9, "", "0 0 0 100 0 0", ""},
+        {3, 9, "Входной НДС", "0 0 0 0 100 0", "Принят к расходам НДС, предъявленный поставщиком"},
+        {4, 9, "Лицензия", "0 0 0 0 100 0", ""},
+        {2, 9, " Станок ", "0 0 0 0 100 0", "Станок"},
+        {9, 8, "НДС", "0 0 0 0 0 100", ""},
+        {9, 9, "", "0 0 0 0 0 0", ""},
+    };
+    for (const TCase& c : cases) {
+        QString text;
+        const TIncomeBookAmounts r = ClassifyIncomeBookEntry(a, c.Debit, c.Credit, 100, QString::fromUtf8(c.Descr), text);
+        const QString amounts = QStringLiteral("%1 %2 %3 %4 %5 %6").arg(r.Income).arg(r.IncomeForTax).arg(r.ImputedIncome).arg(r.Expenses)
+                                    .arg(r.ExpensesForTax).arg(r.Vat);
+        EXPECT_EQ(amounts, QString::fromUtf8(c.Amounts)) << c.Debit << "/" << c.Credit;
+        EXPECT_EQ(text, QString::fromUtf8(c.Text)) << c.Debit << "/" << c.Credit;
+    }
+    // an account the chart lacks (id 0) matches nothing
+    TIncomeBookAccounts none;
+    QString text;
+    EXPECT_TRUE(ClassifyIncomeBookEntry(none, 0, 0, 100, QString(), text).IsZero());
 }
 
 }  // namespace
