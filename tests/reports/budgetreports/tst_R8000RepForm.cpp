@@ -492,6 +492,90 @@ TYPED_TEST(R8000RepForm, CtrlCBuildsNothing)
     }
 }
 
+// The legal entity's options decide what is read: income only takes no expense and no VAT entries,
+// VAT left out takes none of "НДС", the columns 4 and 6 left unfilled take no "У03"/"У05"/"У04"
+// entries; without a transition date every asset counts as acquired after it (the van's payment of
+// an earlier year then gives it no row).
+TYPED_TEST(R8000RepForm, TheEntitysOptionsDecideWhatIsRead)
+{
+    const int entity = this->Usn().Entity;
+    const auto option = [entity](const char* key, const cds::Value& value) {
+        TDnDataSet e(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        e.AddCondition(e.IdTerm(QStringLiteral("ID_"), entity), true);
+        ASSERT_TRUE(e.Open());
+        e.Edit();
+        e.SetFieldValue(QString::fromLatin1(key), value);
+        ASSERT_TRUE(e.Post());
+        ASSERT_TRUE(e.ApplyUpdates(false));
+    };
+    struct TCase
+    {
+        const char* Type;
+        const char* VatOut;
+        QDate Transition;
+        const char* Totals;   // the year's income|expenses|VAT
+        QStringList Assets;
+    };
+    const std::vector<TCase> cases = {
+        {"0", "0", QDate(2024, 1, 1), "22000.00|0.00|0.00", {QStringLiteral("Станок, инв.N 0001"), QStringLiteral("Фургон, инв.N 0002")}},
+        {"1", "1", QDate(2024, 1, 1), "22000.00|82300.00|0.00", {QStringLiteral("Станок, инв.N 0001"), QStringLiteral("Фургон, инв.N 0002")}},
+        {"1", "0", QDate(), "22000.00|82300.00|500.00", {QStringLiteral("Станок, инв.N 0001")}},
+    };
+    for (const TCase& c : cases) {
+        option("_USNTYPE_", cds::Value(QString::fromLatin1(c.Type)));
+        option("_ISUSNVNDS_", cds::Value(QString::fromLatin1(c.VatOut)));
+        option("_USNDATEP_", c.Transition.isValid() ? cds::Value(c.Transition) : cds::Value());
+        tReports::CloseReportWindows();
+        TR8000RepForm* form = this->OpenBook(QDate(2025, 12, 31), true);
+        ASSERT_NE(form, nullptr);
+        form->cmdGetReport->trigger();
+        double income = 0, expenses = 0, vat = 0;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+            if (t.GetFieldValue(QStringLiteral("_ITOG_")).toInt() == 1) {
+                income += TableAmount(t.GetFieldValue(QStringLiteral("_DOHODNU_")));
+                expenses += TableAmount(t.GetFieldValue(QStringLiteral("_RASHODNU_")));
+                vat += t.GetFieldValue(QStringLiteral("_NDS_")).toDouble();
+            }
+        EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(income, 0, 'f', 2).arg(expenses, 0, 'f', 2).arg(vat, 0, 'f', 2), QString::fromLatin1(c.Totals))
+            << c.Type << c.VatOut;
+        ASSERT_NE(form->FixedAssetTable(), nullptr);
+        EXPECT_EQ(Rows(*form->FixedAssetTable(), {QStringLiteral("_NAMEOS_")}), c.Assets) << c.Type << c.VatOut;
+    }
+    option("_USNTYPE_", cds::Value(QStringLiteral("1")));
+    option("_ISUSNVNDS_", cds::Value(QStringLiteral("0")));
+    option("_USNDATEP_", cds::Value(QDate(2024, 1, 1)));
+
+    // The columns 4 and 6 left unfilled in the older edition read only the income for the tax.
+    tReports::CloseReportWindows();
+    TR8000RepForm* form = this->OpenBook(QDate(2012, 12, 31), true);
+    ASSERT_NE(form, nullptr);
+    form->ctDBComboBoxVidForm->setCurrentIndex(2);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->ParamText(QStringLiteral("_VIDFORM_")), QStringLiteral("Не включать в бланк отчета"));
+    EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.КУДИР"));
+    form->ctDBComboBoxVidForm->setCurrentIndex(0);
+}
+
+// The book's form on nine months with every part ticked, and the built book. With DN_SHOTS set to a
+// folder the form and the section I sheet are written there as pictures.
+TYPED_TEST(R8000RepForm, TheFormOnNineMonthsAndTheBuiltBook)
+{
+    TR8000RepForm* form = this->OpenBook(QDate(2025, 9, 30), true);
+    ASSERT_NE(form, nullptr);
+    form->resize(560, 420);
+    EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("9 Месяцев 2025 г."));
+    form->cmdGetReport->trigger();
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    if (const QString shots = qEnvironmentVariable("DN_SHOTS"); !shots.isEmpty()) {
+        form->grab().save(QDir(shots).filePath(QStringLiteral("income-book-form.png")));
+        editor->Book().SetSheet(2);
+        editor->resize(1100, 600);
+        editor->grab().save(QDir(shots).filePath(QStringLiteral("income-book-section1.png")));
+    }
+}
+
 TEST(IncomeBookRules, PeriodsAmountsSharesAndPaymentDates)
 {
     EXPECT_EQ(IncomeBookSteppedEnd(QDate(2025, 1, 1), QDate(2025, 9, 30), false), QDate(2024, 12, 31));
