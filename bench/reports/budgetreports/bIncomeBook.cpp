@@ -1,0 +1,225 @@
+// Section I of the book of income and expenses under the simplified tax on embedded Firebird over a
+// year (2025) of DN_BENCH_USN_ENTRIES (50,000) entries on the simplified-tax accounts over
+// DN_BENCH_USN_DOCUMENTS (20,000) documents, side by side in one run:
+// - the book's form, its whole run up to the report table (no sheet is built), against hledger's
+//   quarterly balances (balance -Q) of the same accounts over the exported journal of the same
+//   entries, and against a plain in-memory pass summing the same entries by quarter and document
+//   (the raw limit).
+
+#include "bench/uBenchMain.h"
+#include "tDocumentsHost.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "reports/budgetreports/uBudgetReportsRegistration.h"
+#include "reports/budgetreports/uR8000RepForm.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/workbook/uDNReportCustom.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace bIncomeBook {
+
+int Count(const char* name, int fallback)
+{
+    const int n = qEnvironmentVariableIntValue(name);
+    return n > 0 ? n : fallback;
+}
+
+struct TPlainEntry
+{
+    int Document = 0, Quarter = 0;
+    double Income = 0, Expenses = 0;
+};
+
+struct TWorld
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
+    QString Error;
+    int Entity = 0;
+    std::vector<TPlainEntry> Plain;
+    QString Journal;
+
+    TWorld()
+    {
+        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("usn.fdb")));
+        Host->SetSuppressMessages(true);
+        if (!Host->Open(true)) {
+            Error = Host->Error;
+            return;
+        }
+        Entity = Host->AddLegalEntity(QStringLiteral("УСН-"), QString());
+        {
+            TDnDataSet e(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+            e.AddCondition(e.IdTerm(QStringLiteral("ID_"), Entity), true);
+            if (!e.Open() || e.RecordCount() != 1) {
+                Error = QStringLiteral("no legal entity");
+                return;
+            }
+            e.Edit();
+            e.SetFieldValue(QStringLiteral("_ISRNOUSN_"), cds::Value(QStringLiteral("1")));
+            e.SetFieldValue(QStringLiteral("_USNTYPE_"), cds::Value(QStringLiteral("1")));
+            e.Post();
+            e.ApplyUpdates(false);
+        }
+        int kind = 0;
+        {
+            TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+            if (kinds.Open() && kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ОПЕРАЦИЯ")), true, cds::LocateDefault))
+                kind = RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
+        }
+        const int income = AccountIdByCode(QStringLiteral("У01")), costs = AccountIdByCode(QStringLiteral("У02.02")),
+                  paid = AccountIdByCode(QStringLiteral("У07.01")), received = AccountIdByCode(QStringLiteral("У07.03"));
+        if (!kind || !income || !costs || !paid || !received) {
+            Error = QStringLiteral("the document kind or the simplified-tax accounts are not there");
+            return;
+        }
+        TDnStorage* storage = DnDataContext()->Storage();
+        const QString documents = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCNUM_, IDCODE_, ISPOST_) VALUES (?, 0, ?, ?, ?, ?, '1')")
+                                      .arg(TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")).PhysicalTableName());
+        const QString entries = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCNUM_, IDACCDT_, IDACCCT_, SUM_, COL_, ISPOST_, DESCR_, "
+                                               "IDGRID_, IDDOCPRNT_) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '1', ?, 0, 0)")
+                                    .arg(TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")).PhysicalTableName());
+        const int docs = Count("DN_BENCH_USN_DOCUMENTS", 20000), n = Count("DN_BENCH_USN_ENTRIES", 50000);
+        const int firstDoc = 7000000;
+        for (int d = 0; d < docs; ++d) {
+            const QDate date = QDate(2025, 1, 1).addDays(int(qint64(d) * 365 / docs));
+            storage->ExecSQLParams(documents, {QVariant(firstDoc + d), QVariant(Entity), QVariant(date), QVariant(QString::number(d + 1)), QVariant(kind)});
+            if (d % 5000 == 4999 && storage->InTransaction())
+                storage->Commit();
+        }
+        for (int i = 0; i < n; ++i) {
+            const int d = int(qint64(i) * docs / n);
+            const QDate date = QDate(2025, 1, 1).addDays(int(qint64(d) * 365 / docs));
+            const bool isIncome = i % 2 == 0;
+            const double sum = 100 + i % 997;
+            storage->ExecSQLParams(entries, {QVariant(8000000 + i), QVariant(firstDoc + d), QVariant(Entity), QVariant(date), QVariant(QString::number(d + 1)),
+                                             QVariant(isIncome ? received : costs), QVariant(isIncome ? income : paid), QVariant(sum),
+                                             QVariant(isIncome ? QStringLiteral("Выручка") : QStringLiteral("Расходы"))});
+            Plain.push_back({firstDoc + d, (date.month() - 1) / 3 + 1, isIncome ? sum : 0.0, isIncome ? 0.0 : sum});
+            if (i % 5000 == 4999 && storage->InTransaction())
+                storage->Commit();
+        }
+        if (storage->InTransaction())
+            storage->Commit();
+        TLedgerJournalExport exporter;
+        Journal = Dir.filePath(QStringLiteral("entries.journal"));
+        if (!exporter.WriteFile(Journal))
+            Error = exporter.Error;
+        RegisterReports();
+        RegisterBudgetReports();
+        // No sheet: the runs end with the report table.
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
+    }
+};
+
+TWorld& World()
+{
+    static TWorld* world = [] {
+        auto* w = new TWorld;
+        ReleaseBeforeTheApplicationEnds([w] { delete w; });
+        return w;
+    }();
+    return *world;
+}
+
+void BM_IncomeBookSectionOne(benchmark::State& state)
+{
+    TWorld& w = World();
+    if (!w.Error.isEmpty()) {
+        state.SkipWithError(w.Error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunReportByNumber(nullptr, 1416, 0, false);
+        QPointer<TR8000RepForm> form;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TR8000RepForm*>(widget))
+                form = f;
+        if (!form) {
+            state.SkipWithError("no form");
+            return;
+        }
+        form->ctRefChoiceFrameURL->TakeFoundElement(w.Entity);
+        form->ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
+        form->PeriodEndEdited();
+        form->DBCheckBox1->setChecked(true);
+        form->ctDBCheckBoxRazdel1->setChecked(true);
+        state.ResumeTiming();
+        form->cmdGetReport->trigger();
+        state.PauseTiming();
+        state.counters["rows"] = form->ReportTable->RecordCount();
+        delete form.data();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Hledger_QuarterTotals(benchmark::State& state)
+{
+    TWorld& w = World();
+    if (!w.Error.isEmpty()) {
+        state.SkipWithError(w.Error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        QProcess hledger;
+        hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), w.Journal, QStringLiteral("balance"), QStringLiteral("-Q"),
+                                                  QStringLiteral("-b"), QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2026-01-01"),
+                                                  QStringLiteral("У01"), QStringLiteral("У02")});
+        if (!hledger.waitForStarted(10000)) {
+            state.SkipWithError("hledger is missing");
+            return;
+        }
+        hledger.waitForFinished(600000);
+        benchmark::DoNotOptimize(hledger.readAllStandardOutput().size());
+    }
+}
+
+void BM_PlainPass_ByQuarterAndDocument(benchmark::State& state)
+{
+    TWorld& w = World();
+    for (auto _ : state) {
+        QHash<qint64, std::pair<double, double>> rows;
+        std::array<std::pair<double, double>, 5> totals{};
+        for (const TPlainEntry& e : w.Plain) {
+            auto& row = rows[(qint64(e.Quarter) << 32) | e.Document];
+            row.first += e.Income;
+            row.second += e.Expenses;
+            totals[size_t(e.Quarter)].first += e.Income;
+            totals[size_t(e.Quarter)].second += e.Expenses;
+        }
+        benchmark::DoNotOptimize(rows.size());
+        benchmark::DoNotOptimize(totals);
+    }
+    state.counters["rows"] = double(w.Plain.size());
+}
+
+BENCHMARK(BM_IncomeBookSectionOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Hledger_QuarterTotals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainPass_ByQuarterAndDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace bIncomeBook
+
+int main(int argc, char** argv)
+{
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& r) {
+        r.PrintRatio("BM_IncomeBookSectionOne", "BM_Hledger_QuarterTotals", "hledger balance -Q over the exported journal");
+        r.PrintRatio("BM_IncomeBookSectionOne", "BM_PlainPass_ByQuarterAndDocument", "a plain pass summing by quarter and document in memory");
+    });
+}
