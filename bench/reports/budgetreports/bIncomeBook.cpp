@@ -1,6 +1,7 @@
 // Section I of the book of income and expenses under the simplified tax on embedded Firebird over a
 // year (2025) of DN_BENCH_USN_ENTRIES (50,000) entries on the simplified-tax accounts over
-// DN_BENCH_USN_DOCUMENTS (20,000) documents, side by side in one run:
+// DN_BENCH_USN_DOCUMENTS (20,000) documents (every other one a cash receipt order whose content is read
+// from its header), side by side in one run:
 // - the book's form, its whole run up to the report table (no sheet is built), against hledger's
 //   quarterly balances (balance -Q) of the same accounts over the exported journal of the same
 //   entries, and against a plain in-memory pass summing the same entries by quarter and document
@@ -77,15 +78,19 @@ struct TWorld
             e.Post();
             e.ApplyUpdates(false);
         }
-        int kind = 0;
+        int kind = 0, cashIn = 0;
         {
             TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
             if (kinds.Open() && kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ОПЕРАЦИЯ")), true, cds::LocateDefault))
                 kind = RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
+            if (kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")), true, cds::LocateDefault))
+                cashIn = RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
         }
+        const int buyers = AccountIdByCode(QStringLiteral(" 62.01"));
+        const int buyer = Host->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Покупатель")}});
         const int income = AccountIdByCode(QStringLiteral("У01")), costs = AccountIdByCode(QStringLiteral("У02.02")),
                   paid = AccountIdByCode(QStringLiteral("У07.01")), received = AccountIdByCode(QStringLiteral("У07.03"));
-        if (!kind || !income || !costs || !paid || !received) {
+        if (!kind || !cashIn || !buyers || !buyer || !income || !costs || !paid || !received) {
             Error = QStringLiteral("the document kind or the simplified-tax accounts are not there");
             return;
         }
@@ -96,10 +101,17 @@ struct TWorld
                                                "IDGRID_, IDDOCPRNT_) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '1', ?, 0, 0)")
                                     .arg(TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")).PhysicalTableName());
         const int docs = Count("DN_BENCH_USN_DOCUMENTS", 20000), n = Count("DN_BENCH_USN_ENTRIES", 50000);
+        // Every other document a cash receipt order, whose content is read from its header.
+        const QString headers = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDACCKS_, IDANL1KS_) VALUES (?, ?, ?, ?)")
+                                    .arg(TDnDataSet(nullptr, QStringLiteral("ДОКУМЕНТ.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).PhysicalTableName());
         const int firstDoc = 7000000;
         for (int d = 0; d < docs; ++d) {
             const QDate date = QDate(2025, 1, 1).addDays(int(qint64(d) * 365 / docs));
-            storage->ExecSQLParams(documents, {QVariant(firstDoc + d), QVariant(Entity), QVariant(date), QVariant(QString::number(d + 1)), QVariant(kind)});
+            const bool cash = d % 2 == 0;
+            storage->ExecSQLParams(documents, {QVariant(firstDoc + d), QVariant(Entity), QVariant(date), QVariant(QString::number(d + 1)),
+                                               QVariant(cash ? cashIn : kind)});
+            if (cash)
+                storage->ExecSQLParams(headers, {QVariant(firstDoc + d), QVariant(firstDoc + d), QVariant(buyers), QVariant(buyer)});
             if (d % 5000 == 4999 && storage->InTransaction())
                 storage->Commit();
         }
