@@ -5,8 +5,12 @@
 // - the book's form, its whole run up to the report table (no sheet is built), against hledger's
 //   quarterly balances (balance -Q) of the same accounts over the exported journal of the same
 //   entries, and against a plain in-memory pass summing the same entries by quarter and document
-//   (the raw limit).
+//   (the raw limit);
+// - section II over DN_BENCH_USN_ASSETS (2,000) fixed assets with four payments each (a legal entity
+//   of its own, section II alone), against isql-fb reading the same payments and card states with
+//   prepared statements.
 
+#include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "tDocumentsHost.h"
 
@@ -16,6 +20,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/budgetreports/uR8000RepForm.h"
 #include "reports/fill/uReportsRegistration.h"
@@ -52,9 +57,11 @@ struct TWorld
     QTemporaryDir Dir;
     std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
     QString Error;
-    int Entity = 0;
+    int Entity = 0, AssetEntity = 0;
     std::vector<TPlainEntry> Plain;
     QString Journal;
+
+    void MakeAssets(TDnStorage* storage, int paid, int received);
 
     TWorld()
     {
@@ -129,6 +136,9 @@ struct TWorld
         }
         if (storage->InTransaction())
             storage->Commit();
+        MakeAssets(storage, paid, received);
+        if (!Error.isEmpty())
+            return;
         TLedgerJournalExport exporter;
         Journal = Dir.filePath(QStringLiteral("entries.journal"));
         if (!exporter.WriteFile(Journal))
@@ -139,6 +149,78 @@ struct TWorld
         TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
     }
 };
+
+void TWorld::MakeAssets(TDnStorage* storage, int paid, int received)
+{
+    AssetEntity = Host->AddLegalEntity(QStringLiteral("ОС-"), QString());
+    const int assetsCost = AccountIdByCode(QStringLiteral("У02.01")), payments = AccountIdByCode(QStringLiteral("У07.02"));
+    if (!AssetEntity || !assetsCost || !payments) {
+        Error = QStringLiteral("the accounts of section II are not there");
+        return;
+    }
+    {
+        TDnDataSet e(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        e.AddCondition(e.IdTerm(QStringLiteral("ID_"), AssetEntity), true);
+        if (e.Open() && e.RecordCount() == 1) {
+            e.Edit();
+            e.SetFieldValue(QStringLiteral("_ISRNOUSN_"), cds::Value(QStringLiteral("1")));
+            e.SetFieldValue(QStringLiteral("_USNTYPE_"), cds::Value(QStringLiteral("1")));
+            e.SetFieldValue(QStringLiteral("_USNDATEP_"), cds::Value(QDate(2024, 1, 1)));
+            e.Post();
+            e.ApplyUpdates(false);
+        }
+    }
+    const auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
+    const QString book = QStringLiteral("INSERT INTO %1 (ID_, PARENT_, ELEMENT_, DEL_, DESCR_, CODE_, SROKPI_, SUMNUPS_) VALUES (?, 0, '1', '0', ?, ?, ?, ?)")
+                             .arg(table("СПРАВОЧНИК.ОС"));
+    const QString cards = QStringLiteral("INSERT INTO %1 (ID_, IDNOM_, IDURL_, DOCDATE0_, DOCDATE1_, CONDITION_, SUMNUOS_) VALUES (?, ?, ?, ?, ?, '1', ?)")
+                              .arg(table("РЕГИСТР.ОС"));
+    const QString history = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDNOM_, IDURL_, DOCDATE_, DOCTIME_, DOCDATE0_, DOCDATE1_, CONDITION_, SUMNUOS_) "
+                                           "VALUES (?, ?, ?, ?, ?, '10:00:00', ?, ?, '1', ?)")
+                                .arg(table("РЕГИСТР.ОС_ОБОРОТЫ"));
+    const QString entries = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCNUM_, IDACCDT_, IDACCCT_, IDANL1DT_, IDANL3DT_, SUM_, COL_, "
+                                           "ISPOST_, DESCR_, IDGRID_, IDDOCPRNT_) VALUES (?, 0, ?, ?, '1', ?, ?, ?, ?, ?, 0, '1', ?, 0, 0)")
+                                .arg(table("ЖУРНАЛ.ПРОВОДКИ"));
+    const int n = Count("DN_BENCH_USN_ASSETS", 2000);
+    const int firstAsset = 9000000, firstEntry = 9100000;
+    for (int a = 0; a < n; ++a) {
+        const int asset = firstAsset + a;
+        const bool before = a % 2 == 1;   // every other asset acquired before the transition
+        const QDate accepted = before ? QDate(2023, 3, 1) : QDate(2025, 1, 10).addDays(a % 200);
+        const QDate inUse = accepted.addDays(20);
+        const double cost = 10000 + a % 5000;
+        storage->ExecSQLParams(book, {QVariant(asset), QVariant(QStringLiteral("Объект %1").arg(a)), QVariant(QString::number(a)), QVariant(36 + a % 100),
+                                      QVariant(a % 3 == 0 ? 0.0 : cost)});
+        storage->ExecSQLParams(cards, {QVariant(asset), QVariant(asset), QVariant(AssetEntity), QVariant(accepted), QVariant(inUse), QVariant(cost)});
+        storage->ExecSQLParams(history, {QVariant(asset), QVariant(asset), QVariant(asset), QVariant(AssetEntity), QVariant(accepted), QVariant(accepted),
+                                         QVariant(inUse), QVariant(cost)});
+        for (int k = 0; k < 4; ++k)
+            storage->ExecSQLParams(entries, {QVariant(firstEntry + a * 5 + k), QVariant(AssetEntity), QVariant(inUse.addDays(k * 30)), QVariant(payments),
+                                             QVariant(received), QVariant(0), QVariant(asset), QVariant(cost / 4), QVariant(QStringLiteral("Оплата"))});
+        storage->ExecSQLParams(entries, {QVariant(firstEntry + a * 5 + 4), QVariant(AssetEntity), QVariant(inUse.addDays(100)), QVariant(assetsCost),
+                                         QVariant(paid), QVariant(asset), QVariant(0), QVariant(cost / 2), QVariant(QStringLiteral("Расходы на ОС"))});
+        if (a % 500 == 499 && storage->InTransaction())
+            storage->Commit();
+    }
+    if (storage->InTransaction())
+        storage->Commit();
+    // The expenses on the assets into the totals.
+    TDnDataSet expenses(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    expenses.AddCondition(expenses.IdTerm(QStringLiteral("IDURL_"), AssetEntity), true);
+    expenses.AddCondition(expenses.IdTerm(QStringLiteral("IDACCDT_"), assetsCost));
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    if (!expenses.Open()) {
+        Error = QStringLiteral("the expenses on the assets are not read");
+        return;
+    }
+    // one entry at a time: the totals post the current entry of the set
+    for (expenses.First(); !expenses.ctClientDataSet1->Eof(); expenses.ctClientDataSet1->Next())
+        if (!totals.PostEntryRecord(&expenses, true)) {
+            Error = QStringLiteral("the expenses on the assets are not posted: ") + totals.LastError;
+            return;
+        }
+}
 
 TWorld& World()
 {
@@ -222,9 +304,76 @@ void BM_PlainPass_ByQuarterAndDocument(benchmark::State& state)
     state.counters["rows"] = double(w.Plain.size());
 }
 
+// Section II alone over the assets' legal entity.
+void BM_IncomeBookSectionTwo(benchmark::State& state)
+{
+    TWorld& w = World();
+    if (!w.Error.isEmpty()) {
+        state.SkipWithError(w.Error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunReportByNumber(nullptr, 1416, 0, false);
+        QPointer<TR8000RepForm> form;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TR8000RepForm*>(widget))
+                form = f;
+        if (!form) {
+            state.SkipWithError("no form");
+            return;
+        }
+        form->ctRefChoiceFrameURL->TakeFoundElement(w.AssetEntity);
+        form->ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
+        form->PeriodEndEdited();
+        for (QCheckBox* b : {form->ctDBCheckBoxTityl, form->ctDBCheckBoxRazdel1, form->ctDBCheckBoxRazdel3, form->ctDBCheckBoxRazdel4})
+            b->setChecked(false);
+        form->ctDBCheckBoxRazdel2->setChecked(true);
+        state.ResumeTiming();
+        form->cmdGetReport->trigger();
+        state.PauseTiming();
+        state.counters["rows"] = form->FixedAssetTable() ? form->FixedAssetTable()->RecordCount() : 0;
+        delete form.data();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Isql_AssetPaymentsAndCards(benchmark::State& state)
+{
+    TWorld& w = World();
+    if (!w.Error.isEmpty()) {
+        state.SkipWithError(w.Error.toUtf8().constData());
+        return;
+    }
+    const auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
+    const QString db = w.Host->Config()->DBName;
+    // The payments of the entity by asset and date, and the cards with their history up to the end.
+    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n"
+                                          "SELECT IDANL3DT_, DOCDATE_, DESCR_, SUM_ FROM %1 WHERE IDURL_ = %2 AND IDACCDT_ = %3 "
+                                          "AND DOCDATE_ <= '2025-12-31' ORDER BY IDANL3DT_, DOCDATE_;\n"
+                                          "SELECT C.IDNOM_, H.DOCDATE0_, H.DOCDATE1_, H.DOCDATE5_, H.SUMNUOS_ FROM %4 C JOIN %5 H ON H.CONNECT_ = C.ID_ "
+                                          "WHERE C.IDURL_ = %2 AND H.DOCDATE_ <= '2025-12-31' ORDER BY H.CONNECT_, H.DOCDATE_, H.DOCTIME_, H.ID_;\n"
+                                          "OUTPUT;\nQUIT;\n")
+                               .arg(table("ЖУРНАЛ.ПРОВОДКИ"))
+                               .arg(w.AssetEntity)
+                               .arg(AccountIdByCode(QStringLiteral("У07.02")))
+                               .arg(table("РЕГИСТР.ОС"), table("РЕГИСТР.ОС_ОБОРОТЫ"));
+    w.Host->CloseDatabase();
+    for (auto _ : state) {
+        const QString error = RunIsql(db, script);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+    }
+    w.Host->OpenDatabase();
+}
+
 BENCHMARK(BM_IncomeBookSectionOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Hledger_QuarterTotals)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainPass_ByQuarterAndDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IncomeBookSectionTwo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Isql_AssetPaymentsAndCards)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bIncomeBook
 
@@ -233,5 +382,6 @@ int main(int argc, char** argv)
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& r) {
         r.PrintRatio("BM_IncomeBookSectionOne", "BM_Hledger_QuarterTotals", "hledger balance -Q over the exported journal");
         r.PrintRatio("BM_IncomeBookSectionOne", "BM_PlainPass_ByQuarterAndDocument", "a plain pass summing by quarter and document in memory");
+        r.PrintRatio("BM_IncomeBookSectionTwo", "BM_Isql_AssetPaymentsAndCards", "isql-fb reading the same payments and card states");
     });
 }
