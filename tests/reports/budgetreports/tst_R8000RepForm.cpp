@@ -426,6 +426,15 @@ TYPED_TEST(R8000RepForm, EachPeriodListsItsLastQuarterWithTheTotalsOfEveryQuarte
         EXPECT_EQ(totals, c.Totals) << c.Caption;
         EXPECT_EQ(form->Report->ReportText1, QString::fromUtf8(c.Caption));
     }
+    // Cash-out orders described by their basis.
+    tReports::CloseReportWindows();
+    TR8000RepForm* form = this->OpenBook(QDate(2025, 3, 31), false);
+    ASSERT_NE(form, nullptr);
+    form->ctDBCheckBoxIsRKOOSN->setChecked(true);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(Rows(*form->ReportTable, {QStringLiteral("_DOCNUM_"), QStringLiteral("_DOCDESCR_")}).filter(QStringLiteral("4|")),
+              QStringList{QStringLiteral("4|Выдача из кассы: Возврат аванса (Сторно)")});
+    form->ctDBCheckBoxIsRKOOSN->setChecked(false);
 }
 
 // The period steps by quarters; the section IV box is offered for periods from 2013 and the columns
