@@ -72,7 +72,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR7001RepForm", "TR7002RepForm", "TR7003RepForm"})
+        for (const char* form : {"TR7001RepForm", "TR7002RepForm", "TR7003RepForm", "TR8000RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
