@@ -146,6 +146,15 @@ TVNODataForm::TVNODataForm(QObject* ownerAggregate, const QString& caption, int 
         FormPartKey = Report->property("FormKind").toString();
         DataRows = new TDnDataSet(this, kFormData, -1, true, false);
         if (DataRows->IsReady) {
+            // Every new row belongs to the journal row and the part the window shows, however it is
+            // added: by "Добавить строку" or by the grid itself (a row appended below the last one).
+            auto defaults = std::move(DataRows->ctClientDataSet1->AfterInsert);
+            DataRows->ctClientDataSet1->AfterInsert = [this, defaults = std::move(defaults)](cds::ClientDataSet& set) {
+                if (defaults)
+                    defaults(set);
+                DataRows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(qint64(JournalRowId)));
+                DataRows->SetFieldValue(QStringLiteral("_FORMID_"), cds::Value(FormPartKey));
+            };
             DataRows->AddFieldCondition(QStringLiteral("_CONNECT_"), cds::Value(qint64(JournalRowId)));
             DataRows->AddFieldCondition(QStringLiteral("_FORMID_"), cds::Value(FormPartKey));
             DataRows->Open();
@@ -182,8 +191,6 @@ void TVNODataForm::cmdAddElementExecute()
 {
     if (!DataRows || !DataRows->Insert())
         return;
-    DataRows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(qint64(JournalRowId)));
-    DataRows->SetFieldValue(QStringLiteral("_FORMID_"), cds::Value(FormPartKey));
     ctDBGrid->SyncFromDataSet();
 }
 

@@ -111,8 +111,21 @@ TYPED_TEST(VNODataForm, RowsAreAddedCopiedDeletedAndCleared)
     EXPECT_EQ(this->StoredCount(), 2);
     const QStringList rows = this->Db->Rows(QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"), {"CONNECT", "FORMID", "SUMMDT"});
     EXPECT_EQ(rows.filter(QStringLiteral("CONNECT=300 FORMID=125_2 SUMMDT=12.5")).size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+    // A row put into the window's rows by another road than "Добавить строку" (the grid's own
+    // insertion) belongs to the same journal row and part.
+    ASSERT_TRUE(data->DataRows->Insert());
+    data->DataRows->SetFieldValue(QStringLiteral("_SUMMDT_"), cds::Value(7.0));
+    data->DataRows->Post();
+    ASSERT_TRUE(data->cmdWriteExecute());
+    EXPECT_EQ(this->StoredCount(), 3) << this->Db->Rows(QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"), {"CONNECT", "FORMID", "SUMMDT"})
+                                             .join(QLatin1Char('\n')).toStdString();
     data->cmdDelete->trigger();
     data->ApplicationEvents1Idle(); // as the window's idle pass does
+    data->cmdWrite->trigger();
+    EXPECT_EQ(this->StoredCount(), 2);
+    data->DataRows->ctClientDataSet1->First();
+    data->cmdDelete->trigger();
+    data->ApplicationEvents1Idle();
     data->cmdWrite->trigger();
     EXPECT_EQ(this->StoredCount(), 1);
     // "Нет" keeps the rows, "Да" clears the table.
