@@ -115,6 +115,18 @@ ENUMS = {
         ('18', 'Доходы будущих периодов'), ('19', 'Убытки прошлых лет'), ('20', 'Прибыли и убытки')]),
     'ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ': ('Комментарии', []),
 }
+# Enumerations added later: catalogued after the data dictionary's books, so that the ids of the
+# books shipped before them stay as they were.
+ENUMS_ADDED = {
+    # The attributes of a filled reporting form that the budget-report files carry in their headers
+    # ("ПРП=", "КВФ=", "ТПО="): the code of the chosen element is written. The kinds of financial
+    # support come with the three codes the readers and writers of those files know.
+    'ПЕРЕЧИСЛЕНИЕ.ВНО_ПРП': ('ПРП регламентной отчетности', []),
+    'ПЕРЕЧИСЛЕНИЕ.ВНО_КВФ': ('КВФ регламентной отчетности', [
+        ('БЮДЖЕТ', 'Бюджетная деятельность'), ('ВНЕБЮДЖЕТ', 'Внебюджетная деятельность'),
+        ('ВРЕМ', 'Средства во временном распоряжении')]),
+    'ПЕРЕЧИСЛЕНИЕ.ВНО_ТПО': ('ТПО регламентной отчетности', []),
+}
 
 # ---- the catalogue of reference books ------------------------------------------------------
 catalogue = []
@@ -140,6 +152,10 @@ for k in ('СТРУКТУРА.БД', 'СТРУКТУРА.ТАБЛИЦЫ', 'СТ�
     catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': DESCR_OF[k], 'KIND_': k,
                       'SKIND_': '', 'OWNER_': cat_id['СТРУКТУРА.БД'] if k != 'СТРУКТУРА.БД' else 0,
                       'ELEMENT_': '1', 'LVL_': '1', 'LEVEL_': '1' if k == 'СТРУКТУРА.БД' else '0'})
+for k, (name, values) in ENUMS_ADDED.items():
+    cat_id[k] = len(catalogue) + 1
+    catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': name, 'KIND_': k,
+                      'SKIND_': 'СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ', 'ELEMENT_': '1', 'LVL_': '1'})
 # Books kept as a hierarchy of groups.
 for k in ('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', 'СПРАВОЧНИК.КОНТРАГЕНТЫ', 'СПРАВОЧНИК.НОМЕНКЛАТУРА', 'СПРАВОЧНИК.МАТЕРИАЛЫ',
           'СПРАВОЧНИК.ОС', 'СПРАВОЧНИК.СОТРУДНИКИ', 'СПРАВОЧНИК.ДОГОВОРЫ', 'СПРАВОЧНИК.ОПЕРАЦИИ'):
@@ -151,7 +167,7 @@ catalogue[cat_id['СПРАВОЧНИК.ПЛАН_СЧЕТОВ'] - 1]['PRESENT_'] 
 write_table('СПРАВОЧНИК.СПРАВОЧНИКИ', catalogue)
 
 enum_rows = []
-for k, (name, values) in ENUMS.items():
+for k, (name, values) in list(ENUMS.items()) + list(ENUMS_ADDED.items()):
     for code, descr in values:
         enum_rows.append({'ID_': len(enum_rows) + 1, 'CONNECT_': cat_id[k], 'CODE_': code, 'DESCR_': descr,
                           'KIND_': k, 'SKIND_': k, 'ELEMENT_': '1', 'LVL_': '1'})

@@ -111,7 +111,9 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЫ"),
                             QStringLiteral("СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ"),
                             QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"),
-                            QStringLiteral("СПРАВОЧНИК.ППП")};
+                            QStringLiteral("СПРАВОЧНИК.ППП"),
+                            // The enumerations of the journal row's ПРП, КВФ and ТПО.
+                            QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
     const QString chart = Dir.path() + QStringLiteral("/chart.csv");
     Failure = tTotalsFixture::OpenWithChart(*Host, chart, kChart);
     if (!Failure.isEmpty())
@@ -136,6 +138,32 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                                                                         {"_KIND_", S(key)},
                                                                         {"_ELEMENT_", S("1")},
                                                                         {"_DEL_", S("0")}});
+    const std::tuple<int, const char*, const char*> enums[] = {{KindPrp, "ПЕРЕЧИСЛЕНИЕ.ВНО_ПРП", "ПРП регламентной отчетности"},
+                                                               {KindKvf, "ПЕРЕЧИСЛЕНИЕ.ВНО_КВФ", "КВФ регламентной отчетности"},
+                                                               {KindTpo, "ПЕРЕЧИСЛЕНИЕ.ВНО_ТПО", "ТПО регламентной отчетности"}};
+    for (const auto& [id, key, descr] : enums)
+        ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{"_ID_", cds::Value(id)},
+                                                                        {"_CODE_", cds::Value(QString::number(id))},
+                                                                        {"_DESCR_", S(descr)},
+                                                                        {"_KIND_", S(key)},
+                                                                        {"_SKIND_", S("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")},
+                                                                        {"_ELEMENT_", S("1")},
+                                                                        {"_DEL_", S("0")}});
+    const std::tuple<int, int, const char*, const char*, const char*> elements[] = {
+        {Prp01, KindPrp, "ПЕРЕЧИСЛЕНИЕ.ВНО_ПРП", "01", "Первый признак"},
+        {Prp02, KindPrp, "ПЕРЕЧИСЛЕНИЕ.ВНО_ПРП", "02", "Второй признак"},
+        {KvfBudget, KindKvf, "ПЕРЕЧИСЛЕНИЕ.ВНО_КВФ", "БЮДЖЕТ", "Бюджетная деятельность"},
+        {KvfOutside, KindKvf, "ПЕРЕЧИСЛЕНИЕ.ВНО_КВФ", "ВНЕБЮДЖЕТ", "Внебюджетная деятельность"},
+        {Tpo01, KindTpo, "ПЕРЕЧИСЛЕНИЕ.ВНО_ТПО", "1", "Получатель средств"}};
+    for (const auto& [id, owner, key, code, descr] : elements)
+        ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{"_ID_", cds::Value(id)},
+                                                                         {"_CONNECT_", cds::Value(owner)},
+                                                                         {"_CODE_", S(code)},
+                                                                         {"_DESCR_", S(descr)},
+                                                                         {"_KIND_", S(key)},
+                                                                         {"_SKIND_", S(key)},
+                                                                         {"_ELEMENT_", S("1")},
+                                                                         {"_DEL_", S("0")}});
     const std::tuple<int, const char*, const char*, const char*> kbk[] = {
         {Kbk501, "07020000000000000211", "Оплата труда", "1"}, {Kbk502, "07090000000000000221", "Связь", "0"},
         {Kbk503, "07090000000000000000", "Класс 2", "2"}, {Kbk504, "07090000000000000510", "Источники", "3"}};

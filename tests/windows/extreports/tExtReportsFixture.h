@@ -7,6 +7,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
+#include "platform/firebird/uFbClient.h"
 #include "reports/workbook/uTableEditorForm.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/extreports/uCustomVNOReportForm.h"
@@ -21,8 +22,63 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 
 namespace tVNO {
+
+// The rows of a table whose integer column `key` equals `value`, read by the independent tools:
+// isql-fb from the Firebird database (its attachment let go by the caller), python3-dbfread from the
+// dBASE folder. The given columns joined by "|" per row, as the tool prints them; a failure of a
+// tool comes back as its message.
+inline QStringList ReadBackByTools(TVNODb& db, const QString& tableKey, const QString& key, int value,
+                                   const QStringList& columns)
+{
+    TDnDataSet probe(nullptr, tableKey);
+    const QString table = probe.PhysicalTableName();
+    QStringList rows;
+    if (db.Kind == QLatin1String("INTERBASE")) {
+        QProcess isql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
+        isql.setProcessEnvironment(env);
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                               QStringLiteral("-user"), QStringLiteral("DNUSER01"),
+                                               db.Dir.path() + QStringLiteral("/v.fdb")});
+        if (!isql.waitForStarted(10000))
+            return {QStringLiteral("isql-fb is missing")};
+        isql.write(QStringLiteral("SET HEADING OFF;\nSELECT 'R|' || %1 FROM %2 WHERE %3 = %4;\nQUIT;\n")
+                       .arg(columns.join(QStringLiteral(" || '|' || ")), table, key)
+                       .arg(value)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(60000);
+        const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
+        if (!err.isEmpty())
+            return {err};
+        for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("R|")))
+                rows << line.trimmed().mid(2);
+        return rows;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    p.setProcessEnvironment(env);
+    const QString script = QStringLiteral(
+        "import sys, dbfread\n"
+        "for r in dbfread.DBF(sys.argv[1], encoding='cp866'):\n"
+        "    if int(r[sys.argv[2]] or 0) == int(sys.argv[3]):\n"
+        "        print('|'.join(str(r[c] or 0) for c in sys.argv[4:]))\n");
+    QString file = db.Dir.path() + QStringLiteral("/dbf/") + table + QStringLiteral(".DBF");
+    if (!QFile::exists(file))
+        file = db.Dir.path() + QStringLiteral("/dbf/") + table.toLower() + QStringLiteral(".dbf");
+    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            QStringList{QStringLiteral("-c"), script, file, key, QString::number(value)} + columns);
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        return {QString::fromUtf8(p.readAllStandardError())};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 template <class TSuite>
 class JournalFormForm : public TSuite

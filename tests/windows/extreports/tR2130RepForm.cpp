@@ -7,6 +7,7 @@
 
 #include "shell/dialogs/uDnButton.h"
 #include "windows/extreports/uR2130RepForm.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QAction>
@@ -175,6 +176,76 @@ TYPED_TEST(R2130RepForm, HandFilledFormsChooseTheirPart)
             EXPECT_TRUE(parts.value(1).endsWith(QLatin1Char('*'))) << parts.join(QLatin1Char('|')).toStdString();
         delete form;
     }
+}
+
+TYPED_TEST(R2130RepForm, BudgetAttributesAreStoredWithTheRow)
+{
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    // Each list offers its own enumeration after the empty line; a choice is written as the element's id.
+    auto choose = [form](const char* frame, const char* text) {
+        auto* f = form->template findChild<TEnumChoiceFrame*>(QString::fromLatin1(frame));
+        const int i = f ? f->ctDBComboBox->findText(QString::fromUtf8(text)) : -1;
+        if (i < 0)
+            return false;
+        f->ctDBComboBox->setCurrentIndex(i);
+        emit f->ctDBComboBox->activated(i);
+        return true;
+    };
+    EXPECT_EQ(form->ctEnumChoiceFrameKvf->ctDBComboBox->count(), 3);
+    ASSERT_TRUE(choose("ctEnumChoiceFramePrp", "Второй признак"));
+    ASSERT_TRUE(choose("ctEnumChoiceFrameKvf", "Внебюджетная деятельность"));
+    ASSERT_TRUE(choose("ctEnumChoiceFrameTPO", "Получатель средств"));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(this->Action(form, "cmdCustomElementWrite")->isEnabled());
+    this->Action(form, "cmdWrit")->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    // The stored row, read afresh.
+    EXPECT_EQ(this->Stored(100, "IDPRP"), QStringLiteral("IDPRP=%1").arg(Prp02));
+    EXPECT_EQ(this->Stored(100, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
+    EXPECT_EQ(this->Stored(100, "IDTPO"), QStringLiteral("IDTPO=%1").arg(Tpo01));
+    delete form;
+    // The same row as the independent tools read it (the embedded database let go meanwhile).
+    const bool embedded = this->Db->Kind == QLatin1String("INTERBASE");
+    if (embedded)
+        this->Db->Host->CloseDatabase();
+    QStringList stored = ReadBackByTools(*this->Db, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), QStringLiteral("ID_"), 100,
+                                         {QStringLiteral("IDPRP_"), QStringLiteral("IDKVF_"), QStringLiteral("IDTPO_")});
+    if (embedded)
+        this->Db->Host->OpenDatabase();
+    for (QString& row : stored) {
+        QStringList ids = row.split(QLatin1Char('|'));
+        for (QString& id : ids)
+            id = QString::number(qint64(id.trimmed().toDouble()));
+        row = ids.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(stored, QStringList{QStringLiteral("%1|%2|%3").arg(Prp02).arg(KvfOutside).arg(Tpo01)});
+
+    // Opened again, the window shows them; clearing one stores 0 and keeps the others.
+    form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ctEnumChoiceFramePrp->ctDBComboBox->currentText(), QStringLiteral("Второй признак"));
+    EXPECT_EQ(form->ctEnumChoiceFrameKvf->ctDBComboBox->currentText(), QStringLiteral("Внебюджетная деятельность"));
+    EXPECT_EQ(form->ctEnumChoiceFrameTPO->ctDBComboBox->currentText(), QStringLiteral("Получатель средств"));
+    ASSERT_TRUE(choose("ctEnumChoiceFramePrp", ""));
+    EXPECT_TRUE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->Stored(100, "IDPRP"), QStringLiteral("IDPRP=0"));
+    EXPECT_EQ(this->Stored(100, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
+    delete form;
+
+    // Outside budget accounting ПРП and КВФ are not shown, and a write keeps what they hold.
+    this->SetBudget(false);
+    form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->ctPanelPrp->isHidden());
+    EXPECT_TRUE(form->ctPanelKvf->isHidden());
+    EXPECT_FALSE(form->ctPanelTPO->isHidden());
+    EXPECT_EQ(form->ctEnumChoiceFrameTPO->ctDBComboBox->currentText(), QStringLiteral("Получатель средств"));
+    ASSERT_TRUE(choose("ctEnumChoiceFrameTPO", ""));
+    EXPECT_TRUE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->Stored(100, "IDTPO"), QStringLiteral("IDTPO=0"));
+    EXPECT_EQ(this->Stored(100, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
 }
 
 TEST(VNOReportWindowRules, FactoryActivityAndSources)

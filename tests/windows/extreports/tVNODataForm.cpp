@@ -4,12 +4,10 @@
 
 #include "tExtReportsFixture.h"
 
-#include "platform/firebird/uFbClient.h"
 #include "reports/vno/uVNOSettlementFill.h"
 #include "reports/workbook/uTemplateLayout.h"
 #include "windows/extreports/uVNODataForm.h"
 
-#include <QProcess>
 
 using namespace tVNO;
 
@@ -242,66 +240,21 @@ TYPED_TEST(VNODataForm, RowsTypedForForm169PrintItsCreditorAndDebtorSheets)
 
 namespace {
 
-// The stored data rows of a journal row, read by the independent tools: isql-fb from the Firebird
-// database, python3-dbfread from the dBASE folder. "КОСГУ|account|correspondent|cash Dt|cash Ct|
-// non-cash Dt|non-cash Ct" per row, sorted.
+// The stored data rows of a journal row, read by the independent tools (ReadBackByTools):
+// "КОСГУ|account|correspondent|cash Dt|cash Ct|non-cash Dt|non-cash Ct" per row, sorted.
 QStringList ReadBackRows(TVNODb& db, int connect)
 {
-    TDnDataSet probe(nullptr, QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"));
-    const QString table = probe.PhysicalTableName();
-    QStringList rows;
-    auto money = [](const QString& t) { return QString::number(t.trimmed().toDouble(), 'f', 2); };
-    if (db.Kind == QLatin1String("INTERBASE")) {
-        QProcess isql;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
-        isql.setProcessEnvironment(env);
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                               QStringLiteral("-user"), QStringLiteral("DNUSER01"),
-                                               db.Dir.path() + QStringLiteral("/v.fdb")});
-        if (!isql.waitForStarted(10000))
-            return {QStringLiteral("isql-fb is missing")};
-        isql.write(QStringLiteral("SET HEADING OFF;\nSELECT 'R|' || IDKOSGU_ || '|' || IDACCBS_ || '|' || IDACCKS_ || '|' || "
-                                  "SUMMDT_ || '|' || SUMMCT_ || '|' || SUMNMDT_ || '|' || SUMNMCT_ FROM %1 WHERE CONNECT_ = %2;\n"
-                                  "QUIT;\n")
-                       .arg(table)
-                       .arg(connect)
-                       .toUtf8());
-        isql.closeWriteChannel();
-        isql.waitForFinished(60000);
-        const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
-        if (!err.isEmpty())
-            return {err};
-        for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
-            if (line.trimmed().startsWith(QLatin1String("R|"))) {
-                QStringList v = line.trimmed().mid(2).split(QLatin1Char('|'));
-                for (int i = 3; i < v.size(); ++i)
-                    v[i] = money(v[i]);
-                rows << v.join(QLatin1Char('|'));
-            }
-    } else {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-        p.setProcessEnvironment(env);
-        const QString script = QStringLiteral(
-            "import sys, dbfread\n"
-            "for r in dbfread.DBF(sys.argv[1], encoding='cp866'):\n"
-            "    if int(r['CONNECT_'] or 0) == int(sys.argv[2]):\n"
-            "        print('|'.join(str(r[c] or 0) for c in ('IDKOSGU_','IDACCBS_','IDACCKS_','SUMMDT_','SUMMCT_','SUMNMDT_','SUMNMCT_')))\n");
-        QString file = db.Dir.path() + QStringLiteral("/dbf/") + table + QStringLiteral(".DBF");
-        if (!QFile::exists(file))
-            file = db.Dir.path() + QStringLiteral("/dbf/") + table.toLower() + QStringLiteral(".dbf");
-        p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {QStringLiteral("-c"), script, file, QString::number(connect)});
-        p.waitForFinished(60000);
-        if (p.exitCode() != 0)
-            return {QString::fromUtf8(p.readAllStandardError())};
-        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            QStringList v = line.split(QLatin1Char('|'));
-            for (int i = 0; i < v.size(); ++i)
-                v[i] = i < 3 ? QString::number(qint64(v[i].toDouble())) : money(v[i]);
-            rows << v.join(QLatin1Char('|'));
-        }
+    const QStringList columns = {QStringLiteral("IDKOSGU_"), QStringLiteral("IDACCBS_"), QStringLiteral("IDACCKS_"),
+                                 QStringLiteral("SUMMDT_"),  QStringLiteral("SUMMCT_"),  QStringLiteral("SUMNMDT_"),
+                                 QStringLiteral("SUMNMCT_")};
+    QStringList rows = ReadBackByTools(db, QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"), QStringLiteral("CONNECT_"), connect, columns);
+    for (QString& row : rows) {
+        QStringList v = row.split(QLatin1Char('|'));
+        if (v.size() != columns.size())
+            continue;   // a tool's complaint, shown as it stands
+        for (int i = 0; i < v.size(); ++i)
+            v[i] = i < 3 ? QString::number(qint64(v[i].toDouble())) : QString::number(v[i].toDouble(), 'f', 2);
+        row = v.join(QLatin1Char('|'));
     }
     rows.sort();
     return rows;
