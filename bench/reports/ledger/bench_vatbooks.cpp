@@ -121,12 +121,7 @@ struct TBookWorld
 
 TBookWorld& World()
 {
-    static TBookWorld* world = [] {
-        auto* w = new TBookWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TBookWorld>();
 }
 
 // The form's run over the quarter: the book table and the built sheet, its window closed after.
