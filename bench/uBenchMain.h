@@ -24,6 +24,18 @@ inline void ReleaseBeforeTheApplicationEnds(std::function<void()> release)
     BenchReleases().push_back(std::move(release));
 }
 
+// The world of a benchmark program, made on first use.
+template <typename TWorld>
+TWorld& BenchWorld()
+{
+    static TWorld* world = [] {
+        auto* w = new TWorld;
+        ReleaseBeforeTheApplicationEnds([w] { delete w; });
+        return w;
+    }();
+    return *world;
+}
+
 // `prepare` runs once the application exists, before the first benchmark.
 template <class TApplication>
 int RunBenchmarksIn(int argc, char** argv, const std::function<void(const TRatioReporter&)>& ratios,

@@ -9,8 +9,7 @@
 // of one INSERT per row followed by COMMIT.
 
 #include "bench/uBenchIsql.h"
-#include "bench/uBenchMain.h"
-#include "tDocumentsHost.h"
+#include "bench/uBenchWorld.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -27,37 +26,23 @@
 
 namespace bInterchange {
 
-int EnvOr(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
-
-int TreasuryDocs() { return EnvOr("DN_BENCH_TREASURY_DOCS", 50000); }
-int ExchangeBlocks() { return EnvOr("DN_BENCH_EXCHANGE_BLOCKS", 100000); }
+int TreasuryDocs() { return BenchSize("DN_BENCH_TREASURY_DOCS", 50000); }
+int ExchangeBlocks() { return BenchSize("DN_BENCH_EXCHANGE_BLOCKS", 100000); }
 constexpr int kLinesPerDoc = 3;
 
 const QString kPayments = QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ");
 const QString kEstimate = QStringLiteral("ДИ_ФР_СМЕТА");
 
-struct TWorld
+struct TWorld : TBenchHostWorld
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    QString Error;
     QString TreasuryFile, ExchangeFile;
     QString TreasuryScript, ExchangeScript;
     int Ppp = 0, Fkr = 0, Kcsr = 0, Kvr = 0, Ekr = 0, Recipient = 0;
 
     TWorld()
     {
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"),
-                                                                Dir.filePath(QStringLiteral("interchange.fdb")));
-        Host->SetSuppressMessages(true);
-        if (!Host->Open(true)) {
-            Error = Host->Error;
+        if (!OpenHost(QStringLiteral("interchange.fdb")))
             return;
-        }
         auto code = [this](const char* book, const char* code, const char* name) {
             return Host->AddRow(QString::fromUtf8(book), {{QStringLiteral("CODE_"), QString::fromUtf8(code)},
                                                            {QStringLiteral("DESCR_"), QString::fromUtf8(name)},
@@ -173,12 +158,7 @@ struct TWorld
 
 TWorld& World()
 {
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TWorld>();
 }
 
 int CountRows(const char* table, int document)
@@ -192,10 +172,8 @@ int CountRows(const char* table, int document)
 void RunLoad(benchmark::State& state, const QString& file, const QString& kind, const char* rowsTable, int expected)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
+    if (BenchWorldFailed(state, w.Error))
         return;
-    }
     int rows = 0;
     for (auto _ : state) {
         Interchange::TLoadDocument loader;
@@ -215,10 +193,8 @@ void RunLoad(benchmark::State& state, const QString& file, const QString& kind, 
 void RunInsert(benchmark::State& state, const QString& script)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
+    if (BenchWorldFailed(state, w.Error))
         return;
-    }
     const QString db = w.Host->Config()->DBName;
     for (auto _ : state) {
         state.PauseTiming();

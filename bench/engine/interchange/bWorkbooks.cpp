@@ -6,8 +6,7 @@
 //   appropriations document held in memory (the institution search off, every account known).
 // Both workbooks are written once by python3-xlwt before the first benchmark.
 
-#include "bench/uBenchMain.h"
-#include "tDocumentsHost.h"
+#include "bench/uBenchWorld.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
@@ -25,8 +24,7 @@ namespace bWorkbooks {
 
 int Rows()
 {
-    const int n = qEnvironmentVariableIntValue("DN_BENCH_WORKBOOK_ROWS");
-    return n > 0 ? n : 20000;
+    return BenchSize("DN_BENCH_WORKBOOK_ROWS", 20000);
 }
 
 QString Python()
@@ -34,21 +32,13 @@ QString Python()
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
-struct TWorld
+struct TWorld : TBenchHostWorld
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    QString Error;
 
     TWorld()
     {
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"),
-                                                                Dir.filePath(QStringLiteral("workbooks.fdb")));
-        Host->SetSuppressMessages(true);
-        if (!Host->Open(true)) {
-            Error = Host->Error;
+        if (!OpenHost(QStringLiteral("workbooks.fdb")))
             return;
-        }
         auto add = [this](const char* book, const QVariantMap& values) { return Host->AddRow(QString::fromUtf8(book), values); };
         const int school = add("СПРАВОЧНИК.КОНТРАГЕНТЫ", {{"CODE_", "Б01"}, {"DESCR_", "Школа № 5"}, {"ELEMENT_", "1"}});
         add("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", {{"OWNER_", school}, {"CODE_", "001"}, {"STHET_", "03245000012"},
@@ -71,22 +61,15 @@ struct TWorld
 
 TWorld& World()
 {
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TWorld>();
 }
 
 // One load into a document held in memory per iteration; the rows it got as a counter.
 void RunLoad(benchmark::State& state, const char* file, const QString& kind, int expected)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
+    if (BenchWorldFailed(state, w.Error))
         return;
-    }
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -113,10 +96,8 @@ void RunLoad(benchmark::State& state, const char* file, const QString& kind, int
 void RunXlrd(benchmark::State& state, const char* file)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
+    if (BenchWorldFailed(state, w.Error))
         return;
-    }
     static const QString script = QStringLiteral(
         "import sys, xlrd\n"
         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"

@@ -8,29 +8,20 @@
 //   against hledger's monthly balances (balance -M) of the same accounts and accounting kind over the
 //   exported journal of the same entries.
 
-#include "bench/uBenchIsql.h"
-#include "bench/uBenchMain.h"
-#include "tDocumentsHost.h"
+#include "bench/reports/budgetreports/bBudgetBench.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
-#include "engine/accounting/export/uLedgerJournalExport.h"
-#include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/budgetreports/uR7001RepForm.h"
 #include "reports/budgetreports/uR7002RepForm.h"
 #include "reports/budgetreports/uTaxClassification.h"
-#include "reports/fill/uReportsRegistration.h"
-#include "reports/workbook/uDNReportCustom.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "windows/references/uRefChoiceFrame.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -41,8 +32,7 @@ namespace bBudgetReports {
 
 int Entries()
 {
-    const int n = qEnvironmentVariableIntValue("DN_BENCH_TAX_ENTRIES");
-    return n > 0 ? n : 100000;
+    return BenchSize("DN_BENCH_TAX_ENTRIES", 100000);
 }
 
 // A cash entry as the plain loop reads it: the correspondent account, its kind of other income
@@ -54,11 +44,8 @@ struct TCashRow
     double Sum = 0;
 };
 
-struct TWorld
+struct TWorld : TBenchHostWorld
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    QString Error;
     int Entity = 0;
     std::vector<TCashRow> Cash;
     QList<int> CashAccounts;
@@ -67,12 +54,8 @@ struct TWorld
 
     TWorld()
     {
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("tax.fdb")));
-        Host->SetSuppressMessages(true);
-        if (!Host->Open(true)) {
-            Error = Host->Error;
+        if (!OpenHost(QStringLiteral("tax.fdb")))
             return;
-        }
         Entity = Host->AddLegalEntity(QStringLiteral("НР-"), QString());
         const int kag = Host->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Покупатель")}});
         const int dog = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Договор")}, {QStringLiteral("OWNER_"), kag}});
@@ -142,25 +125,13 @@ struct TWorld
             return list;
         };
         Table = CashReceiptTable(CashAccounts, ids, [kind](const QString& k) { return k == QStringLiteral("ДИР_ОТ_ВЫБЫТИЯ_ОС") ? kind : 0; });
-        TLedgerJournalExport exporter;
-        Journal = Dir.filePath(QStringLiteral("entries.journal"));
-        if (!exporter.WriteFile(Journal))
-            Error = exporter.Error;
-        RegisterReports();
-        RegisterBudgetReports();
-        // No sheet: the runs end with the report table.
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
+        FinishBudgetBenchWorld(*this, Journal);
     }
 };
 
 TWorld& World()
 {
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TWorld>();
 }
 
 // Times "Отчет" of the tax-register form of a menu command over the year; the rows of its report
@@ -169,31 +140,14 @@ template <typename TForm>
 void RunForm(benchmark::State& state, int command)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        RunTaxRegisterByNumber(nullptr, command, QStringLiteral("Регистр"));
-        QPointer<TForm> form;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TForm*>(widget))
-                form = f;
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
-        form->ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
-        form->ctRefChoiceFrameURL->TakeFoundElement(w.Entity);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters["rows"] = form->ReportTable->RecordCount();
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunOpenedBenchForm<TForm>(
+        state, w.Error, [command] { RunTaxRegisterByNumber(nullptr, command, QStringLiteral("Регистр")); }, "rows",
+        [&w](TForm& form) {
+            form.ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+            form.ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
+            form.ctRefChoiceFrameURL->TakeFoundElement(w.Entity);
+        },
+        BenchReportRows<TForm>);
 }
 
 void BM_CashReceiptRegister(benchmark::State& state)
@@ -204,32 +158,20 @@ void BM_CashReceiptRegister(benchmark::State& state)
 void BM_Isql_CashReceiptEntries(benchmark::State& state)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
+    if (BenchWorldFailed(state, w.Error))
         return;
-    }
     const QString table = TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")).PhysicalTableName();
     QStringList cash;
     for (int id : w.CashAccounts)
         cash << QString::number(id);
-    const QString db = w.Host->Config()->DBName;
     // The same period, entity and accounts, the statement prepared by isql-fb once and run.
-    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n"
-                                          "SELECT ID_, CONNECT_, DOCDATE_, DOCNUM_, IDACCCT_, IDANL1CT_, IDANL2CT_, SUM_, SUMCUR_, DESCR_, IDCODE_ "
-                                          "FROM %1 WHERE DOCDATE_ >= '2025-01-01' AND DOCDATE_ <= '2025-12-31' AND IDURL_ = %2 "
-                                          "AND (IDACCDT_ IN (%3));\nOUTPUT;\nQUIT;\n")
-                               .arg(table)
-                               .arg(w.Entity)
-                               .arg(cash.join(QLatin1Char(',')));
-    w.Host->CloseDatabase();
-    for (auto _ : state) {
-        const QString error = RunIsql(db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-    }
-    w.Host->OpenDatabase();
+    RunIsqlOver(state, *w.Host, w.Error,
+                QStringLiteral("SELECT ID_, CONNECT_, DOCDATE_, DOCNUM_, IDACCCT_, IDANL1CT_, IDANL2CT_, SUM_, SUMCUR_, DESCR_, IDCODE_ "
+                               "FROM %1 WHERE DOCDATE_ >= '2025-01-01' AND DOCDATE_ <= '2025-12-31' AND IDURL_ = %2 "
+                               "AND (IDACCDT_ IN (%3));")
+                    .arg(table)
+                    .arg(w.Entity)
+                    .arg(cash.join(QLatin1Char(','))));
 }
 
 void BM_PlainLoop_CashClassification(benchmark::State& state)
@@ -254,23 +196,11 @@ void BM_EmployeeInsurance(benchmark::State& state)
 void BM_Hledger_MonthlyBalances(benchmark::State& state)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        QProcess hledger;
-        hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), w.Journal, QStringLiteral("balance"), QStringLiteral("-M"),
-                                                  QStringLiteral("-b"), QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2026-01-01"),
-                                                  QStringLiteral("tag:kind=НУ"), QStringLiteral("Н20"), QStringLiteral("Н23"), QStringLiteral("Н25"),
-                                                  QStringLiteral("Н26"), QStringLiteral("Н44"), QStringLiteral("Н70"), QStringLiteral("Н97")});
-        if (!hledger.waitForStarted(10000)) {
-            state.SkipWithError("hledger is missing");
-            return;
-        }
-        hledger.waitForFinished(600000);
-        benchmark::DoNotOptimize(hledger.readAllStandardOutput().size());
-    }
+    RunHledgerOver(state, w.Error,
+                   {QStringLiteral("-f"), w.Journal, QStringLiteral("balance"), QStringLiteral("-M"), QStringLiteral("-b"),
+                    QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2026-01-01"), QStringLiteral("tag:kind=НУ"),
+                    QStringLiteral("Н20"), QStringLiteral("Н23"), QStringLiteral("Н25"), QStringLiteral("Н26"), QStringLiteral("Н44"),
+                    QStringLiteral("Н70"), QStringLiteral("Н97")});
 }
 
 BENCHMARK(BM_CashReceiptRegister)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -10,41 +10,26 @@
 //   of its own, section II alone), against isql-fb reading the same payments and card states with
 //   prepared statements.
 
-#include "bench/uBenchIsql.h"
-#include "bench/uBenchMain.h"
-#include "tDocumentsHost.h"
+#include "bench/reports/budgetreports/bBudgetBench.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
-#include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
-#include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/budgetreports/uR8000RepForm.h"
-#include "reports/fill/uReportsRegistration.h"
-#include "reports/workbook/uDNReportCustom.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "windows/references/uRefChoiceFrame.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace bIncomeBook {
-
-int Count(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
 struct TPlainEntry
 {
@@ -52,11 +37,8 @@ struct TPlainEntry
     double Income = 0, Expenses = 0;
 };
 
-struct TWorld
+struct TWorld : TBenchHostWorld
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    QString Error;
     int Entity = 0, AssetEntity = 0;
     std::vector<TPlainEntry> Plain;
     QString Journal;
@@ -65,12 +47,8 @@ struct TWorld
 
     TWorld()
     {
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("usn.fdb")));
-        Host->SetSuppressMessages(true);
-        if (!Host->Open(true)) {
-            Error = Host->Error;
+        if (!OpenHost(QStringLiteral("usn.fdb")))
             return;
-        }
         Entity = Host->AddLegalEntity(QStringLiteral("УСН-"), QString());
         {
             TDnDataSet e(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
@@ -107,7 +85,7 @@ struct TWorld
         const QString entries = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCNUM_, IDACCDT_, IDACCCT_, SUM_, COL_, ISPOST_, DESCR_, "
                                                "IDGRID_, IDDOCPRNT_) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '1', ?, 0, 0)")
                                     .arg(TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")).PhysicalTableName());
-        const int docs = Count("DN_BENCH_USN_DOCUMENTS", 20000), n = Count("DN_BENCH_USN_ENTRIES", 50000);
+        const int docs = BenchSize("DN_BENCH_USN_DOCUMENTS", 20000), n = BenchSize("DN_BENCH_USN_ENTRIES", 50000);
         // Every other document a cash receipt order, whose content is read from its header.
         const QString headers = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDACCKS_, IDANL1KS_) VALUES (?, ?, ?, ?)")
                                     .arg(TDnDataSet(nullptr, QStringLiteral("ДОКУМЕНТ.ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).PhysicalTableName());
@@ -139,14 +117,7 @@ struct TWorld
         MakeAssets(storage, paid, received);
         if (!Error.isEmpty())
             return;
-        TLedgerJournalExport exporter;
-        Journal = Dir.filePath(QStringLiteral("entries.journal"));
-        if (!exporter.WriteFile(Journal))
-            Error = exporter.Error;
-        RegisterReports();
-        RegisterBudgetReports();
-        // No sheet: the runs end with the report table.
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
+        FinishBudgetBenchWorld(*this, Journal);
     }
 };
 
@@ -181,7 +152,7 @@ void TWorld::MakeAssets(TDnStorage* storage, int paid, int received)
     const QString entries = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCNUM_, IDACCDT_, IDACCCT_, IDANL1DT_, IDANL3DT_, SUM_, COL_, "
                                            "ISPOST_, DESCR_, IDGRID_, IDDOCPRNT_) VALUES (?, 0, ?, ?, '1', ?, ?, ?, ?, ?, 0, '1', ?, 0, 0)")
                                 .arg(table("ЖУРНАЛ.ПРОВОДКИ"));
-    const int n = Count("DN_BENCH_USN_ASSETS", 2000);
+    const int n = BenchSize("DN_BENCH_USN_ASSETS", 2000);
     const int firstAsset = 9000000, firstEntry = 9100000;
     for (int a = 0; a < n; ++a) {
         const int asset = firstAsset + a;
@@ -224,65 +195,43 @@ void TWorld::MakeAssets(TDnStorage* storage, int paid, int received)
 
 TWorld& World()
 {
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TWorld>();
+}
+
+// "Отчет" of the book's form over the year for the entity; what `count` reads of the finished form
+// as the counter.
+void RunBook(benchmark::State& state, int entity, const std::function<void(TR8000RepForm&)>& sections,
+             const std::function<double(TR8000RepForm&)>& count)
+{
+    RunOpenedBenchForm<TR8000RepForm>(
+        state, World().Error, [] { RunReportByNumber(nullptr, 1416, 0, false); }, "rows",
+        [entity, &sections](TR8000RepForm& form) {
+            form.ctRefChoiceFrameURL->TakeFoundElement(entity);
+            form.ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
+            form.PeriodEndEdited();
+            sections(form);
+        },
+        count);
 }
 
 void BM_IncomeBookSectionOne(benchmark::State& state)
 {
-    TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        RunReportByNumber(nullptr, 1416, 0, false);
-        QPointer<TR8000RepForm> form;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TR8000RepForm*>(widget))
-                form = f;
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        form->ctRefChoiceFrameURL->TakeFoundElement(w.Entity);
-        form->ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
-        form->PeriodEndEdited();
-        form->DBCheckBox1->setChecked(true);
-        form->ctDBCheckBoxRazdel1->setChecked(true);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters["rows"] = form->ReportTable->RecordCount();
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunBook(
+        state, World().Entity,
+        [](TR8000RepForm& form) {
+            form.DBCheckBox1->setChecked(true);
+            form.ctDBCheckBoxRazdel1->setChecked(true);
+        },
+        BenchReportRows<TR8000RepForm>);
 }
 
 void BM_Hledger_QuarterTotals(benchmark::State& state)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        QProcess hledger;
-        hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), w.Journal, QStringLiteral("balance"), QStringLiteral("-Q"),
-                                                  QStringLiteral("-b"), QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2026-01-01"),
-                                                  QStringLiteral("У01"), QStringLiteral("У02")});
-        if (!hledger.waitForStarted(10000)) {
-            state.SkipWithError("hledger is missing");
-            return;
-        }
-        hledger.waitForFinished(600000);
-        benchmark::DoNotOptimize(hledger.readAllStandardOutput().size());
-    }
+    RunHledgerOver(state, w.Error,
+                   {QStringLiteral("-f"), w.Journal, QStringLiteral("balance"), QStringLiteral("-Q"), QStringLiteral("-b"),
+                    QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2026-01-01"), QStringLiteral("У01"),
+                    QStringLiteral("У02")});
 }
 
 void BM_PlainPass_ByQuarterAndDocument(benchmark::State& state)
@@ -307,66 +256,32 @@ void BM_PlainPass_ByQuarterAndDocument(benchmark::State& state)
 // Section II alone over the assets' legal entity.
 void BM_IncomeBookSectionTwo(benchmark::State& state)
 {
-    TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        RunReportByNumber(nullptr, 1416, 0, false);
-        QPointer<TR8000RepForm> form;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TR8000RepForm*>(widget))
-                form = f;
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        form->ctRefChoiceFrameURL->TakeFoundElement(w.AssetEntity);
-        form->ctDBEditEDate->setText(QStringLiteral("31.12.2025"));
-        form->PeriodEndEdited();
-        for (QCheckBox* b : {form->ctDBCheckBoxTityl, form->ctDBCheckBoxRazdel1, form->ctDBCheckBoxRazdel3, form->ctDBCheckBoxRazdel4})
-            b->setChecked(false);
-        form->ctDBCheckBoxRazdel2->setChecked(true);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters["rows"] = form->FixedAssetTable() ? form->FixedAssetTable()->RecordCount() : 0;
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunBook(
+        state, World().AssetEntity,
+        [](TR8000RepForm& form) {
+            for (QCheckBox* b : {form.ctDBCheckBoxTityl, form.ctDBCheckBoxRazdel1, form.ctDBCheckBoxRazdel3, form.ctDBCheckBoxRazdel4})
+                b->setChecked(false);
+            form.ctDBCheckBoxRazdel2->setChecked(true);
+        },
+        [](TR8000RepForm& form) { return form.FixedAssetTable() ? double(form.FixedAssetTable()->RecordCount()) : 0.0; });
 }
 
 void BM_Isql_AssetPaymentsAndCards(benchmark::State& state)
 {
     TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
+    if (BenchWorldFailed(state, w.Error))
         return;
-    }
     const auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
-    const QString db = w.Host->Config()->DBName;
     // The payments of the entity by asset and date, and the cards with their history up to the end.
-    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n"
-                                          "SELECT IDANL3DT_, DOCDATE_, DESCR_, SUM_ FROM %1 WHERE IDURL_ = %2 AND IDACCDT_ = %3 "
-                                          "AND DOCDATE_ <= '2025-12-31' ORDER BY IDANL3DT_, DOCDATE_;\n"
-                                          "SELECT C.IDNOM_, H.DOCDATE0_, H.DOCDATE1_, H.DOCDATE5_, H.SUMNUOS_ FROM %4 C JOIN %5 H ON H.CONNECT_ = C.ID_ "
-                                          "WHERE C.IDURL_ = %2 AND H.DOCDATE_ <= '2025-12-31' ORDER BY H.CONNECT_, H.DOCDATE_, H.DOCTIME_, H.ID_;\n"
-                                          "OUTPUT;\nQUIT;\n")
-                               .arg(table("ЖУРНАЛ.ПРОВОДКИ"))
-                               .arg(w.AssetEntity)
-                               .arg(AccountIdByCode(QStringLiteral("У07.02")))
-                               .arg(table("РЕГИСТР.ОС"), table("РЕГИСТР.ОС_ОБОРОТЫ"));
-    w.Host->CloseDatabase();
-    for (auto _ : state) {
-        const QString error = RunIsql(db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-    }
-    w.Host->OpenDatabase();
+    RunIsqlOver(state, *w.Host, w.Error,
+                QStringLiteral("SELECT IDANL3DT_, DOCDATE_, DESCR_, SUM_ FROM %1 WHERE IDURL_ = %2 AND IDACCDT_ = %3 "
+                               "AND DOCDATE_ <= '2025-12-31' ORDER BY IDANL3DT_, DOCDATE_;\n"
+                               "SELECT C.IDNOM_, H.DOCDATE0_, H.DOCDATE1_, H.DOCDATE5_, H.SUMNUOS_ FROM %4 C JOIN %5 H ON H.CONNECT_ = C.ID_ "
+                               "WHERE C.IDURL_ = %2 AND H.DOCDATE_ <= '2025-12-31' ORDER BY H.CONNECT_, H.DOCDATE_, H.DOCTIME_, H.ID_;")
+                    .arg(table("ЖУРНАЛ.ПРОВОДКИ"))
+                    .arg(w.AssetEntity)
+                    .arg(AccountIdByCode(QStringLiteral("У07.02")))
+                    .arg(table("РЕГИСТР.ОС"), table("РЕГИСТР.ОС_ОБОРОТЫ")));
 }
 
 BENCHMARK(BM_IncomeBookSectionOne)->Unit(benchmark::kMillisecond)->Iterations(1);

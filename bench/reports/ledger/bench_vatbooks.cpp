@@ -75,13 +75,7 @@ struct TBookWorld
             journal->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
             journal->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QString::number(d + 1)));
             journal->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
-            journal->SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
-            journal->SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
-            journal->Post();
-            const int id = int(journal->GetFieldValue(QStringLiteral("_ID_")).toInt());
-            headers->Insert();
-            headers->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
-            headers->Post();
+            const int id = PostAppendedDocument(*journal, *headers);
             for (int npp = 1; npp <= 2; ++npp) {
                 const bool first = npp == 1;
                 rows->Insert();
@@ -121,12 +115,7 @@ struct TBookWorld
 
 TBookWorld& World()
 {
-    static TBookWorld* world = [] {
-        auto* w = new TBookWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
+    return BenchWorld<TBookWorld>();
 }
 
 // The form's run over the quarter: the book table and the built sheet, its window closed after.

@@ -40,8 +40,7 @@ namespace bAssetStatements {
 
 int Cards()
 {
-    const int n = qEnvironmentVariableIntValue("DN_BENCH_ASSET_CARDS");
-    return n > 0 ? n : 10000;
+    return BenchSize("DN_BENCH_ASSET_CARDS", 10000);
 }
 
 constexpr int kRecordsPerCard = 12;
@@ -56,23 +55,16 @@ struct TRecord
     int Department;
 };
 
-struct TWorld
+struct TWorld : TBenchHostWorld
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    QString Error;
     std::vector<TRecord> Records;   // by card, date and id
     std::vector<int> CardAccounts;  // by card - 1
     int Entity = 0;
 
     TWorld()
     {
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("assets.fdb")));
-        Host->SetSuppressMessages(true);
-        if (!Host->Open(true)) {
-            Error = Host->Error;
+        if (!OpenHost(QStringLiteral("assets.fdb")))
             return;
-        }
         Entity = Host->AddLegalEntity(QStringLiteral("ОС-"), QString());
         const int account = AccountIdByCode(QStringLiteral(" 01.01")), depreciation = AccountIdByCode(QStringLiteral(" 02.01"));
         QList<QVariantMap> assets;

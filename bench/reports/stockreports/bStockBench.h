@@ -1,11 +1,8 @@
 #pragma once
-// What the stock and fixed-asset report benchmarks share: their world made once and released before
-// the application ends, a report form opened by its menu command, and isql-fb timed over the world's
-// database.
+// What the stock and fixed-asset report benchmarks share besides the report-form runs: a form opened
+// by its menu command of the reports, and the end of a world's making.
 
-#include "bench/uBenchIsql.h"
-#include "bench/uBenchMain.h"
-#include "tDocumentsHost.h"
+#include "bench/uBenchReportForm.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
@@ -14,56 +11,18 @@
 #include "reports/workbook/uDNReportCustom.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 #include <benchmark/benchmark.h>
 
-// The world of a benchmark program, made on first use.
-template <typename TWorld>
-TWorld& BenchWorld()
-{
-    static TWorld* world = [] {
-        auto* w = new TWorld;
-        ReleaseBeforeTheApplicationEnds([w] { delete w; });
-        return w;
-    }();
-    return *world;
-}
-
 // The form a menu command opens; null when none.
 template <typename TForm>
 TForm* OpenBenchForm(int command)
 {
     RunReportByNumber(nullptr, command, 0, false);
-    TForm* form = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TForm*>(w))
-            form = f;
-    return form;
-}
-
-// Times isql-fb running the query over the host's database (closed meanwhile), its output thrown away.
-inline void RunIsqlOver(benchmark::State& state, tDocumentsHost::TDocumentsHost& host, const QString& worldError, const QString& query)
-{
-    if (!worldError.isEmpty()) {
-        state.SkipWithError(worldError.toUtf8().constData());
-        return;
-    }
-    const QString db = host.Config()->DBName;
-    host.CloseDatabase();
-    const QString script = QStringLiteral("SET HEADING OFF;\nOUTPUT /dev/null;\n") + query + QStringLiteral("\nOUTPUT;\nQUIT;\n");
-    for (auto _ : state) {
-        const QString error = RunIsql(db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-    }
-    host.OpenDatabase();
+    return FindBenchForm<TForm>();
 }
 
 // The end of a world's making: what is left written, the report forms registered, and no sheet built
@@ -83,23 +42,6 @@ inline void FinishStockBenchWorld()
 template <typename TForm>
 void RunBenchForm(benchmark::State& state, const QString& worldError, int command, const char* counter, const std::function<void(TForm&)>& prepare)
 {
-    if (!worldError.isEmpty()) {
-        state.SkipWithError(worldError.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QPointer<TForm> form = OpenBenchForm<TForm>(command);
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        prepare(*form);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters[counter] = form->ReportTable->RecordCount();
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunOpenedBenchForm<TForm>(
+        state, worldError, [command] { RunReportByNumber(nullptr, command, 0, false); }, counter, prepare, BenchReportRows<TForm>);
 }

@@ -58,8 +58,7 @@ namespace bStockReports {
 
 int Cards()
 {
-    const int n = qEnvironmentVariableIntValue("DN_BENCH_STOCK_CARDS");
-    return n > 0 ? n : 20000;
+    return BenchSize("DN_BENCH_STOCK_CARDS", 20000);
 }
 
 constexpr int kMovesPerCard = 10;
@@ -90,22 +89,15 @@ struct TMove
     double DebCol, CredCol, Sum;
 };
 
-struct TWorld
+struct TWorld : TBenchHostWorld
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    QString Error;
     std::vector<TMove> Moves;
     int Entity = 0;
 
     TWorld()
     {
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("stock.fdb")));
-        Host->SetSuppressMessages(true);
-        if (!Host->Open(true)) {
-            Error = Host->Error;
+        if (!OpenHost(QStringLiteral("stock.fdb")))
             return;
-        }
         Entity = Host->AddLegalEntity(QStringLiteral("СК-"), QString());
         QList<QVariantMap> items;
         for (int i = 0; i < 1000; ++i)

@@ -52,12 +52,7 @@ struct TFolders
 
 TFolders& Folders()
 {
-    static TFolders* folders = [] {
-        auto* f = new TFolders;
-        ReleaseBeforeTheApplicationEnds([f] { delete f; });
-        return f;
-    }();
-    return *folders;
+    return BenchWorld<TFolders>();
 }
 
 // A computed form: its heading, three algorithms and 5,000 detail rows of one variable.

@@ -62,13 +62,7 @@ std::unique_ptr<TInvoiceDb> InvoiceMonth(benchmark::State& state, const QString&
         journal->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(net18 + net20));
         journal->SetFieldValue(QStringLiteral("_DOCNDS_"), cds::Value(net18 * 0.18 + net20 * 0.2));
         journal->SetFieldValue(QStringLiteral("_ISNDS_"), cds::Value(QStringLiteral("1")));
-        journal->SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
-        journal->SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
-        journal->Post();
-        const int id = int(journal->GetFieldValue(QStringLiteral("_ID_")).toInt());
-        headers->Insert();
-        headers->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
-        headers->Post();
+        const int id = PostAppendedDocument(*journal, *headers);
         int npp = 0;
         for (const auto& [rate, net] : {std::pair{18.0, net18}, std::pair{20.0, net20}}) {
             rows->Insert();

@@ -47,3 +47,17 @@ inline std::unique_ptr<TDnDataSet> OpenForAppending(const QString& key)
     set->Open();
     return set;
 }
+
+// Ends a document appended to the journal: its record marked posted and not deleted and sent to the
+// set, then its empty header linked to it; the document's id.
+inline int PostAppendedDocument(TDnDataSet& journal, TDnDataSet& header)
+{
+    journal.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+    journal.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
+    journal.Post();
+    const int id = int(journal.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    header.Insert();
+    header.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+    header.Post();
+    return id;
+}

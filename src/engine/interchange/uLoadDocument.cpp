@@ -110,25 +110,9 @@ int TCodeBook::Find(const QString& code) const
 
 int TCodeBook::Add(const QString& code, const QString& name)
 {
-    if (!FNew) {
-        FNew = std::make_unique<TDnDataSet>(nullptr, TableKey);
-        FNew->AddCondition(QStringLiteral("ID_ = 0"), true);
-        if (!FNew->IsReady || !FNew->Open()) {
-            FNew.reset();
-            return 0;
-        }
-    }
-    FNew->Insert();
-    FNew->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code.trimmed()));
-    FNew->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(name.trimmed()));
-    FNew->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-    if (!FNew->Post())
-        return 0;
-    const int id = RefIdOf(FNew->GetFieldValue(QStringLiteral("_ID_")));
-    if (id > 0) {
+    const int id = AddRecord({{QStringLiteral("_CODE_"), cds::Value(code.trimmed())}, {QStringLiteral("_DESCR_"), cds::Value(name.trimmed())}});
+    if (id > 0)
         FIds.insert(code.trimmed(), id);
-        ++FAddedCount;
-    }
     return id;
 }
 

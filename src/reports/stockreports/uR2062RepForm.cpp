@@ -2,6 +2,7 @@
 
 #include "reports/stockreports/uAssetCards.h"
 #include "reports/stockreports/uAssetLevelControls.h"
+#include "reports/stockreports/uAssetRowKeys.h"
 #include "reports/stockreports/uStockFormControls.h"
 #include "reports/stockreports/uStockRegisterRun.h"
 
@@ -16,6 +17,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -326,20 +328,11 @@ bool TR2062RepForm::CardPassesFilters(const TRun& run, const TAssetCardState& s,
 TAssetCardKeys TR2062RepForm::CardKeys(const TRun& run, const TAssetBooks& books, const TAssetCard& card,
                                        const TAssetCardState& s) const
 {
-    TAssetCardKeys k;
-    k.Account = run.Sheet.OffBalance     ? books.OffBalanceAccountOf(card.Asset)
-                : run.Sheet.Depreciation ? books.DepreciationAccountOf(card.Asset)
-                                         : card.Account;
-    k.Kbk = s.Kbk;
-    const TAssetBooks::TAsset* asset = books.Asset(card.Asset);
-    k.Okof = asset ? asset->Okof : 0;
-    if (k.Okof == 0)
-        k.Okof = -1;
-    else if (run.OkofByGroup)
-        k.Okof = books.RootOkofGroup(k.Okof);
-    k.Department = s.Department;
-    k.Person = s.Person;
-    k.Asset = card.Asset;
+    TAssetCardKeys k = AssetCardKeys(books, card, s, run.OkofByGroup);
+    if (run.Sheet.OffBalance)
+        k.Account = books.OffBalanceAccountOf(card.Asset);
+    else if (run.Sheet.Depreciation)
+        k.Account = books.DepreciationAccountOf(card.Asset);
     return k;
 }
 
@@ -399,27 +392,7 @@ void TR2062RepForm::WriteRows(const TAssetSheetRows& rows, const TAssetBooks& bo
     for (const TAssetSheetRow& r : rows.Rows()) {
         t.Insert();
         set("_NPP_", cds::Value(++npp));
-        const auto& [account, kbk, okof, department, person, asset] = r.Key;
-        set("_IDACC_", cds::Value(account));
-        set("_IDKBK_", cds::Value(kbk));
-        set("_IDOKOF_", cds::Value(okof));
-        set("_IDSCLAD_", cds::Value(department));
-        set("_IDMOL_", cds::Value(person));
-        set("_IDNOM_", cds::Value(asset));
-        if (account != 0)
-            w.Text("_CODEACC_", books.AccountCode(account));
-        if (kbk != 0)
-            w.Text("_CODEKBK_", books.KbkCode(kbk));
-        if (okof != 0)
-            w.Text("_CODEOKOF_", books.OkofCode(okof));
-        if (department != 0)
-            w.Text("_CODESCLAD_", books.DepartmentName(department));
-        if (person != 0)
-            w.Text("_CODEMOL_", books.PersonName(person));
-        if (const TAssetBooks::TAsset* a = asset != 0 ? books.Asset(asset) : nullptr) {
-            w.Text("_CODENOM_", a->Descr);
-            w.Text("_INVNOM_", a->Code.isEmpty() ? QStringLiteral("нет") : a->Code);
-        }
+        WriteAssetRowKey(w, books, r.Key, AssetUnknownText(), QStringLiteral("нет"));
         set("_BSALDOK_", cds::Value(r.BCol));
         set("_BSALDOS_", cds::Value(r.BSum));
         set("_ESALDOK_", cds::Value(r.ECol));

@@ -2,6 +2,7 @@
 
 #include "reports/stockreports/uAssetCards.h"
 #include "reports/stockreports/uAssetDepreciationRows.h"
+#include "reports/stockreports/uAssetRowKeys.h"
 #include "reports/stockreports/uStockFormControls.h"
 #include "reports/stockreports/uStockRegisterRun.h"
 
@@ -180,15 +181,8 @@ bool TR2063RepForm::Compute(const TRun& run)
         const TAssetCardState s = card.StateAt(run.End);
         if (!CardPassesFilters(run, s))
             continue;
-        TAssetCardKeys keys;
-        keys.Account = card.Account;
-        keys.Kbk = s.Kbk;
+        const TAssetCardKeys keys = AssetCardKeys(books, card, s, run.Levels.OkofByGroup);
         const TAssetBooks::TAsset* asset = books.Asset(card.Asset);
-        keys.Okof = asset ? asset->Okof : 0;
-        keys.Okof = keys.Okof == 0 ? -1 : run.Levels.OkofByGroup ? books.RootOkofGroup(keys.Okof) : keys.Okof;
-        keys.Department = s.Department;
-        keys.Person = s.Person;
-        keys.Asset = card.Asset;
         TAssetDepreciationCard d;
         d.Opening = card.StateAt(run.Begin.addDays(-1)).Depreciation;
         d.Closing = s.Depreciation;
@@ -216,26 +210,7 @@ bool TR2063RepForm::Compute(const TRun& run)
     auto set = [&w](const char* key, const cds::Value& value) { w.Set(key, value); };
     for (const TAssetDepreciationRow& r : rows.Rows()) {
         t.Insert();
-        const auto& [account, kbk, okof, department, person, item] = r.Key;
-        set("_IDACC_", cds::Value(account));
-        set("_IDKBK_", cds::Value(kbk));
-        set("_IDOKOF_", cds::Value(okof));
-        set("_IDSCLAD_", cds::Value(department));
-        set("_IDMOL_", cds::Value(person));
-        set("_IDNOM_", cds::Value(item));
-        if (account != 0)
-            w.Text("_CODEACC_", books.AccountCode(account, QString()));
-        if (kbk != 0)
-            w.Text("_CODEKBK_", books.KbkCode(kbk, QString()));
-        if (okof != 0)
-            w.Text("_CODEOKOF_", books.OkofCode(okof));
-        if (department != 0)
-            w.Text("_CODESCLAD_", books.DepartmentName(department, QString()));
-        if (person != 0)
-            w.Text("_CODEMOL_", books.PersonName(person, QString()));
-        if (const TAssetBooks::TAsset* a = item != 0 ? books.Asset(item) : nullptr) {
-            w.Text("_CODENOM_", a->Descr);
-            w.Text("_INVNOM_", a->Code);
+        if (const TAssetBooks::TAsset* a = WriteAssetRowKey(w, books, r.Key, QString(), QString())) {
             set("_IDAMGROUP_", cds::Value(a->DepreciationGroup));
             set("_SROKPI_", cds::Value(r.UsefulLife));
             if (r.Stocked.isValid())

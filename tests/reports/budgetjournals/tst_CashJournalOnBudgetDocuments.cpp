@@ -19,6 +19,7 @@
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/tJournalBalances.h"
 #include "reports/fill/tBookXls.h"
+#include "reports/fill/tOpenedForm.h"
 #include "reports/fill/uCashJournals.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uReportsRegistration.h"
@@ -299,11 +300,7 @@ protected:
     template <typename TForm>
     TForm* Open(int command)
     {
-        RunReportByNumber(nullptr, command, 0, false);
-        TForm* form = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TForm*>(w))
-                form = f;
+        TForm* form = OpenedForm<TForm>([command] { RunReportByNumber(nullptr, command, 0, false); });
         if (!form)
             return nullptr;
         form->ctRefChoiceFrameURL->TakeFoundElement(Entity);

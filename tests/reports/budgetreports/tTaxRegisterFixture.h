@@ -10,6 +10,7 @@
 #include "tPrintFixture.h"
 #include "tReportRows.h"
 #include "tStockSheets.h"
+#include "reports/fill/tOpenedForm.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
@@ -123,11 +124,7 @@ public:
     template <typename TForm>
     TForm* Open(int command, const QString& begin = QStringLiteral("01.02.2025"), const QString& end = QStringLiteral("28.02.2025"))
     {
-        RunTaxRegisterByNumber(nullptr, command, QStringLiteral("Регистр ") + QString::number(command));
-        TForm* form = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TForm*>(w))
-                form = f;
+        TForm* form = OpenedForm<TForm>([command] { RunTaxRegisterByNumber(nullptr, command, QStringLiteral("Регистр ") + QString::number(command)); });
         if (!form)
             return nullptr;
         form->ctDBEditBDate->setText(begin);
