@@ -24,9 +24,12 @@
 
 #include "core/util/uTextUtils.h"
 #include "engine/interchange/uLoadDocument.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 using namespace BankExport;
