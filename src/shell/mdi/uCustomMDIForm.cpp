@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace uCustomMDIForm {
@@ -233,8 +234,16 @@ void TCustomMDIForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     ConnectToArea();
-    if (FIdleTimer && !FIdleTimer->isActive())
+    if (FIdleTimer && !FIdleTimer->isActive()) {
         FIdleTimer->start();
+        // What the idle step sets (pages shown by the document's state, commands and buttons
+        // enabled) is set as the window opens, not a tick later: a page the step then hid was
+        // shown to the user, and a click on it was lost.
+        QTimer::singleShot(0, this, [this] {
+            if (IsActiveWindow())
+                ApplicationEvents1Idle();
+        });
+    }
 }
 
 void TCustomMDIForm::ConnectToArea()

@@ -2,6 +2,10 @@
 """Independent check of a bank or Treasury export file against the layouts of its format.
 
 Usage: check_bank_export.py <format> <Windows|DOS> <file>
+       check_bank_export.py --stdin
+The second form checks one file per line read, "<format>\t<Windows|DOS>\t<file>", and answers each
+with the number of lines it found wrong, then those lines (0: the file passes); the tests start it
+once and check every file they write through it.
 format: clientbank, sberbank, plain, pp200501, pp200508, pp200512, pp200601, pp200707,
         zs200512, zs200707, txpp120101, txpp120701, txpp130701, txza090101, txza090925,
         txza100701, txza120101, txzr090101, txzr090810, txzr100701, txzr110101, txzr120101,
@@ -16,6 +20,7 @@ The layouts are held here as data; nothing is shared with the program that wrote
 import re
 import subprocess
 import sys
+import traceback
 
 # The client-bank exchange file: the header keys in order, then per document the keys in order;
 # a key in parentheses may be missing, a group in brackets is one of its shapes.
@@ -730,13 +735,13 @@ def check_treasury_2008(text, fmt):
             fail("PP totals %s, the documents %.2f" % (pp[3], total / 100))
 
 
-def main():
-    fmt, code_page, path = sys.argv[1:4]
+def check(fmt, code_page, path):
+    """What is wrong with the file, line by line; empty when it passes."""
+    errors.clear()
     raw = open(path, "rb").read()
     text = decode_with_iconv(path, ENCODINGS[code_page])
     if text is None:
-        print("iconv cannot read the file as " + ENCODINGS[code_page])
-        return 1
+        return ["iconv cannot read the file as " + ENCODINGS[code_page]]
     word = KNOWN_WORD.get(fmt, "Оплата")
     if word not in text:
         fail("the word %s is not found in %s" % (word, ENCODINGS[code_page]))
@@ -756,9 +761,39 @@ def main():
         check_treasury_2008(text, fmt)
     else:
         check_treasury(text, fmt)
-    for error in errors:
+    return list(errors)
+
+
+def check_each_line_read():
+    """The files named on standard input, each answered as soon as it is checked."""
+    sys.stdin.reconfigure(encoding="utf-8")
+    sys.stdout.reconfigure(encoding="utf-8")
+    for request in sys.stdin:
+        request = request.rstrip("\r\n")
+        if not request:
+            continue
+        try:
+            fmt, code_page, path = request.split("\t")
+            found = check(fmt, code_page, path)
+        except Exception:
+            # what stops the check of one file (a file cut short, an unknown format) fails that file
+            found = traceback.format_exc().splitlines()
+        lines = [line for error in found for line in str(error).splitlines() or [""]]
+        sys.stdout.write("%d\n" % len(lines))
+        for line in lines:
+            sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--stdin"]:
+        return check_each_line_read()
+    fmt, code_page, path = sys.argv[1:4]
+    found = check(fmt, code_page, path)
+    for error in found:
         print(error)
-    return 1 if errors else 0
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

@@ -210,7 +210,7 @@ TEST_P(BankExportGolden, FileEqualsGoldenAndPassesTheChecker)
     }
     EXPECT_EQ(written, GoldenBytes(golden, codePage)) << golden.toStdString();
 
-    EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), codePage, fileName), QString());
+    EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(c.Slug), codePage, fileName));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BankExportGolden,
@@ -508,6 +508,9 @@ TEST(BankExportChecker, RefusesBrokenTreasuryFiles)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(StrToWin1251(QString(text).replace(text.indexOf(from), from.size(), QString::fromUtf8(row.To))));
         out.close();
-        EXPECT_FALSE(ExportCheck::Run(slug, CodePageWindows, name).isEmpty()) << row.Slug << " " << row.To;
+        // refused by the checker's rules, not for want of a checker
+        const QString refusal = ExportCheck::Run(slug, CodePageWindows, name);
+        EXPECT_FALSE(refusal.isEmpty()) << row.Slug << " " << row.To;
+        EXPECT_FALSE(refusal.contains(QStringLiteral("the checker did not"))) << refusal.toStdString();
     }
 }

@@ -134,7 +134,7 @@ using BankExportDbf = BankExportDb<true>;
                 EXPECT_EQ(r.Counted, 2);                                                                               \
                 EXPECT_EQ(r.Written, 2);                                                                               \
                 EXPECT_DOUBLE_EQ(r.Total, 1734.56);                                                                    \
-                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(f.Slug), page, r.FileName), QString()) << f.Slug;                  \
+                EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(f.Slug), page, r.FileName)) << f.Slug;             \
                 const QString text = Decoded(r.FileName, page);                                                        \
                 EXPECT_TRUE(text.contains(QStringLiteral("7712345678"))) << text.toStdString();                        \
                 EXPECT_TRUE(text.contains(QStringLiteral("40702810363000001234")));                                    \
@@ -202,7 +202,7 @@ using BankExportDbf = BankExportDb<true>;
             EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Выгрузка завершена!\nОбработано 2 документов"));       \
             EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Экспорт данных"));                                  \
         }                                                                                                              \
-        EXPECT_EQ(ExportCheck::Run(QStringLiteral("sberbank"), CodePageDos, Out.filePath(QStringLiteral("CLIENT.EDO"))), QString()); \
+        EXPECT_TRUE(ExportCheck::Passes(QStringLiteral("sberbank"), CodePageDos, Out.filePath(QStringLiteral("CLIENT.EDO"))));       \
         EXPECT_EQ(form->ctEditPath->text(), Out.path() + u'/');                                                        \
         {                                                                                                              \
             TScriptedMessageBoxes answers({IDNO});                                                                     \
@@ -421,7 +421,7 @@ protected:
         EXPECT_EQ(r.Written, written) << slug;
         EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();
         EXPECT_EQ(QFileInfo(r.FileName).fileName(), QString::fromLatin1(file));
-        EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(slug), page, r.FileName), QString()) << slug;
+        EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(slug), page, r.FileName)) << slug;
         return Decoded(r.FileName, page);
     }
 
@@ -524,7 +524,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                 ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
                 EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
                 EXPECT_EQ(QFileInfo(r.FileName).fileName(), QString::fromLatin1(c.File));                              \
-                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(c.Slug), page, r.FileName)) << c.Slug;             \
                 const QString text = Decoded(r.FileName, page);                                                        \
                 EXPECT_TRUE(text.contains(QStringLiteral("|03245|"))) << text.toStdString();                           \
                 EXPECT_TRUE(text.contains(QStringLiteral("|3600|6905010000|Управление Федерального казначейства")));  \
@@ -558,7 +558,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                 EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                              \
                 /* a local budget: the month as a letter from "D" */                                                    \
                 EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.PPE"));                           \
-                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(c.Slug), page, r.FileName)) << c.Slug;             \
                 const QStringList lines = Decoded(r.FileName, page).split(QStringLiteral("\r\n"));                    \
                 ASSERT_EQ(lines.size(), 8) << c.Slug;                                                                  \
                 EXPECT_EQ(lines[0], QStringLiteral("FK|") + QString::fromLatin1(c.Slug).toUpper() + QStringLiteral("||||")); \
@@ -598,7 +598,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
                 ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                      \
                 EXPECT_EQ(r.Written, 1) << c.Slug;                                                                     \
                 EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.ZAE"));                           \
-                EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), page, r.FileName), QString()) << c.Slug;       \
+                EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(c.Slug), page, r.FileName)) << c.Slug;             \
                 const QString text = Decoded(r.FileName, page);                                                        \
                 EXPECT_TRUE(text.contains(QStringLiteral("|4|07.02.2007|"))) << text.toStdString();                    \
                 EXPECT_TRUE(text.contains(QString::fromUtf8(c.Note))) << text.toStdString();                           \
@@ -769,7 +769,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
             EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u'\n').toStdString();                                \
             for (const char* name : {"03245102.SK2", "03245103.SK2"}) {                                                \
                 const QString file = this->Out.filePath(QString::fromLatin1(name));                                    \
-                EXPECT_EQ(ExportCheck::Run(QStringLiteral("txsk"), page, file), QString()) << name;                    \
+                EXPECT_TRUE(ExportCheck::Passes(QStringLiteral("txsk"), page, file)) << name;                          \
                 const QString text = Decoded(file, page);                                                              \
                 EXPECT_TRUE(text.startsWith(QStringLiteral("FK|2008.11||||\r\nFROM|||03245|"))) << text.toStdString(); \
                 EXPECT_TRUE(text.contains(QStringLiteral("|федеральный бюджет|01||3|||№ 7,Поставка продуктов|20.01.2007|" \
@@ -804,7 +804,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
             r = run.Execute(s);                                                                                        \
             ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
             EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245102.IU2"));                               \
-            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txiu_t"), page, r.FileName), QString());                         \
+            EXPECT_TRUE(ExportCheck::Passes(QStringLiteral("txiu_t"), page, r.FileName));                              \
             EXPECT_TRUE(Decoded(r.FileName, page).contains(QStringLiteral("|20.01.2007|ГК-7||0373100000107000007|||1200.00|" \
                                                                           "21.02.2007||||,по соглашению сторон||")))   \
                 << Decoded(r.FileName, page).toStdString();                                                            \
@@ -878,7 +878,7 @@ using TreasuryExportDbf = TreasuryExportDb<true>;
             }                                                                                                          \
         }                                                                                                              \
         const QString file = this->Out.filePath(QStringLiteral("03245102.ZRE"));                                       \
-        EXPECT_EQ(ExportCheck::Run(QStringLiteral("txzr150101"), CodePageWindows, file), QString());                   \
+        EXPECT_TRUE(ExportCheck::Passes(QStringLiteral("txzr150101"), CodePageWindows, file));                         \
         EXPECT_TRUE(Decoded(file, CodePageWindows).startsWith(QStringLiteral("FK|TXZR150101|")));                      \
         delete form;                                                                                                   \
     }                                                                                                                  \

@@ -187,7 +187,7 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
             const TRunResult r = this->Export(own, c.Format, c.Page, false);                                           \
             ASSERT_EQ(r.Outcome, TRunResult::Done) << c.Slug << " " << r.Error.toStdString();                          \
             EXPECT_EQ(r.Written, 1) << c.Slug;                                                                         \
-            EXPECT_EQ(ExportCheck::Run(QString::fromLatin1(c.Slug), c.Page, r.FileName), QString()) << c.Slug;          \
+            EXPECT_TRUE(ExportCheck::Passes(QString::fromLatin1(c.Slug), c.Page, r.FileName)) << c.Slug;               \
             const QString text = ExportCheck::Decoded(r.FileName, c.Page);                                                    \
             EXPECT_TRUE(text.contains(QStringLiteral("Оплата по счету № 15 за канцтовары"))) << text.toStdString();    \
             EXPECT_TRUE(text.contains(QStringLiteral("1500.50"))) << text.toStdString();                               \
@@ -219,7 +219,7 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         const TRunResult r = this->Export(own, FormatTreasury200601, CodePageWindows, true);                            \
         ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                               \
         EXPECT_EQ(r.Written, 1);                                                                                       \
-        EXPECT_EQ(ExportCheck::Run(QStringLiteral("pp200601"), CodePageWindows, r.FileName), QString());                \
+        EXPECT_TRUE(ExportCheck::Passes(QStringLiteral("pp200601"), CodePageWindows, r.FileName));                     \
         const QString text = ExportCheck::Decoded(r.FileName, CodePageWindows);                                               \
         /* the classification parts of the code typed, each put into its book for the loader */                      \
         const QStringList lines = text.split(QStringLiteral("\r\n"));                                                  \
@@ -301,7 +301,7 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
             const TRunResult r = this->Export(own, FormatTreasury200707, page, true, KindCashRequest);                 \
             ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
             EXPECT_EQ(r.Written, 1);                                                                                   \
-            EXPECT_EQ(ExportCheck::Run(QStringLiteral("zs200707"), page, r.FileName), QString());                      \
+            EXPECT_TRUE(ExportCheck::Passes(QStringLiteral("zs200707"), page, r.FileName));                            \
             const QString text = ExportCheck::Decoded(r.FileName, page);                                               \
             EXPECT_TRUE(text.contains(QStringLiteral("PP|5|20.05.2024||500.00|"))) << text.toStdString();             \
             EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567||Кассир|Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \

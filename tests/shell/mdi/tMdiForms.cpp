@@ -414,6 +414,41 @@ TEST(MdiFrame, ABusyWindowAndTheWindowItLocksComeBackOnEveryWayOut)
     }
 }
 
+// A window whose idle step hides a page its state does not need.
+class TIdleWindow : public TCustomMDIForm
+{
+public:
+    explicit TIdleWindow(const QString& name) : TCustomMDIForm(nullptr, name, 0, name, QString(), QString(), 0)
+    {
+        Extra = new QWidget(ctPanelMain);
+    }
+    void ApplicationEvents1Idle() override
+    {
+        TCustomMDIForm::ApplicationEvents1Idle();
+        ++Runs;
+        Extra->hide();
+    }
+    QWidget* Extra = nullptr;
+    int Runs = 0;
+};
+
+TEST(MdiFrame, TheIdleStepRunsAsTheWindowOpensNotATickLater)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("AppConsoleForm"));
+    main.setCentralWidget(new QMdiArea(&main));
+    main.resize(1000, 700);
+    main.show();
+    QPointer<TIdleWindow> form = new TIdleWindow(QStringLiteral("IDLE_1_"));
+    form->ShowInMainWindow();
+    // the events due now, not the idle timer's tick
+    QCoreApplication::processEvents();
+    EXPECT_GE(form->Runs, 1);
+    EXPECT_FALSE(form->Extra->isVisible());
+    delete form.data();
+    WindowServices()->PostWindowStateMessages(true);
+}
+
 TEST(MdiFrame, FitToMainPanel)
 {
     TCustomMDIForm f(nullptr, QStringLiteral("Окно"), 0, QStringLiteral("W_2_"), QString(), QString(), 0);
