@@ -250,6 +250,10 @@ TYPED_TEST(IndirectCostForm, TheCommandsStandInTheMenuTheToolBarAndThePopupInThe
         {"cmdCountSum", "Сумма по выборке", "", "ITOGSUM"},
         {"cmdCountSumItog", "Итоги анализа", "", "ITOG2SUM"},
     };
+    // "Удалить" answers Del only while a grid of rows has the focus: the idle step gives the key
+    // there and takes it away elsewhere, so that Del in a field deletes a character, not a row.
+    form->ctDBGrid->setFocus();
+    form->ApplicationEvents1Idle();
     const QList<QAction*> items = form->Commands->Actions->actions();
     ASSERT_EQ(items.size(), int(std::size(menu)));
     for (int i = 0; i < items.size(); ++i) {
