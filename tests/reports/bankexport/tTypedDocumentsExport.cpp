@@ -9,7 +9,12 @@
 //   number, date, personal account, recipient, classification and amount;
 // - budget: a cash request typed into the cash cheque's form with its row, for an accountable
 //   person whose employee card names a position, in the early Treasury cash-request file (both code
-//   pages): the person, the position twice, the cheque and the classification line.
+//   pages): the person, the position twice, the cheque and the classification line;
+// - budget: an order from the Treasury account in the Treasury file of 2013 (both code pages): the
+//   summary, the order's record and its header-built classification line;
+// - budget: the same order typed as a cash-expense request on its request page (a full request, the
+//   basis the page takes from a registered contract, the limit date and the note), in the
+//   cash-expense request file of 2015 (both code pages).
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "windows/bankexport/uExportInBank.h"
@@ -28,6 +33,7 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -74,10 +80,10 @@ public:
                                 {QStringLiteral("MEMOKAG_"), name}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
         return party;
     }
-    // An order typed into its form (recipient, own account, the two sides, amount, purpose),
-    // written with "OK" and posted from the journal; its id.
+    // An order typed into its form (recipient, own account, the two sides, amount, purpose, then
+    // what `more` types), written with "OK" and posted from the journal; its id.
     int TypeAndPost(const QString& number, int own, const TPostingSide& bank, const TPostingSide& counter, double amount,
-                    const QString& purpose)
+                    const QString& purpose, const std::function<void(TD0601DocForm*)>& more = {})
     {
         int partyAccount = 0;
         const int party = Party(QStringLiteral("АО Поставщик"), &partyAccount);
@@ -105,6 +111,8 @@ public:
         form->ctMemoNaznPl->setPlainText(purpose);
         form->ctMemoNaznPlExit();
         form->ApplicationEvents1Idle();
+        if (more)
+            more(form);
         const int id = WriteAndClose(form, unexpected);
         if (id > 0)
             PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
@@ -131,10 +139,30 @@ public:
                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
     }
     // A classification code kept with its parts apart, as the early Treasury files split it.
-    int SplitCode()
+    static inline const QString kSplitCode = QStringLiteral("975 0709 4529901 011");
+    // A classification code of the later Treasury files: section, target article and kind of expense.
+    static inline const QString kCode20 = QStringLiteral("0702 4219900 001");
+    // Budget mode, the Treasury account, the classification code and an order's two sides paid
+    // from the account under the code (the bank's credit, the counterparty's debit).
+    struct TBudgetPayment
     {
-        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("975 0709 4529901 011")},
-                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        std::unique_ptr<TBudgetMode> Mode;
+        int Own = 0, Kbk = 0;
+        TPostingSide Bank, Counter;
+    };
+    TBudgetPayment BudgetPayment(const QString& code)
+    {
+        auto& host = this->Host();
+        TBudgetPayment b;
+        b.Mode = BudgetModeIf(true, host);
+        if (!b.Mode || !b.Mode->Ok)
+            return b;
+        b.Own = TreasuryAccount();
+        b.Kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"),
+                            {{QStringLiteral("CODE_"), code}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        b.Bank = BudgetSide(host, "201.11.2", false, b.Kbk);
+        b.Counter = BudgetSide(host, "303.04.2", true, b.Kbk);
+        return b;
     }
     // The journal record's posting mark.
     QString JournalPosted(int id)
@@ -206,22 +234,18 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
     TEST_F(Suite, ABudgetOrderTypedAndPostedGoesToTheTreasuryFileAndLoadsBack)                                         \
     {                                                                                                                  \
         auto& host = this->Host();                                                                                     \
-        const auto mode = BudgetModeIf(true, host);                                                                    \
-        ASSERT_TRUE(mode && mode->Ok);                                                                                 \
         const QString personal = this->kPersonalAccount;                                                               \
-        const int own = this->TreasuryAccount();                                                                       \
-        const int kbk = this->SplitCode();                                                                             \
-        const TPostingSide bank = BudgetSide(host, "201.11.2", false, kbk);                                           \
-        const TPostingSide counter = BudgetSide(host, "303.04.2", true, kbk);                                         \
-        const int id = this->TypeAndPost(QStringLiteral("0077"), own, bank, counter, 21474836.48,                     \
-                                         QStringLiteral("Оплата за продукты питания"));                                 \
+        const auto b = this->BudgetPayment(this->kSplitCode);                                                          \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        const int id = this->TypeAndPost(QStringLiteral("0077"), b.Own, b.Bank, b.Counter, 21474836.48,                \
+                                         QStringLiteral("Оплата за продукты питания"));                                \
         ASSERT_GT(id, 0);                                                                                              \
-        const TRunResult r = this->Export(own, FormatTreasury200601, CodePageWindows, true);                            \
+        const TRunResult r = this->Export(b.Own, FormatTreasury200601, CodePageWindows, true);                         \
         ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                               \
         EXPECT_EQ(r.Written, 1);                                                                                       \
-        EXPECT_EQ(ExportCheck::Run(QStringLiteral("pp200601"), CodePageWindows, r.FileName), QString());                \
-        const QString text = ExportCheck::Decoded(r.FileName, CodePageWindows);                                               \
-        /* the classification parts of the code typed, each put into its book for the loader */                      \
+        EXPECT_EQ(ExportCheck::Run(QStringLiteral("pp200601"), CodePageWindows, r.FileName), QString());               \
+        const QString text = ExportCheck::Decoded(r.FileName, CodePageWindows);                                        \
+        /* the classification parts of the code typed, each put into its book for the loader */                        \
         const QStringList lines = text.split(QStringLiteral("\r\n"));                                                  \
         const QStringList st = lines.filter(QRegularExpression(QStringLiteral("^PPST\\|"))).value(0).split(u'|');      \
         ASSERT_GE(st.size(), 13) << text.toStdString();                                                                \
@@ -236,12 +260,12 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
             ASSERT_FALSE(code.isEmpty()) << text.toStdString();                                                        \
             int found = Interchange::TCodeBook(b.Book).Find(code);                                                     \
             if (!found)                                                                                                \
-                found = host.AddRow(b.Book, {{QStringLiteral("CODE_"), code}, {QStringLiteral("DESCR_"), code},          \
+                found = host.AddRow(b.Book, {{QStringLiteral("CODE_"), code}, {QStringLiteral("DESCR_"), code},        \
                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                      \
             ids << QString::number(found);                                                                             \
         }                                                                                                              \
-        /* the КОСГУ typed on the bank side comes back as itself */                                                  \
-        ids << QString::number(bank.Analytics.value(1));                                                               \
+        /* the КОСГУ typed on the bank side comes back as itself */                                                    \
+        ids << QString::number(b.Bank.Analytics.value(1));                                                             \
         Interchange::TLoadDocument loader;                                                                             \
         ASSERT_TRUE(loader.LoadFromFile(nullptr, r.FileName, tInterchangeFixture::kPayments)) << loader.LastError.toStdString(); \
         const int recipient = Interchange::TCodeBook(tInterchangeFixture::kRecipients).Find(QStringLiteral("7712345678")); \
@@ -254,13 +278,11 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
     TEST_F(Suite, ABudgetCashRequestTypedAndPostedGoesToTheTreasuryFileWithItsPersonAndPosition)                       \
     {                                                                                                                  \
         auto& host = this->Host();                                                                                     \
-        const auto mode = BudgetModeIf(true, host);                                                                    \
-        ASSERT_TRUE(mode && mode->Ok);                                                                                 \
-        const int own = this->TreasuryAccount();                                                                       \
-        const int kbk = this->SplitCode();                                                                             \
+        const auto b = this->BudgetPayment(this->kSplitCode);                                                          \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
         const int operation = AddOperation(host, QStringLiteral("ЗАЯВКА_В_ОФК"), QStringLiteral("Получение наличных"), {}, \
-                                           "ДОК.СУМ.", "СчТЧ", "КСчТЧ");                                                \
-        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),                                  \
+                                           "ДОК.СУМ.", "СчТЧ", "КСчТЧ");                                               \
+        const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),                                   \
                                        {{QStringLiteral("DESCR_"), QStringLiteral("Сидорова М. П.")},                  \
                                         {QStringLiteral("ULSER_"), QStringLiteral("28 03")}, {QStringLiteral("ULNOM_"), QStringLiteral("123456")}, \
                                         {QStringLiteral("ULUVD_"), QStringLiteral("ОВД Твери")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
@@ -274,10 +296,10 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
                                                                                   {QStringLiteral("IDLK_"), employee}, \
                                                                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
         QPointer<TD0803DocForm> form = NewForm<TD0803DocForm>(*this, QStringLiteral("ЗАЯВКА_В_ОФК"), QStringLiteral("0005"), operation); \
-        ASSERT_TRUE(form) << "the cash cheque's form did not open";                                                   \
+        ASSERT_TRUE(form) << "the cash cheque's form did not open";                                                    \
         TScriptedMessageBoxes unexpected;                                                                              \
         form->ApplicationEvents1Idle();                                                                                \
-        SetValue(form->Document->Header, "_IDLS_", cds::Value(own));                                                   \
+        SetValue(form->Document->Header, "_IDLS_", cds::Value(b.Own));                                                 \
         form->ctRefChoiceFrameLK->TakeFoundElement(cashier);                                                           \
         form->ShowValues();                                                                                            \
         Type(form, "ctDBEditChkSer", QStringLiteral("АБ"));                                                            \
@@ -289,8 +311,8 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         TDnDataSet* rows = form->Document->Rows;                                                                       \
         ASSERT_EQ(rows->RecordCount(), 1);                                                                             \
         SetValue(rows, "_SUM_", cds::Value(500.0));                                                                    \
-        SetSide(rows, "BS", BudgetSide(host, "303.04.2", true, kbk));                                                 \
-        SetSide(rows, "KS", BudgetSide(host, "201.11.2", false, kbk));                                                \
+        SetSide(rows, "BS", b.Counter);                                                                                \
+        SetSide(rows, "KS", b.Bank);                                                                                   \
         form->RecalcDocumentTotals(false);                                                                             \
         const int id = WriteAndClose(form, unexpected);                                                                \
         ASSERT_GT(id, 0);                                                                                              \
@@ -298,16 +320,102 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         EXPECT_EQ(this->JournalPosted(id), QStringLiteral("1"));                                                       \
         EXPECT_EQ(EntriesOf(id).size(), 1);                                                                            \
         for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
-            const TRunResult r = this->Export(own, FormatTreasury200707, page, true, KindCashRequest);                 \
+            const TRunResult r = this->Export(b.Own, FormatTreasury200707, page, true, KindCashRequest);               \
             ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
             EXPECT_EQ(r.Written, 1);                                                                                   \
             EXPECT_EQ(ExportCheck::Run(QStringLiteral("zs200707"), page, r.FileName), QString());                      \
             const QString text = ExportCheck::Decoded(r.FileName, page);                                               \
-            EXPECT_TRUE(text.contains(QStringLiteral("PP|5|20.05.2024||500.00|"))) << text.toStdString();             \
+            EXPECT_TRUE(text.contains(QStringLiteral("PP|5|20.05.2024||500.00|"))) << text.toStdString();              \
             EXPECT_TRUE(text.contains(QStringLiteral("|АБ|1234567||Кассир|Сидорова Мария Петровна||28 03 123456|ОВД Твери||"))) \
                 << text.toStdString();                                                                                 \
             EXPECT_EQ(text.count(QStringLiteral("|Кассир|Сидорова Мария Петровна|")), 2) << text.toStdString();        \
             EXPECT_TRUE(text.contains(QStringLiteral("PPST|975|0709|4529901|011|"))) << text.toStdString();            \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, ABudgetOrderTypedAndPostedGoesToTheTreasuryFileOf2013)                                               \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const auto b = this->BudgetPayment(this->kCode20);                                                             \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        const int id = this->TypeAndPost(QStringLiteral("0078"), b.Own, b.Bank, b.Counter, 1234.56,                    \
+                                         QStringLiteral("Оплата за продукты\nпитания"));                               \
+        ASSERT_GT(id, 0);                                                                                              \
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));                             \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const TRunResult r = this->Export(b.Own, FormatTreasury201311, page, true);                                \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(r.Written, 1);                                                                                   \
+            EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                                  \
+            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txpp130701"), page, r.FileName), QString());                    \
+            const QStringList lines = ExportCheck::Decoded(r.FileName, page).split(QStringLiteral("\r\n"));            \
+            ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();                                             \
+            EXPECT_EQ(lines[0], QStringLiteral("FK|TXPP130701||||"));                                                  \
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("FROM|3|03245|"))) << lines[1].toStdString();               \
+            EXPECT_EQ(lines[2], QStringLiteral("TO|3600|Управление Федерального казначейства по Тверской области|"));  \
+            EXPECT_EQ(lines[3], QStringLiteral("PP|") + today + QStringLiteral("|1|1234.56|"));                        \
+            /* the number without its leading zeros, the purpose of two lines as one */                                \
+            EXPECT_TRUE(lines[4].startsWith(QStringLiteral("PPT|78|20.05.2024|1234.56|3||6900000001||"))) << lines[4].toStdString(); \
+            EXPECT_TRUE(lines[4].contains(QStringLiteral("|7712345678||АО Поставщик|40702810000000000555|042809700|"   \
+                                                         "ПАО Банк г. Тверь|30101810000000000700|||Оплата за продукты питания|"))) \
+                << lines[4].toStdString();                                                                             \
+            EXPECT_TRUE(lines[4].contains(QStringLiteral("|3600|Управление Федерального казначейства по Тверской области|" \
+                                                         "03245||20366Ц12340|"))) << lines[4].toStdString();           \
+            /* the code typed and the КОСГУ of the bank side's credit ("610"), without the separators */               \
+            EXPECT_EQ(lines[5], QStringLiteral("PPST|07024219900001610|10|||1234.56|1||||"));                          \
+            EXPECT_EQ(lines[6], QString());                                                                            \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, ACashExpenseRequestTypedOnTheOrdersRequestPageGoesToTheTreasuryFileOf2015)                           \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const auto b = this->BudgetPayment(this->kCode20);                                                             \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),                                        \
+                                         {{QStringLiteral("CODE_"), QStringLiteral("ГК-12")},                          \
+                                          {QStringLiteral("DOGDATE_"), QDate(2024, 1, 10)},                            \
+                                          {QStringLiteral("GKREESNUM_"), QStringLiteral("0373100000124000012")},       \
+                                          {QStringLiteral("COMMENT_"), QStringLiteral("Поставка\nпродуктов")},         \
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                         \
+        const int id = this->TypeAndPost(QStringLiteral("0079"), b.Own, b.Bank, b.Counter, 1234.56,                    \
+                                         QStringLiteral("Оплата за продукты питания"), [&](TD0601DocForm* form) {      \
+            form->ctRefChoiceFrameDog->TakeFoundElement(contract);                                                     \
+            form->ctRefChoiceFrameDogExit();                                                                           \
+            /* the request's page takes the basis from the registered contract */                                      \
+            ASSERT_TRUE(form->ctTabSheetBudg);                                                                         \
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetBudg);                                               \
+            auto* full = form->findChild<QRadioButton*>(QStringLiteral("ctDBRadioGroupTypeZR0"));                      \
+            ASSERT_TRUE(full);                                                                                         \
+            full->click();                                                                                             \
+            Type(form, "ctDBMemoNote", QStringLiteral("Поставка по графику"));                                         \
+            Type(form, "ctDBEditDateIsp", QStringLiteral("24.05.2024"));                                               \
+        });                                                                                                            \
+        ASSERT_GT(id, 0);                                                                                              \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const TRunResult r = this->Export(b.Own, QStringLiteral("УФК (2015.16.0)"), page, true, KindCashExpense);  \
+            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
+            EXPECT_EQ(r.Written, 1);                                                                                   \
+            EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                                  \
+            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txzr150101"), page, r.FileName), QString());                    \
+            const QStringList lines = ExportCheck::Decoded(r.FileName, page).split(QStringLiteral("\r\n"));            \
+            ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();                                             \
+            EXPECT_EQ(lines[0], QStringLiteral("FK|TXZR150101||||"));                                                  \
+            EXPECT_EQ(lines[2], QStringLiteral("TO|3600|Управление Федерального казначейства по Тверской области|"));  \
+            /* a full request, the number without its leading zeros, the limit date typed on the page */               \
+            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("ZR||1|79|20.05.2024|||20366Ц12340|"))) << lines[3].toStdString(); \
+            EXPECT_TRUE(lines[3].contains(QStringLiteral("|3600|Управление Федерального казначейства по Тверской области|" \
+                                                         "24.05.2024|"))) << lines[3].toStdString();                   \
+            EXPECT_TRUE(lines[3].contains(QStringLiteral("|1234.56|643|0.00|0||3|Оплата за продукты питания|АО Поставщик|" \
+                                                         "7712345678|771201001||40702810000000000555|ПАО Банк г. Тверь|" \
+                                                         "042809700|30101810000000000700|")))                          \
+                << lines[3].toStdString();                                                                             \
+            EXPECT_TRUE(lines[3].endsWith(QStringLiteral("|20.05.2024||||||"))) << lines[3].toStdString();             \
+            /* the basis the page took from the registered contract, its line break a blank */                         \
+            EXPECT_EQ(lines[4], QStringLiteral("ZROSN||государственный контракт|0373100000124000012|10.01.2024|Поставка продуктов|")); \
+            /* no rows: the short line built from the header, with the note typed */                                   \
+            EXPECT_EQ(lines[5], QStringLiteral("ZRST||10|07024219900001610|||||1234.56|||Поставка по графику|"));      \
+            EXPECT_EQ(lines[6], QString());                                                                            \
         }                                                                                                              \
     }
 
