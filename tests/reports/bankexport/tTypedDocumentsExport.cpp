@@ -14,14 +14,21 @@
 //   summary, the order's record and its header-built classification line;
 // - budget: the same order typed as a cash-expense request on its request page (a full request, the
 //   basis the page takes from a registered contract, the limit date and the note), in the
-//   cash-expense request file of 2015 (both code pages).
+//   cash-expense request file of 2015 (both code pages);
+// - budget: a refund request typed into its form (account, recipient and its account, sum, payment
+//   kind and priority, and on its request page the source, the basis, the code, КОСГУ, ОКАТО and the
+//   purpose), posted without entries, in the refund request file of 2013 (both code pages).
 
 #include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uRefundWriter.h"
+#include "reports/bankexport/uStateContractWriter.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "docforms/bank/uBankFormsRegistration.h"
 #include "docforms/bank/uD0601DocForm.h"
 #include "docforms/cash/uD0803DocForm.h"
 #include "docforms/cash/uCashFormsRegistration.h"
+#include "docforms/treasury/uD2301DocForm.h"
+#include "docforms/treasury/uTreasuryFormsRegistration.h"
 
 #include "tExportCheck.h"
 #include "tFormsPosting.h"
@@ -31,6 +38,8 @@
 #include "engine/interchange/uLoadDocument.h"
 #include "windows/references/uRefChoiceFrame.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -54,6 +63,7 @@ protected:
         TEndToEndSuite<Dbf>::SetUp();
         RegisterBankForms();
         RegisterCashForms();
+        RegisterTreasuryForms();
     }
 
 public:
@@ -183,6 +193,17 @@ public:
         TBankExportRun run;
         run.ConfirmReplace = [](const QString&) { return true; };
         return run.Execute(s);
+    }
+    // The lines of the budget file the run writes for the account, once it wrote one document with
+    // no warning and the independent checker passed the file as the format of the slug.
+    QStringList ExportedLines(int account, const QString& format, const QString& page, const QString& kind, const QString& slug)
+    {
+        const TRunResult r = Export(account, format, page, true, kind);
+        EXPECT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();
+        EXPECT_EQ(r.Written, 1);
+        EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();
+        EXPECT_EQ(ExportCheck::Run(slug, page, r.FileName), QString()) << slug.toStdString();
+        return ExportCheck::Decoded(r.FileName, page).split(QStringLiteral("\r\n"));
     }
 };
 
@@ -343,12 +364,8 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         ASSERT_GT(id, 0);                                                                                              \
         const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));                             \
         for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
-            const TRunResult r = this->Export(b.Own, FormatTreasury201311, page, true);                                \
-            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
-            EXPECT_EQ(r.Written, 1);                                                                                   \
-            EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                                  \
-            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txpp130701"), page, r.FileName), QString());                    \
-            const QStringList lines = ExportCheck::Decoded(r.FileName, page).split(QStringLiteral("\r\n"));            \
+            const QStringList lines = this->ExportedLines(b.Own, FormatTreasury201311, page, KindPaymentOrder,         \
+                                                  QStringLiteral("txpp130701"));                                       \
             ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();                                             \
             EXPECT_EQ(lines[0], QStringLiteral("FK|TXPP130701||||"));                                                  \
             EXPECT_TRUE(lines[1].startsWith(QStringLiteral("FROM|3|03245|"))) << lines[1].toStdString();               \
@@ -393,12 +410,8 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         });                                                                                                            \
         ASSERT_GT(id, 0);                                                                                              \
         for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
-            const TRunResult r = this->Export(b.Own, QStringLiteral("УФК (2015.16.0)"), page, true, KindCashExpense);  \
-            ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                           \
-            EXPECT_EQ(r.Written, 1);                                                                                   \
-            EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                                  \
-            EXPECT_EQ(ExportCheck::Run(QStringLiteral("txzr150101"), page, r.FileName), QString());                    \
-            const QStringList lines = ExportCheck::Decoded(r.FileName, page).split(QStringLiteral("\r\n"));            \
+            const QStringList lines = this->ExportedLines(b.Own, QStringLiteral("УФК (2015.16.0)"), page, KindCashExpense, \
+                                                  QStringLiteral("txzr150101"));                                       \
             ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();                                             \
             EXPECT_EQ(lines[0], QStringLiteral("FK|TXZR150101||||"));                                                  \
             EXPECT_EQ(lines[2], QStringLiteral("TO|3600|Управление Федерального казначейства по Тверской области|"));  \
@@ -416,6 +429,56 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
             /* no rows: the short line built from the header, with the note typed */                                   \
             EXPECT_EQ(lines[5], QStringLiteral("ZRST||10|07024219900001610|||||1234.56|||Поставка по графику|"));      \
             EXPECT_EQ(lines[6], QString());                                                                            \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, ARefundRequestTypedAndPostedGoesToTheTreasuryFileOf2013)                                             \
+    {                                                                                                                  \
+        const auto b = this->BudgetPayment(this->kCode20);                                                             \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        int partyAccount = 0;                                                                                          \
+        const int party = this->Party(QStringLiteral("АО Поставщик"), &partyAccount);                                  \
+        QPointer<TD2301DocForm> form = NewForm<TD2301DocForm>(*this, QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QStringLiteral("0031"), 0); \
+        ASSERT_TRUE(form) << "the refund request's form did not open";                                                 \
+        TScriptedMessageBoxes unexpected;                                                                              \
+        form->ApplicationEvents1Idle();                                                                                \
+        form->ctRefChoiceFrameLSV->TakeFoundElement(b.Own);                                                            \
+        form->ctRefChoiceFrameKAGV->TakeFoundElement(party);                                                           \
+        form->ctRefChoiceFrameKAGLS->TakeFoundElement(partyAccount);                                                   \
+        Type(form, "ctDBEditDocSum", QStringLiteral("321.50"));                                                        \
+        /* "Электронно": the payment kind "0", which the file writes as "3" */                                         \
+        form->VidPlButtons->button(0)->click();                                                                        \
+        Type(form, "ctDBEditOterPl", QStringLiteral("05"));                                                            \
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetBudg);                                                   \
+        form->KodIstButtons->button(1)->click();                                                                       \
+        form->VidOsnButtons->button(2)->click();                                                                       \
+        Type(form, "ctDBEditNomOsn", QStringLiteral("С-9"));                                                           \
+        Type(form, "ctDBEditDateOsn", QStringLiteral("15.05.2024"));                                                   \
+        form->ctRefChoiceFrameKBK->TakeFoundElement(b.Kbk);                                                            \
+        form->ctRefChoiceFrameKOSGU->TakeFoundElement(b.Bank.Analytics.value(1));                                      \
+        Type(form, "ctDBEditOKATO", QStringLiteral("28401000000"));                                                    \
+        Type(form, "ctDBMemoNaznPl", QStringLiteral("Возврат переплаты"));                                             \
+        form->ApplicationEvents1Idle();                                                                                \
+        const int id = WriteAndClose(form, unexpected);                                                                \
+        ASSERT_GT(id, 0);                                                                                              \
+        /* no business operation: posted, the request gives no entry */                                                \
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});                                          \
+        EXPECT_EQ(this->JournalPosted(id), QStringLiteral("1"));                                                       \
+        EXPECT_TRUE(EntriesOf(id).isEmpty());                                                                          \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const QStringList lines = this->ExportedLines(b.Own, FormatTreasury201311, page, KindRefund,               \
+                                                  QStringLiteral("txzv130701"));                                       \
+            ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();                                             \
+            EXPECT_EQ(lines[0], QStringLiteral("FK|TXZV130701||||"));                                                  \
+            EXPECT_EQ(lines[2], QStringLiteral("TO|3600|Управление Федерального казначейства по Тверской области|"));  \
+            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("ZV||31|20.05.2024|||20366Ц12340|6900000001|"))) << lines[3].toStdString(); \
+            /* the code and КОСГУ chosen on the request page, the target slot of 2013, the source "2", the             \
+               sum typed, the payment kind exchanged; no separator after the purpose */                                \
+            EXPECT_EQ(lines[4], QStringLiteral("ZVDOC|10|07024219900001610||2|28401000000|321.50|643|321.50|05|3|Возврат переплаты")); \
+            EXPECT_EQ(lines[5], QStringLiteral("ZVDOCOSN|счет|С-9|15.05.2024|"));                                      \
+            EXPECT_EQ(lines[6], QStringLiteral("ZVDOCPOL|АО Поставщик|7712345678|771201001||40702810000000000555|ПАО Банк г. Тверь|" \
+                                               "042809700|30101810000000000700|"));                                    \
+            EXPECT_EQ(lines[7], QString());                                                                            \
         }                                                                                                              \
     }
 
