@@ -17,7 +17,10 @@
 //   cash-expense request file of 2015 (both code pages);
 // - budget: a refund request typed into its form (account, recipient and its account, sum, payment
 //   kind and priority, and on its request page the source, the basis, the code, КОСГУ, ОКАТО and the
-//   purpose), posted without entries, in the refund request file of 2013 (both code pages).
+//   purpose), posted without entries, in the refund request file of 2013 (both code pages);
+// - budget: a state contract's registration and its termination typed into their forms and posted,
+//   each in its own file of the state-contract register (both code pages): the contract with its
+//   years, financing and subject lines, and the termination with the sum paid and the reason.
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uRefundWriter.h"
@@ -28,6 +31,7 @@
 #include "docforms/cash/uD0803DocForm.h"
 #include "docforms/cash/uCashFormsRegistration.h"
 #include "docforms/treasury/uD2301DocForm.h"
+#include "docforms/treasury/uD2302DocForm.h"
 #include "docforms/treasury/uTreasuryFormsRegistration.h"
 
 #include "tExportCheck.h"
@@ -41,6 +45,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -68,6 +73,7 @@ protected:
 
 public:
     QTemporaryDir Out;
+    int Office = 0;
 
     int Bank()
     {
@@ -129,11 +135,33 @@ public:
         EXPECT_EQ(EntriesOf(id).size(), 1) << "posted";
         return id;
     }
+    // A document of the kind typed into its form by `type` (after the number and the date), written
+    // with "OK" and posted from the journal; posted, it gives no entry (it has no business
+    // operation). Its id.
+    template <typename Form>
+    int TypeAndPostWithoutEntries(const QString& kind, const QString& number, const std::function<void(Form*)>& type)
+    {
+        QPointer<Form> form = NewForm<Form>(*this, kind, number, 0);
+        if (!form) {
+            ADD_FAILURE() << "the form of " << kind.toStdString() << " did not open";
+            return 0;
+        }
+        TScriptedMessageBoxes unexpected;
+        form->ApplicationEvents1Idle();
+        type(form);
+        form->ApplicationEvents1Idle();
+        const int id = WriteAndClose(form, unexpected);
+        if (id > 0)
+            PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+        EXPECT_EQ(JournalPosted(id), QStringLiteral("1")) << kind.toStdString();
+        EXPECT_TRUE(EntriesOf(id).isEmpty()) << kind.toStdString();
+        return id;
+    }
     // The Treasury personal account of the legal entity at its office.
     int TreasuryAccount()
     {
         auto& host = this->Host();
-        const int office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+        const int office = Office = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
                                        {{QStringLiteral("DESCR_"), QStringLiteral("УФК по Тверской области")},
                                         {QStringLiteral("DESCRFULL_"), QStringLiteral("Управление Федерального казначейства по Тверской области")},
                                         {QStringLiteral("UFK_"), QStringLiteral("3600")}, {QStringLiteral("INN_"), QStringLiteral("6905010000")},
@@ -438,33 +466,27 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
         int partyAccount = 0;                                                                                          \
         const int party = this->Party(QStringLiteral("АО Поставщик"), &partyAccount);                                  \
-        QPointer<TD2301DocForm> form = NewForm<TD2301DocForm>(*this, QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QStringLiteral("0031"), 0); \
-        ASSERT_TRUE(form) << "the refund request's form did not open";                                                 \
-        TScriptedMessageBoxes unexpected;                                                                              \
-        form->ApplicationEvents1Idle();                                                                                \
-        form->ctRefChoiceFrameLSV->TakeFoundElement(b.Own);                                                            \
-        form->ctRefChoiceFrameKAGV->TakeFoundElement(party);                                                           \
-        form->ctRefChoiceFrameKAGLS->TakeFoundElement(partyAccount);                                                   \
-        Type(form, "ctDBEditDocSum", QStringLiteral("321.50"));                                                        \
-        /* "Электронно": the payment kind "0", which the file writes as "3" */                                         \
-        form->VidPlButtons->button(0)->click();                                                                        \
-        Type(form, "ctDBEditOterPl", QStringLiteral("05"));                                                            \
-        form->ctPageControl->setCurrentWidget(form->ctTabSheetBudg);                                                   \
-        form->KodIstButtons->button(1)->click();                                                                       \
-        form->VidOsnButtons->button(2)->click();                                                                       \
-        Type(form, "ctDBEditNomOsn", QStringLiteral("С-9"));                                                           \
-        Type(form, "ctDBEditDateOsn", QStringLiteral("15.05.2024"));                                                   \
-        form->ctRefChoiceFrameKBK->TakeFoundElement(b.Kbk);                                                            \
-        form->ctRefChoiceFrameKOSGU->TakeFoundElement(b.Bank.Analytics.value(1));                                      \
-        Type(form, "ctDBEditOKATO", QStringLiteral("28401000000"));                                                    \
-        Type(form, "ctDBMemoNaznPl", QStringLiteral("Возврат переплаты"));                                             \
-        form->ApplicationEvents1Idle();                                                                                \
-        const int id = WriteAndClose(form, unexpected);                                                                \
-        ASSERT_GT(id, 0);                                                                                              \
         /* no business operation: posted, the request gives no entry */                                                \
-        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});                                          \
-        EXPECT_EQ(this->JournalPosted(id), QStringLiteral("1"));                                                       \
-        EXPECT_TRUE(EntriesOf(id).isEmpty());                                                                          \
+        const int id = this->TypeAndPostWithoutEntries<TD2301DocForm>(QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QStringLiteral("0031"), \
+                                                                       [&](TD2301DocForm* form) {                      \
+            form->ctRefChoiceFrameLSV->TakeFoundElement(b.Own);                                                        \
+            form->ctRefChoiceFrameKAGV->TakeFoundElement(party);                                                       \
+            form->ctRefChoiceFrameKAGLS->TakeFoundElement(partyAccount);                                               \
+            Type(form, "ctDBEditDocSum", QStringLiteral("321.50"));                                                    \
+            /* "Электронно": the payment kind "0", which the file writes as "3" */                                     \
+            form->VidPlButtons->button(0)->click();                                                                    \
+            Type(form, "ctDBEditOterPl", QStringLiteral("05"));                                                        \
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetBudg);                                               \
+            form->KodIstButtons->button(1)->click();                                                                   \
+            form->VidOsnButtons->button(2)->click();                                                                   \
+            Type(form, "ctDBEditNomOsn", QStringLiteral("С-9"));                                                       \
+            Type(form, "ctDBEditDateOsn", QStringLiteral("15.05.2024"));                                               \
+            form->ctRefChoiceFrameKBK->TakeFoundElement(b.Kbk);                                                        \
+            form->ctRefChoiceFrameKOSGU->TakeFoundElement(b.Bank.Analytics.value(1));                                  \
+            Type(form, "ctDBEditOKATO", QStringLiteral("28401000000"));                                                \
+            Type(form, "ctDBMemoNaznPl", QStringLiteral("Возврат переплаты"));                                         \
+        });                                                                                                            \
+        ASSERT_GT(id, 0);                                                                                              \
         for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
             const QStringList lines = this->ExportedLines(b.Own, FormatTreasury201311, page, KindRefund,               \
                                                   QStringLiteral("txzv130701"));                                       \
@@ -479,6 +501,107 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
             EXPECT_EQ(lines[6], QStringLiteral("ZVDOCPOL|АО Поставщик|7712345678|771201001||40702810000000000555|ПАО Банк г. Тверь|" \
                                                "042809700|30101810000000000700|"));                                    \
             EXPECT_EQ(lines[7], QString());                                                                            \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AStateContractRegisteredAndTerminatedThroughTheFormsGoesToItsFiles)                                  \
+    {                                                                                                                  \
+        auto& host = this->Host();                                                                                     \
+        const auto b = this->BudgetPayment(this->kCode20);                                                             \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        {                                                                                                              \
+            TDnDataSet entity(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), -1);                                       \
+            ASSERT_TRUE(entity.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(this->Entity), QStringLiteral("="), \
+                                                 QStringLiteral("and"), true));                                        \
+            entity.First();                                                                                            \
+            entity.Edit();                                                                                             \
+            entity.SetFieldValue(QStringLiteral("_CODERPBS_"), cds::Value(QStringLiteral("03245")));                   \
+            entity.Post();                                                                                             \
+            ASSERT_TRUE(entity.ApplyUpdates());                                                                        \
+        }                                                                                                              \
+        int partyAccount = 0;                                                                                          \
+        const int party = this->Party(QStringLiteral("АО Поставщик"), &partyAccount);                                  \
+        const int article = host.BudgetArticle(QStringLiteral("226"));                                                 \
+        ASSERT_GT(article, 0);                                                                                         \
+        const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),                                        \
+                                         {{QStringLiteral("CODE_"), QStringLiteral("ГК-7")}, {QStringLiteral("GKNUM_"), QStringLiteral("7")}, \
+                                          {QStringLiteral("GKDESCR_"), QStringLiteral("Ремонт кровли")},               \
+                                          {QStringLiteral("DOGDATE_"), QDate(2024, 1, 20)}, {QStringLiteral("DODATE_"), QDate(2025, 6, 30)}, \
+                                          {QStringLiteral("DOGSUM_"), 3000.0}, {QStringLiteral("SPOSOBRAZ_"), QStringLiteral("3")}, \
+                                          {QStringLiteral("GKREESNUM_"), QStringLiteral("0373100000124000007")},       \
+                                          {QStringLiteral("OWNER_"), party}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const struct { const char* Year; const char* Source; double Sum; } financing[] = {                             \
+            {"2025", "БТ", 1000}, {"2024", "БТ", 1500}, {"2024", "ВБ", 500}};                                          \
+        for (const auto& f : financing)                                                                                \
+            host.AddRow(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"),                                      \
+                        {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("CODE_"), QString::fromLatin1(f.Year)}, \
+                         {QStringLiteral("IDKBK_"), b.Kbk}, {QStringLiteral("IDKOSGU_"), article},                     \
+                         {QStringLiteral("IFIN_"), QString::fromUtf8(f.Source)}, {QStringLiteral("SUM_"), f.Sum},      \
+                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                                          \
+        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"),                                                 \
+                    {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("CODE_"), QStringLiteral("1")},             \
+                     {QStringLiteral("DESCR_"), QStringLiteral("Ремонт")}, {QStringLiteral("CENA_"), 1500.0},          \
+                     {QStringLiteral("COL_"), 2.0}, {QStringLiteral("SUM_"), 3000.0}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        /* the registration: the office, the supplier and the contract, first information, federal budget */           \
+        const int registration = this->TypeAndPostWithoutEntries<TD2301DocForm>(QStringLiteral("ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"), \
+                                                                                 QStringLiteral("0001"), [&](TD2301DocForm* form) { \
+            form->ctRefChoiceFrameKAZ->TakeFoundElement(this->Office);                                                 \
+            form->ctRefChoiceFrameKAG->TakeFoundElement(party);                                                        \
+            form->ctRefChoiceFrameDog->TakeFoundElement(contract);                                                     \
+            form->TypeButtons->button(0)->click();                                                                     \
+            form->VidBtButtons->button(1)->click();                                                                    \
+        });                                                                                                            \
+        ASSERT_GT(registration, 0);                                                                                    \
+        /* the termination: the sum paid and a reason of two lines */                                                  \
+        const int termination = this->TypeAndPostWithoutEntries<TD2302DocForm>(QStringLiteral("ГОСКОНТРАКТ_ИСПОЛНЕНИЕ"), \
+                                                                                QStringLiteral("0005"), [&](TD2302DocForm* end) { \
+            end->ctRefChoiceFrameKAZ->TakeFoundElement(this->Office);                                                  \
+            end->ctRefChoiceFrameKAG->TakeFoundElement(party);                                                         \
+            end->ctRefChoiceFrameDog->TakeFoundElement(contract);                                                      \
+            end->TypeButtons->button(1)->click();                                                                      \
+            end->ApplicationEvents1Idle();                                                                             \
+            Type(end, "ctDBEditDateIsp", QStringLiteral("21.05.2024"));                                                \
+            Type(end, "CtDBEditSumOPL", QStringLiteral("1200"));                                                       \
+            end->ctDBMemoDescrPr->setPlainText(QStringLiteral("по соглашению\nсторон"));                               \
+        });                                                                                                            \
+        ASSERT_GT(termination, 0);                                                                                     \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            TRunSettings s = ExportCheck::RunSettings(this->Entity, 0, FormatStateContract, page, QDir(this->Out.path()), \
+                                                      QDate(2024, 5, 1), QDate(2024, 5, 31));                          \
+            s.BudgetMode = true;                                                                                       \
+            s.OfficeId = this->Office;                                                                                 \
+            for (const QString& kind : {KindContractInformation, KindContractExecution}) {                             \
+                s.Kind = kind;                                                                                         \
+                TBankExportRun run;                                                                                    \
+                run.ConfirmReplace = [](const QString&) { return true; };                                              \
+                const TRunResult r = run.Execute(s);                                                                   \
+                ASSERT_EQ(r.Outcome, TRunResult::Done) << r.Error.toStdString();                                       \
+                EXPECT_EQ(r.Written, 1);                                                                               \
+                EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join(u' ').toStdString();                              \
+                const QString slug = kind == KindContractExecution ? QStringLiteral("txiu_t") : QStringLiteral("txsk"); \
+                EXPECT_EQ(ExportCheck::Run(slug, page, r.FileName), QString()) << slug.toStdString();                  \
+                const QString text = ExportCheck::Decoded(r.FileName, page);                                           \
+                if (kind == KindContractInformation) {                                                                 \
+                    EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245101.SK5"));                       \
+                    EXPECT_TRUE(text.startsWith(QStringLiteral("FK|2008.11||||\r\nFROM|||03245||\r\n"))) << text.toStdString(); \
+                    /* the federal budget chosen, the contract's details, its two years in the order of its financing */ \
+                    EXPECT_TRUE(text.contains(QStringLiteral("|федеральный бюджет|01||3|||№ 7,Ремонт кровли|20.01.2024|3000.00|" \
+                                                             "06.2025|ГК-7|643||||0|||24|25|")))                       \
+                        << text.toStdString();                                                                         \
+                    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nSKR1|0702|4219900|001|226|1500.00|1000.00|||||||||\r\n" \
+                                                             "SKR2|226|500.00|0.00||||||||\r\n"                        \
+                                                             "SKR3|1|Ремонт|||1500.00|2|3000.00|\r\n"                  \
+                                                             "SKR4|1||Россия|643||7712345678|771201001|||\r\n")))      \
+                        << text.toStdString();                                                                         \
+                } else {                                                                                               \
+                    EXPECT_EQ(QFileInfo(r.FileName).fileName(), QStringLiteral("03245101.IU5"));                       \
+                    /* the termination typed: the sum paid, its date, the reason's line break a blank */               \
+                    EXPECT_TRUE(text.contains(QStringLiteral("\r\nIU||20.05.2024||03245|||3600|Управление Федерального казначейства " \
+                                                             "по Тверской области|20.01.2024|ГК-7||0373100000124000007|||1200.00|" \
+                                                             "21.05.2024||||,по соглашению сторон|||20.05.2024|||||||\r\n"))) \
+                        << text.toStdString();                                                                         \
+                }                                                                                                      \
+            }                                                                                                          \
         }                                                                                                              \
     }
 
