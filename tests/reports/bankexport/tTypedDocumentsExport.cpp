@@ -9,7 +9,8 @@
 //   number, date, personal account, recipient, classification and amount;
 // - budget: a cash request typed into the cash cheque's form with its row, for an accountable
 //   person whose employee card names a position, in the early Treasury cash-request file (both code
-//   pages): the person, the position twice, the cheque and the classification line;
+//   pages): the person, the position twice, the cheque and the classification line; and in the
+//   withdrawal request file of 2013, with the row's source, cash-plan symbol and description;
 // - budget: an order from the Treasury account in the Treasury file of 2013 (both code pages): the
 //   summary, the order's record and its header-built classification line;
 // - budget: the same order typed as a cash-expense request on its request page (a full request, the
@@ -362,6 +363,13 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         SetValue(rows, "_SUM_", cds::Value(500.0));                                                                    \
         SetSide(rows, "BS", b.Counter);                                                                                \
         SetSide(rows, "KS", b.Bank);                                                                                   \
+        /* the row's source of funds, cash-plan symbol and description, typed on its page */                           \
+        form->ShowValues();                                                                                            \
+        auto* budget = form->findChild<QRadioButton*>(QStringLiteral("ctRadioIstKBK1"));                               \
+        ASSERT_TRUE(budget);                                                                                           \
+        budget->click();                                                                                               \
+        Type(form, "DBEdit1", QStringLiteral("40"));                                                                   \
+        Type(form, "ctDBEditDescr", QStringLiteral("Хозяйственные расходы"));                                          \
         form->RecalcDocumentTotals(false);                                                                             \
         const int id = WriteAndClose(form, unexpected);                                                                \
         ASSERT_GT(id, 0);                                                                                              \
@@ -379,6 +387,21 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
                 << text.toStdString();                                                                                 \
             EXPECT_EQ(text.count(QStringLiteral("|Кассир|Сидорова Мария Петровна|")), 2) << text.toStdString();        \
             EXPECT_TRUE(text.contains(QStringLiteral("PPST|975|0709|4529901|011|"))) << text.toStdString();            \
+        }                                                                                                              \
+        /* the same request in the withdrawal request file of 2013 */                                                  \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const QStringList lines = this->ExportedLines(b.Own, QStringLiteral("УФК (2013.11.0)"), page, KindCashRequest, \
+                                                          QStringLiteral("txzs130701"));                               \
+            ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();                                             \
+            EXPECT_EQ(lines[0], QStringLiteral("FK|TXZS130701||||"));                                                  \
+            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("ZS||5|20.05.2024|"))) << lines[3].toStdString();           \
+            EXPECT_TRUE(lines[3].contains(QStringLiteral("|20.05.2024|Кассир|Сидорова Мария Петровна||28 03 123456|ОВД Твери||" \
+                                                         "500.00|"))) << lines[3].toStdString();                       \
+            /* no receipt or limit date typed: empty fields */                                                         \
+            EXPECT_EQ(lines[4], QStringLiteral("ZSCH1|500.00|1234567|АБ|||40|"));                                      \
+            /* the code and the КОСГУ of the row's debit in one 20-character field */                                  \
+            EXPECT_EQ(lines[5], QStringLiteral("ZSCH2|1|97507094529901011830|10||500.00|Хозяйственные расходы||"));    \
+            EXPECT_EQ(lines[6], QString());                                                                            \
         }                                                                                                              \
     }                                                                                                                  \
                                                                                                                        \
