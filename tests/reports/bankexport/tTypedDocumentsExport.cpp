@@ -21,9 +21,12 @@
 //   purpose), posted without entries, in the refund request file of 2013 (both code pages);
 // - budget: a state contract's registration and its termination typed into their forms and posted,
 //   each in its own file of the state-contract register (both code pages): the contract with its
-//   years, financing and subject lines, and the termination with the sum paid and the reason.
+//   years, financing and subject lines, and the termination with the sum paid and the reason;
+// - budget: an annulment of a typed order, the order chosen in its form, in the cancellation file
+//   of 2012 (both code pages).
 
 #include "reports/bankexport/uBankExportRun.h"
+#include "reports/bankexport/uCancellationWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
 #include "reports/bankexport/uStateContractWriter.h"
 #include "windows/bankexport/uExportInBank.h"
@@ -625,6 +628,43 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
                         << text.toStdString();                                                                         \
                 }                                                                                                      \
             }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AnAnnulmentOfATypedOrderTypedAndPostedGoesToTheCancellationFileOf2012)                               \
+    {                                                                                                                  \
+        const auto b = this->BudgetPayment(this->kCode20);                                                             \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        const int order = this->TypeAndPost(QStringLiteral("0017"), b.Own, b.Bank, b.Counter, 700, QStringLiteral("Оплата услуг")); \
+        ASSERT_GT(order, 0);                                                                                           \
+        /* the order chosen as the document annulled: its number and type code taken over, when asked */               \
+        const int id = this->TypeAndPostWithoutEntries<TD2301DocForm>(QStringLiteral("ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ"), QStringLiteral("0004"), \
+                                                                       [&](TD2301DocForm* form) {                      \
+            SetValue(form->Document->JournalRecord, "_IDDOCOSN_", cds::Value(order));                                  \
+            {                                                                                                          \
+                TScriptedMessageBoxes take({IDYES});                                                                   \
+                form->DocOsnChosen();                                                                                  \
+            }                                                                                                          \
+            form->ctRefChoiceFrameLSA->TakeFoundElement(b.Own);                                                        \
+            Type(form, "ctDBEditDateReg", QStringLiteral("21.05.2024"));                                               \
+            Type(form, "ctDBEditNote", QStringLiteral("Оплата по ошибке"));                                            \
+        });                                                                                                            \
+        ASSERT_GT(id, 0);                                                                                              \
+        for (const QString& page : {CodePageWindows, CodePageDos}) {                                                   \
+            const QStringList lines = this->ExportedLines(b.Own, QStringLiteral("УФК (2012.8.0)"), page, KindCancellation, \
+                                                          QStringLiteral("txza120101"));                               \
+            ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();                                             \
+            EXPECT_EQ(lines[0], QStringLiteral("FK|TXZA120101||||"));                                                  \
+            const QStringList za = lines[3].split(u'|');                                                               \
+            ASSERT_GE(za.size(), 18) << lines[3].toStdString();                                                        \
+            EXPECT_EQ(za.mid(0, 8), (QStringList{"ZA", "", "", "4", "20.05.2024", "", "", this->kPersonalAccount}));   \
+            /* the kind and number taken over from the order, the registration date and the note typed, with           \
+               the kind's prefix of 2012 */                                                                            \
+            EXPECT_EQ(za.value(13), QStringLiteral("3600"));                                                           \
+            EXPECT_EQ(za.value(14), QStringLiteral("ZR"));                                                             \
+            EXPECT_EQ(za.value(15).toInt(), 17) << za.value(15).toStdString();                                         \
+            EXPECT_EQ(za.mid(16, 2), (QStringList{"21.05.2024", "(ЗКР)Оплата по ошибке"}));                            \
+            EXPECT_EQ(lines[4], QString());                                                                            \
         }                                                                                                              \
     }
 
