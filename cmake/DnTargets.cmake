@@ -127,7 +127,10 @@ function(dn_add_bench name)
   # optimised as released.
   dn_pch_targets()
   if(TARGET dn_test_pch AND "${DN_BENCH_OPTIMIZE}" STREQUAL "${DN_TEST_OPTIMIZE}")
+    # (with GoogleTest's macros, which that header was compiled with, where the benchmark does not
+    # take them from a fixture of its own)
     target_precompile_headers(${name} REUSE_FROM dn_test_pch)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
   elseif(NOT DN_BENCH_OPTIMIZE)
     target_precompile_headers(${name} REUSE_FROM dn_pch)
   endif()
