@@ -153,6 +153,8 @@ endfunction()
 # mocs_compilation.cpp compiled with the precompiled header, for three in four targets. A target
 # keeps AUTOMOC (and AUTOUIC) when one of its sources, or the header beside a source of the same
 # name (which AUTOMOC also reads), declares a meta-object class or includes a moc or uic output.
+# The sources are read when CMake configures: the first Q_OBJECT of a target that had none takes a
+# new `cmake` run (an edited file does not start one), or the link misses the class's vtable.
 function(dn_automoc_where_needed)
   dn_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
