@@ -6,8 +6,6 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
-  # the linker of the test programs and benchmarks (the system's where it is missing)
-  lld
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # storage
