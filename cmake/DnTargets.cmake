@@ -122,6 +122,18 @@ function(dn_add_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/bench
                              ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  # The precompiled header of the code compiled as the benchmarks are: the test programs' where the
+  # two optimisations agree (the test command's -O0), the libraries' where the benchmarks are
+  # optimised as released.
+  dn_pch_targets()
+  if(TARGET dn_test_pch AND "${DN_BENCH_OPTIMIZE}" STREQUAL "${DN_TEST_OPTIMIZE}")
+    # (with GoogleTest's macros, which that header was compiled with, where the benchmark does not
+    # take them from a fixture of its own)
+    target_precompile_headers(${name} REUSE_FROM dn_test_pch)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+  elseif(NOT DN_BENCH_OPTIMIZE)
+    target_precompile_headers(${name} REUSE_FROM dn_pch)
+  endif()
 endfunction()
 
 # dn_add_leaves(): adds every subfolder of the current folder that has a CMakeLists.txt (the leaf
@@ -133,5 +145,65 @@ function(dn_add_leaves)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
+  endforeach()
+endfunction()
+
+# dn_automoc_where_needed(): moc runs only for the targets with a class it has to read. Every target
+# of the tree is built with AUTOMOC, and a target without one still got its moc step and an empty
+# mocs_compilation.cpp compiled with the precompiled header, for three in four targets. A target
+# keeps AUTOMOC (and AUTOUIC) when one of its sources, or the header beside a source of the same
+# name (which AUTOMOC also reads), declares a meta-object class or includes a moc or uic output.
+# The sources are read when CMake configures: the first Q_OBJECT of a target that had none takes a
+# new `cmake` run (an edited file does not start one), or the link misses the class's vtable.
+function(dn_automoc_where_needed)
+  dn_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(autouic ${target} AUTOUIC)
+    if(automoc OR autouic)
+      dn_moc_has_work(${target} needed)
+      if(NOT needed)
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Sets `out` ON when moc or uic has something to read in the target's sources (see above).
+function(dn_moc_has_work target out)
+  set(pattern "Q_(OBJECT|GADGET|GADGET_EXPORT|NAMESPACE|NAMESPACE_EXPORT|PLUGIN_METADATA)|#[ \t]*include[ \t]*[\"<]([^\">]*[.]moc|moc_[^\">]*|ui_[^\">]*)[\">]")
+  get_target_property(base_dir ${target} SOURCE_DIR)
+  get_target_property(listed ${target} SOURCES)
+  set(${out} OFF PARENT_SCOPE)
+  foreach(item ${listed})
+    if(item MATCHES "^\\$<")
+      # A generator expression (an object library's objects): nothing of it for moc to read.
+      continue()
+    endif()
+    get_filename_component(file ${item} ABSOLUTE BASE_DIR ${base_dir})
+    set(read ${file})
+    if(file MATCHES "[.](cpp|cc|cxx|c[+][+])$")
+      string(REGEX REPLACE "[.][^.]+$" "" stem ${file})
+      foreach(ext h hh hpp hxx h++)
+        list(APPEND read ${stem}.${ext})
+      endforeach()
+    elseif(file MATCHES "[.]qrc$")
+      continue()
+    endif()
+    list(GET read 0 first)
+    if(NOT EXISTS ${first})
+      # A source made at build time: moc may have something to read in it.
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    foreach(f ${read})
+      if(EXISTS ${f})
+        file(STRINGS ${f} hits REGEX "${pattern}" LIMIT_COUNT 1)
+        if(hits)
+          set(${out} ON PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
   endforeach()
 endfunction()

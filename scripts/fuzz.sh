@@ -27,15 +27,33 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
 mkdir -p build-fuzz/artifacts
-status=0
-for t in "${targets[@]}"; do
-  work="build-fuzz/work/$t"
+# Each target runs on a core of its own (as many at once as there are cores), against the clock as
+# before; the results are told in the targets' order once all have finished.
+fuzz_one() {
+  local t=$1 work="build-fuzz/work/$1" log="build-fuzz/$1.log"
   rm -rf "$work" && mkdir -p "$work"
-  log="build-fuzz/$t.log"
   # New inputs go to the scratch folder first; the committed corpus is only read.
   if build-fuzz/fuzz_"$t" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
        "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
+    echo 0 >"build-fuzz/$t.rc"
+  else
+    echo 1 >"build-fuzz/$t.rc"
+  fi
+}
+cores=$(nproc)
+for t in "${targets[@]}"; do
+  rm -f "build-fuzz/$t.rc"
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do
+    wait -n || true
+  done
+  fuzz_one "$t" &
+done
+wait
+status=0
+for t in "${targets[@]}"; do
+  log="build-fuzz/$t.log"
+  if [ "$(cat "build-fuzz/$t.rc" 2>/dev/null)" = 0 ]; then
     echo "fuzz_$t: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" || echo '?'), corpus $(ls "tests/fuzz/corpus/$t" | wc -l) inputs"
   else
     status=1
