@@ -177,15 +177,9 @@ void BM_TurnoverSheetByDocuments(benchmark::State& state)
     state.counters["movements"] = double(World().Moves.size());
 }
 
-// Times isql-fb running the script over a world's database (closed meanwhile), its output thrown away.
-void RunIsqlScript(benchmark::State& state, tDocumentsHost::TDocumentsHost& host, const QString& worldError, const QString& query)
-{
-    RunIsqlOver(state, host, worldError, query);
-}
-
 void RunIsqlScript(benchmark::State& state, const QString& query)
 {
-    RunIsqlScript(state, *World().Host, World().Error, query);
+    RunIsqlOver(state, *World().Host, World().Error, query);
 }
 
 void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
@@ -435,7 +429,7 @@ void BM_Isql_IssuesByMaterialAndEmployee(benchmark::State& state)
 {
     TLists& l = Lists();
     auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
-    RunIsqlScript(state, *World().Host, l.Error,
+    RunIsqlOver(state, *World().Host, l.Error,
                   QStringLiteral("SELECT L.IDNOM_, L.IDLK_, SUM(L.COL_), SUM(L.SUMSEB_) FROM %1 L JOIN %2 J ON J.ID_ = L.CONNECT_ "
                                  "JOIN %3 H ON H.CONNECT_ = L.CONNECT_ WHERE J.IDURL_ = %4 AND J.IDCODE_ = %5 AND J.ISPOST_ = '1' "
                                  "AND J.DOCDATE_ BETWEEN '2025-04-01' AND '2025-04-30' AND H.IDMOL_ = %6 GROUP BY L.IDNOM_, L.IDLK_;")
@@ -464,7 +458,7 @@ void BM_Isql_EndQuantitiesByItem(benchmark::State& state)
 {
     TLists& l = Lists();
     auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
-    RunIsqlScript(state, *World().Host, l.Error,
+    RunIsqlOver(state, *World().Host, l.Error,
                   QStringLiteral("SELECT C.IDNOM_, SUM(M.DEBCOL_ - M.CREDCOL_) FROM %1 M JOIN %2 C ON C.ID_ = M.CONNECT_ "
                                  "WHERE M.DOCDATE_ <= '2025-03-31' GROUP BY C.IDNOM_ HAVING SUM(M.DEBCOL_ - M.CREDCOL_) > 0;")
                       .arg(table("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"), table("РЕГИСТР.НОМЕНКЛАТУРА")));

@@ -4,6 +4,7 @@
 #include "reports/workbook/uDNReportCustom.h"
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "engine/registers/uNUchet.h"
 #include "platform/cds/uClientDataSet.h"
@@ -162,7 +163,7 @@ void TR7001RepForm::FormCreate()
     ExpenseGroups = ReadBook(kGroupsBook, module ? module->ExpenseKindGroups : nullptr);
     if (key.contains(QStringLiteral("_ИМУЩЕСТВ"))) {
         ctPanelUPV->show();
-        NpvId = ChartIdByCode(QStringLiteral("НПВ"));
+        NpvId = AccountIdByCode(QStringLiteral("НПВ"));
         PropertyAccounts = ChartIdsByCodes(CodeList({"Н01", "Н04", "Н08", "Н07", "Н10", "Н21", "Н41", "Н43"}));
         FillCheckList(ctCheckListBoxUPV, QStringLiteral("_FLTRUPV_"), Conditions);
     }
@@ -378,7 +379,7 @@ QList<int> TR7001RepForm::ChosenDisposalAccounts()
         if (!ticked)
             continue;
         for (const char* code : k.Codes)
-            if (const int id = ChartIdByCode(QString::fromUtf8(code)); id != 0)
+            if (const int id = AccountIdByCode(QString::fromUtf8(code)); id != 0)
                 ids.append(id);
     }
     return ids;
@@ -390,7 +391,7 @@ int TR7001RepForm::ConditionIdByAccount(int accountId)
         return 0;
     for (const TDisposalKind& k : kDisposalKinds)
         for (const char* code : k.Codes)
-            if (ChartIdByCode(QString::fromUtf8(code)) == accountId)
+            if (AccountIdByCode(QString::fromUtf8(code)) == accountId)
                 for (const TBookRow& row : Conditions)
                     if (row.Kind == QString::fromUtf8(k.Kind))
                         return row.Id;

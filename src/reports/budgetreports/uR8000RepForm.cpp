@@ -305,14 +305,14 @@ void TR8000RepForm::cmdGetReportExecute()
     FTaxObject = LegalEntityText(entity, QStringLiteral("_USNTYPE_"));
     FVatLeftOut = LegalEntityText(entity, QStringLiteral("_ISUSNVNDS_")) == QStringLiteral("1");
     FAccounts = {};
-    FAccounts.U01 = ChartIdByCode(QStringLiteral("У01"));
-    FAccounts.U02_01 = ChartIdByCode(QStringLiteral("У02.01"));
-    FAccounts.U02_02 = ChartIdByCode(QStringLiteral("У02.02"));
-    FAccounts.U02_04 = ChartIdByCode(QStringLiteral("У02.04"));
-    FAccounts.U03 = ChartIdByCode(QStringLiteral("У03"));
-    FAccounts.U04 = ChartIdByCode(QStringLiteral("У04"));
-    FAccounts.U05 = ChartIdByCode(QStringLiteral("У05"));
-    FAccounts.Nds = ChartIdByCode(QStringLiteral("НДС"));
+    FAccounts.U01 = AccountIdByCode(QStringLiteral("У01"));
+    FAccounts.U02_01 = AccountIdByCode(QStringLiteral("У02.01"));
+    FAccounts.U02_02 = AccountIdByCode(QStringLiteral("У02.02"));
+    FAccounts.U02_04 = AccountIdByCode(QStringLiteral("У02.04"));
+    FAccounts.U03 = AccountIdByCode(QStringLiteral("У03"));
+    FAccounts.U04 = AccountIdByCode(QStringLiteral("У04"));
+    FAccounts.U05 = AccountIdByCode(QStringLiteral("У05"));
+    FAccounts.Nds = AccountIdByCode(QStringLiteral("НДС"));
     try {
         bool ok = true;
         if (Sections.at(1) != QLatin1Char('0'))
@@ -612,7 +612,7 @@ bool TR8000RepForm::DescribeOperation(int document, int row, QString& text, cons
             AppendQuoted(text, p, AnalyticName(ks, p, FKs[p]));
     static const QStringList taxes = {QStringLiteral(" 68"), QStringLiteral(" 69"), QStringLiteral(" 69.02"), QStringLiteral(" 69.03")};
     for (const QString& code : taxes)
-        if (ks != 0 && ks == ChartIdByCode(code)) {
+        if (ks != 0 && ks == AccountIdByCode(code)) {
             text = QStringLiteral("Уплата налогов - ") + kBookQuote + AccountName(ks) + kBookQuote;
             break;
         }
@@ -669,8 +669,8 @@ void TR8000RepForm::CreateFixedAssetTable()
 bool TR8000RepForm::FillFixedAssetExpenses()
 {
     const int entity = ParamId(QStringLiteral("_IDURL_"));
-    const int u0702 = ChartIdByCode(QStringLiteral("У07.02"));
-    const int u02 = ChartIdByCode(QStringLiteral("У02"));
+    const int u0702 = AccountIdByCode(QStringLiteral("У07.02"));
+    const int u02 = AccountIdByCode(QStringLiteral("У02"));
     if (u0702 == 0 || u02 == 0)
         return true;   // no section II: the fill prints its empty frame
     TBookkeepingTotals totals(this);
@@ -809,7 +809,7 @@ bool TR8000RepForm::FillFixedAssetExpenses()
     const int count = balances->RecordCount();
     int number = 0, current = 0;
     double opening = 0, yearFigure = 0;
-    const int u0201 = ChartIdByCode(QStringLiteral("У02.01")), u0204 = ChartIdByCode(QStringLiteral("У02.04"));
+    const int u0201 = AccountIdByCode(QStringLiteral("У02.01")), u0204 = AccountIdByCode(QStringLiteral("У02.04"));
     for (balances->First(); !balances->ctClientDataSet1->Eof(); balances->ctClientDataSet1->Next()) {
         if (!ShowWalkProgress(*this, QStringLiteral("Раздел 2 - "), ++number, count))
             return false;

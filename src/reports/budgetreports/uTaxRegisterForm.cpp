@@ -63,11 +63,6 @@ QList<int> ChartIdsByCodes(const QStringList& codes)
     return ParseIdList(list);
 }
 
-int ChartIdByCode(const QString& code)
-{
-    return AccountIdByCode(code);
-}
-
 QDate DateOf(TDnDataSet& set, const QString& key)
 {
     const QDate d = set.GetFieldValue(key).toDate();

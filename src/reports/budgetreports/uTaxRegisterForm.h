@@ -36,8 +36,6 @@ QString JoinIds(const QList<int>& ids);
 QString IdInCondition(const QString& column, const QList<int>& ids);
 // The element ids of the chart under the codes (a group stands for all its elements), in order.
 QList<int> ChartIdsByCodes(const QStringList& codes);
-// The id of one account of the chart by its exact code; 0 when none.
-int ChartIdByCode(const QString& code);
 // A date column of the current row; the zero date and null as no date.
 QDate DateOf(TDnDataSet& set, const QString& key);
 // Months between two dates counted as whole average months of 30.4375 days, cut off.

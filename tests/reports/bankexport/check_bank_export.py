@@ -680,8 +680,8 @@ def check_treasury_2008(text, fmt):
         if tag == "ZS":
             known["symbols"] = set()
             known["zs"] = n
-        for spec, value in zip(slots, fields):
-            check_slot(n, tag, spec[0], spec[2], value, known, spec[3] if len(spec) > 3 else None)
+        for slot, value in zip(slots, fields):
+            check_slot(n, tag, slot[0], slot[2], value, known, slot[3] if len(slot) > 3 else None)
     if tags[:3] != TREASURY_2008_HEADER:
         fail("header records %r" % tags[:3])
     body = tags[3:]
