@@ -337,6 +337,24 @@ void TCustomMDIGridForm::ctFindDialogClose()
     IsFindShown = false;
 }
 
+void TCustomMDIGridForm::ShowFindDialog(bool upDown)
+{
+    CanClose = false;
+    ctFindDialog->SetHideUpDown(!upDown);
+    ctFindDialogShow();
+    ctFindDialog->show();
+}
+
+void TCustomMDIGridForm::FindNextOrAsk()
+{
+    if (!ctFindDialog->FindText().isEmpty()) {
+        ctFindDialogFind();
+        return;
+    }
+    ctFindDialog->Tag = 1;
+    ShowFindDialog(false);
+}
+
 void TCustomMDIGridForm::ctDBGridColExit()
 {
     LastFindText.clear();

@@ -99,6 +99,11 @@ public:
     void ctFindDialogClose();
     // Runs the search of the find dialog; true when a match was found.
     bool ctFindDialogFind();
+    // "Искать" (one-time, without the direction choice) and "Искать с продолжением" (with it): the
+    // find dialog is shown and the window may not close meanwhile.
+    void ShowFindDialog(bool upDown);
+    // "Повторить поиск": the next match of the search text, or the find dialog without one.
+    void FindNextOrAsk();
     void ctDBGridColExit();
     void cmdCustomGridWriteExecute();
     void cmdCustomGridExitExecute();

@@ -5,6 +5,7 @@
 #include "reports/vno/uVNOJournalRows.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "windows/extreports/uJournalForm.h"
 #include "windows/extreports/uR2130RepForm.h"
 #include "windows/extreports/uVNODataForm.h"
@@ -83,7 +84,12 @@ void RegisterExternalReporting()
     });
     TVNOReport::Route() = ShowExternalReport;
     TObjectKind kind;
-    kind.Create = [](const TOpenRequest& r) -> QObject* { return new TJournalForm(r.Owner, true, false); };
+    kind.Create = [](const TOpenRequest& r) -> QObject* {
+        // The journal opens for a user who may read it.
+        if (!ShellServices()->CheckReadAccess(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")))
+            return nullptr;
+        return new TJournalForm(r.Owner, true, false);
+    };
     kind.IsReady = [](QObject* o) {
         auto* journal = qobject_cast<TJournalForm*>(o);
         return journal && journal->Loaded;

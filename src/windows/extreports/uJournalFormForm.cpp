@@ -18,9 +18,13 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/protocol/uJournalProtocol.h"
 #include "windows/extreports/uJournalForm.h"
+#include "windows/extreports/uVNORatioCheck.h"
+#include "windows/journals/uAccountingListForm.h"
 #include "windows/journals/uInterchange.h"
+#include "windows/journals/uJournalDocForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -31,6 +35,8 @@
 namespace {
 
 const QString kForms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ");
+const QString kJournalKey = QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ");
+const QString kEmptyJournal = QStringLiteral("В журнале нет ни одной формы.");
 
 bool BudgetMode()
 {
@@ -75,6 +81,12 @@ std::function<int()>& TJournalFormForm::ChooseFormHook()
     return hook;
 }
 
+TJournalFormForm::TUploadRoute& TJournalFormForm::UploadRoute()
+{
+    static TUploadRoute route;
+    return route;
+}
+
 TJournalFormForm::TJournalFormForm(QObject* ownerAggregate, const QString& caption, int imageIndex,
                                    const QString& windowName, const QString& saveFormName, QWidget* parent)
     : TCustomMDIGridForm(ownerAggregate, caption, imageIndex, windowName, saveFormName, QString(), 0, parent)
@@ -82,92 +94,24 @@ TJournalFormForm::TJournalFormForm(QObject* ownerAggregate, const QString& capti
     setAttribute(Qt::WA_DeleteOnClose);
     Journal = qobject_cast<TJournalForm*>(ownerAggregate);
     ToggleFields = QStringLiteral("[ISOUT_][ISCHECK_]");
-    ctActionManager = new QObject(this);
-    ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
-    auto make = [this](const char* name, const QString& text, const QKeySequence& key, const char* icon = nullptr) {
-        auto* a = new QAction(text, ctActionManager);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        if (icon)
-            a->setIcon(IconByName(icon));
-        addAction(a);
-        return a;
-    };
-    cmdAddElement = make("cmdAddElement", QStringLiteral("Новый отчет"), QKeySequence(Qt::Key_Insert), "ELTINSERT");
-    cmdEdit = make("cmdEdit", QStringLiteral("Изменить"), QKeySequence(Qt::Key_F4), "ELTEDIT");
-    cmdCopy = make("cmdCopy", QStringLiteral("Копировать документ"), QKeySequence(Qt::Key_F9), "ELTCOPY");
-    cmdRefresh = make("cmdRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F12), "REFRESH");
-    cmdGetReport = make("cmdGetReport", QStringLiteral("Сформировать отчет"), QKeySequence(Qt::Key_F11));
-    cmdOpenForm = make("cmdOpenForm", QStringLiteral("Открыть отчет"), QKeySequence(Qt::Key_F6));
-    cmdOutFile = make("cmdOutFile", QStringLiteral("Выгрузка"), QKeySequence(Qt::Key_F8));
-    cmdPrint = make("cmdPrint", QStringLiteral("Печать"), QKeySequence(Qt::Key_F5), "PRINTER");
-    cmdColumnsSetup = make("cmdColumnsSetup", QStringLiteral("Настроить колонки"), QKeySequence());
-    cmdWrite = make("cmdWrite", QStringLiteral("Записать"), QKeySequence(Qt::Key_F2));
-    cmdExit = make("cmdExit", QStringLiteral("Закрыть"), QKeySequence());
-    cmdIsBreak = make("cmdIsBreak", QStringLiteral("Отмена"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    // Ctrl+C reaches the running calculation from anywhere in the window.
-    cmdIsBreak->setShortcutContext(Qt::WindowShortcut);
-    FMenu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
-    FMenu->addActions({cmdAddElement, cmdEdit, cmdCopy});
-    FMenu->addSeparator();
-    FMenu->addActions({cmdRefresh, cmdGetReport, cmdOpenForm, cmdOutFile, cmdPrint, cmdColumnsSetup});
-    FMenu->addSeparator();
-    FMenu->addActions({cmdWrite, cmdExit, cmdIsBreak});
-    ctActionToolBar->addActions({cmdAddElement, cmdEdit, cmdCopy});
-    ctActionToolBar->addSeparator();
-    ctActionToolBar->addAction(cmdRefresh);
-    ctActionToolBar->addSeparator();
-    ctActionToolBar->addAction(cmdPrint);
-    ctPopupMenu = CreateGridPopupMenu();
-    TWindowServices::FillPopupMenu(ctPopupMenu, FMenu->actions());
-
-    auto button = [this](const char* name, const QString& text, QAction* action) {
-        auto* b = new TDnButton(ctPanelBottom);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        connect(b, &QPushButton::clicked, action, &QAction::trigger);
-        return b;
-    };
-    ctBitBtnGetReport = button("ctBitBtnGetReport", QStringLiteral("Сформировать"), cmdGetReport);
-    ctBitBtnOpenForm = button("ctBitBtnOpenForm", QStringLiteral("Открыть"), cmdOpenForm);
-    ctBitBtnOutFile = button("ctBitBtnOutFile", QStringLiteral("Выгрузка"), cmdOutFile);
-    if (auto* row = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout())) {
-        row->insertWidget(0, ctBitBtnGetReport);
-        row->insertWidget(1, ctBitBtnOpenForm);
-        row->insertWidget(2, ctBitBtnOutFile);
-    }
-    ctBitBtnOK->setText(QStringLiteral("Записать"));
-    connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
-    connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
-
-    connect(cmdAddElement, &QAction::triggered, this, &TJournalFormForm::cmdAddElementExecute);
-    connect(cmdEdit, &QAction::triggered, this, &TJournalFormForm::cmdEditExecute);
-    connect(cmdCopy, &QAction::triggered, this, &TJournalFormForm::cmdCopyExecute);
-    connect(cmdGetReport, &QAction::triggered, this, &TJournalFormForm::cmdGetReportExecute);
-    connect(cmdIsBreak, &QAction::triggered, this, &TJournalFormForm::cmdIsBreakExecute);
-    connect(cmdOpenForm, &QAction::triggered, this, &TJournalFormForm::cmdOpenFormExecute);
-    connect(cmdOutFile, &QAction::triggered, this, &TJournalFormForm::cmdOutFileExecute);
-    connect(cmdPrint, &QAction::triggered, this, [this] {
-        if (GridPrintHook())
-            GridPrintHook()(this);
-    });
-    connect(cmdColumnsSetup, &QAction::triggered, this, &TCustomMDIGridForm::SetupGridColumns);
-    connect(cmdRefresh, &QAction::triggered, this, [this] {
-        if (GridDataSet && !GridDataSet->HasChanges())
-            ShowRow(CurrentRowId());
-    });
-    connect(cmdWrite, &QAction::triggered, this, &TCustomMDIGridForm::cmdCustomGridWriteExecute);
-    connect(cmdExit, &QAction::triggered, this, &TCustomMDIGridForm::cmdCustomGridExitExecute);
-
+    MayWrite = ShellServices()->HasWriteRight(kJournalKey);
+    SetUpActions();
+    SetUpButtons();
     OrgType = VNOGeneralOption(QStringLiteral("_ORGTYPE_")).toInt();
+    FormsBook = TReferenceCustom::CreateForTable(this, kForms);
+    if (FormsBook && !FormsBook->IsReady()) {
+        delete FormsBook;
+        FormsBook = nullptr;
+    }
     if (!Journal || !Journal->MainDataSet || !Journal->MainDataSet->IsReady)
         return;
     TDnDataSet* rows = Journal->MainDataSet;
     if (!rows->ctClientDataSet1->Active() && !rows->Open())
         return;
-    rows->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("FORMDATE_;FORMTIME_;FORMNUM_;ID_"));
+    rows->SetIndexFields(QStringLiteral("_formdate_;formtime_;formnum_;id_"));
     SetGridDataSet(rows);
+    if (!MayWrite)
+        SetGridReadOnlyDesign(true);
     ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
         cds::TableModel* model = ctDBGrid->Model();
         TAppConsole* console = AppConsole();
@@ -180,13 +124,141 @@ TJournalFormForm::TJournalFormForm(QObject* ownerAggregate, const QString& capti
                                                                                          : QStringLiteral("DOCPOST");
         console->AppIcons.Icon(ImageIndexByName(icon)).paint(painter, rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop);
     };
-    if (Journal->SelectedID == -1)
+    // The user's own legal entity and sector are shown first (none: all of them).
+    if (TAppConsole* console = AppConsole()) {
+        if (Journal->LegalEntityFilter == -1)
+            Journal->LegalEntityFilter = console->DefaultLegalEntityId > 0 ? console->DefaultLegalEntityId : -1;
+        if (Journal->SectorFilter == -1)
+            Journal->SectorFilter = console->DefaultUaId > 0 ? console->DefaultUaId : -1;
+    }
+    SetListFilter();
+    if (Journal->SelectedID == -1 || !rows->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(Journal->SelectedID))))
         rows->Last();
-    else
-        rows->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(Journal->SelectedID)));
     if (!LoadFormSettings())
         FitToMainPanel();
     ctDBGrid->SyncFromDataSet();
+}
+
+QAction* TJournalFormForm::MakeCommand(const char* name, const QString& caption, const QKeySequence& key,
+                                       const char* icon, void (TJournalFormForm::*run)())
+{
+    auto* a = new QAction(caption, ctActionManager);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (icon)
+        a->setIcon(IconByName(icon));
+    addAction(a);
+    // While the find dialog is open no command acts; while a form is computed only "Отмена" does.
+    connect(a, &QAction::triggered, this, [this, run] {
+        if (IsFindShown || (Calculating() && run != &TJournalFormForm::cmdIsBreakExecute))
+            return;
+        (this->*run)();
+    });
+    return a;
+}
+
+void TJournalFormForm::SetUpActions()
+{
+    ctActionManager = new QObject(this);
+    ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
+    using T = TJournalFormForm;
+    cmdAddElement = MakeCommand("cmdAddElement", QStringLiteral("Новый отчет"), QKeySequence(Qt::Key_Insert), "ELTINSERT",
+                                &T::cmdAddElementExecute);
+    cmdEdit = MakeCommand("cmdEdit", QStringLiteral("Изменить"), QKeySequence(Qt::Key_F4), "ELTEDIT", &T::cmdEditExecute);
+    cmdCopy = MakeCommand("cmdCopy", QStringLiteral("Копировать документ"), QKeySequence(Qt::Key_F9), "ELTCOPY",
+                          &T::cmdCopyExecute);
+    cmdDelete = MakeCommand("cmdDelete", QStringLiteral("Удалить/отменить удаление"), QKeySequence(Qt::Key_Delete),
+                            "ELTDELETE", &T::cmdDeleteExecute);
+    cmdRefresh = MakeCommand("cmdRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F12), "REFRESH",
+                             &T::cmdRefreshExecute);
+    cmdGetReport = MakeCommand("cmdGetReport", QStringLiteral("Сформировать отчет"), QKeySequence(Qt::Key_F11), nullptr,
+                               &T::cmdGetReportExecute);
+    cmdOpenForm = MakeCommand("cmdOpenForm", QStringLiteral("Открыть отчет"), QKeySequence(Qt::Key_F6), nullptr,
+                              &T::cmdOpenFormExecute);
+    cmdOutFile = MakeCommand("cmdOutFile", QStringLiteral("Выгрузка"), QKeySequence(Qt::Key_F8), nullptr, &T::cmdOutFileExecute);
+    cmdCheckVNO = MakeCommand("cmdCheckVNO", QStringLiteral("Контроль показателей"), QKeySequence(), nullptr,
+                              &T::cmdCheckVNOExecute);
+    cmdPrint = MakeCommand("cmdPrint", QStringLiteral("Печать"), QKeySequence(Qt::Key_F5), "PRINTER", &T::cmdPrintExecute);
+    cmdFilter = MakeCommand("cmdFilter", QStringLiteral("Установить фильтр"), QKeySequence(), "FILTERSET", &T::cmdFilterExecute);
+    cmdFilterQuick = MakeCommand("cmdFilterQuick", QStringLiteral("Быстрый фильтр"), QKeySequence(), "FILTERFAST",
+                                 &T::cmdFilterQuickExecute);
+    cmdGetURL = MakeCommand("cmdGetURL", QStringLiteral("Выбрать юридическое лицо"), QKeySequence(), "FLTRURL",
+                            &T::cmdGetURLExecute);
+    cmdGetUA = MakeCommand("cmdGetUA", QStringLiteral("Выбрать сектор"), QKeySequence(), "FLTRUA", &T::cmdGetUAExecute);
+    cmdClearFilter = MakeCommand("cmdClearFilter", QStringLiteral("Отменить фильтр"), QKeySequence(), "FILTERCLEAR",
+                                 &T::cmdClearFilterExecute);
+    cmdSorting = MakeCommand("cmdSorting", QStringLiteral("Сортировать"), QKeySequence(), nullptr, &T::cmdSortingExecute);
+    cmdColumnsSetup = MakeCommand("cmdColumnsSetup", QStringLiteral("Настроить колонки"), QKeySequence(), nullptr,
+                                  &T::SetupGridColumns);
+    cmdFind = MakeCommand("cmdFind", QStringLiteral("Искать"), QKeySequence(Qt::CTRL | Qt::Key_F7), "FIND", &T::cmdFindExecute);
+    cmdFindNext = MakeCommand("cmdFindNext", QStringLiteral("Повторить поиск"), QKeySequence(Qt::Key_F7), "FINDFORWARD",
+                              &T::FindNextOrAsk);
+    cmdFindCustom = MakeCommand("cmdFindCustom", QStringLiteral("Искать с продолжением"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+                                nullptr, &T::cmdFindCustomExecute);
+    cmdWrite = MakeCommand("cmdWrite", QStringLiteral("Записать"), QKeySequence(Qt::Key_F2), nullptr, &T::cmdWriteExecute);
+    cmdExit = MakeCommand("cmdExit", QStringLiteral("Закрыть"), QKeySequence(), nullptr, &T::cmdCustomGridExitExecute);
+    cmdIsBreak = MakeCommand("cmdIsBreak", QStringLiteral("Отмена"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr,
+                             &T::cmdIsBreakExecute);
+    // Ctrl+C reaches the running calculation from anywhere in the window.
+    cmdIsBreak->setShortcutContext(Qt::WindowShortcut);
+    // "Контроль показателей" belongs to budget institutions.
+    cmdCheckVNO->setVisible(BudgetMode());
+
+    FMenu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
+    FMenu->setObjectName(QStringLiteral("ctMenuActions"));
+    FMenu->addActions({cmdAddElement, cmdEdit, cmdCopy, cmdDelete, cmdRefresh});
+    FMenu->addSeparator();
+    FMenu->addActions({cmdGetReport, cmdOpenForm, cmdOutFile, cmdCheckVNO});
+    FMenu->addSeparator();
+    FMenu->addActions({cmdPrint, cmdFilter, cmdFilterQuick, cmdGetURL, cmdGetUA, cmdClearFilter, cmdSorting,
+                       cmdColumnsSetup});
+    FMenu->addSeparator();
+    FMenu->addActions({cmdFind, cmdFindNext, cmdFindCustom});
+    FMenu->addSeparator();
+    FMenu->addActions({cmdWrite, cmdExit, cmdIsBreak});
+    const QList<QList<QAction*>> groups = {{cmdAddElement, cmdEdit, cmdCopy, cmdDelete},
+                                           {cmdRefresh},
+                                           {cmdFind, cmdFindNext},
+                                           {cmdPrint},
+                                           {cmdFilter, cmdFilterQuick, cmdClearFilter},
+                                           {cmdGetURL, cmdGetUA}};
+    for (const QList<QAction*>& group : groups) {
+        if (group.first() != cmdAddElement)
+            ctActionToolBar->addSeparator();
+        ctActionToolBar->addActions(group);
+    }
+    ctPopupMenu = CreateGridPopupMenu();
+    TWindowServices::FillPopupMenu(ctPopupMenu, FMenu->actions());
+    connect(ctDBGrid, &TDnDBGrid::TitleClicked, this, [this](int index) {
+        if (!IsFindShown && !Calculating())
+            SortByColumn(index);
+    });
+}
+
+void TJournalFormForm::SetUpButtons()
+{
+    auto button = [this](const char* name, const QString& text, QAction* action) {
+        auto* b = new TDnButton(ctPanelBottom);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        return b;
+    };
+    ctBitBtnGetReport = button("ctBitBtnGetReport", QStringLiteral("Сформировать"), cmdGetReport);
+    ctBitBtnOpenForm = button("ctBitBtnOpenForm", QStringLiteral("Открыть"), cmdOpenForm);
+    ctBitBtnOutFile = button("ctBitBtnOutFile", QStringLiteral("Выгрузка"), cmdOutFile);
+    ctBitBtnCheckVNO = button("ctBitBtnCheckVNO", QStringLiteral("Контроль показателей"), cmdCheckVNO);
+    ctBitBtnCheckVNO->setVisible(cmdCheckVNO->isVisible());
+    if (auto* row = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout())) {
+        row->insertWidget(0, ctBitBtnGetReport);
+        row->insertWidget(1, ctBitBtnOpenForm);
+        row->insertWidget(2, ctBitBtnOutFile);
+        row->insertWidget(3, ctBitBtnCheckVNO);
+    }
+    ctBitBtnOK->setText(QStringLiteral("Записать"));
+    connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
+    connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
 }
 
 TJournalFormForm::~TJournalFormForm()
@@ -208,9 +280,10 @@ QString TJournalFormForm::WorkbookPath() const
     if (CurrentRowId() == 0)
         return {};
     const QString name = GridDataSet->GetFieldValue(QStringLiteral("_FILENAME_")).toString().trimmed();
-    if (name.isEmpty() || !IsPlainFileName(name))
+    const QString folder = VNOOutputFormsDir();
+    if (name.isEmpty() || !IsPlainFileName(name) || folder.isEmpty())
         return {};
-    return VNOOutputFormsDir() + name + QStringLiteral(".VTS");
+    return folder + name + QStringLiteral(".VTS");
 }
 
 bool TJournalFormForm::WorkbookExists() const
@@ -246,6 +319,7 @@ bool TJournalFormForm::OpenReportForRow(int mode, int formId, int rowId)
     QPointer<TVNOReport> report =
         new TVNOReport(Journal.data(), rowId, formId, form.Code, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"));
     report->WindowName = name;
+    report->FormName = form.Descr;
     const bool shown = report->ShowForm(mode);
     const int madeRow = report ? report->JournalRowId : 0;
     if (report && (!shown || !report->WindowHandle))
@@ -257,7 +331,7 @@ bool TJournalFormForm::OpenReportForRow(int mode, int formId, int rowId)
 
 void TJournalFormForm::cmdAddElementExecute()
 {
-    if (Calculating() || (GridDataSet && GridDataSet->HasChanges()))
+    if (!MayWrite || Calculating() || (GridDataSet && GridDataSet->HasChanges()))
         return;
     int formId = 0;
     if (ChooseFormHook()) {
@@ -283,7 +357,7 @@ void TJournalFormForm::cmdEditExecute()
 void TJournalFormForm::cmdCopyExecute()
 {
     const int id = CurrentRowId();
-    if (id == 0 || Calculating() || GridDataSet->HasChanges())
+    if (!MayWrite || id == 0 || Calculating() || GridDataSet->HasChanges())
         return;
     OpenReportForRow(5, GridDataSet->GetFieldValue(QStringLiteral("_IDFORM_")).toInt(), id);
 }
@@ -291,8 +365,12 @@ void TJournalFormForm::cmdCopyExecute()
 void TJournalFormForm::cmdGetReportExecute()
 {
     const int rowId = CurrentRowId();
-    if (rowId == 0 || Calculating() || GridDataSet->HasChanges())
+    if (!MayWrite || Calculating() || (GridDataSet && GridDataSet->HasChanges()))
         return;
+    if (rowId == 0) {
+        ShowMessageBox(kEmptyJournal, QStringLiteral("Контроль"), MB_ICONWARNING);
+        return;
+    }
     TVNOFormRow form;
     QString error;
     if (!LoadVNOFormRow(GridDataSet->GetFieldValue(QStringLiteral("_IDFORM_")).toInt(), form, error)) {
@@ -313,13 +391,19 @@ void TJournalFormForm::cmdGetReportExecute()
     FBuild = &build;
     cmdGetReport->setEnabled(false);
     cmdIsBreak->setEnabled(true);
-    const bool done = RunVNOBuild(build, rowId, Journal.data());
-    if (!self)
-        return;
-    FBuild = nullptr;
-    cmdGetReport->setEnabled(true);
-    cmdIsBreak->setEnabled(false);
-    if (!done)
+    bool done = false;
+    {
+        // The command and the closing come back whatever the run does.
+        const auto restore = qScopeGuard([this, self] {
+            if (!self)
+                return;
+            FBuild = nullptr;
+            cmdGetReport->setEnabled(true);
+            cmdIsBreak->setEnabled(false);
+        });
+        done = RunVNOBuild(build, rowId, Journal.data());
+    }
+    if (!self || !done)
         return;
     ShowRow(rowId);
     OpenWorkbook(build.SavedPath, build.FormTitle, VNOHandTableModeOfKind(build.FormKind, build.HandFilled));
@@ -368,11 +452,28 @@ void TJournalFormForm::cmdIsBreakExecute()
 
 void TJournalFormForm::cmdOpenFormExecute()
 {
-    if (!WorkbookExists())
+    if (CurrentRowId() == 0) {
+        ShowMessageBox(kEmptyJournal, QStringLiteral("Открыть отчет"), MB_ICONWARNING);
         return;
+    }
+    const QString name = GridDataSet->GetFieldValue(QStringLiteral("_FILENAME_")).toString().trimmed();
+    if (!name.isEmpty() && !IsPlainFileName(name)) {
+        ShowMessageBox(QStringLiteral("Недопустимое имя файла сформированной формы: \"%1\".\rФайл должен лежать в каталоге "
+                                      "выходных форм.").arg(name),
+                       QStringLiteral("Открыть отчет"), MB_ICONERROR);
+        return;
+    }
+    if (!WorkbookExists()) {
+        ShowMessageBox(QStringLiteral("Для этой формы нет сформированного файла!"), QStringLiteral("Открыть отчет"),
+                       MB_ICONWARNING);
+        return;
+    }
     TVNOFormRow form;
     QString error;
-    LoadVNOFormRow(GridDataSet->GetFieldValue(QStringLiteral("_IDFORM_")).toInt(), form, error);
+    if (!LoadVNOFormRow(GridDataSet->GetFieldValue(QStringLiteral("_IDFORM_")).toInt(), form, error)) {
+        ShowMessageBox(QStringLiteral("Ошибка доступа к отчету!\r") + error, QStringLiteral("Открыть отчет"), MB_ICONERROR);
+        return;
+    }
     const QString path = WorkbookPath();
     if (!ShellServices()->CheckSheetFile(path))
         return;
@@ -401,41 +502,261 @@ QWidget* OpenVNOWorkbook(QObject* owner, const QString& path, const QString& cap
 
 void TJournalFormForm::cmdOutFileExecute()
 {
-    if (Calculating())
+    if (!GridDataSet)
         return;
-    if (GridDataSet && GridDataSet->HasChanges())
-        cmdCustomGridWriteExecute();
-    // The export window of the marked rows is its own subsystem's; it plugs in by its class name.
-    const QString className = QStringLiteral("TVNOUploadForm");
-    if (!MDIFormFactory().IsRegistered(className)) {
+    // The export reads the stored rows: the pending changes are written first.
+    if (GridDataSet->HasChanges() && (!MayWrite || !WriteChanges()))
+        return;
+    if (!UploadRoute()) {
         ShowObjectNotAvailable(QStringLiteral("Выгрузка форм отчетности"));
         return;
     }
-    const QString index = GridDataSet ? GridDataSet->ctClientDataSet1->IndexFieldNames() : QString();
+    // The export may reorder and filter the rows; the journal's order and filter come back after it.
+    const QString index = GridDataSet->ctClientDataSet1->IndexFieldNames();
+    const QString filter = GridDataSet->Filter;
     const int row = CurrentRowId();
-    MDIFormFactory().CreateForm(className, Journal.data(), QStringLiteral("Выгрузка"), -1, QString(), QString(),
-                                QString());
-    if (GridDataSet && !index.isEmpty())
-        GridDataSet->ctClientDataSet1->SetIndexFieldNames(index);
+    QPointer<TJournalFormForm> self(this);
+    UploadRoute()(*this);
+    if (!self || !GridDataSet)
+        return;
+    if (!index.isEmpty())
+        GridDataSet->SetIndexFields(QLatin1Char('_') + index);
+    if (GridDataSet->Filter != filter)
+        GridDataSet->SetFilter(filter, QStringLiteral("and"));
     ShowRow(row);
 }
 
+void TJournalFormForm::cmdCheckVNOExecute()
+{
+    if (!BudgetMode() || !GridDataSet)
+        return;
+    // The check reads the stored marks: the pending changes are written first.
+    if (GridDataSet->HasChanges() && (!MayWrite || !WriteChanges()))
+        return;
+    TVNORatioCheck check;
+    check.JournalMode = true;
+    check.Run();
+}
+
+void TJournalFormForm::cmdDeleteExecute()
+{
+    if (!MayWrite || !Journal || !GridDataSet)
+        return;
+    const int rowId = CurrentRowId();
+    if (rowId == 0) {
+        ShowMessageBox(kEmptyJournal, QStringLiteral("Режим удаления"), MB_ICONWARNING);
+        return;
+    }
+    bool done = true;
+    try {
+        if (GridDataSet->GetFieldValue(QStringLiteral("_DEL_")).toString().trimmed() == QLatin1String("1")) {
+            if (ShowMessageBox(QStringLiteral("Восстановить информацию?"), QStringLiteral("Режим восстановления"),
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+            done = Journal->Undelete();
+        } else {
+            if (ShowMessageBox(QStringLiteral("Удалить информацию?"), QStringLiteral("Режим удаления"),
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+            // The workbook goes only once the row's removal is written ("Записать"): a removal
+            // that is never written keeps its workbook.
+            const QString path = WorkbookExists() ? WorkbookPath() : QString();
+            const bool dropFile = !path.isEmpty() &&
+                                  ShowMessageBox(QStringLiteral("Удалить файл сформированной формы?"),
+                                                 QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+            done = Journal->MarkDeleted(QStringLiteral("1"), true);
+            if (done && dropFile)
+                FFilesToDelete.insert(rowId, path);
+        }
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done)
+        ShowMessageBox(QStringLiteral("Ошибка удаления информации!"), QStringLiteral("Режим удаления"), MB_ICONERROR);
+    ctDBGrid->SyncFromDataSet();
+}
+
+bool TJournalFormForm::WriteChanges()
+{
+    if (!GridDataSet || Calculating())
+        return false;
+    if (!MayWrite) {
+        ShowMessageBox(QStringLiteral("Вы не имеете прав изменения информации!"), QStringLiteral("Права доступа"),
+                       MB_ICONERROR);
+        return false;
+    }
+    if (!GridDataSet->HasChanges())
+        return true;
+    // A failed write keeps the changes (and the workbooks) for another try.
+    if (!GridDataSet->ApplyUpdates(false) || GridDataSet->HasChanges())
+        return false;
+    DeleteWrittenFiles();
+    ctDBGrid->SyncFromDataSet();
+    return true;
+}
+
+void TJournalFormForm::DeleteWrittenFiles()
+{
+    QStringList kept;
+    for (auto it = FFilesToDelete.cbegin(); it != FFilesToDelete.cend(); ++it) {
+        TVNOJournalRow row;
+        // A row that is still stored keeps its workbook.
+        if (LoadVNOJournalRow(it.key(), row))
+            continue;
+        if (QFile::exists(it.value()) && !QFile::remove(it.value()))
+            kept << it.value();
+    }
+    FFilesToDelete.clear();
+    if (!kept.isEmpty())
+        ShowMessageBox(QStringLiteral("Не удалось удалить файл сформированной формы:\r") + kept.join(QLatin1Char('\r')),
+                       QStringLiteral("Удаление"), MB_ICONERROR);
+}
+
+void TJournalFormForm::cmdRefreshExecute()
+{
+    if (GridDataSet && !GridDataSet->HasChanges())
+        ShowRow(CurrentRowId());
+}
+
+void TJournalFormForm::cmdPrintExecute()
+{
+    if (GridPrintHook())
+        GridPrintHook()(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters and order
+
+QString TJournalFormForm::BuildBaseFilter()
+{
+    if (!Journal)
+        return {};
+    setWindowTitle(TAccountingListForm::CaptionForLegalEntity(windowTitle(), Journal->LegalEntityFilter));
+    return TAccountingListForm::LegalEntityConditions(Journal->LegalEntityFilter, Journal->SectorFilter);
+}
+
+void TJournalFormForm::SetListFilter(const QString& condition)
+{
+    if (!GridDataSet)
+        return;
+    const QString base = BuildBaseFilter();
+    QString filter = condition;
+    if (!base.isEmpty())
+        filter = filter.isEmpty() ? base : filter + QStringLiteral(" and ") + base;
+    const int row = CurrentRowId();
+    GridDataSet->SetFilter(filter, QStringLiteral("and"));
+    if (row > 0)
+        GridDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(row)));
+    ctDBGrid->SyncFromDataSet();
+}
+
+void TJournalFormForm::cmdGetURLExecute()
+{
+    if (!Journal)
+        return;
+    Journal->LegalEntityFilter =
+        uJournalDocForm::ChooseFilterValue(QStringLiteral("ВСЕ ЮРИДИЧЕСКИЕ ЛИЦА=-1"), QStringLiteral("URLDataSet"),
+                                           QStringLiteral("ЮР.ЛИЦА НЕ ОПРЕДЕЛЕНЫ=-2"), QStringLiteral("Выбрать юридическое лицо"));
+    SetListFilter();
+}
+
+void TJournalFormForm::cmdGetUAExecute()
+{
+    if (!Journal)
+        return;
+    Journal->SectorFilter = uJournalDocForm::ChooseFilterValue(QStringLiteral("ВСЕ СЕКТОРЫ=-1"), QStringLiteral("UADataSet"),
+                                                               QStringLiteral("СЕКТОР НЕ ОПРЕДЕЛЕН=-2"),
+                                                               QStringLiteral("Выбрать сектор"));
+    SetListFilter();
+}
+
+void TJournalFormForm::cmdFilterQuickExecute()
+{
+    cds::Field* f = ctDBGrid->SelectedField();
+    if (!f || !GridDataSet)
+        return;
+    const QString condition = TAccountingListForm::QuickFilterCondition(GridDataSet, f->FieldName());
+    if (!condition.isEmpty())
+        SetListFilter(condition);
+}
+
+void TJournalFormForm::cmdClearFilterExecute()
+{
+    SetListFilter();
+}
+
+void TJournalFormForm::cmdFilterExecute()
+{
+    BaseFilter = BuildBaseFilter();
+    ShowFilterForm();
+}
+
+void TJournalFormForm::ApplyFilter()
+{
+    BaseFilter = BuildBaseFilter();
+    TCustomMDIGridForm::ApplyFilter();
+    ctDBGrid->SyncFromDataSet();
+}
+
+QString TJournalFormForm::SortKeyOf(const QString& fieldName)
+{
+    const QString name = fieldName.trimmed().toUpper();
+    if (name.isEmpty())
+        return {};
+    for (const QLatin1String prefix : {QLatin1String("IDCODE_"), QLatin1String("IDDESCR_")})
+        if (name.startsWith(prefix) && name.size() > prefix.size())
+            return QLatin1Char('_') + name.mid(prefix.size());
+    if (name.contains(QLatin1String("FORMTIME_")) || name.contains(QLatin1String("INPTIME_")))
+        return QStringLiteral("_INPDATE_;") + name;
+    return QLatin1Char('_') + name;
+}
+
+void TJournalFormForm::SortByColumn(int index)
+{
+    cds::Field* field = ctDBGrid->FieldOfIndex(index);
+    if (!field || !GridDataSet)
+        return;
+    const QString key = SortKeyOf(field->FieldName());
+    if (key.isEmpty())
+        return;
+    const int row = CurrentRowId();
+    GridDataSet->SetIndexFields(key);
+    if (row > 0)
+        GridDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(row)));
+    ctDBGridTitleClick(index);
+    ctDBGrid->SyncFromDataSet();
+}
+
+void TJournalFormForm::cmdSortingExecute()
+{
+    SortByColumn(ctDBGrid->SelectedIndex());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marks, command states and closing
+
 bool TJournalFormForm::ToggleFlagField()
 {
-    if (!GridDataSet || GridDataSet->ctClientDataSet1->ReadOnly())
+    if (!MayWrite || Calculating() || !GridDataSet || GridDataSet->ctClientDataSet1->ReadOnly() || CurrentRowId() == 0)
         return false;
     cds::Field* f = ctDBGrid->SelectedField();
-    if (!f || !ToggleFields.contains(QLatin1Char('[') + f->FieldName() + QLatin1Char(']')))
+    if (!f || f->DataType() != cds::FieldType::String || f->Size() != 1 || f->Kind() != cds::FieldKind::Data ||
+        !ToggleFields.contains(QLatin1Char('[') + f->FieldName() + QLatin1Char(']')))
         return false;
-    // Turning a mark on needs a live row with its workbook (the forms 125 and 169R export their
-    // data rows, with or without one).
-    if (f->AsString().trimmed() != QLatin1String("1")) {
-        const QString name = GridDataSet->GetFieldValue(QStringLiteral("_FILENAME_")).toString();
-        const bool present = WorkbookExists() || (f->FieldName() == QLatin1String("ISOUT_") &&
-                                                  (name.contains(QLatin1String("125")) || name.contains(QLatin1String("169R"))));
-        if (GridDataSet->GetFieldValue(QStringLiteral("_DEL_")).toString() == QLatin1String("1")) {
+    const bool on = f->AsString().trimmed() == QLatin1String("1");
+    // Turning a mark on needs a live row with its workbook; the forms 125 and 169R export their
+    // data rows, with or without one.
+    if (!on) {
+        if (GridDataSet->GetFieldValue(QStringLiteral("_DEL_")).toString().trimmed() == QLatin1String("1")) {
             ShowMessageBox(QStringLiteral("Форма помечена на удаление!"), QStringLiteral("Выгружать нельзя"), MB_ICONWARNING);
             return false;
+        }
+        bool present = WorkbookExists();
+        if (!present && f->FieldName() == QLatin1String("ISOUT_")) {
+            TVNOFormRow form;
+            QString error;
+            present = LoadVNOFormRow(GridDataSet->GetFieldValue(QStringLiteral("_IDFORM_")).toInt(), form, error) &&
+                      !VNOAsksBeforeRebuild(form.Code);
         }
         if (!present) {
             ShowMessageBox(QStringLiteral("Для этой формы нет сформированного файла!"), QStringLiteral("Выгружать нельзя"),
@@ -443,22 +764,44 @@ bool TJournalFormForm::ToggleFlagField()
             return false;
         }
     }
-    return TCustomMDIGridForm::ToggleFlagField();
+    const bool hadChanges = GridDataSet->HasChanges();
+    GridDataSet->Edit();
+    f->SetValue(on ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!GridDataSet->Post())
+        return false;
+    ctDBGrid->SyncFromDataSet();
+    // A mark alone is written at once; beside other changes it waits for "Записать".
+    return hadChanges || WriteChanges();
 }
 
 void TJournalFormForm::ApplicationEvents1Idle()
 {
     TCustomMDIGridForm::ApplicationEvents1Idle();
+    // While the find dialog is open the commands wait for it.
+    if (IsFindShown) {
+        for (QAction* a : ctActionManager->findChildren<QAction*>())
+            a->setEnabled(false);
+        return;
+    }
+    const bool running = Calculating();
     const bool changes = GridDataSet && GridDataSet->HasChanges();
     const bool row = CurrentRowId() != 0;
-    const bool free = !changes && !Calculating();
-    cmdWrite->setEnabled(cmdCustomGridWrite->isEnabled() && !Calculating());
-    cmdAddElement->setEnabled(free);
+    const bool free = !changes && !running;
+    // While a form is computed only "Отмена" acts.
+    for (QAction* a : ctActionManager->findChildren<QAction*>())
+        a->setEnabled(!running);
+    cmdIsBreak->setEnabled(running);
+    if (running)
+        return;
+    cmdWrite->setEnabled(cmdCustomGridWrite->isEnabled() && MayWrite);
+    cmdAddElement->setEnabled(free && MayWrite);
     cmdEdit->setEnabled(free && row);
-    cmdCopy->setEnabled(free && row);
+    cmdCopy->setEnabled(free && row && MayWrite);
+    cmdDelete->setEnabled(row && MayWrite);
+    // Del edits the cell while its editor is open.
+    cmdDelete->setShortcut(ctDBGrid->IsEditing() ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     cmdOpenForm->setEnabled(WorkbookExists());
-    cmdOutFile->setEnabled(!Calculating());
-    bool build = free && row;
+    bool build = MayWrite && row && !changes;
     if (build && OrgType == 2 && WorkbookExists()) {
         TVNOFormRow form;
         QString error;
@@ -466,13 +809,29 @@ void TJournalFormForm::ApplicationEvents1Idle()
                 !VNOAsksBeforeRebuild(form.Code);
     }
     cmdGetReport->setEnabled(build);
-    cmdIsBreak->setEnabled(Calculating());
+    // The grid takes the focus back unless the bottom panel or the grid's editor holds it.
+    if (isActiveWindow()) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (!ctPanelBottom->isAncestorOf(focus) && focus != ctPanelBottom && !ctDBGrid->isAncestorOf(focus) &&
+                       focus != ctDBGrid && isAncestorOf(focus)))
+            ctDBGrid->setFocus();
+    }
 }
 
 bool TJournalFormForm::FormCloseQuery()
 {
     // A running calculation keeps its window.
-    return !Calculating() && TCustomMDIGridForm::FormCloseQuery();
+    if (Calculating())
+        return false;
+    if (MayWrite && GridDataSet && GridDataSet->HasChanges()) {
+        if (!AskToSaveChanges(true, [this] { return WriteChanges(); }))
+            return false;
+    }
+    // Changes that were not written go with the window, and the workbooks of their rows stay.
+    if (GridDataSet && GridDataSet->HasChanges())
+        GridDataSet->CancelUpdates();
+    FFilesToDelete.clear();
+    return TCustomMDIGridForm::FormCloseQuery();
 }
 
 void TJournalFormForm::Install()

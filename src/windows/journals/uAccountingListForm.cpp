@@ -107,27 +107,35 @@ QAction* TAccountingListForm::MakeAction(const char* name, const QString& captio
     return a;
 }
 
-QString TAccountingListForm::BuildLegalEntityFilter()
+QString TAccountingListForm::LegalEntityConditions(int legalEntity, int sector)
 {
-    const int entity = LegalEntity();
-    const int sector = Sector();
     QStringList parts;
-    if (entity > 0)
-        parts << QStringLiteral("(IDURL_=%1)").arg(entity);
+    if (legalEntity > 0)
+        parts << QStringLiteral("(IDURL_=%1)").arg(legalEntity);
     if (sector > 0)
         parts << QStringLiteral("(IDUA_=%1)").arg(sector);
-    if (entity == -2)
+    if (legalEntity == -2)
         parts << QStringLiteral("(IDURL_=0)");
     if (sector == -2)
         parts << QStringLiteral("(IDUA_=0)");
-    QString caption = windowTitle();
-    const int at = int(caption.indexOf(QStringLiteral(" [Юр.лицо: ")));
-    if (at >= 0)
-        caption = caption.left(at);
-    if (LegalEntityKnown(entity))
-        caption += QStringLiteral(" [Юр.лицо: ") + LegalEntityName(entity) + QLatin1Char(']');
-    setWindowTitle(caption);
     return parts.join(QStringLiteral(" and "));
+}
+
+QString TAccountingListForm::CaptionForLegalEntity(const QString& caption, int legalEntity)
+{
+    QString text = caption;
+    const int at = int(text.indexOf(QStringLiteral(" [Юр.лицо: ")));
+    if (at >= 0)
+        text = text.left(at);
+    if (LegalEntityKnown(legalEntity))
+        text += QStringLiteral(" [Юр.лицо: ") + LegalEntityName(legalEntity) + QLatin1Char(']');
+    return text;
+}
+
+QString TAccountingListForm::BuildLegalEntityFilter()
+{
+    setWindowTitle(CaptionForLegalEntity(windowTitle(), LegalEntity()));
+    return LegalEntityConditions(LegalEntity(), Sector());
 }
 
 QStringList TAccountingListForm::LegalEntityChoices()
@@ -224,28 +232,17 @@ void TAccountingListForm::cmdClearFilterExecute()
 
 void TAccountingListForm::cmdFindExecute()
 {
-    CanClose = false;
-    ctFindDialog->SetHideUpDown(true);
-    ctFindDialogShow();
-    ctFindDialog->show();
+    ShowFindDialog(false);
 }
 
 void TAccountingListForm::cmdFindCustomExecute()
 {
-    CanClose = false;
-    ctFindDialog->SetHideUpDown(false);
-    ctFindDialogShow();
-    ctFindDialog->show();
+    ShowFindDialog(true);
 }
 
 void TAccountingListForm::cmdFindNextExecute()
 {
-    if (!ctFindDialog->FindText().isEmpty()) {
-        ctFindDialogFind();
-        return;
-    }
-    ctFindDialog->Tag = 1;
-    cmdFindExecute();
+    FindNextOrAsk();
 }
 
 bool TAccountingListForm::ReadSubcontoLists(const QString& tableKey, bool anyPosition)

@@ -40,6 +40,12 @@ public:
     // The conditions of the legal entity and the sector (joined by " and "); renews the caption's
     // " [Юр.лицо: <name>]" suffix.
     QString BuildLegalEntityFilter();
+    // The conditions of a legal entity and a sector (-1 all, -2 none, otherwise the id) in their
+    // order: the legal entity's, the sector's, then the "none" ones; joined by " and ".
+    static QString LegalEntityConditions(int legalEntity, int sector);
+    // The caption with its " [Юр.лицо: <name>]" suffix renewed for a legal entity of the console's
+    // book (none for -1, -2 or an unknown one).
+    static QString CaptionForLegalEntity(const QString& caption, int legalEntity);
     // The chooser lines of the legal entities and the sectors, with the "all" and "none" lines.
     static QStringList LegalEntityChoices();
     static QStringList SectorChoices();

@@ -53,6 +53,8 @@ public:
     int JournalRowId = 0;
     int FormId = 0;
     QString ReportName;
+    // The name of the row's reporting form (its DESCR_), as the journal hands it over.
+    QString FormName;
     // The report record (BDATE_, EDATE_, IDKAG_, IDFORM_).
     QVariantMap Record;
     QString PrintTitle;

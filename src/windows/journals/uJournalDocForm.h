@@ -141,3 +141,9 @@ private:
     QString FQuickClause;
     QString FFindText;
 };
+
+namespace uJournalDocForm {
+// The chooser of a legal entity or sector filter: "all" first, the elements of the console's
+// cached book that are not marked deleted, "none" last; the chosen id, or -1 when cancelled.
+int ChooseFilterValue(const QString& all, const QString& cachedSet, const QString& none, const QString& caption);
+}  // namespace uJournalDocForm
