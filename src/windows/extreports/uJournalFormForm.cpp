@@ -230,6 +230,7 @@ void TJournalFormForm::SetUpActions()
     }
     ctPopupMenu = CreateGridPopupMenu();
     TWindowServices::FillPopupMenu(ctPopupMenu, FMenu->actions());
+    disconnect(ctDBGrid, &TDnDBGrid::TitleClicked, this, &TCustomMDIGridForm::ctDBGridTitleClick);
     connect(ctDBGrid, &TDnDBGrid::TitleClicked, this, [this](int index) {
         if (!IsFindShown && !Calculating())
             SortByColumn(index);
