@@ -122,6 +122,7 @@ TJournalFormForm::TJournalFormForm(QObject* ownerAggregate, const QString& capti
             column < 0 ? QString() : model->data(model->index(row, column), Qt::EditRole).toString().trimmed();
         const QString icon = del == QLatin1String("1") || del == QLatin1String("true") ? QStringLiteral("DOCDEL")
                                                                                          : QStringLiteral("DOCPOST");
+        painter->fillRect(rect, console->FormColor().isValid() ? console->FormColor() : QColor(Qt::white));
         console->AppIcons.Icon(ImageIndexByName(icon)).paint(painter, rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop);
     };
     // The user's own legal entity and sector are shown first (none: all of them).

@@ -14,9 +14,13 @@
 #include "windows/extreports/uJournalForm.h"
 #include "windows/extreports/uJournalFormForm.h"
 #include "windows/extreports/uExtReportsRegistration.h"
+#include "windows/journals/uAccountingListForm.h"
+#include "reports/vno/uVNOBuild.h"
+#include "reports/vno/uVNOCalculation.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -189,6 +193,119 @@ TYPED_TEST(JournalFormForm, OpenShowsTheWorkbookInHandTableModeForHandTables)
         EXPECT_EQ(editor->FileName, this->Output.filePath(QString::fromLatin1(c.File)));
     }
     EXPECT_EQ(this->AskedTexts(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JournalFormRules, SortKeysAndTheBaseFilter)
+{
+    struct TCase
+    {
+        const char* Field;
+        const char* Key;
+    };
+    for (const TCase& c : {TCase{"", ""}, TCase{"IDCODE_IDFORM_", "_IDFORM_"}, TCase{"IDDESCR_IDURL_", "_IDURL_"},
+                           TCase{"FORMTIME_", "_INPDATE_;FORMTIME_"}, TCase{"INPTIME_", "_INPDATE_;INPTIME_"},
+                           TCase{"FORMNUM_", "_FORMNUM_"}, TCase{"formdate_", "_FORMDATE_"}})
+        EXPECT_EQ(TJournalFormForm::SortKeyOf(QString::fromLatin1(c.Field)), QString::fromLatin1(c.Key)) << c.Field;
+    struct TFilter
+    {
+        int LegalEntity, Sector;
+        const char* Text;
+    };
+    for (const TFilter& c : {TFilter{-1, -1, ""}, TFilter{3, -1, "(IDURL_=3)"}, TFilter{3, 4, "(IDURL_=3) and (IDUA_=4)"},
+                             TFilter{-2, 5, "(IDUA_=5) and (IDURL_=0)"}, TFilter{-2, -2, "(IDURL_=0) and (IDUA_=0)"}})
+        EXPECT_EQ(TAccountingListForm::LegalEntityConditions(c.LegalEntity, c.Sector), QString::fromLatin1(c.Text))
+            << c.LegalEntity << " " << c.Sector;
+}
+
+TYPED_TEST(JournalFormForm, OnlyCancelActsWhileAFormIsComputed)
+{
+    this->StandOn(100);
+    this->Boxes.Queue(IDOK); // the break is told
+    QPointer<TJournalFormForm> window = this->Window;
+    bool flags = false, closable = true, toggled = true;
+    QStringList enabled;
+    QTimer::singleShot(0, window, [&, window] {
+        window->ApplicationEvents1Idle();
+        for (QAction* a : window->ctActionManager->findChildren<QAction*>())
+            if (a->isEnabled())
+                enabled << a->objectName();
+        closable = window->FormCloseQuery();
+        toggled = window->ToggleFlagField();
+        window->cmdIsBreak->trigger();
+        // Both break flags: the calculation's and its bookkeeping totals'.
+        TVNOBuild* build = window->RunningBuild();
+        flags = build && build->Running && build->Running->Cancelled && build->Running->Totals().Cancelled;
+    });
+    this->Window->cmdGetReport->trigger();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(flags);
+    EXPECT_FALSE(closable);
+    EXPECT_FALSE(toggled);
+    EXPECT_EQ(enabled, QStringList{QStringLiteral("cmdIsBreak")});
+    EXPECT_EQ(this->AskedTexts(), "Обработка: Процесс прерван пользователем!");
+    // Afterwards the command and closing are back.
+    EXPECT_EQ(this->Window->RunningBuild(), nullptr);
+    this->Window->ApplicationEvents1Idle();
+    EXPECT_TRUE(this->Window->cmdGetReport->isEnabled());
+    EXPECT_FALSE(this->Window->cmdIsBreak->isEnabled());
+    EXPECT_TRUE(this->Window->FormCloseQuery());
+}
+
+TYPED_TEST(JournalFormForm, OrganisationType2RebuildsOnlyTheFormsOf125And169)
+{
+    ASSERT_TRUE(this->Db->WriteForm({{"_ID_", cds::Value(12)}, {"_CODE_", S("0503_F125")}, {"_DESCR_", S("Справка 125")}},
+                                    {}, {}));
+    ASSERT_TRUE(this->Db->WriteJournalRow(105, 12, {{"_FILENAME_", S("0503_F125_105")}}));
+    this->Window->cmdRefresh->trigger();
+    this->Window->OrgType = 2;
+    struct TCase
+    {
+        int Row;
+        bool Workbook, Enabled;
+    };
+    for (const TCase& c : {TCase{100, false, true}, TCase{100, true, false}, TCase{105, true, true}}) {
+        QFile::remove(this->Workbook(100));
+        if (c.Workbook)
+            this->WriteOldWorkbook();
+        QFile(this->Output.filePath(QStringLiteral("0503_F125_105.VTS"))).open(QIODevice::WriteOnly);
+        this->StandOn(c.Row);
+        this->Window->ApplicationEvents1Idle();
+        EXPECT_EQ(this->Window->cmdGetReport->isEnabled(), c.Enabled) << c.Row << " " << c.Workbook;
+    }
+}
+
+TYPED_TEST(JournalFormForm, AMissingFormAndAWorkbookThatCannotGoAreTold)
+{
+    // A row whose form has left the forms book opens no editor.
+    ASSERT_TRUE(this->Db->WriteJournalRow(106, 999, {{"_FILENAME_", S("0503_F121_106")}}));
+    QFile(this->Workbook(106)).open(QIODevice::WriteOnly);
+    this->Window->cmdRefresh->trigger();
+    this->StandOn(106);
+    this->Boxes.Queue(IDOK);
+    this->Window->ApplicationEvents1Idle();
+    this->Window->cmdOpenForm->trigger();
+    EXPECT_EQ(this->Window->LastEditor.data(), nullptr);
+    ASSERT_EQ(this->Boxes.Asked().size(), 1u);
+    EXPECT_TRUE(this->Boxes.Asked().back().Text.startsWith(QStringLiteral("Ошибка доступа к отчету!"))) << this->AskedTexts();
+    // A workbook that cannot be deleted (a folder stands under its name) is named to the user after
+    // the row's removal is written.
+    ASSERT_TRUE(QDir(this->Output.path()).mkdir(QStringLiteral("0503_F121_100.VTS")));
+    this->StandOn(100);
+    this->Boxes.Queue(IDYES);
+    this->Boxes.Queue(IDYES);
+    this->Boxes.Queue(IDOK);
+    this->Window->ApplicationEvents1Idle();
+    this->Window->cmdDelete->trigger();
+    this->Window->ApplicationEvents1Idle();
+    this->Window->cmdWrite->trigger();
+    ASSERT_EQ(this->Boxes.Asked().size(), 4u) << this->AskedTexts();
+    EXPECT_EQ(this->Boxes.Asked().back().Text,
+              QStringLiteral("Не удалось удалить файл сформированной формы:\r") + this->Workbook(100));
+    EXPECT_FALSE(this->Db->Rows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), {"ID"}).contains(QStringLiteral("ID=100")));
 }
 
 }  // namespace

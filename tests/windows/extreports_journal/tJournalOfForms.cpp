@@ -5,6 +5,10 @@
 
 #include "tJournalOfFormsFixture.h"
 
+#include "core/util/uImages.h"
+
+#include <QScopeGuard>
+
 using namespace tJournalOfForms;
 
 namespace {
@@ -123,6 +127,28 @@ TYPED_TEST(JournalOfFormsE2E, MarksAreWrittenAndFoundAfterReopening)
                                                 this->Mark(this->R3, 0, 1, 0), this->Mark(this->R4, 0, 0, 0),
                                                 this->Mark(this->R5, 0, 0, 1)}));
     EXPECT_EQ(this->Boxes.Asked().size(), 3u) << this->Asked();
+
+    // The journal of one legal entity with its marks and a deleted row, as a picture when
+    // DN_SCREENSHOT_DIR names a folder.
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        this->Host().DefaultLegalEntityId = this->D.L1;
+        CreateIconNameList();
+        FillImageListFromGraphics(this->Host().AppIcons);
+        const auto icons = qScopeGuard([this] {
+            this->Host().AppIcons.Clear();
+            FreeIconNameList();
+        });
+        w = this->OpenJournal();
+        ASSERT_NE(w, nullptr);
+        for (const char* field : {"FORMNUM_", "ISOUT_", "ISCHECK_"})
+            this->SelectColumn(w, QString::fromLatin1(field));
+        this->StandOn(w, this->R1);
+        this->Main->show();
+        w->parentWidget()->resize(900, 330);
+        QApplication::processEvents();
+        const QString kind = TypeParam::value ? QStringLiteral("dbf") : QStringLiteral("fb");
+        EXPECT_TRUE(this->Main->grab().save(pictures + QStringLiteral("/journal101-") + kind + QStringLiteral(".png")));
+    }
 }
 
 TYPED_TEST(JournalOfFormsE2E, OpensAWorkbookInTheEditor)
