@@ -184,7 +184,7 @@ TYPED_TEST(R2130RepForm, BudgetAttributesAreStoredWithTheRow)
     TR2130RepForm* form = this->OpenRow(100);
     ASSERT_NE(form, nullptr);
     // Each list offers its own enumeration after the empty line; a choice is written as the element's id.
-    auto choose = [form](const char* frame, const char* text) {
+    auto choose = [&form](const char* frame, const char* text) {
         auto* f = form->template findChild<TEnumChoiceFrame*>(QString::fromLatin1(frame));
         const int i = f ? f->ctDBComboBox->findText(QString::fromUtf8(text)) : -1;
         if (i < 0)
