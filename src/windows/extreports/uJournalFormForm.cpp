@@ -589,26 +589,27 @@ bool TJournalFormForm::WriteChanges()
     }
     if (!GridDataSet->HasChanges())
         return true;
-    // A failed write keeps the changes (and the workbooks) for another try.
-    if (!GridDataSet->ApplyUpdates(false) || GridDataSet->HasChanges())
-        return false;
+    // A failed write keeps the changes for another try, and the workbooks of the rows still stored.
+    const bool written = GridDataSet->ApplyUpdates(false) && !GridDataSet->HasChanges();
     DeleteWrittenFiles();
     ctDBGrid->SyncFromDataSet();
-    return true;
+    return written;
 }
 
 void TJournalFormForm::DeleteWrittenFiles()
 {
     QStringList kept;
-    for (auto it = FFilesToDelete.cbegin(); it != FFilesToDelete.cend(); ++it) {
+    for (auto it = FFilesToDelete.begin(); it != FFilesToDelete.end();) {
         TVNOJournalRow row;
-        // A row that is still stored keeps its workbook.
-        if (LoadVNOJournalRow(it.key(), row))
+        // A row that is still stored keeps its workbook until its removal is written.
+        if (LoadVNOJournalRow(it.key(), row)) {
+            ++it;
             continue;
+        }
         if (QFile::exists(it.value()) && !QFile::remove(it.value()))
             kept << it.value();
+        it = FFilesToDelete.erase(it);
     }
-    FFilesToDelete.clear();
     if (!kept.isEmpty())
         ShowMessageBox(QStringLiteral("Не удалось удалить файл сформированной формы:\r") + kept.join(QLatin1Char('\r')),
                        QStringLiteral("Удаление"), MB_ICONERROR);

@@ -120,7 +120,7 @@ private:
     void OpenWorkbook(const QString& path, const QString& caption, bool handTable);
     // Re-reads the rows and stands on a row.
     void ShowRow(int rowId);
-    // Deletes the workbooks of written removals; tells which could not be deleted.
+    // Deletes the workbooks of the rows whose removal is stored; tells which could not be deleted.
     void DeleteWrittenFiles();
     TVNOBuild* FBuild = nullptr;
     QMenu* FMenu = nullptr;

@@ -8,6 +8,10 @@
 #include "core/util/uImages.h"
 
 #include <QScopeGuard>
+#include <QTest>
+
+#include "core/util/uWindowNames.h"
+#include "shell/mdi/uSetFilterForm.h"
 
 using namespace tJournalOfForms;
 
@@ -331,6 +335,149 @@ TYPED_TEST(JournalOfFormsE2E, ChangesNeedTheWriteRightAndOpeningTheReadRight)
     w->cmdDeleteExecute();
     EXPECT_FALSE(w->GridDataSet->HasChanges());
     EXPECT_EQ(this->Asked(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(JournalOfFormsE2E, CommandsKeysAndTheStatesAroundThem)
+{
+    // The journal asked for a row stands on it.
+    auto* journal = new TJournalForm(nullptr, true, false);
+    ASSERT_TRUE(journal->ShowForm(this->R3));
+    TJournalFormForm* w = this->Main->template findChild<TJournalFormForm*>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CurrentRowId(), this->R3);
+    struct TKey
+    {
+        const char* Command;
+        QKeySequence Key;
+    };
+    for (const TKey& k : {TKey{"cmdAddElement", QKeySequence(Qt::Key_Insert)}, TKey{"cmdEdit", QKeySequence(Qt::Key_F4)},
+                          TKey{"cmdCopy", QKeySequence(Qt::Key_F9)}, TKey{"cmdDelete", QKeySequence(Qt::Key_Delete)},
+                          TKey{"cmdRefresh", QKeySequence(Qt::Key_F12)}, TKey{"cmdGetReport", QKeySequence(Qt::Key_F11)},
+                          TKey{"cmdOpenForm", QKeySequence(Qt::Key_F6)}, TKey{"cmdOutFile", QKeySequence(Qt::Key_F8)},
+                          TKey{"cmdPrint", QKeySequence(Qt::Key_F5)}, TKey{"cmdFind", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+                          TKey{"cmdFindNext", QKeySequence(Qt::Key_F7)},
+                          TKey{"cmdFindCustom", QKeySequence(Qt::SHIFT | Qt::Key_F7)},
+                          TKey{"cmdWrite", QKeySequence(Qt::Key_F2)}, TKey{"cmdIsBreak", QKeySequence(Qt::CTRL | Qt::Key_C)},
+                          TKey{"cmdCheckVNO", QKeySequence()}, TKey{"cmdGetURL", QKeySequence()}})
+        EXPECT_EQ(this->Action(w, k.Command)->shortcut(), k.Key) << k.Command;
+    // The popup menu holds the commands of "Действия".
+    EXPECT_TRUE(w->ctPopupMenu->actions().contains(w->cmdDelete));
+
+    // Space on a mark column flips it.
+    this->StandOn(w, this->R1);
+    this->SelectColumn(w, QStringLiteral("ISCHECK_"));
+    QTest::keyClick(w->ctDBGrid, Qt::Key_Space);
+    EXPECT_EQ(w->GridDataSet->GetFieldValue(QStringLiteral("_ISCHECK_")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(this->StoredMarks().contains(this->Mark(this->R1, 0, 1, 0)));
+
+    // New, copy and edit wait for the unsaved changes.
+    this->StandOn(w, this->R6);
+    this->Boxes.Queue(IDYES);
+    this->Run(w, "cmdDelete");
+    w->ApplicationEvents1Idle();
+    EXPECT_FALSE(w->cmdAddElement->isEnabled() || w->cmdCopy->isEnabled() || w->cmdEdit->isEnabled());
+    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    this->Run(w, "cmdWrite");
+
+    // While the find dialog is open no command acts.
+    this->Run(w, "cmdFind");
+    EXPECT_TRUE(w->IsFindShown);
+    w->ApplicationEvents1Idle();
+    EXPECT_FALSE(w->cmdDelete->isEnabled() || w->cmdWrite->isEnabled() || w->cmdGetURL->isEnabled());
+    w->cmdDelete->setEnabled(true);
+    w->cmdDelete->trigger();
+    EXPECT_FALSE(w->GridDataSet->HasChanges());
+    w->ctFindDialogClose();
+    w->ctFindDialog->hide();
+
+    // "Установить фильтр" opens the filter window over the legal entity's condition.
+    this->Chosen = {QString::number(this->D.L2)};
+    this->Run(w, "cmdGetURL");
+    this->Run(w, "cmdFilter");
+    EXPECT_EQ(w->BaseFilter, QStringLiteral("(IDURL_=%1)").arg(this->D.L2));
+    EXPECT_EQ(this->Main->template findChildren<TSetFilterForm*>().size(), 1);
+    // Closed without applying, the journal keeps its filter.
+    w->ApplyFilter();
+    EXPECT_EQ(this->Shown(w), (QList<int>{this->R3, this->R4}));
+
+    // An empty journal: "Изменить" does nothing; the other commands say why.
+    w->Journal->LegalEntityFilter = 999999;
+    w->cmdClearFilterExecute();
+    EXPECT_TRUE(this->Shown(w).isEmpty());
+    TVNOReport::Route() = [](TVNOReport&, int) {
+        ADD_FAILURE() << "no row to open";
+        return false;
+    };
+    w->EditCurrentRow();
+    this->Boxes.Queue(IDOK);
+    w->cmdDeleteExecute();
+    EXPECT_EQ(this->Boxes.Asked().back().Text, QStringLiteral("В журнале нет ни одной формы."));
+    EXPECT_EQ(this->Boxes.Asked().size(), 2u) << this->Asked();
+}
+
+TYPED_TEST(JournalOfFormsE2E, ARowOpenInItsWindowComesToTheFront)
+{
+    int opened = 0;
+    QMdiArea* area = this->Main->template findChild<QMdiArea*>();
+    TVNOReport::Route() = [&opened, area](TVNOReport& report, int) {
+        ++opened;
+        auto* window = new QWidget;
+        window->setObjectName(report.WindowName);
+        area->addSubWindow(window)->show();
+        report.WindowHandle = window;
+        return true;
+    };
+    TJournalFormForm* w = this->OpenJournal();
+    ASSERT_NE(w, nullptr);
+    this->StandOn(w, this->R3);
+    this->Run(w, "cmdEdit");
+    this->Run(w, "cmdEdit");
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(IsMDIChildOpen(QStringLiteral("JURFORM_VNOREPORT_%1_").arg(this->R3)));
+    // Another row opens its own.
+    this->StandOn(w, this->R4);
+    this->Run(w, "cmdEdit");
+    EXPECT_EQ(opened, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(JournalOfFormsE2E, AFailedWriteKeepsTheChangesAndTheWorkbook)
+{
+    TJournalFormForm* w = this->OpenJournal();
+    ASSERT_NE(w, nullptr);
+    // Another user removes R1 meanwhile.
+    {
+        TDnDataSet other(nullptr, kJournal);
+        ASSERT_TRUE(other.IsReady && other.Open());
+        ASSERT_TRUE(other.LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(this->R1))));
+        other.ctClientDataSet1->Delete();
+        ASSERT_TRUE(other.ApplyUpdates());
+    }
+    this->StandOn(w, this->R3);
+    this->Boxes.Queue(IDYES);
+    this->Boxes.Queue(IDYES);
+    this->Run(w, "cmdDelete");
+    this->StandOn(w, this->R1);
+    this->SelectColumn(w, QStringLiteral("ISCHECK_"));
+    // The mark waits beside the removal; "Записать" is refused for the row that is gone.
+    EXPECT_TRUE(w->ToggleFlagField());
+    this->Boxes.Queue(IDOK);
+    this->Run(w, "cmdWrite");
+    ASSERT_EQ(this->Boxes.Asked().size(), 3u) << this->Asked();
+    EXPECT_TRUE(this->Boxes.Asked().back().Text.contains(QStringLiteral("Не удалось записать информацию!"))) << this->Asked();
+    // Nothing is lost: the changes wait for another try, R3 and its workbook are still there.
+    const QString r3 = this->WorkbookOf(QStringLiteral("0503_F169R_r3"));
+    EXPECT_TRUE(w->GridDataSet->HasChanges());
+    EXPECT_EQ(w->FilesToDelete(), QStringList{r3});
+    EXPECT_TRUE(QFile::exists(r3));
+    EXPECT_TRUE(this->StoredMarks().contains(this->Mark(this->R3, 0, 0, 0)));
 }
 
 }  // namespace
