@@ -14,9 +14,9 @@
 #include "core/data/uSqlText.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
-#include "shell/mdi/uDnDBGrid.h"
 #include "windows/extreports/uJournalForm.h"
 #include "windows/extreports/uJournalFormForm.h"
+#include "windows/extreports/tGridColumn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,16 +121,6 @@ TJournalFormForm* OpenWindow()
     return new TJournalFormForm(journal, journal->Title, 0, journal->Code, journal->Code);
 }
 
-int ColumnOf(TJournalFormForm* w, const QString& field)
-{
-    TDnDBGrid* grid = w->ctDBGrid;
-    for (int i = 1; i <= grid->ColumnCount(); ++i)
-        if (grid->FieldOfIndex(i) && grid->FieldOfIndex(i)->FieldName() == field)
-            return i;
-    grid->AddColumn(field, 0);
-    return grid->ColumnCount();
-}
-
 void BM_Journal_OpenAndSort(benchmark::State& state)
 {
     if (!Book().Ok) {
@@ -140,7 +130,7 @@ void BM_Journal_OpenAndSort(benchmark::State& state)
     for (auto _ : state) {
         TJournalFormForm* w = OpenWindow();
         state.PauseTiming();
-        const int number = ColumnOf(w, QStringLiteral("FORMNUM_"));
+        const int number = SelectGridColumn(w->ctDBGrid, QStringLiteral("FORMNUM_"));
         state.ResumeTiming();
         w->SortByColumn(number);
         state.counters["rows"] = w->GridDataSet->RecordCount();
@@ -179,7 +169,7 @@ void BM_Journal_Filters(benchmark::State& state)
         return;
     }
     TJournalFormForm* w = OpenWindow();
-    const int number = ColumnOf(w, QStringLiteral("FORMNUM_"));
+    const int number = SelectGridColumn(w->ctDBGrid, QStringLiteral("FORMNUM_"));
     qint64 shown = 0;
     for (auto _ : state) {
         for (int entity = 1; entity <= 3; ++entity) {

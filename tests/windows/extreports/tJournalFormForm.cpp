@@ -4,6 +4,7 @@
 // rows, and the export mark that needs a workbook.
 
 #include "tExtReportsFixture.h"
+#include "tGridColumn.h"
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
@@ -151,15 +152,8 @@ TYPED_TEST(JournalFormForm, NewAndCopiedRowsAndTheExportMark)
 
     // The export mark needs the row's workbook.
     this->StandOn(100);
-    TDnDBGrid* grid = this->Window->ctDBGrid;
-    for (int i = 1; i <= grid->ColumnCount(); ++i)
-        if (grid->FieldOfIndex(i) && grid->FieldOfIndex(i)->FieldName() == QLatin1String("ISOUT_"))
-            grid->SetSelectedIndex(i);
-    if (!grid->SelectedField() || grid->SelectedField()->FieldName() != QLatin1String("ISOUT_")) {
-        grid->AddColumn(QStringLiteral("ISOUT_"), 0);
-        grid->SetSelectedIndex(grid->ColumnCount());
-    }
-    ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("ISOUT_"));
+    SelectGridColumn(this->Window->ctDBGrid, QStringLiteral("ISOUT_"));
+    ASSERT_EQ(this->Window->ctDBGrid->SelectedField()->FieldName(), QStringLiteral("ISOUT_"));
     this->Boxes.Queue(IDOK);
     EXPECT_FALSE(this->Window->ToggleFlagField());
     EXPECT_EQ(this->AskedTexts(), "Выгружать нельзя: Для этой формы нет сформированного файла!");
@@ -306,6 +300,22 @@ TYPED_TEST(JournalFormForm, AMissingFormAndAWorkbookThatCannotGoAreTold)
     EXPECT_EQ(this->Boxes.Asked().back().Text,
               QStringLiteral("Не удалось удалить файл сформированной формы:\r") + this->Workbook(100));
     EXPECT_FALSE(this->Db->Rows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), {"ID"}).contains(QStringLiteral("ID=100")));
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(JournalFormForm, TheExportMarkGoesByTheFormCodeNotByTheFileName)
+{
+    // A file name that merely holds "125" (a row id) does not stand for a workbook.
+    ASSERT_TRUE(this->Db->WriteJournalRow(1250, 10, {{"_FILENAME_", S("0503_F121_1250")}}));
+    this->Window->cmdRefresh->trigger();
+    this->StandOn(1250);
+    SelectGridColumn(this->Window->ctDBGrid, QStringLiteral("ISOUT_"));
+    this->Boxes.Queue(IDOK);
+    EXPECT_FALSE(this->Window->ToggleFlagField());
+    EXPECT_EQ(this->AskedTexts(), "Выгружать нельзя: Для этой формы нет сформированного файла!");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 // The window opens through the report runner, as the main menu opens it.
 
 #include "tDocumentFixture.h"
+#include "windows/extreports/tGridColumn.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -214,18 +215,7 @@ protected:
         w->ctDBGrid->SyncFromDataSet();
     }
     // Selects the grid column of a field (added when the layout has none); its index.
-    static int SelectColumn(TJournalFormForm* w, const QString& field)
-    {
-        TDnDBGrid* grid = w->ctDBGrid;
-        for (int i = 1; i <= grid->ColumnCount(); ++i)
-            if (grid->FieldOfIndex(i) && grid->FieldOfIndex(i)->FieldName() == field) {
-                grid->SetSelectedIndex(i);
-                return i;
-            }
-        grid->AddColumn(field, 0);
-        grid->SetSelectedIndex(grid->ColumnCount());
-        return grid->ColumnCount();
-    }
+    static int SelectColumn(TJournalFormForm* w, const QString& field) { return SelectGridColumn(w->ctDBGrid, field); }
     // Marks the first row for the check (written at once, the journal being unchanged), removes R6
     // (no workbook, so one question) and marks the second row, which then waits with the removal.
     void MarkTwoForCheck(TJournalFormForm* w, int first, int second)
