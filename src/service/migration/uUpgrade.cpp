@@ -89,7 +89,7 @@ QPair<int, QString> TUpgrade::ReadSetting(const QString& name)
 {
     if (!Settings || !Settings->IsReady)
         return {0, QString()};
-    if (!Settings->LocateRecord(QStringLiteral("_PARAM_"), Text(name), true))
+    if (!Settings->LocateRecord(QStringLiteral("_PARAM_"), Text(name), true, cds::LocateCaseInsensitive, true))
         return {0, QString()};
     return {MigrationInt(Settings, QStringLiteral("_INTVALUE_")), Settings->GetFieldValue(QStringLiteral("_STRVALUE_")).toString()};
 }
@@ -99,7 +99,7 @@ bool TUpgrade::WriteSetting(const QString& name, int intValue, const QString& te
     if (!Settings || !Settings->IsReady)
         return false;
     Settings->SetFilter(QString());
-    const bool found = Settings->LocateRecord(QStringLiteral("_PARAM_"), Text(name), true);
+    const bool found = Settings->LocateRecord(QStringLiteral("_PARAM_"), Text(name), true, cds::LocateCaseInsensitive, true);
     if (found ? !Settings->Edit() : !Settings->Insert())
         return false;
     if (!found)
