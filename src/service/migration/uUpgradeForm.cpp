@@ -121,8 +121,10 @@ TUpgradeForm::TUpgradeForm(QObject* ownerAggregate, const QString& caption, int 
     };
     connect(ctDBGrid, &TDnDBGrid::EditButtonClicked, this, &TUpgradeForm::ctDBGridEditButtonClick);
     connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this] { ctDBGridDblClick(); });
-    if (!LoadFormSettings(saveFormName))
+    if (!LoadFormSettings(saveFormName)) {
         FitToMainPanel();
+        ShowDefaultColumns();
+    }
     if (ctActionToolBar)
         ctActionToolBar->hide();
     ctDBGrid->SyncFromDataSet();
@@ -390,6 +392,20 @@ void TUpgradeForm::BuildTabs()
     ctTimer1->setInterval(1000);
     connect(ctTimer1, &QTimer::timeout, this, &TUpgradeForm::ctTimer1Timer);
     ctPageControl->setCurrentIndex(0);
+}
+
+void TUpgradeForm::ShowDefaultColumns()
+{
+    // The old account, what it becomes and how its analytics are filled, in the order of work.
+    static const char* chart[] = {"OLDACC_",   "OLDACCSS_", "CODEOLD_",      "OLDDESCR_",  "DESCROLD_", "OLDSC1_",
+                                  "OLDSC2_",   "OLDSC3_",   "ISENTRIES_",    "ISTRANSL_",  "VIDUCH_",   "IDCODE_IDACC_",
+                                  "DESCR_",    "IDANL1_",   "POSITION1_",    "CPYTOGRP1_", "IDANL2_",   "POSITION2_",
+                                  "CPYTOGRP2_", "IDANL3_",  "POSITION3_",    "CPYTOGRP3_", "ISCOPYACC_"};
+    if (Upgrade->ChartMap->IsReady) {
+        ctDBGrid->ClearColumns();
+        for (const char* field : chart)
+            ctDBGrid->AddColumn(QString::fromLatin1(field), 0);
+    }
 }
 
 void TUpgradeForm::FillNewBookList()

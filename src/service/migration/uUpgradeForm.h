@@ -103,6 +103,7 @@ private:
     void BuildTabs();
     void BuildActions();
     void FillNewBookList();
+    void ShowDefaultColumns();
     void RunChartTab();
     QString CurrentConnect() const;
 };

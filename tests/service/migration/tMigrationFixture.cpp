@@ -161,17 +161,22 @@ int KindId(const QString& bookKey)
 
 bool ClearWorkTables(TUpgrade& upgrade)
 {
-    bool ok = ChartMapping::Clear(upgrade.ChartMap);
-    TDnDataSet ops(nullptr, TUpgrade::OperationMapKey);
-    if (ops.IsReady && ops.Open())
-        ok = ChartMapping::Clear(&ops) && ok;
-    TDnDataSet* s = upgrade.Settings;
-    s->SetFilter(QString());
-    s->First();
-    while (s->RecordCount() > 0)
-        if (!s->MarkDeleted(QStringLiteral("1"), true))
+    // Fresh sets: windows of the test wrote rows that the suite's own sets never read.
+    bool ok = true;
+    for (const QString& key : {TUpgrade::ChartMapKey, TUpgrade::OperationMapKey}) {
+        TDnDataSet set(nullptr, key);
+        ok = set.IsReady && set.Open() && ChartMapping::Clear(&set) && ok;
+    }
+    TDnDataSet s(nullptr, TUpgrade::SettingsKey);
+    if (!s.IsReady || !s.Open())
+        return false;
+    s.First();
+    while (s.RecordCount() > 0)
+        if (!s.MarkDeleted(QStringLiteral("1"), true))
             return false;
-    return (!s->HasChanges() || s->ApplyUpdates(false)) && ok;
+    upgrade.ChartMap->Refresh();
+    upgrade.Settings->Refresh();
+    return (!s.HasChanges() || s.ApplyUpdates(false)) && ok;
 }
 
 }  // namespace tMigration
