@@ -113,9 +113,9 @@ TUpgradeForm::TUpgradeForm(QObject* ownerAggregate, const QString& caption, int 
     ctDBGrid->SetMarkerWidth(12);
     ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
         const auto* set = Upgrade->ChartMap->ctClientDataSet1;
-        if (row + 1 != set->RecNo())
-            return;
-        const QColor colour = CurrentRowColour();
+        const QColor colour = row + 1 == set->RecNo() ? CurrentRowColour()
+                              : row >= 0 && row < RowColours.size() ? RowColours.at(row)
+                                                                    : QColor();
         if (colour.isValid())
             painter->fillRect(rect, colour);
     };
@@ -572,9 +572,34 @@ void TUpgradeForm::cmdWriteExecute()
         Upgrade->OperationMap->ApplyUpdates(false);
 }
 
+void TUpgradeForm::RefreshRowColours()
+{
+    RowColours.clear();
+    cds::ClientDataSet* set = Upgrade->ChartMap->ctClientDataSet1;
+    if (!set || !set->Active())
+        return;
+    const int current = set->RecNo();
+    set->DisableControls();
+    const int count = set->RecordCount();
+    for (int row = 1; row <= count; ++row) {
+        set->SetRecNo(row);
+        RowColours << CurrentRowColour();
+    }
+    if (current > 0)
+        set->SetRecNo(current);
+    set->EnableControls();
+    FColoursStamp = {set->RecordCount(), Upgrade->ChartMap->ChangeCount()};
+}
+
 void TUpgradeForm::ApplicationEvents1Idle()
 {
     TCustomMDIGridForm::ApplicationEvents1Idle();
+    if (Upgrade->ChartMap->ctClientDataSet1 && Upgrade->ChartMap->ctClientDataSet1->Active()
+        && QPair<int, int>(Upgrade->ChartMap->ctClientDataSet1->RecordCount(), Upgrade->ChartMap->ChangeCount()) != FColoursStamp
+        && !ctDBGrid->IsEditing()) {
+        RefreshRowColours();
+        ctDBGrid->viewport()->update();
+    }
     cmdWrite->setEnabled(cmdCustomGridWrite->isEnabled()
                          || (!Upgrade->IsDos && Upgrade->OperationMap && Upgrade->OperationMap->HasChanges()));
 }

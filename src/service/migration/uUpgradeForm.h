@@ -90,8 +90,11 @@ public:
     void ShowOldTable(const QString& file, const QString& connect);
     void ApplicationEvents1Idle() override;
     void ctTimer1Timer();
-    // The colour of the marker cell of the current chart row.
+    // The colour of the marker cell of the current chart row, and of every row (refreshed in
+    // the idle step when the rows or their changes changed).
     QColor CurrentRowColour() const;
+    QList<QColor> RowColours;
+    void RefreshRowColours();
 
     // The window opens for an administrator in exclusive mode only; false with the reason.
     static bool MayOpen(QString& why);
@@ -106,4 +109,5 @@ private:
     void ShowDefaultColumns();
     void RunChartTab();
     QString CurrentConnect() const;
+    QPair<int, int> FColoursStamp{-1, -1};
 };

@@ -16,6 +16,7 @@
 #include "shell/startup/uUsers.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,6 +31,18 @@
 using namespace tMigration;
 
 namespace {
+
+// With M118_SHOTS set, the window is saved there as "<name>.png" (for a look at its tabs).
+void Shot(QWidget& window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("M118_SHOTS");
+    if (folder.isEmpty())
+        return;
+    window.resize(1100, 520);
+    window.show();
+    QCoreApplication::processEvents();
+    window.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
 
 template <class T>
 class UpgradeForm : public TMigrationSuite<T::value>
@@ -219,6 +232,18 @@ TYPED_TEST(UpgradeForm, ADosChartIsLoadedWorkedOnAndItsAnalyticsRuleMadeSavedAnd
     EXPECT_EQ(MigrationText(map, QStringLiteral("_ISTRANSL_")), QStringLiteral("1"));
     EXPECT_EQ(form->CurrentRowColour(), QColor(0, 128, 0));
 
+    // Every row marked: the marker column shows the four colours.
+    map->First();
+    while (map->Fetch()) {
+        map->Edit();
+        map->SetFieldValue(QStringLiteral("_ISTRANSL_"), cds::Value(QStringLiteral("1")));
+        map->Post();
+    }
+    form->RefreshRowColours();
+    EXPECT_EQ(form->RowColours, (QList<QColor>{QColor(128, 128, 128), QColor(255, 255, 0), QColor(0, 128, 0),
+                                               QColor(255, 255, 0), QColor(255, 0, 0)}));
+    Shot(*form, "chart");
+
     // A double click on the old analytics opens its old table filtered by the connect name, on
     // the old account the account's own file.
     this->Select(*form, QStringLiteral("OLDDESCR_"), QStringLiteral("Расчеты с поставщиками"), QStringLiteral("OLDSC1_"));
@@ -259,6 +284,7 @@ TYPED_TEST(UpgradeForm, ADosChartIsLoadedWorkedOnAndItsAnalyticsRuleMadeSavedAnd
     EXPECT_EQ(this->Items(form->ctListBoxNewRefFields),
               (QStringList{QStringLiteral("DESCR_"), QStringLiteral("CODE_"), QStringLiteral("INN_")}));
     this->Action(*form, "cmdSaveRefSettings")->trigger();
+    Shot(*form, "rule");
     EXPECT_EQ(CopyRules::RulePairs(*form->Upgrade, QStringLiteral("DBBS0020.DBF=0102")), (QStringList{QStringLiteral("CODE=CODE_"), QStringLiteral("INN=INN_"),
                                                            QStringLiteral("NAME=DESCR_")}));
     form->ctCheckBoxAddToGroup->setChecked(false);
