@@ -77,6 +77,8 @@ bool CommitBatch(TUpgrade& upgrade, TDnDataSet* rows)
     const bool batch = console && std::exchange(console->BatchTransaction, true);
     // The book's rows and the ids of their old rows go in one transaction.
     ok = ok && (!rows->HasChanges() || rows->ApplyUpdates(false));
+    if (ok)
+        Step("written");
     ok = ok && upgrade.WriteIds();
     if (console)
         console->BatchTransaction = batch;

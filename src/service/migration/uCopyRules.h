@@ -50,7 +50,8 @@ TCopyResult CopyReferenceBook(TUpgrade& upgrade, const QString& file, const QStr
                               bool intoGroups, int codeLength, const QString& groupCode = QString(),
                               const QString& groupName = QString());
 
-// Seam for tests: called after each batch is committed ("batch") and at the end ("done").
+// Seam for tests: called when a batch's rows are written and their ids not yet ("written"),
+// after each batch is committed ("batch") and at the end ("done").
 void SetStepHook(void (*hook)(const char* step));
 
 }  // namespace CopyRules
