@@ -1,5 +1,5 @@
 // The migration from the older file-based program, side by side with its references in one run:
-// reading a 200,000-row old account file whole against the minimal C decoder of the same file;
+// reading a 200,000-row old account file whole (every field of every row decoded) against the minimal C decoder of the same file;
 // loading a 10,000-account DOS chart into the chart mapping table against isql-fb inserting the
 // same rows in one transaction; copying 50,000 old rows into a reference book by a rule against
 // isql-fb inserting them in one transaction. The old files are written by our dBASE layer.
@@ -81,7 +81,16 @@ void BM_ReadOldAccountFile(benchmark::State& state)
             state.SkipWithError("not read");
             return;
         }
-        benchmark::DoNotOptimize(table->RecordCount());
+        // Every field of every row decoded, as the reference does.
+        qint64 values = 0;
+        const int fields = int(table->FieldNames().size());
+        for (bool more = table->First(); more; more = table->Next())
+            for (int f = 0; f < fields; ++f) {
+                const QVariant v = table->Raw(f);
+                values += v.isValid();
+                benchmark::DoNotOptimize(v);
+            }
+        benchmark::DoNotOptimize(values);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kAccountRows);
 }

@@ -5,17 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <exception>
 
-namespace {
-
-QString Trimmed(const QVariant& v)
-{
-    return OldValueText(v).trimmed();
-}
-
-}  // namespace
+TOldTable::~TOldTable() = default;
 
 std::unique_ptr<TOldTable> TOldTable::Read(const QString& path, QString* error)
 {
@@ -23,7 +17,8 @@ std::unique_ptr<TOldTable> TOldTable::Read(const QString& path, QString* error)
     result->Path = path;
     result->Name = QFileInfo(path).fileName();
     try {
-        dbase::TDbfTable table(path);
+        result->FTable = std::make_unique<dbase::TDbfTable>(path);
+        dbase::TDbfTable& table = *result->FTable;
         dbase::TDbfOpenOptions options;
         options.ReadWrite = false;
         options.IgnoreMissingIndex = true;
@@ -35,19 +30,17 @@ std::unique_ptr<TOldTable> TOldTable::Read(const QString& path, QString* error)
             result->FTypes << fields[size_t(i)].Type;
             result->FIndex.insert(fields[size_t(i)].Name.toUpper(), i);
         }
-        result->FRows.reserve(table.RecordCount());
+        const int length = table.RecordLength();
+        result->FRecordLength = length;
+        result->FImages.reserve(qsizetype(length) * table.RecordCount());
         result->FRecNos.reserve(table.RecordCount());
         table.Scan([&](const dbase::TDbfRecord& record) {
             if (record.Deleted())
                 return true;
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = record.Value(i);
-            result->FRows.push_back(std::move(row));
+            result->FImages.append(record.Raw(), length);
             result->FRecNos.push_back(record.RecNo());
             return true;
         });
-        table.Close();
     } catch (const std::exception& e) {
         if (error)
             *error = QStringLiteral("Файл \"") + QFileInfo(path).fileName()
@@ -56,6 +49,18 @@ std::unique_ptr<TOldTable> TOldTable::Read(const QString& path, QString* error)
     }
     result->ClearFilter();
     return result;
+}
+
+QVariant TOldTable::Value(int row, int field) const
+{
+    try {
+        const dbase::TDbfRecord record(FTable.get(), FImages.constData() + qsizetype(row) * FRecordLength,
+                                       FRecNos[size_t(row)]);
+        return record.Value(field);
+    } catch (const std::exception&) {
+        // A value out of its field's range reads as null.
+        return {};
+    }
 }
 
 int TOldTable::FieldIndex(const QString& name) const
@@ -70,8 +75,8 @@ void TOldTable::SetFilter(const QString& field, const QString& value)
     const int f = field.isEmpty() ? -1 : FieldIndex(field);
     FFilterField = f < 0 ? QString() : field.toUpper();
     const QString wanted = value.trimmed();
-    for (int i = 0; i < int(FRows.size()); ++i)
-        if (f < 0 || Trimmed(FRows[size_t(i)][f]) == wanted)
+    for (int i = 0; i < RecordCount(); ++i)
+        if (f < 0 || Text(i, f) == wanted)
             FVisible.push_back(i);
     FCurrent = FVisible.empty() ? -1 : 0;
 }
@@ -100,10 +105,10 @@ bool TOldTable::LocateAll(const QStringList& fields, const QStringList& values)
             return false;
         indexes << i;
     }
-    for (int r = 0; r < int(FRows.size()); ++r) {
+    for (int r = 0; r < RecordCount(); ++r) {
         bool equal = true;
         for (int k = 0; k < indexes.size() && equal; ++k)
-            equal = Trimmed(FRows[size_t(r)][indexes[k]]) == values.value(k).trimmed();
+            equal = Text(r, indexes[k]) == values.value(k).trimmed();
         if (equal) {
             FLocated = r;
             return true;
@@ -118,7 +123,7 @@ bool TOldTable::LocateVisible(const QString& field, const QString& value)
     if (f < 0)
         return false;
     for (int k = 0; k < int(FVisible.size()); ++k)
-        if (Trimmed(FRows[size_t(FVisible[size_t(k)])][f]) == value.trimmed()) {
+        if (Text(FVisible[size_t(k)], f) == value.trimmed()) {
             FLocated = -1;
             FCurrent = k;
             return true;
@@ -144,7 +149,7 @@ QVariant TOldTable::Raw(int field) const
     const int r = RowIndex();
     if (r < 0 || field < 0 || field >= FFieldNames.size())
         return {};
-    return FRows[size_t(r)][field];
+    return Value(r, field);
 }
 
 QStringList TOldTable::DistinctTexts(const QString& field) const
@@ -154,8 +159,8 @@ QStringList TOldTable::DistinctTexts(const QString& field) const
     if (f < 0)
         return out;
     QSet<QString> seen;
-    for (const auto& row : FRows) {
-        const QString text = Trimmed(row[f]);
+    for (int r = 0; r < RecordCount(); ++r) {
+        const QString text = Text(r, f);
         if (!seen.contains(text)) {
             seen.insert(text);
             out << text;

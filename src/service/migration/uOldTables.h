@@ -15,9 +15,17 @@
 #include <memory>
 #include <vector>
 
+namespace dbase {
+class TDbfTable;
+}
+
+// The text of a value as the old program shows it (numbers without trailing zeros).
+QString OldValueText(const QVariant& value);
+
 class TOldTable
 {
 public:
+    ~TOldTable();
     // Reads the file; null with the reason in error when it is not a readable dBASE table.
     static std::unique_ptr<TOldTable> Read(const QString& path, QString* error);
 
@@ -27,7 +35,7 @@ public:
     bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
     const QStringList& FieldNames() const { return FFieldNames; }
     char FieldType(int field) const { return FTypes.at(field); }
-    int RecordCount() const { return int(FRows.size()); }
+    int RecordCount() const { return int(FRecNos.size()); }
 
     // The filter: rows whose field, as trimmed text, equals the value; an empty field name
     // switches it off. The first row that passes becomes current.
@@ -53,8 +61,13 @@ private:
     QStringList FFieldNames;
     QVector<char> FTypes;
     QHash<QString, int> FIndex;
+    // The records as stored (read once, decoded when a value is asked for) and their numbers.
+    std::unique_ptr<dbase::TDbfTable> FTable;
+    QByteArray FImages;
+    int FRecordLength = 0;
     std::vector<uint32_t> FRecNos;
-    std::vector<QVector<QVariant>> FRows;
+    QVariant Value(int row, int field) const;
+    QString Text(int row, int field) const { return OldValueText(Value(row, field)).trimmed(); }
     std::vector<int> FVisible;
     QString FFilterField;
     int FCurrent = -1;
@@ -62,12 +75,11 @@ private:
     int RowIndex() const;
 };
 
+QString OldValueText(const QVariant& value);
+
 // The value of a field of the old table's current row; a null gives the empty value of its
 // type: "" for texts, 0 for numbers, false for logicals, the zero date for dates.
 QVariant OldFieldValue(const TOldTable& table, const QString& field);
-// The text of a value as the old program shows it (numbers without trailing zeros).
-QString OldValueText(const QVariant& value);
-
 // The cache of one run: "TABLE|<file>" (case-insensitive); an entry keeps the folder it was
 // first opened from.
 class TOldTables
