@@ -192,6 +192,54 @@ QDate TUpgrade::BalancePeriodOf(const QDate& beginDate)
 
 // ---- old tables and their ids ------------------------------------------------------------
 
+int TUpgrade::FillSpecialCoefficients(const QString& folder)
+{
+    LastError.clear();
+    TOldTables tables;
+    TOldTable* current = tables.Open(folder, QStringLiteral("DBMN0010.DBF"), &LastError);
+    TOldTable* archive = tables.Open(folder, QStringLiteral("DBAR0010.DBF"), &LastError);
+    if (!current && !archive) {
+        if (LastError.isEmpty())
+            LastError = QStringLiteral("Не найдены таблицы основных средств DBMN0010.DBF и DBAR0010.DBF в папке ") + folder;
+        return -1;
+    }
+    TDnDataSet assets(nullptr, QStringLiteral("СПРАВОЧНИК.ОС"));
+    if (!assets.IsReady || !assets.Open()) {
+        LastError = QStringLiteral("Не удалось открыть справочник основных средств.");
+        return -1;
+    }
+    assets.SetIndexFields(QStringLiteral("_ID_"));
+    StartProgress(assets.RecordCount(), QStringLiteral("Выполнено - "));
+    int filled = 0, pending = 0;
+    bool ok = true;
+    assets.First();
+    while (ok && assets.Fetch()) {
+        StepProgress();
+        const QString code = MigrationText(&assets, QStringLiteral("_CODEDOP_"));
+        TOldTable* found = nullptr;
+        for (TOldTable* t : {current, archive})
+            if (!found && t && !code.isEmpty() && t->LocateAll({QStringLiteral("INVNOM")}, {code}))
+                found = t;
+        if (!found)
+            continue;
+        assets.Edit();
+        assets.SetFieldValue(QStringLiteral("_SPECKF_"), cds::Value(OldFieldValue(*found, QStringLiteral("KOEFUSK")).toDouble()));
+        assets.Post();
+        ++filled;
+        if (++pending > 70) {
+            ok = assets.ApplyUpdates(false);
+            pending = 0;
+        }
+    }
+    ok = ok && (!assets.HasChanges() || assets.ApplyUpdates(false));
+    EndProgress();
+    if (!ok) {
+        LastError = QStringLiteral("Не удалось записать коэффициенты основных средств.");
+        return -1;
+    }
+    return filled;
+}
+
 TOldTable* TUpgrade::OpenOldTable(const QString& file)
 {
     LastError.clear();

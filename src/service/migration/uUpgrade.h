@@ -89,6 +89,12 @@ public:
     void FreeOldTables() { OldTables.Free(); }
     QString LastError;
 
+    // Ctrl+T of the window: the special depreciation coefficient of every fixed asset from the old
+    // fixed-asset tables "DBMN0010.DBF" (then "DBAR0010.DBF") of the folder, the asset found by
+    // its additional code in "invnom"; the number of assets filled, -1 (LastError) when neither
+    // table could be read or the assets could not be written.
+    int FillSpecialCoefficients(const QString& folder);
+
     // ---- ids of copied old rows ----
     // The id the old row received, 0 when it was not copied.
     int CopiedId(const QString& file, uint32_t recNo);

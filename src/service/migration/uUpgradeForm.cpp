@@ -193,6 +193,11 @@ void TUpgradeForm::BuildActions()
     connect(cmdChooseFieldValue, &QAction::triggered, this, &TUpgradeForm::cmdChooseFieldValueExecute);
     connect(cmdChooseURL, &QAction::triggered, this, &TUpgradeForm::cmdChooseURLExecute);
     connect(cmdBreak, &QAction::triggered, this, [this] { Upgrade->StopFlag = true; });
+    connect(cmdTemp, &QAction::triggered, this, [this] {
+        const int filled = Upgrade->FillSpecialCoefficients(Upgrade->RegFolder);
+        if (filled < 0)
+            ShowMessageBox(Upgrade->LastError, QStringLiteral("Ошибка"), MB_ICONERROR);
+    });
 
     QMenu* menu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
     menu->setObjectName(QStringLiteral("ctMenuActions"));
@@ -243,6 +248,16 @@ void TUpgradeForm::BuildTabs()
     ctGridOldTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sc->addWidget(ctDBGridOther);
     sc->addWidget(ctGridOldTable);
+    ctDBGridOther->SetMarkerWidth(12);
+    ctDBGridOther->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
+        TDnDataSet* ops = Upgrade->OperationMap;
+        if (!ops || !ops->ctClientDataSet1 || row + 1 != ops->ctClientDataSet1->RecNo())
+            return;
+        const QColor colour = ChartMapping::ColourOf(ChartMapping::OperationRowColour(ops));
+        if (colour.isValid())
+            painter->fillRect(rect, colour);
+    };
+    connect(ctDBGridOther, &TDnDBGrid::EditButtonClicked, this, &TUpgradeForm::ctDBGridOtherEditButtonClick);
     connect(ctGridOldTable, &QTableWidget::cellDoubleClicked, this, [this] {
         if (Upgrade->IsDos)
             ctPageControl->setCurrentIndex(0);
@@ -480,9 +495,17 @@ void TUpgradeForm::SetSourceFormat(bool dos)
     ctCheckBoxIsDos->setChecked(dos);
     ctGridOldTable->setVisible(dos);
     ctDBGridOther->setVisible(!dos);
-    if (!dos && Upgrade->OperationMap && Upgrade->OperationMap->IsReady)
+    if (!dos && Upgrade->OperationMap && Upgrade->OperationMap->IsReady) {
         ctDBGridOther->SetDataSet(Upgrade->OperationMap->ctClientDataSet1);
-    else
+        static const char* columns[] = {"IDCODEOLD_", "IDHOOLD_",   "IDPOOLD_",   "DESCROLD_",  "VIDUCH_",
+                                        "CODEOLDBS_", "CODEOLDKS_", "CODEOLDDS_", "CODEOLDXS_", "CODEOLDNS_",
+                                        "IDHOPER_",   "IDPOPER_",   "ISCOPYHOP_"};
+        ctDBGridOther->ClearColumns();
+        for (const char* field : columns)
+            ctDBGridOther->AddColumn(QString::fromLatin1(field), 0);
+        for (const char* field : {"IDHOPER_", "IDPOPER_"})
+            ctDBGridOther->SetEllipsisField(QString::fromLatin1(field), true);
+    } else
         ctDBGridOther->SetDataSet(nullptr);
 }
 
@@ -927,6 +950,37 @@ void TUpgradeForm::ctDBGridEditButtonClick()
         map->SetFieldValue(QString::fromLatin1(column), chart.GetFieldValue(QString::fromLatin1(column)), true);
     map->Post();
     ctDBGrid->SyncFromDataSet();
+}
+
+void TUpgradeForm::ctDBGridOtherEditButtonClick()
+{
+    TDnDataSet* ops = Upgrade->OperationMap;
+    cds::Field* field = ctDBGridOther->SelectedField();
+    if (Upgrade->IsDos || !ops || !field || ops->RecordCount() == 0)
+        return;
+    const bool operation = field->FieldName().contains(QLatin1String("IDHOPER_"));
+    const bool sub = field->FieldName().contains(QLatin1String("IDPOPER_"));
+    if (!operation && !sub)
+        return;
+    const int owner = MigrationInt(ops, operation ? QStringLiteral("_IDCODEOLD_") : QStringLiteral("_IDHOPER_"));
+    const QString column = operation ? QStringLiteral("_IDHOPER_") : QStringLiteral("_IDPOPER_");
+    std::unique_ptr<TReferenceCustom> book(TReferenceCustom::CreateForTable(
+        this, operation ? QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ") : QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА")));
+    if (!book || !book->IsReady())
+        return;
+    book->SetCondition(QStringLiteral("OWNER_ = ") + QString::number(owner));
+    if (!book->Execute(true, MigrationInt(ops, column)))
+        return;
+    ops->Edit();
+    ops->SetFieldValue(column, cds::Value(book->GetCurrentItem()), true);
+    for (const char* account : {"_IDACCFBS_", "_IDACCFKS_", "_IDACCFDS_", "_IDACCFXS_", "_IDACCFNS_"}) {
+        const QString key = QString::fromLatin1(account);
+        if (sub && key == QLatin1String("_IDACCFXS_"))
+            continue;
+        ops->SetFieldValue(key, book->GetFieldValue(key), true);
+    }
+    ops->Post();
+    ctDBGridOther->SyncFromDataSet();
 }
 
 void TUpgradeForm::ctDBGridDblClick()

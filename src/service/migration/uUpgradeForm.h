@@ -85,6 +85,9 @@ public:
     // The chart grid's cell button on OLDSC<n>_ and the double click on the old columns.
     void ctDBGridEditButtonClick();
     void ctDBGridDblClick();
+    // The operation grid's cell button: the new operation or sub-operation chosen among those of
+    // the old one's document kind (or of the chosen operation), with its accounts.
+    void ctDBGridOtherEditButtonClick();
     // Space on a flag column of the chart grid: "1" <-> "0".
     bool ToggleFlagField() override;
     void ShowOldTable(const QString& file, const QString& connect);

@@ -8,6 +8,8 @@
 #include "service/migration/uOldTables.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,54 @@ TYPED_TEST(ChartMapping, SettingsAreReadAsEmptyUntilWrittenAndClearingTakesOnlyT
                                           {QStringLiteral("PARAM_"), QStringLiteral("INTVALUE_"), QStringLiteral("KIND_")});
     EXPECT_EQ(stored, (QStringList{QStringLiteral("PATH|0|") + TUpgrade::ChartMapKey,
                                    QStringLiteral("url|8|") + TUpgrade::ChartMapKey}));
+}
+
+TYPED_TEST(ChartMapping, ProgressAndTimesAreShownAsTheWindowShowsThem)
+{
+    TUpgrade& up = *this->Upgrade;
+    QStringList statuses;
+    up.OnStatus = [&statuses](const QString& text) { statuses << text; };
+    up.StartProgress(1000, QStringLiteral("Выполнено - "));
+    for (int i = 0; i < 250; ++i)
+        up.StepProgress();
+    EXPECT_EQ(up.StatusText, QStringLiteral("Выполнено - 25%"));
+    EXPECT_EQ(statuses.last(), QStringLiteral("Выполнено - 25%"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d / \\d\\d:\\d\\d:\\d\\d \\(249 / 1000\\)$"))
+                    .match(up.TimesText)
+                    .hasMatch())
+        << up.TimesText.toStdString();
+    up.EndProgress();
+    up.StepProgress();
+    EXPECT_TRUE(up.StatusText.isEmpty());
+    const QDateTime start(QDate(2024, 1, 1), QTime(10, 0, 0));
+    EXPECT_EQ(TUpgrade::ElapsedText(start, start.addSecs(3725)), QStringLiteral("01:02:05"));
+    // 30 copied in two whole minutes: 60 left take four more.
+    EXPECT_EQ(TUpgrade::RemainingText(start, start.addSecs(150), 30, 90), QStringLiteral("00:04:00"));
+    EXPECT_EQ(TUpgrade::RemainingText(start, start.addSecs(59), 30, 90), QStringLiteral("00:00:00"));
+}
+
+TYPED_TEST(ChartMapping, CtrlTFillsTheSpecialCoefficientsOfFixedAssetsFromTheOldTables)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(WriteDbf(dir.path() + QStringLiteral("/DBMN0010.DBF"), QStringLiteral("INVNOM C(20); KOEFUSK N(10,4)"),
+                       {QStringLiteral("('И-1', 2.5)")}),
+              QString());
+    ASSERT_EQ(WriteDbf(dir.path() + QStringLiteral("/DBAR0010.DBF"), QStringLiteral("INVNOM C(20); KOEFUSK N(10,4)"),
+                       {QStringLiteral("('И-1', 9)"), QStringLiteral("('И-2', 0.5)")}),
+              QString());
+    auto& host = this->Host();
+    const QString os = QStringLiteral("СПРАВОЧНИК.ОС");
+    for (const char* code : {"И-1", "И-2", "И-3"})
+        host.AddRow(os, {{QStringLiteral("CODE_"), QString::fromUtf8(code)}, {QStringLiteral("CODEDOP_"), QString::fromUtf8(code)},
+                         {QStringLiteral("DESCR_"), QStringLiteral("Станок")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                         {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    EXPECT_EQ(this->Upgrade->FillSpecialCoefficients(dir.path() + QLatin1Char('/')), 2);
+    const QStringList rows = StoredRows(*this, os, {QStringLiteral("CODEDOP_"), QStringLiteral("SPECKF_")});
+    EXPECT_TRUE(rows.contains(QStringLiteral("И-1|2.5"))) << rows.join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("И-2|0.5"))) << rows.join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("И-3|0"))) << rows.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(this->Upgrade->FillSpecialCoefficients(DosFolder() + QStringLiteral("нет/")), -1);
+    EXPECT_FALSE(this->Upgrade->LastError.isEmpty());
 }
 
 }  // namespace

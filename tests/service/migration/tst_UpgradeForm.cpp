@@ -225,6 +225,18 @@ TYPED_TEST(UpgradeForm, ADosChartIsLoadedWorkedOnAndItsAnalyticsRuleMadeSavedAnd
     }
     ASSERT_EQ(map->RecordCount(), 5);
 
+    // "Копировать счет" and "Удалить запись", each after its question.
+    {
+        TScriptedMessageBoxes answers({IDYES, IDYES});
+        this->Action(*form, "cmdCopy")->trigger();
+        EXPECT_EQ(map->RecordCount(), 6);
+        this->Action(*form, "cmdDelete")->trigger();
+        EXPECT_EQ(map->RecordCount(), 5);
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Скопировать запись?"));
+        EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Удалить запись?"));
+    }
+
     // Space on the transfer flag: gray turns green.
     this->Select(*form, QStringLiteral("OLDDESCR_"), QStringLiteral("Расчеты с поставщиками"), QStringLiteral("ISTRANSL_"));
     EXPECT_EQ(form->CurrentRowColour(), QColor(128, 128, 128));
