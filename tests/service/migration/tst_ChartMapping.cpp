@@ -8,6 +8,7 @@
 #include "service/migration/uOldTables.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -252,6 +253,25 @@ TYPED_TEST(ChartMapping, SettingsAreReadAsEmptyUntilWrittenAndClearingTakesOnlyT
                                           {QStringLiteral("PARAM_"), QStringLiteral("INTVALUE_"), QStringLiteral("KIND_")});
     EXPECT_EQ(stored, (QStringList{QStringLiteral("PATH|0|") + TUpgrade::ChartMapKey,
                                    QStringLiteral("url|8|") + TUpgrade::ChartMapKey}));
+
+    // Mapping rows are kept per user: "Очистить" takes the user's own rows only.
+    const int me = this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"),
+                                       {{QStringLiteral("CODE_"), QStringLiteral("П1")}, {QStringLiteral("DESCR_"), QStringLiteral("Переход")}});
+    TDnDataSet user(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
+    user.AddCondition(user.IdTerm(QStringLiteral("ID_"), me), true);
+    ASSERT_TRUE(user.Open());
+    QPointer<TDnDataSet> before = this->Host().UserDataSet;
+    this->Host().UserDataSet = &user;
+    ASSERT_EQ(this->Host().CurrentUserId(), me);
+    this->Host().AddRow(TUpgrade::ChartMapKey, {{QStringLiteral("IDUSER_"), me + 1000}, {QStringLiteral("OLDACC_"), QStringLiteral("77")}});
+    this->Host().AddRow(TUpgrade::ChartMapKey, {{QStringLiteral("IDUSER_"), me}, {QStringLiteral("OLDACC_"), QStringLiteral("78")}});
+    TUpgrade mine;
+    EXPECT_EQ(mine.ChartMap->RecordCount(), 1);
+    EXPECT_TRUE(::ChartMapping::Clear(mine.ChartMap));
+    EXPECT_EQ(StoredRows(*this, TUpgrade::ChartMapKey, {QStringLiteral("OLDACC_"), QStringLiteral("IDUSER_")}),
+              QStringList{QStringLiteral("77|%1").arg(me + 1000)});
+    this->Host().UserDataSet = before;
+    this->Host().Exec(QStringLiteral("DELETE FROM WORK0008 WHERE ID_ > 0"));
 }
 
 TYPED_TEST(ChartMapping, ProgressAndTimesAreShownAsTheWindowShowsThem)
