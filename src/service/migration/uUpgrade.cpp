@@ -410,7 +410,7 @@ bool TUpgrade::TranslatePosition(int i, const QVariantList& oldKey, int account,
         const int oldKind = MigrationInt(ChartMap, QStringLiteral("_IDSC") + ps + QStringLiteral("OLD_"));
         const int newKind = MigrationInt(ChartMap, QStringLiteral("_IDSC") + ps + QLatin1Char('_'));
         if (oldKind == newKind) {
-            id = oldKey.value(i + 1).toInt();
+            id = oldKey.value(i).toInt();   // the old analytics id i, unchanged
         } else {
             QString code;
             TDnDataSet catalogue(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"));
@@ -427,7 +427,7 @@ bool TUpgrade::TranslatePosition(int i, const QVariantList& oldKey, int account,
                             code = QStringLiteral("SET0004");
                     }
             TOldTable* book = code.isEmpty() ? nullptr : OpenOldTable(code + QStringLiteral(".dbf"));
-            if (book && book->LocateAll({QStringLiteral("ID_")}, {OldValueText(oldKey.value(i + 1))}))
+            if (book && book->LocateAll({QStringLiteral("ID_")}, {OldValueText(oldKey.value(i))}))
                 id = CopiedId(book->Name, book->RecNo());
         }
     }

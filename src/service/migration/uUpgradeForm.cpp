@@ -654,10 +654,12 @@ void TUpgradeForm::cmdProcessExecute()
         break;
     case 2:
         if (ctListBoxOldRefFields->count() > 0 && ctListBoxNewRefFields->count() > 0) {
-            const auto result = CopyRules::CopyReferenceBook(*Upgrade, ctComboBoxOldRef->currentText(), CurrentConnect(),
-                                                             ctCheckBoxClearBefore->isChecked(),
-                                                             ctCheckBoxAddToGroup->isChecked(),
-                                                             CopyRules::CodeLength(ctEditCodeLength->text()));
+            // A Windows copy into groups makes the group of the current old account.
+            const auto result = CopyRules::CopyReferenceBook(
+                *Upgrade, ctComboBoxOldRef->currentText(), CurrentConnect(), ctCheckBoxClearBefore->isChecked(),
+                ctCheckBoxAddToGroup->isChecked(), CopyRules::CodeLength(ctEditCodeLength->text()),
+                MigrationText(Upgrade->ChartMap, QStringLiteral("_CODEOLD_")),
+                MigrationText(Upgrade->ChartMap, QStringLiteral("_DESCROLD_")));
             if (!result.Error.isEmpty())
                 ShowMessageBox(result.Error, QStringLiteral("Ошибка"), MB_ICONERROR);
             else if (ctCheckBoxOpenAfterCopy->isChecked() && !result.BookKey.isEmpty())

@@ -21,14 +21,14 @@ QString Python()
 struct TOldFile
 {
     const char* Name;
-    const char* Spec;
+    const char* Columns;
     QStringList Rows;
 };
 
 QString WriteSet(const QString& folder, const QList<TOldFile>& files)
 {
     for (const TOldFile& f : files) {
-        const QString error = WriteDbf(folder + QLatin1Char('/') + QString::fromLatin1(f.Name), QString::fromUtf8(f.Spec), f.Rows);
+        const QString error = WriteDbf(folder + QLatin1Char('/') + QString::fromLatin1(f.Name), QString::fromUtf8(f.Columns), f.Rows);
         if (!error.isEmpty())
             return error;
     }
@@ -78,7 +78,7 @@ struct TSets
         Failure = WriteSet(Win, {
             {"SET0002.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60); IDSC1_ N(9,0); IDSC2_ N(9,0); IDSC3_ N(9,0); ELEMENT_ C(1)",
              {"(1, '92', 'Группа 92 (ЕНВД)', 0, 0, 0, '0')",
-              "(2, '92.2', 'Расчеты, не принимаемые в НУ', 5, 0, 0, '1')",
+              "(2, '92.2', 'Расчеты, не принимаемые в НУ', 9005, 0, 0, '1')",
               "(3, '93.5', 'Прочее', 0, 0, 0, '1')",
               "(4, '95', 'Нет в новом плане', 0, 0, 0, '1')"}},
             {"SET0009.DBF", ops,
@@ -86,8 +86,8 @@ struct TSets
             {"SET0013.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0); IDACCFKS_ N(9,0); IDACCFDS_ N(9,0); IDACCFNS_ N(9,0)",
              {"(20, 11, 'Выручка', 2, 3, 0, 0)", "(21, 11, 'НДС не принимаемый', 3, 0, 0, 0)"}},
             {"SET0001.DBF", "ID_ N(9,0); CODE_ C(20); KIND_ C(60)",
-             {"(5, 'SET0066', 'СПРАВОЧНИК.КОНТРАГЕНТЫ')", "(6, 'ENUM0001', 'ПЕРЕЧИСЛЕНИЕ.ВИДЫ')"}},
-            {"SET0004.DBF", "ID_ N(9,0); OWNER_ N(9,0); CODE_ C(20); DESCR_ C(60)", {"(1, 6, '1', 'Первый')"}},
+             {"(9005, 'SET0066', 'СПРАВОЧНИК.КОНТРАГЕНТЫ')", "(9006, 'ENUM0001', 'ПЕРЕЧИСЛЕНИЕ.ВИДЫ')"}},
+            {"SET0004.DBF", "ID_ N(9,0); OWNER_ N(9,0); CODE_ C(20); DESCR_ C(60)", {"(1, 9006, '1', 'Первый')"}},
             {"SET0010.DBF", "ID_ N(9,0); OWNER_ N(9,0); IDACCDT_ N(9,0); IDACCKT_ N(9,0); FORMULA_ C(100)",
              {"(1, 10, 2, 3, 'СуммаДок')"}},
             {"REG0001.dbf", "ID_ N(9,0); IDACC_ N(9,0); IDSC1_ N(9,0); IDSC2_ N(9,0); IDSC3_ N(9,0); SUMMA_ N(15,2); DATE_ D",
@@ -108,7 +108,7 @@ TSets& Sets()
 
 }  // namespace
 
-QString WriteDbf(const QString& path, const QString& spec, const QStringList& rows)
+QString WriteDbf(const QString& path, const QString& columns, const QStringList& rows)
 {
     const QString script = QStringLiteral(
         "import sys, datetime, warnings\n"
@@ -120,7 +120,7 @@ QString WriteDbf(const QString& path, const QString& spec, const QStringList& ro
         "    t.append(eval(line))\n"
         "t.close()\n");
     QProcess p;
-    p.start(Python(), QStringList{QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), script, path, spec} + rows);
+    p.start(Python(), QStringList{QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), script, path, columns} + rows);
     p.waitForFinished(60000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("python3-dbf: ") + QString::fromUtf8(p.readAllStandardError());

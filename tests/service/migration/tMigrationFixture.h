@@ -31,7 +31,7 @@ QString DosFolder();
 QString WinFolder();
 // Writes a file of the given columns ("NAME C(40); FLAG L") and rows (Python literals) with
 // python3-dbf; the python error when it failed.
-QString WriteDbf(const QString& path, const QString& spec, const QStringList& rows);
+QString WriteDbf(const QString& path, const QString& columns, const QStringList& rows);
 // The sha-1 of every file of a folder by name.
 QHash<QString, QByteArray> Checksums(const QString& folder);
 // The catalogue id of a book.

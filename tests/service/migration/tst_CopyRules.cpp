@@ -6,6 +6,7 @@
 #include "tMigrationFixture.h"
 
 #include "core/references/uReferenceCustom.h"
+#include "service/migration/uChartMapping.h"
 #include "service/migration/uCopyRules.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,47 @@ TYPED_TEST(CopyRule, TheReferenceTableTakesItsRuleAndExtrasUnderItsOwnKeysAndAMi
     EXPECT_EQ(refused.Copied, 0);
     EXPECT_TRUE(refused.Error.contains(QStringLiteral("нет места"))) << refused.Error.toStdString();
     EXPECT_EQ(StoredRows(*this, kKag, {QStringLiteral("DESCR_"), QStringLiteral("SUMSOPR_")}).size(), 2);
+}
+
+TYPED_TEST(CopyRule, AWindowsBookIsCopiedIntoTheGroupOfItsOldAccountAndItsIdsTranslateAnalyticsOfAnotherKind)
+{
+    TUpgrade& up = *this->Upgrade;
+    up.SetSourceFormat(false);
+    up.OldFolder = WinFolder();
+    const QString file = QStringLiteral("SET0066.DBF");
+    ASSERT_TRUE(CopyRules::SaveRule(up, CopyRules::RuleKey(file, QString(), false), this->BookId,
+                                    {QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("INN_")},
+                                    {QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("INN_")}));
+    const auto result = CopyRules::CopyReferenceBook(up, file, QString(), true, true, 4, QStringLiteral("92.2"),
+                                                     QStringLiteral("Расчеты"));
+    ASSERT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    EXPECT_EQ(result.Copied, 2);
+    const QStringList book = StoredRows(*this, kKag, {QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("INN_")});
+    EXPECT_EQ(book, (QStringList{QStringLiteral("1|Альфа|7700000001"), QStringLiteral("2|Бета|"),
+                                 QStringLiteral("92.2|92.2 Расчеты|")}));
+
+    // The old account's first analytics is of an old kind (9005) that the new chart calls otherwise:
+    // its book is found through the old catalogue and the old id through the ids kept.
+    QString error;
+    ASSERT_EQ(::ChartMapping::LoadChart(up, WinFolder() + QStringLiteral("SET0002.DBF"), error), 4);
+    TDnDataSet* map = up.ChartMap;
+    ASSERT_TRUE(map->LocateRecord(QStringLiteral("_CODEOLD_"), cds::Value(QStringLiteral("92.2")), true));
+    map->Edit();
+    map->SetFieldValue(QStringLiteral("_IDSC1_"), cds::Value(KindId(kKag)));
+    map->SetFieldValue(QStringLiteral("_POSITION1_"), cds::Value(QStringLiteral("1")));
+    map->Post();
+    TNewAccountKey key;
+    ASSERT_TRUE(up.TranslateOldAccount({2, 102, 0, 0, 0, 0}, key));
+    EXPECT_EQ(key[0], this->Accounts.A922);
+    EXPECT_EQ(key[1], up.CopiedId(file, 2));
+    EXPECT_NE(key[1], 0);
+    // The same kind at the source position: the old id stays as it is.
+    map->Edit();
+    map->SetFieldValue(QStringLiteral("_IDSC1OLD_"), cds::Value(KindId(kKag)));
+    map->Post();
+    ASSERT_TRUE(up.TranslateOldAccount({2, 102, 0, 0, 0, 0}, key));
+    EXPECT_EQ(key, (TNewAccountKey{this->Accounts.A922, 102, 0, 0, 0, 0}));
+    map->CancelUpdates();
 }
 
 }  // namespace
