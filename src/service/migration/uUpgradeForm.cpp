@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -327,6 +328,8 @@ void TUpgradeForm::BuildTabs()
     connect(ctListBoxNewRefFields, &QListWidget::currentRowChanged, this,
             [this, couple] { couple(ctListBoxNewRefFields, ctListBoxOldRefFields); });
     for (QListWidget* list : {ctListBoxOldRefFields, ctListBoxNewRefFields})
+        list->installEventFilter(this);
+    for (QListWidget* list : {ctListBoxOldRefFields, ctListBoxNewRefFields})
         connect(list, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
             QString text = item->text();
             if (ShowBookSectionNameForm(text, QStringLiteral("Имя поля")) == 1)
@@ -517,6 +520,17 @@ void TUpgradeForm::SetOldDataFolder(const QString& folder)
     ctComboBoxOldRef->addItems(FillFileList(folder, QStringLiteral(".dbf")));
     ctComboBoxOldRef->setCurrentIndex(-1);
     ctEditPathBase->setText(folder);
+}
+
+bool TUpgradeForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete on a field list of the tab "Справочники" deletes the selected pair's line.
+    if ((watched == ctListBoxOldRefFields || watched == ctListBoxNewRefFields) && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        cmdDeleteFieldExecute();
+        return true;
+    }
+    return TCustomMDIGridForm::eventFilter(watched, event);
 }
 
 // ---- commands ----------------------------------------------------------------------------

@@ -105,6 +105,9 @@ public:
 
     int Copied = 0, ToCopy = 0, CopiedAtLastTick = 0;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildTabs();
     void BuildActions();

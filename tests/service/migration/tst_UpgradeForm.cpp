@@ -11,12 +11,14 @@
 #include "service/migration/uCopyRules.h"
 #include "service/migration/uUpgradeForm.h"
 #include "service/migration/uUpgradeRun.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/startup/uUsers.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -291,6 +293,24 @@ TYPED_TEST(UpgradeForm, ADosChartIsLoadedWorkedOnAndItsAnalyticsRuleMadeSavedAnd
     form->ctListBoxOldRefFields->addItems({QStringLiteral("NAME"), QStringLiteral("CODE"), QStringLiteral("INN")});
     form->ctListBoxNewRefFields->clear();
     form->ctListBoxNewRefFields->addItems({QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("INN_")});
+    // A line typed in with Ins and taken out with Delete.
+    form->ctListBoxOldRefFields->setFocus();
+    form->ctListBoxOldRefFields->setCurrentRow(2);
+    {
+        TScriptedMessageBoxes none;
+        auto previous = SetModalRunner([](QDialog& dialog) {
+            if (auto* edit = dialog.findChild<QLineEdit*>())
+                edit->setText(QStringLiteral("NAME2"));
+            return 1;
+        });
+        form->cmdAddFieldExecute();
+        SetModalRunner(previous);
+    }
+    EXPECT_EQ(this->Items(form->ctListBoxOldRefFields),
+              (QStringList{QStringLiteral("NAME"), QStringLiteral("CODE"), QStringLiteral("INN"), QStringLiteral("NAME2")}));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->ctListBoxOldRefFields, &del);
+    EXPECT_EQ(this->Items(form->ctListBoxOldRefFields), (QStringList{QStringLiteral("NAME"), QStringLiteral("CODE"), QStringLiteral("INN")}));
     form->ctListBoxNewRefFields->setCurrentRow(0);
     this->Action(*form, "cmdNewRefMoveDown")->trigger();
     EXPECT_EQ(this->Items(form->ctListBoxNewRefFields),
