@@ -20,7 +20,7 @@ PACKAGES=(
   # locales the tests run under
   locales
   # independent readers used by the tests
-  python3 python3-dbfread python3-xlrd python3-xlwt poppler-utils unrtf
+  python3 python3-dbf python3-dbfread python3-xlrd python3-xlwt poppler-utils unrtf
   # independent ledger engines the totals are compared with
   hledger ledger
   # windows under a virtual screen

@@ -21,6 +21,7 @@
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
+#include "service/migration/uUpgradeForm.h"
 #include "service/processing/uProcessingRegistration.h"
 #include "service/processing/uStockCostRegistration.h"
 #include "windows/bankexport/uExportInBank.h"
@@ -113,6 +114,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_interchange"), Plain(RegisterInterchangeLoader)},
         // The journal of reporting forms: their calculation into workbooks and the rows' copies.
         {QStringLiteral("windows_extreports"), Plain(RegisterExternalReporting)},
+        // Moving from the older file-based program: the window "Переход на конфигурацию".
+        {QStringLiteral("service_migration"), Plain(TUpgradeForm::Register)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

@@ -1,0 +1,200 @@
+// A copy by rule killed with SIGKILL in a child process, between the write of a batch's rows and
+// the write of their ids, then run again: the rows and their ids are committed together, the
+// continued copy takes only what is missing, and the book is that of a copy never interrupted.
+// On a Firebird server of the test's own and on a dBASE folder.
+
+#include "tMigrationFixture.h"
+
+#include "../../shell/console/tFbTestServer.h"
+#include "core/util/uMessageBox.h"
+#include "service/migration/uCopyRules.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSet>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+using namespace tMigration;
+
+namespace {
+
+const QString kKilledBook = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+const QString kBig = QStringLiteral("BIG.DBF");
+constexpr int kRows = 300;
+
+int gWritten = 0;
+int gKillAt = 0;
+
+void KillAtWritten(const char* step)
+{
+    if (QLatin1String(step) == QLatin1String("written") && ++gWritten == gKillAt)
+        std::raise(SIGKILL);
+}
+
+// The old table of many rows under one connect name, written once.
+QString BigFolder()
+{
+    static QTemporaryDir dir;
+    static QString failure = [] {
+        QStringList rows;
+        for (int i = 1; i <= kRows; ++i)
+            rows << QStringLiteral("('0001', '%1', 'Элемент %2')").arg(i, 7).arg(i);
+        return WriteDbf(dir.path() + QLatin1Char('/') + kBig, QStringLiteral("CONNECT C(6); CODE C(7); NAME C(40)"), rows);
+    }();
+    return failure.isEmpty() ? dir.path() + QLatin1Char('/') : QString();
+}
+
+TUpgrade* NewUpgrade(const QString& folder)
+{
+    auto* up = new TUpgrade;
+    up->IsDos = true;
+    up->OldFolder = folder;
+    up->OnMessage = [](const QString&) {};
+    up->OnStatus = [](const QString&) {};
+    return up;
+}
+
+TEST(CopyKilledChild, DISABLED_Run)
+{
+    const QString kind = qEnvironmentVariable("M118_KIND");
+    ASSERT_FALSE(kind.isEmpty()) << "run by the kill test only";
+    tDocumentsHost::TDocumentsHost host(kind, qEnvironmentVariable("M118_DB"));
+    {
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(host.Open(false)) << host.Error.toStdString();
+        boxes.DiscardPending();
+    }
+    host.ReadRightHook = nullptr;
+    host.WriteRightHook = nullptr;
+    host.FullRightsHook = nullptr;
+    gKillAt = qEnvironmentVariableIntValue("M118_KILL");
+    CopyRules::SetStepHook(KillAtWritten);
+    std::unique_ptr<TUpgrade> up(NewUpgrade(qEnvironmentVariable("M118_OLD")));
+    const auto result = CopyRules::CopyReferenceBook(*up, kBig, QStringLiteral("0001"), false, false, 6);
+    EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+}
+
+class CopyKilled : public ::testing::TestWithParam<const char*>
+{
+protected:
+    tFbTestServer::TFbTestServer Server;
+    QTemporaryDir Dir;
+    QString Location;
+    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
+
+    QString Kind() const { return QString::fromLatin1(GetParam()); }
+    void SetUp() override
+    {
+        ASSERT_FALSE(BigFolder().isEmpty());
+        if (Kind() == QLatin1String("INTERBASE")) {
+            QString error;
+            ASSERT_TRUE(Server.Start(&error)) << error.toStdString();
+            Location = Server.DatabaseName(QStringLiteral("MIGR.GDB"));
+        } else {
+            Location = Dir.path() + QStringLiteral("/dbf");
+        }
+        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(Kind(), Location);
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(Host->Open(true)) << Host->Error.toStdString();
+        boxes.DiscardPending();
+        Host->ReadRightHook = nullptr;
+        Host->WriteRightHook = nullptr;
+        Host->FullRightsHook = nullptr;
+    }
+    void TearDown() override { Host.reset(); }
+
+    bool RunChild(int killAt)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("M118_KIND"), Kind());
+        env.insert(QStringLiteral("M118_DB"), Location);
+        env.insert(QStringLiteral("M118_OLD"), BigFolder());
+        env.insert(QStringLiteral("M118_KILL"), QString::number(killAt));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CopyKilledChild.DISABLED_Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        const bool killed = child.exitStatus() == QProcess::CrashExit;
+        if (!killed)
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return killed;
+    }
+    // "code|name" of the book's rows, and "record>id" of the kept ids.
+    static QStringList Book()
+    {
+        QStringList out;
+        TDnDataSet set(nullptr, kKilledBook);
+        if (set.IsReady && set.Open()) {
+            set.First();
+            while (set.Fetch())
+                out << MigrationText(&set, QStringLiteral("_CODE_")) + QLatin1Char('|') + MigrationText(&set, QStringLiteral("_DESCR_"));
+        }
+        out.sort();
+        return out;
+    }
+    static QSet<int> BookIds()
+    {
+        QSet<int> ids;
+        TDnDataSet set(nullptr, kKilledBook);
+        if (set.IsReady && set.Open()) {
+            set.First();
+            while (set.Fetch())
+                ids.insert(MigrationInt(&set, QStringLiteral("_ID_")));
+        }
+        return ids;
+    }
+};
+
+TEST_P(CopyKilled, TheRowsAndTheirIdsAreCommittedTogetherAndAContinuedCopyTakesOnlyWhatIsMissing)
+{
+    {
+        std::unique_ptr<TUpgrade> up(NewUpgrade(BigFolder()));
+        ASSERT_TRUE(CopyRules::SaveRule(*up, CopyRules::RuleKey(kBig, QStringLiteral("0001"), true),
+                                        TUpgrade::DictionaryTableId(kKilledBook), {QStringLiteral("CODE"), QStringLiteral("NAME")},
+                                        {QStringLiteral("CODE_"), QStringLiteral("DESCR_")}));
+    }
+    const QStringList before = Book();
+    // The second batch's rows are written, their ids not yet: the process dies.
+    if (Kind() == QLatin1String("INTERBASE"))
+        Host->CloseDatabase();
+    EXPECT_TRUE(RunChild(2));
+    if (Kind() == QLatin1String("INTERBASE"))
+        Host->OpenDatabase();
+
+    std::unique_ptr<TUpgrade> up(NewUpgrade(BigFolder()));
+    const auto ids = up->CopiedIds(kBig);
+    const QSet<int> living = BookIds();
+    // Only the first batch: 51 rows, each with its id, nothing of the second.
+    EXPECT_EQ(Book().size() - before.size(), 51);
+    EXPECT_EQ(ids.size(), 51);
+    for (auto it = ids.begin(); it != ids.end(); ++it)
+        EXPECT_TRUE(living.contains(it->first)) << it.key();
+
+    const auto result = CopyRules::CopyReferenceBook(*up, kBig, QStringLiteral("0001"), false, false, 6);
+    ASSERT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    EXPECT_EQ(result.Skipped, 51);
+    EXPECT_EQ(result.Copied, kRows - 51);
+    QStringList expected = before;
+    for (int i = 1; i <= kRows; ++i)
+        expected << QStringLiteral("%1|Элемент %2").arg(i, 6, 10, QLatin1Char('0')).arg(i);
+    expected.sort();
+    EXPECT_EQ(Book(), expected);
+    up->ForgetCachedIds();
+    const auto all = up->CopiedIds(kBig);
+    EXPECT_EQ(all.size(), kRows);
+    QSet<int> distinct;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        distinct.insert(it->first);
+    EXPECT_EQ(distinct.size(), kRows);
+    EXPECT_TRUE(BookIds().contains(distinct));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, CopyKilled, ::testing::Values("INTERBASE", "DBF"));
+
+}  // namespace
