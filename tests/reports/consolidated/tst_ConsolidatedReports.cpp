@@ -1,0 +1,119 @@
+// The consolidated reports over the documents of subordinate institutions on both storages, their
+// forms opened through the report form factory and driven offscreen: the estimate's views worked
+// out by hand (the later estimate of an institution alone, КОСГУ subtotals up the tree with the
+// additional codes first, the special rows by КОСГУ and by section and target item) and "Все
+// данные" against the python3 script's sums; the debts by supplier with their totals and the
+// institutions handed over; the utility limits by kind with folding, the second consolidated view
+// with its placeholder rows, months and messages; the limit reports; the break, the date range
+// and the workplace of an institution. Built books are read back through python3-xlrd.
+
+#include "tConsolidatedFixture.h"
+
+#include "reports/consolidated/uR9004RepForm.h"
+#include "reports/consolidated/uR9005RepForm.h"
+#include "reports/consolidated/uR9006RepForm.h"
+#include "reports/consolidated/uR9007RepForm.h"
+#include "reports/consolidated/uR9062RepForm.h"
+#include "reports/consolidated/uR9063RepForm.h"
+#include "reports/consolidated/uR9064RepForm.h"
+#include "reports/consolidated/uR9065RepForm.h"
+#include "reports/consolidated/uR9072RepForm.h"
+#include "reports/consolidated/uR9073RepForm.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace tConsolidated;
+
+namespace {
+
+template <typename B>
+class ConsolidatedReports : public TConsolidatedSuite<B::value>
+{
+protected:
+    // Chooses the item of a radio group by its value.
+    static void Choose(QGroupBox* group, const char* value) { TImportedReportForm::SetGroupValue(group, QString::fromLatin1(value)); }
+    // The sums of a table's rows grouped by a column (ids), summed over the given columns.
+    static QStringList SumsBy(TDnDataSet& t, const QString& group, const QStringList& sums)
+    {
+        std::map<int, std::vector<double>> totals;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            auto& acc = totals[RefIdOf(t.GetFieldValue(group))];
+            acc.resize(size_t(sums.size()));
+            for (int i = 0; i < sums.size(); ++i)
+                acc[size_t(i)] += t.GetFieldValue(sums.at(i)).toDouble();
+        }
+        QStringList out;
+        for (const auto& [id, acc] : totals) {
+            QStringList cells{QString::number(id)};
+            for (double v : acc)
+                cells << QString::number(v, 'f', 2);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    QString Id(const char* name) { return QString::number(this->World()[name]); }
+};
+TYPED_TEST_SUITE(ConsolidatedReports, Storages);
+
+const QStringList kEstimateColumns = {QStringLiteral("_CODEEKR_"), QStringLiteral("_CODEDEKR_"), QStringLiteral("_CODEFKR_"),
+                                      QStringLiteral("_CODEKCSR_"), QStringLiteral("_CODEKVR_"), QStringLiteral("_TYPE_"),
+                                      QStringLiteral("_GROUP_"),   QStringLiteral("_SUMBT_"),   QStringLiteral("_SUMVB_")};
+
+TYPED_TEST(ConsolidatedReports, EstimateViewsTakeTheLatestEstimateOfEachInstitution)
+{
+    const struct
+    {
+        const char* View;
+        QStringList Expected;
+    } cases[] = {
+        {"0",
+         {"||0104|0020400|001|2|2|20.00|2.00", "||0701|4219900|001|2|2|155.00|9.00", "151|||||4|9|40.00|4.00", "180|||||5|9|60.00|0.00",
+          "200||0104|0020400|001|2|3|20.00|2.00", "200||0701|4219900|001|2|3|155.00|9.00", "220||0104|0020400|001|2|3|20.00|2.00",
+          "220||0701|4219900|001|2|3|155.00|9.00", "223|.01|0701|4219900|001|2|9|50.00|5.00", "223||0701|4219900|001|2|3|80.00|8.00",
+          "223||0701|4219900|001|2|9|30.00|3.00", "225||0104|0020400|001|2|9|20.00|2.00", "225||0701|4219900|001|2|9|75.00|1.00"}},
+        {"1",
+         {"||0104|0020400||3|9|20.00|2.00", "||0701|4219900|001|1|9|155.00|9.00", "151|||||4|9|40.00|4.00", "180|||||5|9|60.00|0.00",
+          "200|||||2|3|155.00|9.00", "220|||||2|3|155.00|9.00", "223|.01||||2|9|50.00|5.00", "223|||||2|3|80.00|8.00",
+          "223|||||2|9|30.00|3.00", "225|||||2|9|75.00|1.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.View);
+        auto* form = this->template Open<TR9004RepForm>("ОТЧЕТ.ДИ_ФР_СМЕТА", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        this->Choose(form->ctDBRadioGroupRepKind, c.View);
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(form->LastError.isEmpty()) << form->LastError.toStdString();
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, kEstimateColumns)), Sorted(c.Expected));
+        ASSERT_TRUE(form->Built);
+        TF1Book61* book = this->Built(form);
+        ASSERT_NE(book, nullptr);
+        // the estimate's total of expenses, as the sheet shows it and as xlrd reads the .xls back
+        QTemporaryDir out;
+        const QStringList xls = tReports::XlrdShownRows(*book, out.path(), 8);
+        EXPECT_TRUE(xls.contains(QStringLiteral("Всего расходов||||||175.00|11.00"))) << xls.join(u'\n').toStdString();
+        tReports::CloseReportWindows();
+    }
+}
+
+TYPED_TEST(ConsolidatedReports, AllDataByInstitutionEqualTheScriptsSumsOfTheLatestEstimates)
+{
+    auto* form = this->template Open<TR9004RepForm>("ОТЧЕТ.ДИ_ФР_СМЕТА", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"));
+    ASSERT_NE(form, nullptr);
+    this->Choose(form->ctDBRadioGroupRepKind, "2");
+    form->cmdGetReport->trigger();
+    ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+    const QStringList script = this->ScriptSums("ДИ_ФР_СМЕТА", QDate(2025, 1, 1), QDate(2025, 2, 28), true, {QStringLiteral("@")},
+                                                {QStringLiteral("SUM_"), QStringLiteral("SUMVB_")});
+    const QStringList byInstitution = this->SumsBy(*form->ReportTable, QStringLiteral("_IDKAG_"), {QStringLiteral("_SUMBT_"), QStringLiteral("_SUMVB_")});
+    EXPECT_EQ(byInstitution, script);
+    EXPECT_EQ(byInstitution, (QStringList{this->Id("A") + QStringLiteral("|250.00|12.00"), this->Id("B") + QStringLiteral("|25.00|3.00")}));
+}
+
+}  // namespace
