@@ -116,4 +116,81 @@ TYPED_TEST(ConsolidatedReports, AllDataByInstitutionEqualTheScriptsSumsOfTheLate
     EXPECT_EQ(byInstitution, (QStringList{this->Id("A") + QStringLiteral("|250.00|12.00"), this->Id("B") + QStringLiteral("|25.00|3.00")}));
 }
 
+const QStringList kDebtColumns = {QStringLiteral("_CODEEKR_"), QStringLiteral("_CODEDEKR_"), QStringLiteral("_DESCR_"), QStringLiteral("_TYPE_"),
+                                  QStringLiteral("_IDKAG_"),   QStringLiteral("_SUMJANPST_"), QStringLiteral("_SUMJANDEC_"), QStringLiteral("_SUMJAN1_"),
+                                  QStringLiteral("_SUMP1_"),   QStringLiteral("_SUMO1_"),   QStringLiteral("_SUMSPIS_"),  QStringLiteral("_SUMITOG_")};
+
+TYPED_TEST(ConsolidatedReports, DebtsBySupplierWithTheirTotalsAndTheInstitutionsHandedOver)
+{
+    const QString a = this->Id("A"), b = this->Id("B");
+    const struct
+    {
+        const char* View;
+        const char* Kind;
+        QStringList Expected;
+        const char* Template;
+    } cases[] = {
+        {"1", "0",
+         {"223|.01|Теплосеть|0|0|100.00|10.00|5.00|50.00|30.00|0.00|125.00",
+          "223|.01|Итого по статье 223.01|1|0|100.00|10.00|5.00|50.00|30.00|0.00|125.00",
+          "223|999|ИТОГО ПО СТАТЬЕ 223|2|0|100.00|10.00|5.00|90.00|50.00|1.00|144.00",
+          "223||Теплосеть|0|0|0.00|0.00|0.00|40.00|20.00|1.00|19.00", "225|999|ИТОГО ПО СТАТЬЕ 225|2|0|0.00|0.00|0.00|17.00|5.00|0.00|12.00",
+          "225||Водоканал|0|0|0.00|0.00|0.00|10.00|5.00|0.00|5.00", "225||Прочий поставщик|0|0|0.00|0.00|0.00|7.00|0.00|0.00|7.00",
+          "||ВСЕГО|3|0|100.00|10.00|5.00|107.00|55.00|1.00|156.00"},
+         "ДИ_ЗАДОЛЖЕННОСТЬ"},
+        // the autonomous institutions alone, then every other one
+        {"1", "1",
+         {"223|.01|Теплосеть|0|0|100.00|10.00|5.00|50.00|30.00|0.00|125.00",
+          "223|.01|Итого по статье 223.01|1|0|100.00|10.00|5.00|50.00|30.00|0.00|125.00",
+          "223|999|ИТОГО ПО СТАТЬЕ 223|2|0|100.00|10.00|5.00|90.00|50.00|1.00|144.00",
+          "223||Теплосеть|0|0|0.00|0.00|0.00|40.00|20.00|1.00|19.00", "||ВСЕГО|3|0|100.00|10.00|5.00|90.00|50.00|1.00|144.00"},
+         "ДИ_ЗАДОЛЖЕННОСТЬ"},
+        {"1", "2",
+         {"225|999|ИТОГО ПО СТАТЬЕ 225|2|0|0.00|0.00|0.00|17.00|5.00|0.00|12.00", "225||Водоканал|0|0|0.00|0.00|0.00|10.00|5.00|0.00|5.00",
+          "225||Прочий поставщик|0|0|0.00|0.00|0.00|7.00|0.00|0.00|7.00", "||ВСЕГО|3|0|0.00|0.00|0.00|17.00|5.00|0.00|12.00"},
+         "ДИ_ЗАДОЛЖЕННОСТЬ"},
+        {"2", "0",
+         {"223|.01|Теплосеть|0|" + a + "|0.00|0.00|0.00|0.00|0.00|0.00|125.00",
+          "223|.01|Итого по статье 223.01|1|" + a + "|0.00|0.00|0.00|0.00|0.00|0.00|125.00",
+          "223|999|ИТОГО ПО СТАТЬЕ 223|2|" + a + "|0.00|0.00|0.00|0.00|0.00|0.00|144.00",
+          "223||Теплосеть|0|" + a + "|0.00|0.00|0.00|0.00|0.00|0.00|19.00",
+          "225|999|ИТОГО ПО СТАТЬЕ 225|2|" + b + "|0.00|0.00|0.00|0.00|0.00|0.00|12.00",
+          "225||Водоканал|0|" + b + "|0.00|0.00|0.00|0.00|0.00|0.00|5.00",
+          "225||Прочий поставщик|0|" + b + "|0.00|0.00|0.00|0.00|0.00|0.00|7.00",
+          "||ВСЕГО|3|" + a + "|0.00|0.00|0.00|0.00|0.00|0.00|144.00", "||ВСЕГО|3|" + b + "|0.00|0.00|0.00|0.00|0.00|0.00|12.00"},
+         "ДИ_ЗАДОЛЖЕННОСТЬ"},
+        // whole years, month by month: the opening amounts in SUMJANPST_, no total rows
+        {"3", "0",
+         {"223|.01|Теплосеть|0|0|110.00|0.00|5.00|50.00|30.00|0.00|0.00", "223||Теплосеть|0|0|0.00|0.00|0.00|0.00|0.00|1.00|0.00",
+          "225||Водоканал|0|0|0.00|0.00|0.00|0.00|0.00|0.00|0.00", "225||Прочий поставщик|0|0|0.00|0.00|0.00|0.00|0.00|0.00|0.00"},
+         "ДИ_ЗАДОЛЖ_ФИНУПР"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.View) + "/" + c.Kind);
+        auto* form = this->template Open<TR9005RepForm>("ОТЧЕТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->ctDBRadioGroupPodvType->isVisibleTo(form));
+        this->Choose(form->ctDBRadioGroupRepKind, c.View);
+        this->Choose(form->ctDBRadioGroupPodvType, c.Kind);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, kDebtColumns)), Sorted(c.Expected));
+        const QStringList handedOver = QString::fromLatin1(c.View) == QLatin1String("2")
+                                           ? QStringList{a + QStringLiteral("=A01 Школа А"), b + QStringLiteral("=B01 Школа Б")}
+                                           : QStringList();
+        EXPECT_EQ(form->Report->ExtraNumberList, handedOver);
+        ASSERT_NE(this->Built(form), nullptr);
+        EXPECT_EQ(form->Report->UsedTemplateName, QString::fromUtf8(c.Template));
+        tReports::CloseReportWindows();
+    }
+    // the grand total of "Свод" as the script works it out: the movements of every document of the
+    // period and the opening amounts of the January documents
+    const QStringList moves = this->ScriptSums("ДИ_ДК_ЗАДОЛЖЕННОСТЬ", QDate(2025, 1, 1), QDate(2025, 2, 28), false, {},
+                                               {QStringLiteral("SUMMESPRE_"), QStringLiteral("SUMMESOPL_"), QStringLiteral("SUMSPIS_")});
+    const QStringList opening = this->ScriptSums("ДИ_ДК_ЗАДОЛЖЕННОСТЬ", QDate(2025, 1, 1), QDate(2025, 1, 31), false, {},
+                                                 {QStringLiteral("SUMJANPST_"), QStringLiteral("SUMJANDEC_"), QStringLiteral("SUMJAN1_")});
+    EXPECT_EQ(moves, QStringList{QStringLiteral("107.00|55.00|1.00")});
+    EXPECT_EQ(opening, QStringList{QStringLiteral("100.00|10.00|5.00")});
+}
+
 }  // namespace
