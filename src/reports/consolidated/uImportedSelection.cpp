@@ -422,6 +422,9 @@ void TImportedRun::Step(const QString& text)
 
 void TImportedRun::Say(const QString& line)
 {
+    // a row met again in another pass is named once
+    if (Messages.contains(line))
+        return;
     Messages << line;
     if (Message)
         Message(line);
