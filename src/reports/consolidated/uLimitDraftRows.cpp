@@ -1,5 +1,7 @@
 #include "reports/consolidated/uLimitDraftRows.h"
 
+#include <algorithm>
+
 namespace Consolidated {
 
 namespace {
@@ -150,8 +152,13 @@ void ComputeLimitDraft(TImportedRun& run, TImportedSums& sums, int& years, QStri
         for (const TImportedDocument& d : draft.Documents)
             if (d.Basis == 0)
                 base.push_back(d);
-        if (!base.empty())
-            years = base.back().Date.year() - base.front().Date.year();
+        // the years the base period's documents span, whatever institution comes first
+        if (!base.empty()) {
+            const auto [first, last] = std::minmax_element(base.begin(), base.end(), [](const TImportedDocument& a, const TImportedDocument& b) {
+                return a.Date < b.Date;
+            });
+            years = last->Date.year() - first->Date.year();
+        }
         for (const TImportedDocument& d : base)
             draft.AddDocumentRows(d, 0, nullptr);
     }

@@ -131,14 +131,18 @@ public:
     {
         TForm* form = OpenedForm<TForm>([&] {
             auto* report = new TDNReport(nullptr, QString::fromUtf8(key), QString::fromUtf8(key), 0, false);
-            if (report->DataSet2 && params) {
+            if (report->DataSet2) {
+                // every institution unless the case chooses one
                 TDnDataSet& p = *report->DataSet2;
                 if (p.RecordCount() == 0)
                     p.Insert();
                 else
                     p.Edit();
-                params(p);
+                p.SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(0), true);
+                if (params)
+                    params(p);
                 p.Post();
+                p.ApplyUpdates(false);
             }
             if (!report->Execute(QStringLiteral("REPORT_") + QString::fromUtf8(key), false))
                 delete report;
@@ -324,6 +328,9 @@ void TConsolidatedSuite<Dbf>::BuildDocuments()
     id("useB1", Document("ДИ_КХ_ЗАДОЛЖЕННОСТЬ", B, QDate(2025, 2, 15), "1",
                          {use(w["power"], w["powerco"], "БТ", 100, 400, 0, 0, 9), use(w["water"], w["waterco"], "БТ", 8, 80, 0, 0, 0),
                           use(w["heat"], 999999, "БТ", 1, 1, 0, 0, 0), use(w["power"], w["otherco"], "", 1, 10, 0, 0, 0)}));
+    // consumption of earlier years: A's of December 2024 and C's of 2023, older than the previous year
+    id("useA0", Document("ДИ_КХ_ЗАДОЛЖЕННОСТЬ", A, QDate(2024, 12, 10), "1", {use(w["heat"], w["heatco"], "БТ", 40, 0, 1500, 0, 0)}));
+    id("useC0", Document("ДИ_КХ_ЗАДОЛЖЕННОСТЬ", C, QDate(2023, 5, 5), "1", {use(w["heat"], w["heatco"], "БТ", 50, 0, 1500, 0, 0)}));
     id("useTop", Document("ДИ_КХ_ЗАДОЛЖЕННОСТЬ", w["top"], QDate(2025, 2, 20), "1", {use(w["water"], w["waterco"], "БТ", 2, 20, 0, 0, 0)}));
     // limit proposals: A twice (the later counts), B once; the base period in 2023 and 2024
     id("limA1", Document("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", A, QDate(2025, 1, 10), "1", {Limits(w["heat"], w["heatco"], "БТ", 1600, 100, 1)}));

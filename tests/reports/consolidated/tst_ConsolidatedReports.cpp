@@ -19,6 +19,7 @@
 #include "reports/consolidated/uR9065RepForm.h"
 #include "reports/consolidated/uR9072RepForm.h"
 #include "reports/consolidated/uR9073RepForm.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -318,6 +319,230 @@ TYPED_TEST(ConsolidatedReports, SecondConsolidatedViewByTargetCodeGroupInstituti
     const QString sheet = tReports::XlrdShownRows(*book, out.path(), 40).join(u'\n');
     EXPECT_TRUE(sheet.contains(QStringLiteral("Февраль 2025")) || sheet.contains(QStringLiteral("февраль 2025"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("Прогноз потребления на 1 месяц прогнозируемого периода"))) << sheet.toStdString();
+}
+
+TYPED_TEST(ConsolidatedReports, ProposedLimitsWithCorrectionsAndTheBasePeriod)
+{
+    const QString heat = this->Id("heat"), power = this->Id("power"), transport = this->Id("transport");
+    const QString heatco = this->Id("heatco"), otherco = this->Id("otherco"), powerco = this->Id("powerco");
+    const QString feb20 = QString::number(QDate(1899, 12, 30).daysTo(QDate(2025, 2, 20)));
+    const struct
+    {
+        bool Corrections, Base;
+        QStringList Expected;
+        QStringList Dates;
+        int Years;
+    } cases[] = {
+        // the latest proposal of each institution
+        {false, false,
+         {heat + "|" + heatco + "|0|БТ||1|200.00|2.00|200.00", heat + "|" + otherco + "|0|ВБ||1|30.00|3.00|30.00",
+          power + "|" + powerco + "|0|БТ||1|50.00|10.00|50.00", transport + "|" + otherco + "|0|БТ||1|10.00|1.00|10.00"},
+         {}, 0},
+        // the earliest is the main line, a later one a correction dated by its document (its year totals);
+        // a line with no main line becomes one; the base period spans 2023 and 2024
+        {true, true,
+         {heat + "|" + heatco + "|0|БТ||1|100.00|1.00|100.00", heat + "|" + heatco + "|0|БТ|20.02.2025|2|2400.00|24.00|0.00",
+          heat + "|" + otherco + "|0|ВБ||1|30.00|3.00|30.00", power + "|" + powerco + "|0|БТ||1|50.00|10.00|50.00",
+          transport + "|" + otherco + "|0|БТ||1|10.00|1.00|10.00", heat + "|" + heatco + "|0|ХЗ||0|90.00|0.50|90.00",
+          heat + "|" + otherco + "|0|ХЗ||0|10.00|0.25|10.00"},
+         {feb20}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Corrections);
+        auto* form = this->template Open<TR9006RepForm>("ОТЧЕТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->ctPanelDateBP->isVisibleTo(form));
+        form->ctDBCheckBoxPrintKorr->setChecked(c.Corrections);
+        form->ctDBCheckBoxPrintBP->setChecked(c.Base);
+        form->template findChild<QLineEdit*>(QStringLiteral("ctDBEditBDateBP"))->setText(QStringLiteral("01.01.2023"));
+        form->template findChild<QLineEdit*>(QStringLiteral("ctDBEditEDateBP"))->setText(QStringLiteral("31.12.2024"));
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDLIMKIND_"), QStringLiteral("_IDKAG_"), QStringLiteral("_IDDOG_"),
+                                                   QStringLiteral("_IFIN_"), QStringLiteral("_DATEKORR_"), QStringLiteral("_TYPE_"),
+                                                   QStringLiteral("_SUM1_"), QStringLiteral("_SUMN1_"), QStringLiteral("_SUM12_")})),
+                  Sorted(c.Expected));
+        EXPECT_EQ(form->Report->ExtraObjectList, c.Dates);
+        EXPECT_EQ(form->Report->ExtraNumber, c.Years);
+        tReports::CloseReportWindows();
+    }
+}
+
+TYPED_TEST(ConsolidatedReports, LimitsByQuarterSupplierAndItem)
+{
+    const QString heat = this->Id("heat"), power = this->Id("power"), transport = this->Id("transport");
+    const QString heatco = this->Id("heatco"), otherco = this->Id("otherco"), powerco = this->Id("powerco");
+    const QString a = this->Id("A"), b = this->Id("B");
+    const QString begin = QStringLiteral("01.01.2025"), end = QStringLiteral("28.02.2025");
+    {
+        auto* form = this->template Open<TR9062RepForm>("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ", begin, end);
+        ASSERT_NE(form, nullptr);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        // the usual supplier's heat at a tariff over the limit goes to line 2
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDLIMKIND_"), QStringLiteral("_IDKAG_"), QStringLiteral("_TYPE_"),
+                                                   QStringLiteral("_DESCR_"), QStringLiteral("_SUMRUBQ1_"), QStringLiteral("_SUMNATQ1_"),
+                                                   QStringLiteral("_SUMRUBQ4_"), QStringLiteral("_SUMTAX_")})),
+                  Sorted({heat + "|0|0|heat|690.00|15.00|690.00|2600.00", heat + "|" + heatco + "|1|Теплосеть|600.00|6.00|600.00|1600.00",
+                          heat + "|" + heatco + "|2|Теплосеть|600.00|6.00|600.00|1600.00", heat + "|0|4|heat|90.00|9.00|90.00|1000.00",
+                          transport + "|0|5|transport|30.00|3.00|30.00|0.00", power + "|0|6|power|150.00|30.00|150.00|5.00",
+                          power + "|" + powerco + "|7|Энергосбыт|150.00|30.00|150.00|5.00"}));
+        EXPECT_EQ(form->Report->UsedTemplateName, QStringLiteral("ДИ_КХ_ЛИМИТЫ_ЭЭ_ТЭ"));
+    }
+    {
+        auto* form = this->template Open<TR9063RepForm>("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ", begin, end);
+        ASSERT_NE(form, nullptr);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDKAG_"), QStringLiteral("_IDPODVUCH_"), QStringLiteral("_TYPE_"),
+                                                   QStringLiteral("_DESCR_"), QStringLiteral("_SUMRUBQ1_")})),
+                  Sorted({heatco + "|0|0|Теплосеть|600.00", heatco + "|" + a + "|1|Школа А|600.00", powerco + "|0|0|Энергосбыт|150.00",
+                          powerco + "|" + a + "|1|Школа А|150.00", otherco + "|0|0|Прочий поставщик|120.00",
+                          otherco + "|" + b + "|1|Школа Б|120.00", "999999999|999999999|2|Итого|870.00"}));
+        // no proposal in the period: no report
+        form->ctDBEditBDate->setText(QStringLiteral("01.01.2026"));
+        form->ctDBEditEDate->setText(QStringLiteral("31.01.2026"));
+        form->cmdGetReport->trigger();
+        EXPECT_FALSE(form->Built);
+        EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    }
+    {
+        auto* form = this->template Open<TR9065RepForm>("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ", QStringLiteral("01.02.2025"), end);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ctRefChoiceFrameKAG->BaseFilter, QStringLiteral("ELEMENT_ = '0'"));
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        // February alone, by the group of each institution; the institution outside any group left out
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDKAG_"), QStringLiteral("_CODEST_"), QStringLiteral("_TYPE_"),
+                                                   QStringLiteral("_SUMLIMR_"), QStringLiteral("_SUMLIMN_")})),
+                  Sorted({a + "|0702001|1|250.00|12.00", b + "|0702001|1|40.00|4.00", "0|0702001|2|290.00|16.00"}));
+    }
+}
+
+TYPED_TEST(ConsolidatedReports, LimitUseDebtsAndTheCalculationSheet)
+{
+    const QString heat = this->Id("heat"), power = this->Id("power"), transport = this->Id("transport"), water = this->Id("water");
+    const QString heatco = this->Id("heatco"), powerco = this->Id("powerco"), waterco = this->Id("waterco"), sewage = this->Id("sewage");
+    {
+        auto* form = this->template Open<TR9064RepForm>("ОТЧЕТ.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ", QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        // lines 5 to 7 carry the usual supplier of heat, whose rows they collect, and its name
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDLIMKIND_"), QStringLiteral("_IDKAG_"), QStringLiteral("_TYPE_"),
+                                                   QStringLiteral("_DESCR_"), QStringLiteral("_SUMFACTR_"), QStringLiteral("_SUMFACTN_"),
+                                                   QStringLiteral("_SUMFACTRY_"), QStringLiteral("_SUMFACTNY_"), QStringLiteral("_SUMLIMR_"),
+                                                   QStringLiteral("_SUMLIMN_"), QStringLiteral("_SUMLIMRY_"), QStringLiteral("_SUMLIMNY_")})),
+                  Sorted({power + "|0|0||0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00",
+                          power + "|" + powerco + "|1|Энергосбыт|400.00|100.00|400.00|100.00|50.00|10.00|100.00|20.00",
+                          power + "|0|2||10.00|1.00|10.00|1.00|0.00|0.00|0.00|0.00",
+                          power + "|0|3||410.00|101.00|410.00|101.00|50.00|10.00|100.00|20.00",
+                          heat + "|0|4||0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00",
+                          heat + "|" + heatco + "|5|Теплосеть|30000.00|20.00|46000.00|30.00|200.00|2.00|400.00|4.00",
+                          heat + "|" + heatco + "|6|Теплосеть|30000.00|20.00|46000.00|30.00|200.00|2.00|400.00|4.00",
+                          heat + "|" + heatco + "|7|Теплосеть|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00",
+                          heat + "|0|8||0.00|0.00|0.00|0.00|30.00|3.00|60.00|6.00",
+                          transport + "|0|9|transport|0.00|0.00|500.00|5.00|10.00|1.00|20.00|2.00",
+                          heat + "|0|10||30000.00|20.00|46500.00|35.00|240.00|6.00|480.00|12.00"}));
+    }
+    {
+        auto* form = this->template Open<TR9072RepForm>("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО", QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        const QStringList rows = Rows(*form->ReportTable, {QStringLiteral("_IDLIMKIND_"), QStringLiteral("_IDKAG_"), QStringLiteral("_TYPE_"),
+                                                           QStringLiteral("_DESCRKAG_"), QStringLiteral("_SUMJAN_"), QStringLiteral("_SUMZCUR_")});
+        for (const QString& row : {QStringLiteral("999999999|0|0||2.00|12.00"), heat + "|0|1||2.00|3.00", heat + "|" + heatco + "|2|Теплосеть|2.00|3.00",
+                                   power + "|0|1||0.00|9.00", power + "|" + powerco + "|2|Энергосбыт|0.00|9.00", power + "|0|3||0.00|0.00",
+                                   sewage + "|" + waterco + "|2|Водоканал|0.00|0.00"})
+            EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join(u'\n').toStdString();
+    }
+    const struct
+    {
+        const char* Mode;
+        QStringList Expected;
+    } sheets[] = {
+        // (the rows show columns without "SUM" in their names as whole numbers)
+        // the previous year from 1 January: A's December consumption, not C's of 2023
+        {"0",
+         {heat + "|" + heatco + "|1|40|0|0|0|2400|24|0|0", heat + "|" + heatco + "|2|40|0|0|0|2400|24|0|0",
+          heat + "|" + heatco + "|3|0|0|0|0|0|0|0|0", power + "|" + powerco + "|1|0|0|0|0|0|0|600|120",
+          "999999999|0|4|0|0|0|0|360|36|0|0", "999999999|0|5|40|0|0|0|2760|60|600|120"}},
+        // water supply: sewage on the water line in the second columns
+        {"1",
+         {water + "|" + waterco + "|1|0|0|10|7|0|0|0|0", "999999999|0|4|0|0|0|0|0|0|0|0",
+          "999999999|0|5|0|0|10|7|0|0|0|0"}},
+    };
+    for (const auto& c : sheets) {
+        SCOPED_TRACE(c.Mode);
+        auto* form = this->template Open<TR9073RepForm>("ОТЧЕТ.ДИ_КХ_РАСЧЕТ", QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        this->Choose(form->ctDBRadioGroupRepKind, c.Mode);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDLIMKIND_"), QStringLiteral("_IDKAG_"), QStringLiteral("_TYPE_"),
+                                                   QStringLiteral("_S1FPRIOR_"), QStringLiteral("_S2FPRIOR_"), QStringLiteral("_S1FCUR6_"),
+                                                   QStringLiteral("_S2FCUR6_"), QStringLiteral("_S1LCURR_"), QStringLiteral("_S1LCURN_"),
+                                                   QStringLiteral("_S2LCURR_"), QStringLiteral("_S2LCURN_")})),
+                  Sorted(c.Expected));
+        tReports::CloseReportWindows();
+    }
+}
+
+TYPED_TEST(ConsolidatedReports, BreakDateRangeAndTheWorkplaceOfAnInstitution)
+{
+    {
+        // Ctrl+C during the run: the message, no report
+        auto* form = this->template Open<TR9007RepForm>("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ", QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        QTimer::singleShot(0, form, [form] { form->cmdIsBreak->trigger(); });
+        form->cmdGetReport->trigger();
+        EXPECT_FALSE(form->Built);
+        EXPECT_TRUE(form->Report->Broken);
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+        // the begin after the end
+        form->ctDBEditBDate->setText(QStringLiteral("01.03.2025"));
+        form->cmdGetReport->trigger();
+        EXPECT_FALSE(form->Built);
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
+    }
+    {
+        // an empty group selects nothing: an empty report
+        const int empty = this->World()["empty"];
+        auto* form = this->template Open<TR9004RepForm>("ОТЧЕТ.ДИ_ФР_СМЕТА", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"),
+                                                        [empty](TDnDataSet& p) { p.SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(empty), true); });
+        ASSERT_NE(form, nullptr);
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(form->Built);
+        EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    }
+    tReports::CloseReportWindows();
+    this->SetOption("_ORGTYPE_", cds::Value(QStringLiteral("1")));
+    {
+        // at an institution: no institution choice, no extra views; a stored view is still computed
+        auto* form = this->template Open<TR9004RepForm>("ОТЧЕТ.ДИ_ФР_СМЕТА", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"),
+                                                        [](TDnDataSet& p) {
+                                                            p.SetFieldValue(QStringLiteral("_REPKIND_"), Txt("2"), true);
+                                                            p.SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(0), true);
+                                                        });
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->ctPanelKAG->isVisibleTo(form));
+        EXPECT_EQ(form->ctDBRadioGroupRepKind->template findChildren<QRadioButton*>().size(), 2);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built);
+        EXPECT_EQ(this->SumsBy(*form->ReportTable, QStringLiteral("_IDKAG_"), {QStringLiteral("_SUMBT_")}),
+                  (QStringList{this->Id("A") + QStringLiteral("|250.00"), this->Id("B") + QStringLiteral("|25.00")}));
+        auto* utility = this->template Open<TR9007RepForm>("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ", QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(utility, nullptr);
+        utility->UpdateCheckBoxes();
+        for (QWidget* w : std::initializer_list<QWidget*>{utility->ctPanelKAG, utility->ctDBRadioGroupRepType, utility->ctPanelPodvType,
+                                                          utility->ctPanelPeriodP, utility->ctCheckBoxItogType, utility->ctCheckBoxGroupType})
+            EXPECT_FALSE(w->isVisibleTo(utility)) << w->objectName().toStdString();
+        auto* debts = this->template Open<TR9005RepForm>("ОТЧЕТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(debts, nullptr);
+        EXPECT_FALSE(debts->ctDBRadioGroupPodvType->isVisibleTo(debts));
+    }
+    this->SetOption("_ORGTYPE_", cds::Value(QStringLiteral("0")));
 }
 
 }  // namespace
