@@ -78,8 +78,14 @@ QString TImportedReportForm::ParamText(const QString& key) const
 
 void TImportedReportForm::AddOwnWidget(QWidget* widget)
 {
-    if (auto* layout = qobject_cast<QVBoxLayout*>(ctPanelW->layout()))
-        layout->addWidget(widget);
+    auto* layout = qobject_cast<QVBoxLayout*>(ctPanelW->layout());
+    if (!layout)
+        return;
+    // above the stretch that keeps the common controls at the top
+    int at = layout->count();
+    while (at > 0 && layout->itemAt(at - 1)->spacerItem())
+        --at;
+    layout->insertWidget(at, widget);
 }
 
 TRefChoiceFrame* TImportedReportForm::AddChoice(QFrame*& panel, const char* panelName, const char* frameName, const QString& caption,

@@ -319,6 +319,15 @@ TYPED_TEST(ConsolidatedReports, SecondConsolidatedViewByTargetCodeGroupInstituti
     const QString sheet = tReports::XlrdShownRows(*book, out.path(), 40).join(u'\n');
     EXPECT_TRUE(sheet.contains(QStringLiteral("Февраль 2025")) || sheet.contains(QStringLiteral("февраль 2025"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("Прогноз потребления на 1 месяц прогнозируемого периода"))) << sheet.toStdString();
+    // pictures of the form and of the filled sheet where a folder is named for them
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty()) {
+        form->resize(420, 560);
+        form->grab().save(QDir(folder).filePath(QStringLiteral("utility-limits-form.png")));
+        if (QWidget* editor = form->Report->LastEditor.data()) {
+            editor->resize(1400, 700);
+            editor->grab().save(QDir(folder).filePath(QStringLiteral("utility-limits-sheet.png")));
+        }
+    }
 }
 
 TYPED_TEST(ConsolidatedReports, ProposedLimitsWithCorrectionsAndTheBasePeriod)
