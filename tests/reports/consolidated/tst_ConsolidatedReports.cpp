@@ -20,6 +20,9 @@
 #include "reports/consolidated/uR9072RepForm.h"
 #include "reports/consolidated/uR9073RepForm.h"
 #include "windows/references/uRefChoiceFrame.h"
+#include "core/util/uFileUtils.h"
+#include "engine/interchange/uLoadDocument.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -28,6 +31,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTimer>
 
 using namespace tConsolidated;
@@ -552,6 +556,50 @@ TYPED_TEST(ConsolidatedReports, BreakDateRangeAndTheWorkplaceOfAnInstitution)
         EXPECT_FALSE(debts->ctDBRadioGroupPodvType->isVisibleTo(debts));
     }
     this->SetOption("_ORGTYPE_", cds::Value(QStringLiteral("0")));
+}
+
+TYPED_TEST(ConsolidatedReports, AnEstimateLoadedFromAnExchangeFileIsTheLatestOfItsInstitution)
+{
+    // the exchange file of institution C for 31 March, written from the format
+    TAppConsole* console = AppConsole();
+    const QString version = console && !console->ProgramVersion.trimmed().isEmpty() ? console->ProgramVersion.trimmed() : ProgramVersionText();
+    TDnDataSet* kinds = DocumentKinds();
+    ASSERT_TRUE(kinds && kinds->LocateRecord(QStringLiteral("_KIND_"), Txt("ДИ_ФР_СМЕТА"), false, cds::LocateDefault));
+    const QString form = kinds->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("FR250331.C01"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QStringList lines = {QStringLiteral("ТипФорм=Дебетон+"), QStringLiteral("Версия=") + version, QStringLiteral("ВерсФорм=1.00"),
+                                   QStringLiteral("ДатаИнф=02.04.2025"), QStringLiteral("ОтчДата=31.03.2025"), QStringLiteral("Пользователь=Петрова"),
+                                   QStringLiteral("КодУчр=C01"), QStringLiteral("&&&"), QStringLiteral("ИДФОРМЫ=") + form,
+                                   QStringLiteral("КОСГУ=225"), QStringLiteral("ИФ=БТ"), QStringLiteral("###"), QStringLiteral("СУММА=11.50"),
+                                   QStringLiteral("SUMVB=1"), QStringLiteral("@@@"), QStringLiteral("$$$")};
+        QStringEncoder encoder("windows-1251");
+        f.write(encoder(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+    Interchange::TLoadDocument loader;
+    ASSERT_TRUE(loader.LoadFromFile(nullptr, file, QStringLiteral("ДИ_ФР_СМЕТА"))) << loader.LastError.toStdString();
+    ASSERT_GT(loader.LoadedDocumentId, 0);
+    {
+        // the loaded document posted, as the journal's batch posting does
+        TDocument doc(nullptr, QString(), loader.LoadedDocumentId);
+        tDocumentFixture::SetValue(doc.JournalRecord, "_ISPOST_", Txt("1"));
+        ASSERT_TRUE(doc.ApplyDocument(false));
+    }
+    auto* report = this->template Open<TR9004RepForm>("ОТЧЕТ.ДИ_ФР_СМЕТА", QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
+    ASSERT_NE(report, nullptr);
+    this->Choose(report->ctDBRadioGroupRepKind, "2");
+    report->cmdGetReport->trigger();
+    ASSERT_TRUE(report->Built) << report->LastError.toStdString();
+    // C's estimate of 1 March gives way to the loaded one of 31 March
+    EXPECT_EQ(Rows(*report->ReportTable, {QStringLiteral("_IDKAG_"), QStringLiteral("_CODEKAG_"), QStringLiteral("_CODEEKR_"),
+                                          QStringLiteral("_SUMBT_"), QStringLiteral("_SUMVB_")}),
+              QStringList{this->Id("C") + QStringLiteral("|C01|225|11.50|1.00")});
+    EXPECT_EQ(this->SumsBy(*report->ReportTable, QStringLiteral("_IDKAG_"), {QStringLiteral("_SUMBT_"), QStringLiteral("_SUMVB_")}),
+              this->ScriptSums("ДИ_ФР_СМЕТА", QDate(2025, 3, 1), QDate(2025, 3, 31), true, {QStringLiteral("@")},
+                               {QStringLiteral("SUM_"), QStringLiteral("SUMVB_")}));
 }
 
 }  // namespace
