@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 namespace Consolidated {
 
@@ -186,19 +187,24 @@ void TEstimate::EstimateViews()
     Kbk = std::make_unique<TKbkBook>();
     Rows = &rows;
     // rows with an additional КОСГУ first, then by КОСГУ and classification
-    std::vector<int> order(size_t(rows.Count()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int da = rows.Id(a, QStringLiteral("IDDKOSGU_")), db = rows.Id(b, QStringLiteral("IDDKOSGU_"));
-        if (da != db)
-            return da > db;
-        for (const char* c : {"IDKOSGU_", "IDFKR_", "IDKCSR_", "IDKVR_"}) {
-            const int x = rows.Id(a, QString::fromLatin1(c)), y = rows.Id(b, QString::fromLatin1(c));
-            if (x != y)
-                return x < y;
-        }
-        return false;
+    struct TOrder
+    {
+        int Extra, Kosgu, Section, Target, Kind, Row;
+    };
+    std::vector<TOrder> keys;
+    keys.reserve(size_t(rows.Count()));
+    for (int r = 0; r < rows.Count(); ++r)
+        keys.push_back({rows.Id(r, QStringLiteral("IDDKOSGU_")), rows.Id(r, QStringLiteral("IDKOSGU_")), rows.Id(r, QStringLiteral("IDFKR_")),
+                        rows.Id(r, QStringLiteral("IDKCSR_")), rows.Id(r, QStringLiteral("IDKVR_")), r});
+    std::stable_sort(keys.begin(), keys.end(), [](const TOrder& a, const TOrder& b) {
+        if (a.Extra != b.Extra)
+            return a.Extra > b.Extra;
+        return std::tie(a.Kosgu, a.Section, a.Target, a.Kind) < std::tie(b.Kosgu, b.Section, b.Target, b.Kind);
     });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const TOrder& k : keys)
+        order.push_back(k.Row);
     int n = 0;
     for (int r : order) {
         if (++n % 512 == 0)

@@ -270,6 +270,9 @@ const std::vector<int>& TImportedRows::RowsOf(int document) const
 
 void TImportedRows::Index()
 {
+    FColumnIndex.clear();
+    for (int i = 0; i < Columns.size(); ++i)
+        FColumnIndex.insert(Columns.at(i), i);
     FByDocument.clear();
     const int c = Column(QStringLiteral("CONNECT_"));
     for (int r = 0; r < Count(); ++r)

@@ -107,7 +107,7 @@ public:
     QStringList Columns;
     std::vector<std::vector<cds::Value>> Values;
     int Count() const { return int(Values.size()); }
-    int Column(const QString& name) const { return int(Columns.indexOf(name)); }
+    int Column(const QString& name) const { return FColumnIndex.value(name, -1); }
     double Num(int row, const QString& column) const;
     int Id(int row, const QString& column) const;
     QString Text(int row, const QString& column) const;
@@ -117,6 +117,7 @@ public:
 
 private:
     QHash<int, std::vector<int>> FByDocument;
+    QHash<QString, int> FColumnIndex;
 };
 
 // The roubles of a consumption row: its SUMFRUB_, or SUMFNAT_ x SUMTAX_ when that is 0.

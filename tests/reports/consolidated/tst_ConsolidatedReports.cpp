@@ -22,6 +22,9 @@
 #include "windows/references/uRefChoiceFrame.h"
 #include "core/util/uFileUtils.h"
 #include "engine/interchange/uLoadDocument.h"
+#include "engine/documents/uJournalDoc.h"
+#include "windows/journals/uJournalDocForm.h"
+#include <QMenu>
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
@@ -600,6 +603,56 @@ TYPED_TEST(ConsolidatedReports, AnEstimateLoadedFromAnExchangeFileIsTheLatestOfI
     EXPECT_EQ(this->SumsBy(*report->ReportTable, QStringLiteral("_IDKAG_"), {QStringLiteral("_SUMBT_"), QStringLiteral("_SUMVB_")}),
               this->ScriptSums("ДИ_ФР_СМЕТА", QDate(2025, 3, 1), QDate(2025, 3, 31), true, {QStringLiteral("@")},
                                {QStringLiteral("SUM_"), QStringLiteral("SUMVB_")}));
+}
+
+TYPED_TEST(ConsolidatedReports, TheJournalOfImportedDocumentsOpensTheFormsWithTheDocumentsInstitutionAndDates)
+{
+    TJournalDocForm::Register();
+    auto* journal = new TJournalDoc(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ_ИМПОРТА"), true, false);
+    ASSERT_TRUE(journal->ShowForm(false, -1, QString()));
+    QPointer<TJournalDocForm> list;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == journal)
+            list = f;
+    ASSERT_TRUE(list);
+    const auto at = [&](const char* document) {
+        return list->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(this->World()[document]));
+    };
+    // "Отчет" on an estimate: the estimate's form for its institution, from 1 January to its date
+    ASSERT_TRUE(at("estA2"));
+    auto* estimate = OpenedForm<TR9004RepForm>([&] { list->cmdGetReportDI->trigger(); });
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(RefIdOf(estimate->ParamRecord->GetFieldValue(QStringLiteral("_IDKAG_"))), this->World()["A"]);
+    EXPECT_EQ(estimate->ctDBEditBDate->text(), QStringLiteral("01.01.2025"));
+    EXPECT_EQ(estimate->ctDBEditEDate->text(), QStringLiteral("20.02.2025"));
+    this->Choose(estimate->ctDBRadioGroupRepKind, "2");
+    estimate->cmdGetReport->trigger();
+    ASSERT_TRUE(estimate->Built) << estimate->LastError.toStdString();
+    EXPECT_EQ(this->SumsBy(*estimate->ReportTable, QStringLiteral("_IDKAG_"), {QStringLiteral("_SUMBT_")}),
+              QStringList{this->Id("A") + QStringLiteral("|250.00")});
+    // the menu of a consumption document: its utility reports, each once
+    ASSERT_TRUE(at("useA2"));
+    list->cmdReportKind->trigger();
+    QStringList offered;
+    QAction* usage = nullptr;
+    for (QAction* a : list->ctPopupMenuReportKind->actions())
+        if (a->isVisible()) {
+            offered << a->text();
+            if (a->statusTip() == QStringLiteral("ОТЧЕТ.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ"))
+                usage = a;
+        }
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Задолженность и потребление коммунальных услуг"),
+                                    QStringLiteral("Задолженность учреждений по коммунальным услугам"),
+                                    QStringLiteral("Использование лимитов потребления"),
+                                    QStringLiteral("Расчет потребности в коммунальных услугах")}));
+    ASSERT_NE(usage, nullptr);
+    auto* use = OpenedForm<TR9064RepForm>([&] { usage->trigger(); });
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(RefIdOf(use->ParamRecord->GetFieldValue(QStringLiteral("_IDKAG_"))), this->World()["A"]);
+    EXPECT_EQ(use->ctDBEditEDate->text(), QStringLiteral("28.02.2025"));
+    tReports::CloseReportWindows();
+    delete list.data();
 }
 
 }  // namespace
