@@ -340,6 +340,20 @@ void TConsolidatedSuite<Dbf>::BuildDocuments()
                          {Limits(w["heat"], w["otherco"], "ВБ", 1000, 30, 3), Limits(w["transport"], w["otherco"], "БТ", 0, 10, 1)}));
     id("limA0", Document("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", A, QDate(2024, 6, 15), "1", {Limits(w["heat"], w["heatco"], "БТ", 1400, 90, 0.5)}));
     id("limB0", Document("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", B, QDate(2023, 3, 10), "1", {Limits(w["heat"], w["otherco"], "ВБ", 900, 10, 0.25)}));
+    // reporting forms 127 and 169 of B: one document at the start of the period, two at its end
+    const int f127 = Add("form127", QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), {{QStringLiteral("CODE_"), QStringLiteral("127")}});
+    const int f169 = Add("form169", QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), {{QStringLiteral("CODE_"), QStringLiteral("169")}});
+    const auto form = [&](int id, const char* name, const char* kvz, const char* ifin, double sum) {
+        return TValues{{"_IDFORM_", c(id)},          {"_PARAMNAME_", Txt(name)}, {"_KVZ_", Txt(kvz)},          {"_IFIN_", Txt(ifin)},
+                       {"_SUM_", n(sum)},            {"_IDFKR_", c(w["f0701"])}, {"_IDKCSR_", c(w["c4219900"])}, {"_IDKVR_", c(w["v001"])},
+                       {"_IDKOSGU_", c(w["k225"])}};
+    };
+    id("vnoB1", Document("ДИ_ВНО", B, QDate(2025, 1, 1), "1",
+                         {form(f169, "2", "ДЕБИТОРСКАЯ", "БТ", 10), form(f169, "1", "КРЕДИТОРСКАЯ", "БТ", 20), form(f169, "1", "ПРОЧАЯ", "БТ", 5),
+                          form(f169, "2", "ДЕБИТОРСКАЯ", "ВБ", 99)}));
+    id("vnoB2", Document("ДИ_ВНО", B, QDate(2025, 2, 28), "2",
+                         {form(f127, "2_П04", "", "", 100), form(f127, "2_П05", "", "", 50), form(f127, "2_П06", "", "", 30)}));
+    id("vnoB3", Document("ДИ_ВНО", B, QDate(2025, 2, 28), "3", {form(f169, "2", "КРЕДИТОРСКАЯ", "БТ", 7)}));
     // appropriations: the rows carry the institutions
     id("asg", Document("ДИ_АССИГНОВАНИЯ", A, QDate(2025, 2, 10), "1",
                        {{{"_IDKAG_", c(A)}, {"_IDLIMKIND_", c(w["heat"])}, {"_IFIN_", Txt("БТ")}, {"_SUM_", n(5000)}, {"_SUMCHASG_", n(100)},

@@ -655,4 +655,34 @@ TYPED_TEST(ConsolidatedReports, TheJournalOfImportedDocumentsOpensTheFormsWithTh
     delete list.data();
 }
 
+TYPED_TEST(ConsolidatedReports, AnalysisSetsTheEstimateAgainstFormsOneHundredTwentySevenAndOneHundredSixtyNine)
+{
+    const int f127 = this->World()["form127"], f169 = this->World()["form169"];
+    auto* form = this->template Open<TR9004RepForm>("ОТЧЕТ.ДИ_ФР_СМЕТА", QStringLiteral("01.01.2025"), QStringLiteral("28.02.2025"),
+                                                    [f127, f169](TDnDataSet& p) {
+                                                        p.SetFieldValue(QStringLiteral("_IDFORM127_"), cds::Value(f127), true);
+                                                        p.SetFieldValue(QStringLiteral("_IDFORM169_"), cds::Value(f169), true);
+                                                    });
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->ctPanelForm127->isVisibleTo(form));
+    this->Choose(form->ctDBRadioGroupRepKind, "3");
+    EXPECT_TRUE(form->ctPanelForm127->isVisibleTo(form));
+    EXPECT_TRUE(form->ctPanelForm169->isVisibleTo(form));
+    form->cmdGetReport->trigger();
+    ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+    // the start date's form 169, the end date's two documents (both of the latest date) of 127 and 169;
+    // the extra-budgetary row of 169 left out
+    EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_CODEFKR_"), QStringLiteral("_CODEKCSR_"), QStringLiteral("_CODEKVR_"),
+                                               QStringLiteral("_CODEEKR_"), QStringLiteral("_SUMBT_"), QStringLiteral("_SUMBDZ_"),
+                                               QStringLiteral("_SUMBDZP_"), QStringLiteral("_SUMBKZ_"), QStringLiteral("_SUMEKZP_"),
+                                               QStringLiteral("_SUMUBN_"), QStringLiteral("_SUMLBO_"), QStringLiteral("_SUMKR_")})),
+              Sorted({"0701|4219900|001|225|75.00|0.00|10.00|20.00|7.00|100.00|50.00|30.00",
+                      "0701|4219900|001|223|80.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00",
+                      "0104|0020400|001|225|20.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00",
+                      "|||151|40.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00", "|||180|60.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}));
+    EXPECT_EQ(form->RunMessages, QStringList{QStringLiteral("Неверный тип задолженности \"ПРОЧАЯ\" сумма 5.00 исключена из расчета. По документу ID = ")
+                                             + this->Id("vnoB1")});
+    EXPECT_EQ(form->Report->UsedTemplateName, QStringLiteral("ДИ_СМЕТА"));
+}
+
 }  // namespace
