@@ -412,6 +412,18 @@ TYPED_TEST(ConsolidatedReports, LimitsByQuarterSupplierAndItem)
                           transport + "|0|5|transport|30.00|3.00|30.00|0.00", power + "|0|6|power|150.00|30.00|150.00|5.00",
                           power + "|" + powerco + "|7|Энергосбыт|150.00|30.00|150.00|5.00"}));
         EXPECT_EQ(form->Report->UsedTemplateName, QStringLiteral("ДИ_КХ_ЛИМИТЫ_ЭЭ_ТЭ"));
+        // the first quarter of every row of a kind as the script sums the latest proposals
+        const QStringList script = this->ScriptSums("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", QDate(2025, 1, 1), QDate(2025, 2, 28), true, {QStringLiteral("IDLIMKIND_")},
+                                                    {QStringLiteral("SUMJAN_"), QStringLiteral("SUMFEB_"), QStringLiteral("SUMMAR_")});
+        QStringList quarters;
+        for (const QString& line : script)
+            quarters << line.section(u'|', 0, 0) + u'|'
+                            + QString::number(line.section(u'|', 1, 1).toDouble() + line.section(u'|', 2, 2).toDouble() + line.section(u'|', 3, 3).toDouble(), 'f', 2);
+        QStringList byKind;
+        for (const QString& row : Rows(*form->ReportTable, {QStringLiteral("_IDLIMKIND_"), QStringLiteral("_TYPE_"), QStringLiteral("_SUMRUBQ1_")}))
+            if (QStringList{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("6")}.contains(row.section(u'|', 1, 1)))
+                byKind << row.section(u'|', 0, 0) + u'|' + row.section(u'|', 2, 2);
+        EXPECT_EQ(Sorted(byKind), Sorted(quarters));
     }
     {
         auto* form = this->template Open<TR9063RepForm>("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ", begin, end);
@@ -423,6 +435,12 @@ TYPED_TEST(ConsolidatedReports, LimitsByQuarterSupplierAndItem)
                   Sorted({heatco + "|0|0|Теплосеть|600.00", heatco + "|" + a + "|1|Школа А|600.00", powerco + "|0|0|Энергосбыт|150.00",
                           powerco + "|" + a + "|1|Школа А|150.00", otherco + "|0|0|Прочий поставщик|120.00",
                           otherco + "|" + b + "|1|Школа Б|120.00", "999999999|999999999|2|Итого|870.00"}));
+        const QStringList total = this->ScriptSums("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", QDate(2025, 1, 1), QDate(2025, 2, 28), true, {},
+                                                   {QStringLiteral("SUMJAN_"), QStringLiteral("SUMFEB_"), QStringLiteral("SUMMAR_")});
+        double quarter = 0;
+        for (const QString& v : total.value(0).split(u'|'))
+            quarter += v.toDouble();
+        EXPECT_EQ(quarter, 870.0);
         // no proposal in the period: no report
         form->ctDBEditBDate->setText(QStringLiteral("01.01.2026"));
         form->ctDBEditEDate->setText(QStringLiteral("31.01.2026"));
@@ -440,6 +458,10 @@ TYPED_TEST(ConsolidatedReports, LimitsByQuarterSupplierAndItem)
         EXPECT_EQ(Sorted(Rows(*form->ReportTable, {QStringLiteral("_IDKAG_"), QStringLiteral("_CODEST_"), QStringLiteral("_TYPE_"),
                                                    QStringLiteral("_SUMLIMR_"), QStringLiteral("_SUMLIMN_")})),
                   Sorted({a + "|0702001|1|250.00|12.00", b + "|0702001|1|40.00|4.00", "0|0702001|2|290.00|16.00"}));
+        // February's limits of each institution's latest proposal as the script sums them
+        EXPECT_EQ(this->ScriptSums("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", QDate(2025, 1, 1), QDate(2025, 2, 28), true, {QStringLiteral("@")},
+                                   {QStringLiteral("SUMFEB_"), QStringLiteral("SUMNFEB_")}),
+                  (QStringList{a + QStringLiteral("|250.00|12.00"), b + QStringLiteral("|40.00|4.00")}));
     }
 }
 
