@@ -255,6 +255,13 @@ void TConsolidatedSuite<Dbf>::Build()
     Code("c4219900", "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "4219900");
     Code("c0020400", "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "0020400");
     Code("v001", "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "001");
+    // the budget classification tree: a section above the school item
+    const int root = Add("kbkRoot", QStringLiteral("СПРАВОЧНИК.КБК"),
+                         {{QStringLiteral("DESCR_"), QStringLiteral("Образование")}, {QStringLiteral("LVL_"), 1},
+                          {QStringLiteral("IDRAZDEL_"), World()["f0701"]}});
+    Add("kbkLeaf", QStringLiteral("СПРАВОЧНИК.КБК"),
+        {{QStringLiteral("DESCR_"), QStringLiteral("Школы")}, {QStringLiteral("LVL_"), 2}, {QStringLiteral("PARENT_"), root},
+         {QStringLiteral("IDRAZDEL_"), World()["f0701"]}, {QStringLiteral("IDCELST_"), World()["c4219900"]}, {QStringLiteral("IDVIDR_"), World()["v001"]}});
     BuildDocuments();
 }
 

@@ -87,7 +87,8 @@ TYPED_TEST(ConsolidatedReports, EstimateViewsTakeTheLatestEstimateOfEachInstitut
           "220||0701|4219900|001|2|3|155.00|9.00", "223|.01|0701|4219900|001|2|9|50.00|5.00", "223||0701|4219900|001|2|3|80.00|8.00",
           "223||0701|4219900|001|2|9|30.00|3.00", "225||0104|0020400|001|2|9|20.00|2.00", "225||0701|4219900|001|2|9|75.00|1.00"}},
         {"1",
-         {"||0104|0020400||3|9|20.00|2.00", "||0701|4219900|001|1|9|155.00|9.00", "151|||||4|9|40.00|4.00", "180|||||5|9|60.00|0.00",
+         {"||0104|0020400||3|9|20.00|2.00", "||0701|4219900|001|1|9|155.00|9.00", "||0701|||1|1|155.00|9.00", "151|||||4|9|40.00|4.00",
+          "180|||||5|9|60.00|0.00",
           "200|||||2|3|155.00|9.00", "220|||||2|3|155.00|9.00", "223|.01||||2|9|50.00|5.00", "223|||||2|3|80.00|8.00",
           "223|||||2|9|30.00|3.00", "225|||||2|9|75.00|1.00"}},
     };
@@ -99,6 +100,14 @@ TYPED_TEST(ConsolidatedReports, EstimateViewsTakeTheLatestEstimateOfEachInstitut
         form->cmdGetReport->trigger();
         EXPECT_TRUE(form->LastError.isEmpty()) << form->LastError.toStdString();
         EXPECT_EQ(Sorted(Rows(*form->ReportTable, kEstimateColumns)), Sorted(c.Expected));
+        if (QLatin1String(c.View) == QLatin1String("1")) {
+            // the budget classification element indented by its level, its ancestor above it
+            QStringList names;
+            for (const QString& row : Rows(*form->ReportTable, {QStringLiteral("_TYPE_"), QStringLiteral("_DESCR_")}))
+                if (row.startsWith(QStringLiteral("1|")))
+                    names << row;
+            EXPECT_EQ(Sorted(names), (QStringList{QStringLiteral("1|Образование"), QStringLiteral("1|Школы")}));
+        }
         ASSERT_TRUE(form->Built);
         TF1Book61* book = this->Built(form);
         ASSERT_NE(book, nullptr);
@@ -561,6 +570,23 @@ TYPED_TEST(ConsolidatedReports, BreakDateRangeAndTheWorkplaceOfAnInstitution)
         form->cmdGetReport->trigger();
         EXPECT_TRUE(form->Built);
         EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    }
+    {
+        // an empty period is proposed as the current month
+        auto* form = OpenedForm<TR9062RepForm>([] {
+            auto* report = new TDNReport(nullptr, QStringLiteral("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ"), QString(), 0, false);
+            TDnDataSet& p = *report->DataSet2;
+            p.Edit();
+            p.SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(), true);
+            p.SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(), true);
+            p.Post();
+            if (!report->Execute(QStringLiteral("REPORT_EMPTY_PERIOD"), false))
+                delete report;
+        });
+        ASSERT_NE(form, nullptr);
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(form->ctDBEditBDate->text(), QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd.MM.yyyy")));
+        EXPECT_EQ(form->ctDBEditEDate->text(), QDate(today.year(), today.month(), today.daysInMonth()).toString(QStringLiteral("dd.MM.yyyy")));
     }
     tReports::CloseReportWindows();
     this->SetOption("_ORGTYPE_", cds::Value(QStringLiteral("1")));
