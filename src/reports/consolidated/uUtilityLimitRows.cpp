@@ -316,6 +316,10 @@ void TUtility::AddToSummaryRow(int r, const QString& code, int institution, int 
     if (created && supplier != 0)
         if (const TParty* p = Run.Parties().Find(supplier))
             row.Texts.insert(QStringLiteral("DESCRKAG_"), V(p->PrintName));
+    // the sheet names the institution of its rows
+    if (created && institution != 0)
+        if (const TParty* p = Run.Parties().Find(institution))
+            row.Texts.insert(QStringLiteral("DESCRPRNT_"), V(p->PrintName));
     if (createOnly)
         return;
     switch (mode) {

@@ -343,6 +343,9 @@ TYPED_TEST(ConsolidatedReports, SecondConsolidatedViewByTargetCodeGroupInstituti
     const QString sheet = tReports::XlrdShownRows(*book, out.path(), 40).join(u'\n');
     EXPECT_TRUE(sheet.contains(QStringLiteral("Февраль 2025")) || sheet.contains(QStringLiteral("февраль 2025"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("Прогноз потребления на 1 месяц прогнозируемого периода"))) << sheet.toStdString();
+    // the institutions' rows carry their names
+    EXPECT_TRUE(sheet.contains(QStringLiteral("0702001|Школа А|"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("0701002|Сад В|"))) << sheet.toStdString();
     // pictures of the form and of the filled sheet where a folder is named for them
     if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty()) {
         form->resize(420, 560);
