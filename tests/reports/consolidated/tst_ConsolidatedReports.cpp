@@ -744,4 +744,48 @@ TYPED_TEST(ConsolidatedReports, AnalysisSetsTheEstimateAgainstFormsOneHundredTwe
     EXPECT_EQ(form->Report->UsedTemplateName, QStringLiteral("ДИ_СМЕТА"));
 }
 
+TYPED_TEST(ConsolidatedReports, ConsolidationOneBreaksTheKindsDownByInstitution)
+{
+    const QString heat = this->Id("heat"), water = this->Id("water"), a = this->Id("A"), b = this->Id("B"), c = this->Id("C");
+    const struct
+    {
+        bool Hidden;
+        QStringList Expected;
+    } cases[] = {
+        // each institution under its supplier; the appropriations on the institution's row of the kind
+        {false,
+         {heat + "|" + this->Id("heatco") + "|" + a + "|БТ|1|30000.00|20.00|46000.00|30.00|2.00|3.00|200.00|2.00|2400.00|0.00",
+          heat + "|0|" + a + "|БТ|1|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|5000.00",
+          heat + "|" + this->Id("otherco") + "|" + b + "|ВБ|3|0.00|0.00|0.00|0.00|0.00|0.00|30.00|3.00|360.00|0.00",
+          water + "|0|" + c + "|ВБ|1|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|700.00"}},
+        // "Не показывать поставщиков": every row of a kind on its institution's row
+        {true,
+         {heat + "|0|" + a + "|БТ|1|30000.00|20.00|46000.00|30.00|2.00|3.00|200.00|2.00|2400.00|5000.00",
+          heat + "|0|" + b + "|ВБ|1|0.00|0.00|0.00|0.00|0.00|0.00|30.00|3.00|360.00|0.00",
+          water + "|0|" + c + "|ВБ|1|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|700.00"}},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.Hidden);
+        auto* form = this->template Open<TR9007RepForm>("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ", QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025"));
+        ASSERT_NE(form, nullptr);
+        this->Choose(form->ctDBRadioGroupRepType, "1");
+        form->UpdateCheckBoxes();
+        EXPECT_TRUE(form->ctCheckBoxGroupType->isVisibleTo(form));
+        form->ctCheckBoxGroupType->setChecked(cs.Hidden);
+        form->cmdGetReport->trigger();
+        ASSERT_TRUE(form->Built) << form->LastError.toStdString();
+        const QStringList rows = Rows(*form->ReportTable, kUtilityColumns);
+        for (const QString& row : cs.Expected)
+            EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join(u'\n').toStdString();
+        // an institution's row is named by the institution
+        QStringList names;
+        for (const QString& row : Rows(*form->ReportTable, {QStringLiteral("_IDPODVUCH_"), QStringLiteral("_DESCRKAG_")}))
+            if (row.startsWith(a + u'|'))
+                names << row;
+        names.removeDuplicates();
+        EXPECT_EQ(names, QStringList{a + QStringLiteral("|Школа А")});
+        tReports::CloseReportWindows();
+    }
+}
+
 }  // namespace
