@@ -19,6 +19,7 @@
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
+#include "reports/consolidated/uConsolidatedReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/migration/uUpgradeForm.h"
@@ -95,6 +96,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("reports_stockreports"), Plain(RegisterStockReports)},
         // The tax-register and budget reports' own parameter forms in place of the generic one.
         {QStringLiteral("reports_budgetreports"), Plain(RegisterBudgetReports)},
+        // The consolidated reports over the documents imported from subordinate institutions.
+        {QStringLiteral("reports_consolidated"), Plain(RegisterConsolidatedReports)},
         // The register commands open the card lists; their cards' movements open from there.
         {QStringLiteral("windows_registers"), Plain(RegisterRegisterWindows)},
         // Documents print through their templates into the spreadsheet editor.

@@ -47,6 +47,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QMenu>
+#include <QSet>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
@@ -1211,7 +1212,12 @@ void TJournalDocForm::BuildReportKindMenu()
             continue;
         links.SetFilter(QStringLiteral("OWNER_ =") + QString::number(JfInt(forms.GetFieldValue(QStringLiteral("_ID_")))));
         links.First();
+        // a form linked to a kind for ordinary and for budget accounting is offered once
+        QSet<int> kindsOffered;
         while (links.Fetch()) {
+            if (kindsOffered.contains(JfInt(links.GetFieldValue(QStringLiteral("_IDDOC_")))))
+                continue;
+            kindsOffered.insert(JfInt(links.GetFieldValue(QStringLiteral("_IDDOC_"))));
             auto* item = ctPopupMenuReportKind->addAction(JfText(forms.GetFieldValue(QStringLiteral("_DESCR_"))));
             item->setToolTip(key);
             item->setStatusTip(key);

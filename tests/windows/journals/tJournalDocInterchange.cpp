@@ -236,7 +236,7 @@ TEST_F(InterchangeFb, TheReportKindMenuShowsTheReportsOfTheRowsKind)
     TStoredDoc smeta{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("М-1"), {2024, 7, 3}, entity};
     smeta.Party = 5151;
     const int doc = Store(smeta);
-    const int debt = Store({QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("М-2"), {2024, 7, 4}, entity});
+    const int debt = Store({QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("М-2"), {2024, 7, 4}, entity});
     QPointer<TJournalDocForm> form = Open(kImport);
     ASSERT_TRUE(form);
     ASSERT_TRUE(form->ctPopupMenuReportKind);
