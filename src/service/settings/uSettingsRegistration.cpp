@@ -1,8 +1,14 @@
 #include "service/settings/uSettingsRegistration.h"
 
+#include "service/settings/uAboutProgramForm.h"
+#include "service/settings/uAboutSystemForm.h"
 #include "service/settings/uCommonOptions.h"
+#include "service/settings/uMonthCalendar.h"
 
 void RegisterSettingsWindows()
 {
     TCommonOptionsForm::Register();
+    TAboutProgramForm::Register();
+    TAboutSystemForm::Register();
+    TMonthCalendarForm::Register();
 }
