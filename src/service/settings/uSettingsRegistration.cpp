@@ -3,6 +3,7 @@
 #include "service/settings/uAboutProgramForm.h"
 #include "service/settings/uAboutSystemForm.h"
 #include "service/settings/uCommonOptions.h"
+#include "service/settings/uInternetServices.h"
 #include "service/settings/uMonthCalendar.h"
 
 void RegisterSettingsWindows()
@@ -11,4 +12,5 @@ void RegisterSettingsWindows()
     TAboutProgramForm::Register();
     TAboutSystemForm::Register();
     TMonthCalendarForm::Register();
+    TInternetServicesForm::Register();
 }
