@@ -1,6 +1,7 @@
 #include "service/settings/uAboutSystemForm.h"
 
 #include "core/util/uSystemInfo.h"
+#include "service/settings/uBottomButtons.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -116,20 +117,10 @@ TAboutSystemForm::TAboutSystemForm(QObject* owner, const QString& caption, int i
     layout->addWidget(ctGroupBoxAboutSystem);
     cmdRefresh = AddWindowAction(this, "cmdRefresh", QStringLiteral("Обновить"), QString(), "REFRESH");
     cmdExit = AddWindowAction(this, "cmdExit", QStringLiteral("Закрыть"), QString(), "EXIT");
-    ctBitBtnRefresh = new QPushButton(QStringLiteral("Обновить"), ctPanelBottom);
-    ctBitBtnRefresh->setObjectName(QStringLiteral("ctBitBtnRefresh"));
-    ctBitBtnExit = new QPushButton(QStringLiteral("Закрыть"), ctPanelBottom);
-    ctBitBtnExit->setObjectName(QStringLiteral("ctBitBtnExit"));
-    auto* buttons = qobject_cast<QBoxLayout*>(ctPanelBottom->layout());
-    if (!buttons)
-        buttons = new QHBoxLayout(ctPanelBottom);
-    buttons->addStretch(1);
-    buttons->addWidget(ctBitBtnRefresh);
-    buttons->addWidget(ctBitBtnExit);
+    ctBitBtnRefresh = AddBottomButton(this, "ctBitBtnRefresh", QStringLiteral("Обновить"), cmdRefresh);
+    ctBitBtnExit = AddBottomButton(this, "ctBitBtnExit", QStringLiteral("Закрыть"), cmdExit);
     connect(cmdRefresh, &QAction::triggered, this, &TAboutSystemForm::cmdRefreshExecute);
     connect(cmdExit, &QAction::triggered, this, &QWidget::close);
-    connect(ctBitBtnRefresh, &QPushButton::clicked, cmdRefresh, &QAction::trigger);
-    connect(ctBitBtnExit, &QPushButton::clicked, cmdExit, &QAction::trigger);
     if (!LoadFormSettings())
         FitToMainPanel();
     FillInfo();

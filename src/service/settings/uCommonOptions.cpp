@@ -7,6 +7,7 @@
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
+#include "service/settings/uBottomButtons.h"
 #include "service/settings/uDnCFGBDE.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uSelectPathDialog.h"
@@ -111,21 +112,10 @@ TCommonOptionsForm::TCommonOptionsForm(QObject* owner, const QString& caption, i
         menu->addAction(cmdWrite);
         menu->addAction(cmdExit);
     }
-    ctBitBtnOK = new QPushButton(QStringLiteral("Записать"), ctPanelBottom);
-    ctBitBtnOK->setObjectName(QStringLiteral("ctBitBtnOK"));
-    ctBitBtnCancel = new QPushButton(QStringLiteral("Закрыть"), ctPanelBottom);
-    ctBitBtnCancel->setObjectName(QStringLiteral("ctBitBtnCancel"));
-    auto* buttons = qobject_cast<QBoxLayout*>(ctPanelBottom->layout());
-    if (!buttons)
-        buttons = new QHBoxLayout(ctPanelBottom);
-    buttons->addStretch(1);
-    buttons->addWidget(ctBitBtnOK);
-    buttons->addWidget(ctBitBtnCancel);
+    ctBitBtnOK = AddBottomButton(this, "ctBitBtnOK", QStringLiteral("Записать"), cmdWrite);
+    ctBitBtnCancel = AddBottomButton(this, "ctBitBtnCancel", QStringLiteral("Закрыть"), cmdExit);
     connect(cmdWrite, &QAction::triggered, this, [this] { cmdWriteExecute(); });
     connect(cmdExit, &QAction::triggered, this, &QWidget::close);
-    connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
-    connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
-    connect(cmdWrite, &QAction::changed, ctBitBtnOK, [this] { ctBitBtnOK->setEnabled(cmdWrite->isEnabled()); });
 
     ShowValues();
     ChoosePages();

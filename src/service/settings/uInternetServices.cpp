@@ -1,5 +1,7 @@
 #include "service/settings/uInternetServices.h"
 
+#include "service/settings/uBottomButtons.h"
+
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uFileUtils.h"
@@ -347,27 +349,13 @@ TInternetServicesForm::TInternetServicesForm(QObject* owner, const QString& capt
     cmdSend = AddWindowAction(this, "cmdSend", QStringLiteral("Послать"), QString(), "MAIL");
     cmdClose = AddWindowAction(this, "cmdClose", QStringLiteral("Закрыть"), QString(), "EXIT");
     cmdUpdate = AddWindowAction(this, "cmdUpdate", QStringLiteral("Проверить"), QString(), "REFRESH");
-    ctDnButtonProcess = new QPushButton(ctPanelBottom);
-    ctDnButtonProcess->setObjectName(QStringLiteral("ctDnButtonProcess"));
-    ctBitBtnCancel = new QPushButton(QStringLiteral("Закрыть"), ctPanelBottom);
-    ctBitBtnCancel->setObjectName(QStringLiteral("ctBitBtnCancel"));
-    auto* buttons = qobject_cast<QBoxLayout*>(ctPanelBottom->layout());
-    if (!buttons)
-        buttons = new QHBoxLayout(ctPanelBottom);
-    buttons->addStretch(1);
-    buttons->addWidget(ctDnButtonProcess);
-    buttons->addWidget(ctBitBtnCancel);
     connect(cmdSend, &QAction::triggered, this, &TInternetServicesForm::cmdSendExecute);
     connect(cmdUpdate, &QAction::triggered, this, &TInternetServicesForm::cmdUpdateExecute);
     connect(cmdClose, &QAction::triggered, this, &QWidget::close);
-    connect(ctBitBtnCancel, &QPushButton::clicked, cmdClose, &QAction::trigger);
     QAction* process = UpdateMode ? cmdUpdate : cmdSend;
-    ctDnButtonProcess->setText(process->text());
-    connect(ctDnButtonProcess, &QPushButton::clicked, process, &QAction::trigger);
-    connect(process, &QAction::changed, ctDnButtonProcess, [this, process] {
-        ctDnButtonProcess->setText(process->text());
-        ctDnButtonProcess->setEnabled(process->isEnabled());
-    });
+    ctDnButtonProcess = AddBottomButton(this, "ctDnButtonProcess", process->text(), process);
+    ctBitBtnCancel = AddBottomButton(this, "ctBitBtnCancel", QStringLiteral("Закрыть"), cmdClose);
+    connect(process, &QAction::changed, ctDnButtonProcess, [this, process] { ctDnButtonProcess->setText(process->text()); });
 
     if (UpdateMode) {
         ctPanelTop->hide();

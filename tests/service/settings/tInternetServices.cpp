@@ -50,7 +50,8 @@ replies = {
 class H(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0'))).decode()
-        print('REQ', self.path, body, flush=True)
+        sys.stdout.write('REQ ' + self.path + ' ' + body + '\n')
+        sys.stdout.flush()
         data = replies[mode].encode('utf-8')
         self.send_response(200)
         self.send_header('Content-Type', 'text/html; charset=utf-8')
@@ -60,12 +61,16 @@ class H(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a):
         pass
 s = http.server.HTTPServer(('127.0.0.1', 0), H)
-print('PORT', s.server_address[1], flush=True)
+sys.stdout.write('PORT %d\n' % s.server_address[1])
+sys.stdout.flush()
 s.serve_forever()
 )PY");
         FProcess.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, mode});
-        if (!FProcess.waitForStarted(10000) || !FProcess.waitForReadyRead(10000))
+        if (!FProcess.waitForStarted(10000))
             return;
+        while (!FProcess.canReadLine())
+            if (!FProcess.waitForReadyRead(10000))
+                return;
         const QString first = QString::fromUtf8(FProcess.readLine()).trimmed();
         if (first.startsWith(QStringLiteral("PORT ")))
             Port = first.mid(5).toInt();
@@ -77,7 +82,9 @@ s.serve_forever()
     }
     QStringList Requests()
     {
-        FProcess.waitForReadyRead(200);
+        // The handler writes its line before it answers: it is there once the reply was read.
+        if (!FProcess.canReadLine())
+            FProcess.waitForReadyRead(200);
         QStringList lines;
         for (const QString& line : QString::fromUtf8(FProcess.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             lines << line.trimmed();
