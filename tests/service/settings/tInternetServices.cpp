@@ -115,6 +115,7 @@ protected:
     void SetUp() override
     {
         TDocumentsSuite<false>::SetUp();
+        SetOrganisationType(QStringLiteral("0"));
         Opened.clear();
         TInternetServicesForm::OpenLinkHook = [this](const QUrl& url) {
             Opened << url;
@@ -127,6 +128,15 @@ protected:
         TInternetServicesForm::UpdateSourceHook = nullptr;
         SetUpdateServer(QUrl());
         Host().ApplicationKind.clear();
+    }
+    void SetOrganisationType(const QString& type)
+    {
+        TDnDataSet* options = Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        ASSERT_TRUE(options && options->RecordCount() > 0);
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ORGTYPE_"), cds::Value(type), true);
+        options->Post();
+        ASSERT_TRUE(options->ApplyUpdates(false));
     }
     TInternetServicesForm* Open(bool update)
     {
@@ -373,11 +383,17 @@ TEST_F(InternetServicesForm, NoServerAndTheProgramKind)
     EXPECT_TRUE(form->CanClose);
     EXPECT_TRUE(form->cmdUpdate->isEnabled());
     Close(form);
-    // The payroll edition posts 2 whatever the organisation type.
-    Host().ApplicationKind = QStringLiteral("ЛОРТ");
+    // A subordinate institution of another program posts 3, the payroll edition 2 whatever the
+    // organisation type.
+    SetOrganisationType(QStringLiteral("2"));
     TStubServer stub(QStringLiteral("same"));
-    form = Open(true);
-    Check(form, stub.Url());
-    EXPECT_EQ(stub.Requests(), QStringList{QStringLiteral("REQ /download/update.php progid=2")});
-    Close(form);
+    for (const auto& [kind, request] : {std::pair{"", "REQ /download/update.php progid=3"},
+                                        std::pair{"ЛОРТ", "REQ /download/update.php progid=2"}}) {
+        Host().ApplicationKind = QString::fromUtf8(kind);
+        form = Open(true);
+        Check(form, stub.Url());
+        EXPECT_EQ(stub.Requests(), QStringList{QString::fromUtf8(request)});
+        Close(form);
+    }
+    SetOrganisationType(QStringLiteral("0"));
 }
