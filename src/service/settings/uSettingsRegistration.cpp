@@ -5,6 +5,7 @@
 #include "service/settings/uCommonOptions.h"
 #include "service/settings/uInternetServices.h"
 #include "service/settings/uMonthCalendar.h"
+#include "service/settings/uQuickStartForm.h"
 
 void RegisterSettingsWindows()
 {
@@ -13,4 +14,5 @@ void RegisterSettingsWindows()
     TAboutSystemForm::Register();
     TMonthCalendarForm::Register();
     TInternetServicesForm::Register();
+    TQuickStartForm::Register();
 }
