@@ -3,7 +3,7 @@
 // groups, the closing question, read-only without the write right, folders stored with a trailing
 // separator (or refused), and the console taking the values over when the window closes.
 
-#include "tDocumentFixture.h"
+#include "tSettingsFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -69,21 +69,18 @@ struct TOptionsWindow
 }  // namespace
 
 template <bool Dbf>
-class CommonOptions : public TDocumentsSuite<Dbf>
+class CommonOptions : public tSettingsFixture::TSettingsSuite<Dbf>
 {
 protected:
     void SetUp() override
     {
-        TDocumentsSuite<Dbf>::SetUp();
-        auto& host = this->Host();
-        host.ReadRightHook = nullptr;
-        host.WriteRightHook = nullptr;
+        tSettingsFixture::TSettingsSuite<Dbf>::SetUp();
         TCommonOptionsForm::ChooseFolderHook = nullptr;
     }
     void TearDown() override
     {
         TCommonOptionsForm::ChooseFolderHook = nullptr;
-        this->Host().WriteRightHook = nullptr;
+        tSettingsFixture::TSettingsSuite<Dbf>::TearDown();
     }
     // The stored options record: the columns joined by "|", read by the storage's own reader.
     QStringList StoredOptions(const QStringList& columns)
@@ -178,20 +175,8 @@ TYPED_TEST(CommonOptionsOn, UserOptionsAreStoredAndTheDefaultsTakenOver)
 {
     auto& host = this->Host();
     const int entity = host.AddLegalEntity(QStringLiteral("НС-"), QString());
-    const int user = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Настройщик")},
-                                                                          {QStringLiteral("CODE_"), QStringLiteral("0042")}});
+    const int user = this->UseNewUser({{QStringLiteral("DESCR_"), QStringLiteral("Настройщик")}, {QStringLiteral("CODE_"), QStringLiteral("0042")}});
     ASSERT_GT(user, 0);
-    TDnDataSet userSet(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
-    userSet.AddCondition(QStringLiteral("(ID_ = ") + QString::number(user) + QLatin1Char(')'), true);
-    ASSERT_TRUE(userSet.Open());
-    QPointer<TDnDataSet> previous = host.UserDataSet;
-    host.UserDataSet = &userSet;
-    struct TRestore
-    {
-        tDocumentsHost::TDocumentsHost& Host;
-        QPointer<TDnDataSet> Previous;
-        ~TRestore() { Host.UserDataSet = Previous; }
-    } restore{host, previous};
     host.DefaultLegalEntityId = 0;
     {
         TOptionsWindow w(false);
@@ -229,13 +214,7 @@ TYPED_TEST(CommonOptionsOn, UserOptionsAreStoredAndTheDefaultsTakenOver)
 
 TYPED_TEST(CommonOptionsOn, FoldersAreStoredWithATrailingSeparatorOrRefused)
 {
-    auto& host = this->Host();
-    const int user = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Архивариус")}});
-    TDnDataSet userSet(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
-    userSet.AddCondition(QStringLiteral("(ID_ = ") + QString::number(user) + QLatin1Char(')'), true);
-    ASSERT_TRUE(userSet.Open());
-    QPointer<TDnDataSet> previous = host.UserDataSet;
-    host.UserDataSet = &userSet;
+    this->UseNewUser({{QStringLiteral("DESCR_"), QStringLiteral("Архивариус")}});
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("Архив/копии"));   // made when missing
     QStringList titles;
@@ -258,10 +237,9 @@ TYPED_TEST(CommonOptionsOn, FoldersAreStoredWithATrailingSeparatorOrRefused)
         EXPECT_EQ(w.Form->ctDBEditRefDist->text(), QString());
         ASSERT_TRUE(w.Form->cmdWriteExecute());
     }
-    host.UserDataSet = previous;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Каталог архивных копий"), QStringLiteral("Каталог шаблонов справочников")}));
-    userSet.Refresh();
-    EXPECT_EQ(userSet.GetFieldValue(QStringLiteral("_ARCHDIR_")).toString().trimmed(), archive + QLatin1Char('/'));
+    this->UserSet()->Refresh();
+    EXPECT_EQ(this->UserSet()->GetFieldValue(QStringLiteral("_ARCHDIR_")).toString().trimmed(), archive + QLatin1Char('/'));
 }
 
 TYPED_TEST(CommonOptionsOn, ClosingWithUnsavedChangesAsks)

@@ -3,7 +3,7 @@
 // and written into the style sheet, "Показывать при запуске", the ten-entry history, printing to
 // PDF (read with pdftotext), "Найти", "Просмотр кода" and a missing pages folder.
 
-#include "tDocumentFixture.h"
+#include "tSettingsFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
@@ -65,32 +65,24 @@ TEST(QuickStartRules, SizesStyleSheetAndObjectKeys)
 }
 
 template <bool Dbf>
-class QuickStartOn : public tDocumentFixture::TDocumentsSuite<Dbf>
+class QuickStartOn : public tSettingsFixture::TSettingsSuite<Dbf>
 {
 protected:
     void SetUp() override
     {
-        tDocumentFixture::TDocumentsSuite<Dbf>::SetUp();
+        tSettingsFixture::TSettingsSuite<Dbf>::SetUp();
         auto& host = this->Host();
-        host.ReadRightHook = nullptr;
-        host.WriteRightHook = nullptr;
         Pages = QDir(host.ProgramFolder()).filePath(QStringLiteral("QuickStart"));
         QDir().mkpath(Pages);
         for (const QString& f : QDir(SourceFolder()).entryList(QDir::Files))
             QFile::copy(QDir(SourceFolder()).filePath(f), QDir(Pages).filePath(f));
-        User = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Новичок")},
-                                                                      {QStringLiteral("SHQSTART_"), QStringLiteral("1")}});
-        UserSet = std::make_unique<TDnDataSet>(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
-        UserSet->AddCondition(QStringLiteral("(ID_ = ") + QString::number(User) + QLatin1Char(')'), true);
-        ASSERT_TRUE(UserSet->Open());
-        Previous = host.UserDataSet;
-        host.UserDataSet = UserSet.get();
+        User = this->UseNewUser({{QStringLiteral("DESCR_"), QStringLiteral("Новичок")}, {QStringLiteral("SHQSTART_"), QStringLiteral("1")}});
         Helped.clear();
         TQuickStartForm::HelpHook = [this](int context) { Helped << context; };
     }
     void TearDown() override
     {
-        this->Host().UserDataSet = Previous;
+        tSettingsFixture::TSettingsSuite<Dbf>::TearDown();
         TQuickStartForm::HelpHook = nullptr;
         TQuickStartForm::PrintDialogHook = nullptr;
     }
@@ -120,8 +112,6 @@ protected:
     }
     QString Pages;
     int User = 0;
-    std::unique_ptr<TDnDataSet> UserSet;
-    QPointer<TDnDataSet> Previous;
     QList<int> Helped;
 };
 
