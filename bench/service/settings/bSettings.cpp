@@ -17,15 +17,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace bSettings {
@@ -231,17 +228,7 @@ void BM_Picker_List10000(benchmark::State& state)
     auto& folder = BenchWorld<TBigFolder>();
     for (auto _ : state) {
         TSelectPathForm form(folder.Dir.path(), QString(), false, 1);
-        auto* model = qobject_cast<QFileSystemModel*>(form.ShellListView1->model());
-        // Listed once the model's gatherer has given every file of the folder.
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
-        guard.start(30000);
-        while (model->rowCount(form.ShellListView1->rootIndex()) < 10000 && guard.isActive())
-            loop.exec();
-        if (model->rowCount(form.ShellListView1->rootIndex()) < 10000) {
+        if (form.ListCount() != 10000) {
             state.SkipWithError("not listed");
             return;
         }

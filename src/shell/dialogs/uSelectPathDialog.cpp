@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractTableModel>
+#include <QFileIconProvider>
+#include <QLocale>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -37,6 +40,83 @@ QToolButton* AddToolButton(QWidget* parent, QLayout* bar, const char* name, cons
 }
 
 }  // namespace uSelectPathDialog
+
+// The contents of one folder, read at once when the folder is chosen (a folder of ten thousand
+// files is listed in a moment): name, size, type and date of change, folders first when shown.
+class TFolderListModel : public QAbstractTableModel
+{
+public:
+    TFolderListModel(bool folders, QObject* parent) : QAbstractTableModel(parent), FFolders(folders) {}
+
+    void SetFolder(const QString& folder)
+    {
+        beginResetModel();
+        QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
+        if (FFolders)
+            filters |= QDir::AllDirs;
+        FEntries = QDir(folder).entryInfoList(filters, QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+        endResetModel();
+    }
+    QString PathOf(const QModelIndex& index) const
+    {
+        return index.isValid() && index.row() < FEntries.size() ? FEntries.at(index.row()).absoluteFilePath() : QString();
+    }
+    bool IsFolder(const QModelIndex& index) const
+    {
+        return index.isValid() && index.row() < FEntries.size() && FEntries.at(index.row()).isDir();
+    }
+    QModelIndex IndexOf(const QString& path) const
+    {
+        const QString wanted = QFileInfo(path).absoluteFilePath();
+        for (int i = 0; i < FEntries.size(); ++i)
+            if (FEntries.at(i).absoluteFilePath() == wanted)
+                return index(i, 0);
+        return {};
+    }
+    bool ShowsFolders() const { return FFolders; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(FEntries.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= FEntries.size())
+            return {};
+        const QFileInfo& f = FEntries.at(index.row());
+        if (role == Qt::DisplayRole) {
+            switch (index.column()) {
+            case 0:
+                return f.fileName();
+            case 1:
+                return f.isDir() ? QString() : QLocale().formattedDataSize(f.size());
+            case 2:
+                return f.isDir() ? QStringLiteral("Папка") : f.suffix().toUpper();
+            default:
+                return QLocale().toString(f.lastModified(), QLocale::ShortFormat);
+            }
+        }
+        if (role == Qt::DecorationRole && index.column() == 0)
+            return Icons().icon(f.isDir() ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+        if (role == Qt::TextAlignmentRole && index.column() == 1)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const names[] = {"Имя", "Размер", "Тип", "Изменен"};
+        return section >= 0 && section < 4 ? QString::fromUtf8(names[section]) : QVariant();
+    }
+
+private:
+    static const QFileIconProvider& Icons()
+    {
+        static const QFileIconProvider provider;
+        return provider;
+    }
+    bool FFolders = false;
+    QFileInfoList FEntries;
+};
 
 using namespace uSelectPathDialog;
 
@@ -72,14 +152,14 @@ TSelectPathForm::TSelectPathForm(const QString& path, const QString& title, bool
     }
     connect(ToolButton6, &QToolButton::clicked, this, &TSelectPathForm::ToolButton6Click);
 
+    // The picker shows the file system as it is when it opens: no watching of folders for changes,
+    // no looking for the folders' own icons (both cost much in large folders).
+    const QFileSystemModel::Options quick = QFileSystemModel::DontWatchForChanges | QFileSystemModel::DontUseCustomDirectoryIcons;
     FModel = new QFileSystemModel(this);
+    FModel->setOptions(quick);
     FModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     FModel->setRootPath(QDir::rootPath());
-    FListModel = new QFileSystemModel(this);
-    QDir::Filters listed = QDir::Files | QDir::NoDotAndDotDot;
-    if (listFolders)
-        listed |= QDir::AllDirs;
-    FListModel->setFilter(listed);
+    FListModel = new TFolderListModel(listFolders, this);
 
     auto* split = new QSplitter(this);
     ctTreeView = new QTreeView(split);
@@ -149,6 +229,8 @@ TSelectPathForm::TSelectPathForm(const QString& path, const QString& title, bool
         SelectPath(StartFolder(path));
 }
 
+TSelectPathForm::~TSelectPathForm() = default;
+
 QString TSelectPathForm::StartFolder(const QString& path)
 {
     if (path.trimmed().isEmpty())
@@ -186,7 +268,7 @@ void TSelectPathForm::SelectPath(const QString& path)
     ctTreeView->expand(index);
     TreeFolderChanged();
     if (!info.isDir() && info.exists()) {
-        const QModelIndex item = FListModel->index(info.absoluteFilePath());
+        const QModelIndex item = FListModel->IndexOf(info.absoluteFilePath());
         if (item.isValid()) {
             ShellListView1->setCurrentIndex(item);
             ShellListView1Report->setCurrentIndex(item);
@@ -206,9 +288,10 @@ void TSelectPathForm::TreeFolderChanged()
     const QString folder = TreeFolder();
     if (folder.isEmpty())
         return;
-    const QModelIndex root = FListModel->setRootPath(folder);
-    ShellListView1->setRootIndex(root);
-    ShellListView1Report->setRootIndex(root);
+    if (folder != FListedFolder) {
+        FListedFolder = folder;
+        FListModel->SetFolder(folder);
+    }
     SetChoice(folder);
 }
 
@@ -216,9 +299,9 @@ void TSelectPathForm::ShellListView1Click(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    const QString item = FListModel->filePath(index);
+    const QString item = FListModel->PathOf(index);
     // A folder picker answers with the folder that holds a file.
-    SetChoice(Mode == 0 && !FListModel->isDir(index) ? QFileInfo(item).absolutePath() : item);
+    SetChoice(Mode == 0 && !FListModel->IsFolder(index) ? QFileInfo(item).absolutePath() : item);
 }
 
 QString TSelectPathForm::ChosenPath() const
@@ -289,4 +372,19 @@ int SelectPathDialog(QString& path, const QString& title, bool listFolders, int 
         return 2;
     path = chosen;
     return 1;
+}
+
+QModelIndex TSelectPathForm::ListIndexOf(const QString& path) const
+{
+    return FListModel->IndexOf(path);
+}
+
+int TSelectPathForm::ListCount() const
+{
+    return FListModel->rowCount();
+}
+
+bool TSelectPathForm::ListShowsFolders() const
+{
+    return FListModel->ShowsFolders();
 }

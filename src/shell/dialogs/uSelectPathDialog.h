@@ -15,6 +15,7 @@ class QListView;
 class QModelIndex;
 class QPushButton;
 class QToolButton;
+class TFolderListModel;
 class QTreeView;
 
 class TSelectPathForm : public QDialog
@@ -24,6 +25,7 @@ public:
     // mode 0 chooses a folder, mode 1 a file; listFolders shows the folders in the list beside the
     // files.
     TSelectPathForm(const QString& path, const QString& title, bool listFolders, int mode, QWidget* parent = nullptr);
+    ~TSelectPathForm() override;
 
     QLabel* ctLabelTitle = nullptr;
     QTreeView* ctTreeView = nullptr;          // the folders
@@ -55,6 +57,11 @@ public:
     void ToolButton6Click();
     // A click in the list: the item, or in folder mode the folder of a file.
     void ShellListView1Click(const QModelIndex& index);
+    // The list's entry of a path (invalid when the list does not show it), its number of entries,
+    // and whether it shows folders beside the files.
+    QModelIndex ListIndexOf(const QString& path) const;
+    int ListCount() const;
+    bool ListShowsFolders() const;
 
     int Mode = 0;
 
@@ -65,7 +72,8 @@ private:
     void TreeFolderChanged();
     void SetChoice(const QString& path);
     QFileSystemModel* FModel = nullptr;       // the tree's folders
-    QFileSystemModel* FListModel = nullptr;   // the list's folder
+    TFolderListModel* FListModel = nullptr;   // the list's folder
+    QString FListedFolder;
     QString FChoice;
     int FViewStyle = 3;
 };

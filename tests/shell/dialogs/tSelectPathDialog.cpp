@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QToolButton>
@@ -120,22 +119,20 @@ TEST(SelectPathDialog, FolderListBesideTheTree)
     TPickerFolder f;
     TSelectPathForm form(f.Sub, QStringLiteral("Папка"), true, 0);
     EXPECT_EQ(form.TreeFolder(), f.Sub);
-    auto* model = qobject_cast<QFileSystemModel*>(form.ShellListView1->model());
-    ASSERT_NE(model, nullptr);
-    const QModelIndex file = model->index(f.File);
+    const QModelIndex file = form.ListIndexOf(f.File);
     ASSERT_TRUE(file.isValid());
-    EXPECT_EQ(file.parent(), form.ShellListView1->rootIndex());
+    EXPECT_EQ(form.ListCount(), 2);   // the file and the folder "2024"
     form.ShellListView1Click(file);
     EXPECT_EQ(form.ChosenPath(), QDir::toNativeSeparators(f.Sub));
     EXPECT_EQ(form.ctEditPath->text(), QDir::toNativeSeparators(f.Sub));
     // Folders are listed when asked.
-    EXPECT_TRUE(model->index(QDir(f.Sub).filePath(QStringLiteral("2024"))).isValid());
+    EXPECT_TRUE(form.ListIndexOf(QDir(f.Sub).filePath(QStringLiteral("2024"))).isValid());
 
     TSelectPathForm files(f.Sub, QString(), false, 1);
-    auto* fileModel = qobject_cast<QFileSystemModel*>(files.ShellListView1->model());
-    files.ShellListView1Click(fileModel->index(f.File));
+    EXPECT_FALSE(files.ListShowsFolders());
+    EXPECT_EQ(files.ListCount(), 1);   // files only
+    files.ShellListView1Click(files.ListIndexOf(f.File));
     EXPECT_EQ(files.ChosenPath(), QDir::toNativeSeparators(f.File));
-    EXPECT_FALSE(fileModel->filter() & QDir::AllDirs);   // files only
 
     const struct
     {
