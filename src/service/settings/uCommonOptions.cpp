@@ -326,8 +326,9 @@ QCheckBox* TCommonOptionsForm::AddCheck(QWidget* parent, const char* name, const
 {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
-    if (auto* form = qobject_cast<QFormLayout*>(parent->layout()))
-        form->addRow(box);
+    // On a page or a group it is a row of the form; a panel of its own places it itself.
+    if (!parent->layout() || qobject_cast<QFormLayout*>(parent->layout()))
+        FormOf(parent)->addRow(box);
     if (!HasColumn(column)) {
         box->setEnabled(false);
         return box;

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -37,8 +38,9 @@
 namespace uQuickStartForm {
 
 const char* const kSizes[] = {"xx-large", "x-large", "large", "medium", "larger"};
-// The text size in points that stands for each keyword in the page view.
-const int kPoints[] = {20, 16, 13, 11, 12};
+// The text size in points that stands for each keyword in the page view (the view takes the size
+// from here, the colours and the font from the style sheet).
+const int kPoints[] = {18, 14, 12, 10, 12};
 
 const char* const kObjectWords[] = {"ЖУРНАЛ", "СЕРВИС", "ОБРАБОТКА", "СПРАВОЧНИК", "ОТЧЕТ", "РЕГИСТР", "ДОКУМЕНТ"};
 
@@ -227,6 +229,7 @@ void TQuickStartForm::ApplyStyleSheet()
     QString css;
     if (file.open(QIODevice::ReadOnly))
         css = QString::fromUtf8(file.readAll());
+    css.remove(QRegularExpression(QStringLiteral("font-size:[^;]*;")));
     const int item = ctComboBoxFontSize->currentIndex();
     for (QTextBrowser* b : {ctWBLeft, ctWBRight}) {
         b->document()->setDefaultStyleSheet(css);
