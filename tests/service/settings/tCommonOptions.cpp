@@ -11,7 +11,10 @@
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 #include "service/settings/uCommonOptions.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
+#include "shell/protocol/uJournalProtocol.h"
+#include "shell/protocol/uJournalProtocolForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -327,4 +330,57 @@ TYPED_TEST(CommonOptionsOn, ReadOnlyWithoutTheWriteRightAndNumbersRefuseText)
     w.Form->ApplicationEvents1Idle();
     EXPECT_FALSE(w.Form->cmdWrite->isEnabled());
     EXPECT_FALSE(w.Form->cmdWriteExecute());
+}
+
+TYPED_TEST(CommonOptionsOn, WritingIsARowOfTheProtocol)
+{
+    struct TShell : TShellServices
+    {
+        TCustomJournalProtocol* Protocol = nullptr;
+        TCustomJournalProtocol* SessionProtocol() override { return Protocol; }
+    } shell;
+    TJournalProtocol protocol(nullptr, false, false, true);
+    ASSERT_TRUE(protocol.IsOpened());
+    shell.Protocol = &protocol;
+    TShellServices* previous = SetShellServices(&shell);
+    auto rowsOfOptions = [] {
+        TDnDataSet rows(nullptr, ProtocolText::ProtocolKey, -1);
+        int n = 0;
+        if (rows.IsReady && rows.Open())
+            for (rows.First(); !rows.ctClientDataSet1->Eof(); rows.Next())
+                if (rows.GetFieldValue(QStringLiteral("_OBJTYPE_")).toString().trimmed() == QStringLiteral("Общие настройки"))
+                    ++n;
+        return n;
+    };
+    const int before = rowsOfOptions();
+    {
+        TOptionsWindow w(true);
+        w.Type("ctDBEditBYear", QStringLiteral("2019"));
+        EXPECT_TRUE(w.Form->cmdWriteExecute());
+    }
+    SetShellServices(previous);
+    EXPECT_EQ(rowsOfOptions(), before + 1);
+    EXPECT_TRUE(protocol.OpenRowIds().isEmpty());   // begun before the write, ended after it
+}
+
+TYPED_TEST(CommonOptionsOn, EmptyOptionsTableGetsItsFirstRecord)
+{
+    auto& host = this->Host();
+    const QStringList before = this->StoredOptions({QStringLiteral("MAXLEVEL_"), QStringLiteral("BYEAR_")});
+    ASSERT_EQ(before.size(), 1);
+    host.Exec(QStringLiteral("DELETE FROM PARM0001 WHERE ID_ > -1"));
+    ASSERT_TRUE(this->StoredOptions({QStringLiteral("MAXLEVEL_")}).isEmpty());
+    {
+        TOptionsWindow w(true);
+        // The new record is a change to write: the window asks for it.
+        w.Form->ApplicationEvents1Idle();
+        EXPECT_TRUE(w.Form->cmdWrite->isEnabled());
+        w.Type("ctDBEditMaxLevel", before.first().section(QLatin1Char('|'), 0, 0).trimmed());
+        w.Type("ctDBEditBYear", before.first().section(QLatin1Char('|'), 1, 1).trimmed());
+        ASSERT_TRUE(w.Form->cmdWriteExecute());
+    }
+    const QStringList after = this->StoredOptions({QStringLiteral("MAXLEVEL_"), QStringLiteral("BYEAR_")});
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().section(QLatin1Char('|'), 0, 0).toDouble(), before.first().section(QLatin1Char('|'), 0, 0).toDouble());
+    EXPECT_EQ(host.DataSetByName(QStringLiteral("OptionsDataSet"))->RecordCount(), 1);
 }
