@@ -637,6 +637,15 @@ bool TCommonOptionsForm::FormCloseQuery()
     return AskToSaveChanges(HasSomethingToWrite(), [this] { return cmdWriteExecute(); });
 }
 
+void TCommonOptionsForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    TCustomMDIForm::keyPressEvent(e);
+}
+
 bool TCommonOptionsForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn) {

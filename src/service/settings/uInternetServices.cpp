@@ -104,7 +104,8 @@ TUpdateResponse PostOnce(const QUrl& address, const QByteArray& form, bool* noCo
         const QNetworkReply::NetworkError e = reply->error();
         *noConnection = e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::HostNotFoundError
                         || e == QNetworkReply::SslHandshakeFailedError || e == QNetworkReply::RemoteHostClosedError
-                        || e == QNetworkReply::UnknownNetworkError;
+                        || e == QNetworkReply::UnknownNetworkError || e == QNetworkReply::ProtocolFailure
+                        || e == QNetworkReply::ProtocolUnknownError;
     }
     delete reply;
     return response;

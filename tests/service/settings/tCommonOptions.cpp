@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -383,4 +384,37 @@ TYPED_TEST(CommonOptionsOn, EmptyOptionsTableGetsItsFirstRecord)
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after.first().section(QLatin1Char('|'), 0, 0).toDouble(), before.first().section(QLatin1Char('|'), 0, 0).toDouble());
     EXPECT_EQ(host.DataSetByName(QStringLiteral("OptionsDataSet"))->RecordCount(), 1);
+}
+
+TYPED_TEST(CommonOptionsOn, AutonomousChartTakesTheKosgu000AndKeysMoveOn)
+{
+    auto& host = this->Host();
+    const int kosgu = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QStringLiteral("000")},
+                                                                     {QStringLiteral("DESCR_"), QStringLiteral("Без КОСГУ")},
+                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    ASSERT_GT(kosgu, 0);
+    for (const bool autonomous : {true, false}) {
+        TOptionsWindow w(true);
+        if (autonomous != w.Get<QCheckBox>("ctDBCheckBoxISAU")->isChecked())
+            w.Get<QCheckBox>("ctDBCheckBoxISAU")->click();
+        ASSERT_TRUE(w.Form->cmdWriteExecute());
+        w.Close();
+        EXPECT_EQ(host.FixedKosguId, autonomous ? kosgu : 0);
+    }
+    // Enter in an edit moves on as Tab does and keeps what was typed; Esc closes the window.
+    TOptionsWindow w(true);
+    auto* level = w.template Get<QLineEdit>("ctDBEditMaxLevel");
+    level->setFocus();
+    level->selectAll();
+    level->insert(QStringLiteral("3"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(level, &enter);
+    EXPECT_FALSE(level->isModified());
+    EXPECT_EQ(w.Form->DataSet->GetFieldValue(QStringLiteral("_MAXLEVEL_")).toInt(), 3);
+    TScriptedMessageBoxes boxes{IDNO};
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Form, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.Form);
+    EXPECT_EQ(boxes.Asked().size(), 1u);
 }

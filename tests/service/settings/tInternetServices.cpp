@@ -397,3 +397,17 @@ TEST_F(InternetServicesForm, NoServerAndTheProgramKind)
     }
     SetOrganisationType(QStringLiteral("0"));
 }
+
+TEST_F(InternetServicesForm, PlainHttpWhenTheServerOffersNoHttps)
+{
+    TStubServer stub(QStringLiteral("same"));
+    ASSERT_GT(stub.Port, 0);
+    QUrl secure = stub.Url();
+    secure.setScheme(QStringLiteral("https"));
+    TInternetServicesForm* form = Open(true);
+    const QStringList lines = Check(form, secure);
+    EXPECT_EQ(lines.value(0), QStringLiteral("Соединение с сервером обновлений...OK")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.value(1), QStringLiteral("У вас установлена последняя версия!"));
+    EXPECT_EQ(stub.Requests().filter(QStringLiteral("progid=1")).size(), 1);
+    Close(form);
+}
