@@ -10,7 +10,10 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uSystemInfo.h"
 #include "service/settings/uInternetServices.h"
+#include "service/settings/uSettingsRegistration.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -33,10 +37,11 @@ class TStubServer
 public:
     explicit TStubServer(const QString& mode)
     {
+        SetMode(mode);
         const QString script = QStringLiteral(R"PY(
 import sys, signal, http.server
 signal.alarm(60)
-mode = sys.argv[1]
+mode_file = sys.argv[1]
 notes = '<p>Исправлены <b>ошибки</b></p>\r\n\r\n\r\nНовые формы\r\n<a href="/x">Скачать</a>'
 replies = {
     'newer': 'version=v200000&date=01.02.2026&link=/download/dn20.zip&descr=' + notes,
@@ -52,7 +57,7 @@ class H(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0'))).decode()
         sys.stdout.write('REQ ' + self.path + ' ' + body + '\n')
         sys.stdout.flush()
-        data = replies[mode].encode('utf-8')
+        data = replies[open(mode_file, encoding='utf-8').read().strip()].encode('utf-8')
         self.send_response(200)
         self.send_header('Content-Type', 'text/html; charset=utf-8')
         self.send_header('Content-Length', str(len(data)))
@@ -65,7 +70,7 @@ sys.stdout.write('PORT %d\n' % s.server_address[1])
 sys.stdout.flush()
 s.serve_forever()
 )PY");
-        FProcess.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, mode});
+        FProcess.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, FModeFile.fileName()});
         if (!FProcess.waitForStarted(10000))
             return;
         while (!FProcess.canReadLine())
@@ -91,9 +96,19 @@ s.serve_forever()
         return lines;
     }
     QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(Port)); }
+    // The reply of the next requests.
+    void SetMode(const QString& mode)
+    {
+        if (!FModeFile.isOpen())
+            FModeFile.open();
+        FModeFile.resize(0);
+        FModeFile.write(mode.toUtf8());
+        FModeFile.flush();
+    }
     int Port = 0;
 
 private:
+    QTemporaryFile FModeFile;
     QProcess FProcess;
 };
 
@@ -351,10 +366,11 @@ TEST_F(InternetServicesForm, RepliesThatFindNothingToLoad)
         {"nolink", {QStringLiteral("Ссылка - ")}, true},
         {"foreign", {QStringLiteral("Ссылка ведет не на сайт сервера обновлений и не открывается."), QStringLiteral("Ссылка - ")}, true},
     };
+    TStubServer stub(QStringLiteral("same"));
+    ASSERT_GT(stub.Port, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Mode);
-        TStubServer stub(QString::fromLatin1(c.Mode));
-        ASSERT_GT(stub.Port, 0);
+        stub.SetMode(QString::fromLatin1(c.Mode));
         TInternetServicesForm* form = Open(true);
         const QStringList lines = Check(form, stub.Url());
         ASSERT_GE(lines.size(), c.Tail.size() + 1) << lines.join(QLatin1Char('\n')).toStdString();
@@ -410,4 +426,41 @@ TEST_F(InternetServicesForm, PlainHttpWhenTheServerOffersNoHttps)
     EXPECT_EQ(lines.value(1), QStringLiteral("У вас установлена последняя версия!"));
     EXPECT_EQ(stub.Requests().filter(QStringLiteral("progid=1")).size(), 1);
     Close(form);
+}
+
+// The main window's commands "Написать письмо" and "Проверить наличие обновлений" open the window
+// in its mode, with the write right of the letter asked first.
+TEST_F(InternetServicesForm, CommandsOpenTheWindowInItsMode)
+{
+    RegisterSettingsWindows();
+    auto find = [](const QString& name) -> TInternetServicesForm* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TInternetServicesForm*>(w); form && form->objectName() == name)
+                return form;
+        return nullptr;
+    };
+    RunInternetService(QStringLiteral("письмо"));
+    TInternetServicesForm* letter = find(QStringLiteral("ISLetterForm_"));
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->windowTitle(), QStringLiteral("Обращение в службу технической поддержки фирмы \"ВЕЛОРС\""));
+    EXPECT_FALSE(letter->UpdateMode);
+    EXPECT_EQ(letter->ObjectKey, QStringLiteral("ОБРАБОТКА.НАПИСАТЬ_ПИСЬМО"));
+    Close(letter);
+    RunInternetService(QStringLiteral("ОБНОВЛЕНИЕ"));
+    TInternetServicesForm* update = find(QStringLiteral("ISUpdateForm_"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->windowTitle(), QStringLiteral("Проверка обновления"));
+    EXPECT_TRUE(update->UpdateMode);
+    EXPECT_TRUE(update->ctPanelTop->isHidden());
+    EXPECT_TRUE(update->ctMemoText->isReadOnly());
+    Close(update);
+    // Without the right nothing opens (the refusal is said).
+    Host().WriteRightHook = [](const QString& key) { return key != QStringLiteral("СЕРВИС.НАПИСАТЬ_ПИСЬМО"); };
+    {
+        TScriptedMessageBoxes boxes{IDOK};
+        RunInternetService(QStringLiteral("ПИСЬМО"));
+        EXPECT_EQ(boxes.Asked().size(), 1u);
+    }
+    Host().WriteRightHook = nullptr;
+    EXPECT_EQ(find(QStringLiteral("ISLetterForm_")), nullptr);
 }
