@@ -225,6 +225,17 @@ TYPED_TEST(QuickStart, HistoryPrintAndMissingPages)
     EXPECT_TRUE(printed.contains(QStringLiteral("Сохранность данных"))) << printed.toStdString();
     this->Close(form);
 
+    // The command opens the window on the installed pages.
+    ShowQuickStart(QStringLiteral("QuickStart.dll"));
+    TQuickStartForm* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* q = qobject_cast<TQuickStartForm*>(w); q && q->objectName() == QStringLiteral("QuickStartForm"))
+            opened = q;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->windowTitle(), QStringLiteral("Быстрое освоение 'Дебетон +'"));
+    EXPECT_EQ(QDir(opened->PagesFolder), QDir(this->Pages));
+    this->Close(opened);
+
     // Without the pages folder the command says so.
     QDir(this->Pages).removeRecursively();
     TScriptedMessageBoxes boxes{IDOK};
