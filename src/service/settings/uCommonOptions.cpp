@@ -290,7 +290,7 @@ void TCommonOptionsForm::BuildLocalPages()
     ctSpeedButtonBDECFG = new QPushButton(QStringLiteral("..."), ctLocalTS2);
     ctSpeedButtonBDECFG->setObjectName(QStringLiteral("ctSpeedButtonBDECFG"));
     ctSpeedButtonBDECFG->setToolTip(QStringLiteral("Записать рекомендуемые настройки таблиц dBASE"));
-    FormOf(ctLocalTS2)->addRow(QStringLiteral("Настройки BDE по умолчанию:"), ctSpeedButtonBDECFG);
+    FormOf(ctLocalTS2)->addRow(QStringLiteral("Настройки dBASE по умолчанию:"), ctSpeedButtonBDECFG);
     connect(ctSpeedButtonPathEntries, &QPushButton::clicked, this, &TCommonOptionsForm::ctSpeedButtonPathEntriesClick);
     connect(ctSpeedButtonRefDist, &QPushButton::clicked, this, &TCommonOptionsForm::ctSpeedButtonRefDistClick);
     connect(ctDnButtonArchDir, &QPushButton::clicked, this, &TCommonOptionsForm::ctDnButtonArchDirClick);

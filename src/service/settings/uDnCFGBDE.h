@@ -3,7 +3,7 @@
 // of the program's settings file ("config.ini" beside the program), the node's path after
 // "DBENGINE". TBDEConfig reads them into its properties and writes each property it is given back
 // into its entry; TDnCFGBDE brings all fifteen to the recommended values at once (the options
-// window's "Настройки BDE по умолчанию:"). The dBASE layer takes the table level of new tables
+// window's "Настройки dBASE по умолчанию:"). The dBASE layer takes the table level of new tables
 // from them; the other entries are kept for the tools that read them and shown in the file.
 
 #include <QString>
