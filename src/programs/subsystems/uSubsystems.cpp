@@ -25,6 +25,7 @@
 #include "service/migration/uUpgradeForm.h"
 #include "service/processing/uProcessingRegistration.h"
 #include "service/processing/uStockCostRegistration.h"
+#include "service/settings/uSettingsRegistration.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
 #include "windows/extreports/uExtReportsRegistration.h"
@@ -109,6 +110,9 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
         // The stock processings: the average cost of materials and goods for a month.
         {QStringLiteral("service_processing"), Plain(RegisterStockCostForms)},
+        // The general and user options, the about windows and the calendar, the support letter, the
+        // update check and the quick-start page.
+        {QStringLiteral("service_settings"), Plain(RegisterSettingsWindows)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The export of payment documents to bank-client programs and to the Treasury.

@@ -127,7 +127,7 @@ TEST(FreshCatalogue, EveryBookOfTheShippedCatalogueOpensInItsWindow)
     ASSERT_NE(aboutForm, nullptr);
     EXPECT_EQ(aboutForm->objectName(), QStringLiteral("AboutAccount"));
     EXPECT_EQ(aboutForm->windowTitle(), QStringLiteral("Описание счета"));
-    EXPECT_EQ(aboutForm->ctMemo->toPlainText(), QStringLiteral("Счет для проверки описания"));
+    EXPECT_EQ(aboutForm->ctDBMemoAboutAccount->toPlainText(), QStringLiteral("Счет для проверки описания"));
     EXPECT_EQ(form->cmdAboutActionExecute(), nullptr);   // one such window at a time
     form->Book->MainDataSet->ctClientDataSet1->Cancel();
     area->closeAllSubWindows();
