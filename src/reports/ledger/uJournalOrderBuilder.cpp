@@ -83,8 +83,6 @@ bool TJournalOrderBuilder::Build(const QString& tableKey)
                 || Detail == QStringLiteral("Проводка");
     FForm.WithParents = WithParents;
     FForm.TopLevelOnly = TopAccountsOnly;
-    if (Detail == QStringLiteral("Документ") || Detail == QStringLiteral("Проводка"))
-        FDocKinds = Descriptions(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
     if (Detail == QStringLiteral("Юр. лицо"))
         FLegalEntities = Descriptions(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
     // The collecting pass: the correspondents of the selected sides become the columns.
@@ -361,6 +359,11 @@ void TJournalOrderBuilder::InsertGroupRow(int account, int legalEntity, const TP
         t.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(FEntry.DocDate ? FEntry.DocDate->AsValue().toDate() : date));
         if (document != 0) {
             t.SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(Text(FEntry.DocNum).left(20)));
+            // The document kinds are read when an entry first names one.
+            if (Int(FEntry.IdCode) != 0 && !FDocKindsRead) {
+                FDocKinds = Descriptions(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+                FDocKindsRead = true;
+            }
             t.SetFieldValue(QStringLiteral("_DOCTYPE_"), cds::Value(FDocKinds.value(Int(FEntry.IdCode)).left(60)));
             if (Detail == QStringLiteral("Проводка"))
                 t.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(npp));

@@ -81,6 +81,7 @@ private:
     QHash<qint64, QString> FTexts;          // (book, value) -> text
     QHash<int, QList<int>> FCovered;        // correspondent -> its columns' accounts
     QHash<int, QString> FDocKinds;          // document kind -> description
+    bool FDocKindsRead = false;
     QHash<int, QString> FLegalEntities;     // legal entity -> description
     int FLastPercent = -1;
 

@@ -18,7 +18,6 @@
 #include "reports/ledger/uR2020RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "reports/ledger/uR2040RepForm.h"
-#include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterLedgerReports()
@@ -29,17 +28,7 @@ void RegisterLedgerReports()
     RegisterReportFormClass<TR2004RepForm>("TR2004RepForm");
     RegisterReportFormClass<TR2005RepForm>("TR2005RepForm");
     RegisterReportFormClass<TR2006RepForm>("TR2006RepForm");
-    // The journal-orders; the budget journals of operations keep the form of their own keys.
-    FormReportFactory().Register(QStringLiteral("TR2011RepForm"), [](const TMDIFormParams& p) -> QWidget* {
-        auto* report = qobject_cast<TDNReportCustom*>(p.Owner);
-        if (report && report->ReportKey != QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР") && FormReportFactory().FallbackCreator) {
-            const TMDIFormCreator fallback = FormReportFactory().FallbackCreator(report);
-            return fallback ? fallback(p) : nullptr;
-        }
-        auto* form = new TR2011RepForm(p);
-        TR2011RepForm::ShowForm(form);
-        return form;
-    });
+    RegisterReportFormClass<TR2011RepForm>("TR2011RepForm");
     RegisterReportFormClass<TR2012RepForm>("TR2012RepForm");
     RegisterReportFormClass<TR2013RepForm>("TR2013RepForm");
     RegisterReportFormClass<TR2014RepForm>("TR2014RepForm");

@@ -1,5 +1,6 @@
 #include "reports/ledger/uR2011RepForm.h"
 
+#include "reports/ledger/uBudgetJournalBuilder.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uJournalOrderBuilder.h"
 #include "reports/ledger/uParamCheckBoxes.h"
@@ -505,18 +506,18 @@ void TR2011RepForm::StoreSettings()
         ParamRecord->Post();
 }
 
-int TR2011RepForm::JournalAccount(int journalId)
+cds::Value TR2011RepForm::JournalField(int journalId, const QString& fieldKey)
 {
     if (journalId == 0)
-        return 0;
+        return {};
     TDnDataSet journals(nullptr, QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), 0);
     if (!journals.IsReady)
-        return 0;
+        return {};
     journals.AddCondition(journals.IdTerm(QStringLiteral("ID_"), journalId), true);
     if (!journals.Open() || journals.RecordCount() == 0)
-        return 0;
+        return {};
     journals.First();
-    return RefIdOf(journals.GetFieldValue(QStringLiteral("_IDACC_")));
+    return journals.GetFieldValue(fieldKey);
 }
 
 QString TR2011RepForm::FormTypeOfRecord() const
@@ -583,8 +584,8 @@ void TR2011RepForm::ApplicationEvents1Idle()
         SyncSelection();
         HoldReportDisabled = JournalId == 0 && AccountId == 0;
         cmdGetReport->setEnabled(!HoldReportDisabled);
-        const bool mol = ShellServices()->BudgetMode() && ctRefChoiceFrameJe->ctDBEdit->text().trimmed() == QStringLiteral("7")
-                         && CurrentDetail == kForm0511802;
+        // The journal "7" by materially responsible person is not built: its switch stays hidden.
+        const bool mol = false;
         ctCheckBoxInMOL->setVisible(mol);
         if (!mol)
             ctCheckBoxInMOL->setChecked(false);
@@ -630,7 +631,7 @@ void TR2011RepForm::SwitchParameterRecord()
     QString formType = kZero;
     int analyticsAccount = 0;
     if (JournalId != 0) {
-        analyticsAccount = JournalAccount(JournalId);
+        analyticsAccount = RefIdOf(JournalField(JournalId, QStringLiteral("_IDACC_")));
         if (CurrentDetail == kForm0511802)
             formType = FormTypeOfRecord();
     } else {
@@ -855,10 +856,6 @@ void TR2011RepForm::cmdGetReportExecute()
     TemplateKey = TemplateKeyOf(CurrentDetail, ParamText(ParamRecord, QStringLiteral("_FORMTYP_")), inCurrency);
     if (CurrentDetail == QStringLiteral("Счет"))
         ++subAccountLevel;
-    // The budget journals of operations are not listed for the journal-order (their own keys open
-    // their own forms).
-    if (budgetKind)
-        return;
     const int analyticsAccount = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACCSH_")));
     const std::vector<TAnalitDetailLine> detail = BuildAnalitDetail(analyticsAccount, budgetKind);
     if (CurrentDetail == kAnalytics && detail.empty()) {
@@ -888,7 +885,7 @@ void TR2011RepForm::cmdGetReportExecute()
     if (inCurrency)
         Totals->CurrencyId = currency;
     const int accountingCurrency = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt();
-    if (Totals->CurrencyId != 0 && Totals->CurrencyId != accountingCurrency)
+    if ((Totals->CurrencyId != 0 && Totals->CurrencyId != accountingCurrency) || (budgetKind && inCurrency))
         Totals->TotalsType.clear();
     if (inCurrency && Totals->CurrencyId != 0)
         AppendFilterCaption(1, 100);
@@ -899,6 +896,10 @@ void TR2011RepForm::cmdGetReportExecute()
     if (Broken || Totals->Cancelled)
         return;
 
+    if (budgetKind) {
+        BuildBudgetJournal(selection, detail, inCurrency);
+        return;
+    }
     FBuilder = std::make_unique<TJournalOrderBuilder>(*this, *Totals, selection, *Account);
     FBuilder->Detail = CurrentDetail;
     FBuilder->InCurrency = inCurrency;
@@ -915,6 +916,29 @@ void TR2011RepForm::cmdGetReportExecute()
     Report->ReportList1 = &FBuilder->CreditList;
     Report->ReportList2 = &FBuilder->DebitList;
     // The element key picks the template and the fill step; the report's own key comes back.
+    const QString reportKey = Report->ReportKey;
+    Report->ReportKey = TemplateKey;
+    Report->BuildReport(true);
+    if (Report)
+        Report->ReportKey = reportKey;
+}
+
+void TR2011RepForm::BuildBudgetJournal(TJournalRowSelection& selection, const std::vector<TAnalitDetailLine>& detail, bool inCurrency)
+{
+    TBudgetJournalBuilder builder(*this, *Totals, selection, *Account, *ReportTable);
+    builder.TemplateKey = TemplateKey;
+    builder.Fold = ParamFlag(ParamRecord, QStringLiteral("_ISTURNACC_"));
+    builder.InCurrency = inCurrency;
+    builder.DetailLines = detail;
+    const QString journal = JournalField(JournalId, QStringLiteral("_CODE_")).toString().trimmed();
+    // The page header of form 0511802; the journal of other operations shows the journal's code.
+    if (TemplateKey == QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0511802"))
+        Report->ReportText2 = ctRefChoiceFrameURL->ctDBEdit->text().trimmed() + QStringLiteral("  Журнал операций № ") + journal
+                              + QStringLiteral("  лист &P листов &N");
+    else if (CurrentDetail == kOtherJournal)
+        Report->ReportText2 = journal;
+    if (!builder.Build() || Broken)
+        return;
     const QString reportKey = Report->ReportKey;
     Report->ReportKey = TemplateKey;
     Report->BuildReport(true);

@@ -108,14 +108,16 @@ private:
     bool InBatch() const;
     // The remembered period from the record (with `typed`, the date edits written into it first).
     void TakePeriodFromRecord(bool typed);
-    // The journal's own account (its "_IDACC_" in the journal book).
-    int JournalAccount(int journalId);
+    // A field of a journal's record in the journal book ("_IDACC_" its own account, "_CODE_").
+    cds::Value JournalField(int journalId, const QString& fieldKey);
     QString FormTypeOfRecord() const;
     void RefuseRun(const QString& text);
     // The journal-order of the run: the analytic lists, the totals, the grouping table; false when
     // the run ended (message, break or nothing to build).
     bool BuildJournalOrder(TJournalRowSelection& selection, const std::vector<TAnalitDetailLine>& detail);
     std::vector<TAnalitDetailLine> BuildAnalitDetail(int analyticsAccount, bool budgetKind);
+    // The budget journal of operations of the run in the report table, and its book.
+    void BuildBudgetJournal(TJournalRowSelection& selection, const std::vector<TAnalitDetailLine>& detail, bool inCurrency);
     void BuildAnalitFilter(TJournalRowSelection& selection, int analyticsAccount);
     void AppendFilterCaption(int kind, int level);
     void ReleaseLent();

@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,7 +50,7 @@ qint64 Cents(const cds::Value& v)
 }
 
 // One posting of hledger's register: date, account, correspondent, counterparty (a1), kopecks.
-struct TPosting
+struct TOrderPosting
 {
     QDate Date;
     QString Account, Corr;
@@ -57,20 +58,20 @@ struct TPosting
     qint64 Cents = 0;
 };
 
-std::vector<TPosting> Register(const QString& file, const QString& accounts, QString* error)
+std::vector<TOrderPosting> OrderRegister(const QString& file, const QString& accounts, QString* error)
 {
     const QByteArray output = tJournalBalances::Output(
         QStringLiteral("hledger"),
         {QStringLiteral("-f"), file, QStringLiteral("register"), accounts, QStringLiteral("cur:^RUB$"), QStringLiteral("-O"), QStringLiteral("json")},
         error);
-    std::vector<TPosting> postings;
+    std::vector<TOrderPosting> postings;
     QDate date;
     for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
         const QJsonArray row = value.toArray();
         if (!row.at(0).isNull())
             date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
         const QJsonObject posting = row.at(3).toObject();
-        TPosting p;
+        TOrderPosting p;
         p.Date = date;
         p.Account = posting.value(QStringLiteral("paccount")).toString();
         for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray()) {
@@ -265,12 +266,12 @@ TYPED_TEST(R2011RepForm, ByDateEachDayEqualsHledgersRegisterAndRunningBalance)
     EXPECT_EQ(this->Key, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДАТЕ"));
 
     QString error;
-    const std::vector<TPosting> postings = Register(file, QStringLiteral("^51$"), &error);
+    const std::vector<TOrderPosting> postings = OrderRegister(file, QStringLiteral("^51$"), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     std::map<QString, qint64> expected, shown;
     std::map<QString, qint64> closing;   // "dd.MM" -> the balance at the day's end
     qint64 balance = 0;
-    for (const TPosting& p : postings) {
+    for (const TOrderPosting& p : postings) {
         balance += p.Cents;
         if (p.Date < kOrderBegin || p.Date > kOrderEnd)
             continue;
@@ -292,7 +293,7 @@ TYPED_TEST(R2011RepForm, ByDateEachDayEqualsHledgersRegisterAndRunningBalance)
     EXPECT_EQ(balances, closing);
     // The first row opens with hledger's balance before the period.
     qint64 opening = 0;
-    for (const TPosting& p : postings)
+    for (const TOrderPosting& p : postings)
         if (p.Date < kOrderBegin)
             opening += p.Cents;
     ASSERT_FALSE(this->Rows.empty());
@@ -315,10 +316,10 @@ TYPED_TEST(R2011RepForm, ByAccountWithSubAccountsEqualsHledgerByCorrespondent)
     const QString file = this->File;
 
     QString error;
-    const std::vector<TPosting> postings = Register(file, QStringLiteral("^60"), &error);
+    const std::vector<TOrderPosting> postings = OrderRegister(file, QStringLiteral("^60"), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     std::map<QString, qint64> expected;
-    for (const TPosting& p : postings) {
+    for (const TOrderPosting& p : postings) {
         for (const QString& account : {p.Account, QStringLiteral("60")}) {
             const QString kind = p.Date < kOrderBegin ? QStringLiteral("open") : p.Date > kOrderEnd ? QString() : p.Cents > 0 ? QStringLiteral("D") : QStringLiteral("C");
             if (kind.isEmpty())
@@ -370,11 +371,11 @@ TYPED_TEST(R2011RepForm, ByAnalyticsTheTreeWithGroupsEqualsHledgerByCounterparty
     const int k1 = this->K[0], k2 = this->K[1], k3 = this->K[2];
 
     QString error;
-    const std::vector<TPosting> postings = Register(file, QStringLiteral("^60\\.01$"), &error);
+    const std::vector<TOrderPosting> postings = OrderRegister(file, QStringLiteral("^60\\.01$"), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const std::map<int, QString> nodes = {{k1, QStringLiteral("100\\001")}, {k2, QStringLiteral("100\\002")}, {k3, QStringLiteral("003")}};
     std::map<QString, qint64> expected;
-    for (const TPosting& p : postings) {
+    for (const TOrderPosting& p : postings) {
         if (p.Date > kOrderEnd)
             continue;
         QStringList keys = {QStringLiteral("Итого")};
