@@ -272,3 +272,21 @@ TYPED_TEST(R2011BudgetJournals, OtherOperationsFoldADocumentsEntriesBetweenTheSa
     ExpectXlsReadBack(*form->Report, this->Forms.path(), 10);
     CloseReportWindows();
 }
+
+// The journals book's report command: the form opens with the journal chosen, its panel disabled.
+TYPED_TEST(R2011BudgetJournals, TheJournalsBookOpensTheFormWithItsJournalChosen)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->PostBudgetYear();
+    ASSERT_TRUE(RunReportForObject(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ"), QStringLiteral("Журнал операций"), this->Journal));
+    auto* form = qobject_cast<TR2011RepForm*>(OpenReportForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->JournalId, this->Journal);
+    EXPECT_EQ(form->ctRefChoiceFrameJe->FieldValue(), this->Journal);
+    EXPECT_FALSE(form->ctRefChoiceFrameJe->isEnabled());
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_IDJE_")).toInt(), this->Journal);
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_DETAIL_")).toString().trimmed(), QStringLiteral("Журнал (ф. 0511802)"));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->cmdGetReport->isEnabled());
+    CloseReportWindows();
+}
