@@ -630,7 +630,7 @@ JOURNAL_ORDERS = [
 journal_orders, journal_of_account = [], {}
 for number, name, priority, tops in JOURNAL_ORDERS:
     journal_orders.append({'ID_': len(journal_orders) + 1, 'CODE_': number, 'DESCR_': name, 'PRIORITET_': str(priority),
-                           'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'ISBUDJET_': '0', 'TOPS': tops.split()})
+                           'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'TOPS': tops.split()})
     for top in tops.split():
         if journal_of_account.setdefault(top, journal_orders[-1]['ID_']) != journal_orders[-1]['ID_']:
             sys.exit('journal-orders: %s in two journals' % top)

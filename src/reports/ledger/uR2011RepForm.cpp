@@ -174,6 +174,8 @@ void TR2011RepForm::FormCreate()
         ctAnalitFrame->SetDataSource(ParamRecord, QStringLiteral("IDACCSH_"),
                                      {QStringLiteral("IDANL1_"), QStringLiteral("IDANL2_"), QStringLiteral("IDANL3_"),
                                       QStringLiteral("IDANL4_"), QStringLiteral("IDANL5_")});
+    // The account of the analytics is a column of no book of its own: the chart is named here.
+    ctAnalitFrame->ctAccountFrame->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
     ctAnalitFrame->Init();
     ctAnalitFrame->SetAllowGroups(true);
     ctAnalitFrame->BindAccount(Account);
@@ -709,6 +711,7 @@ void TR2011RepForm::SwitchParameterRecord()
     ctRefChoiceFrameCur->SyncToID(RefIdOf(record->GetFieldValue(QStringLiteral("_IDCUR_"))));
     Account->SetAccountId(analyticsAccount);
     ctAnalitFrame->ctAccountFrame->SyncToID(analyticsAccount);
+    ctAnalitFrame->ctAccountFrame->FieldGetText();
     ctAnalitFrame->RefreshAnalitTexts();
 }
 

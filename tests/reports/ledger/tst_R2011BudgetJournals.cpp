@@ -21,9 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -186,11 +183,7 @@ TYPED_TEST(R2011BudgetJournals, Form0511802OfAGeneratedYearEqualsHledger)
     // hledger's postings of the journal's accounts: an entry counted once, by its credit side when
     // both sides are the journal's; the balances by account and КБК before and after the period.
     QString error;
-    const QByteArray output = tJournalBalances::Output(
-        QStringLiteral("hledger"),
-        {QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("^(201\\.11|205\\.21)$"), QStringLiteral("cur:^RUB$"),
-         QStringLiteral("-e"), kJournalEnd.addDays(1).toString(Qt::ISODate), QStringLiteral("-O"), QStringLiteral("json")},
-        &error);
+    const auto postings = tJournalBalances::RegisterPostings(file, QStringLiteral("^(201\\.11|205\\.21)$"), kJournalEnd, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     // The accounts as the journal numbers them.
     auto number = [](const QString& code) {
@@ -201,25 +194,17 @@ TYPED_TEST(R2011BudgetJournals, Form0511802OfAGeneratedYearEqualsHledger)
     };
     std::map<QString, qint64> expected;
     int entries = 0;
-    QDate date;
-    for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
-        const QJsonArray row = value.toArray();
-        if (!row.at(0).isNull())
-            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
-        const QJsonObject posting = row.at(3).toObject();
-        std::map<QString, QString> tags;
-        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
-            tags[tag.toArray().at(0).toString()] = tag.toArray().at(1).toString();
-        const QString account = posting.value(QStringLiteral("paccount")).toString();
-        const qint64 cents = tJournalBalances::PostingCents(posting);
-        const QString own = QStringLiteral("%1|%2|%3").arg(number(account), this->Kbk[tags["a1"].toInt()], this->Kosgu[tags["a2"].toInt()]);
+    for (const tJournalBalances::TRegisterPosting& p : postings) {
+        std::map<QString, QString> tags = p.Tags;
+        const QString own = QStringLiteral("%1|%2|%3").arg(number(p.Account), this->Kbk[tags["a1"].toInt()], this->Kosgu[tags["a2"].toInt()]);
         const QString other =
             QStringLiteral("%1|%2|%3").arg(number(tags["corr"]), this->Kbk[tags["other1"].toInt()], this->Kosgu[tags["other2"].toInt()]);
-        const QString balance = QStringLiteral("|%1|%2|000|||").arg(number(account), this->Kbk[tags["a1"].toInt()]);
-        if (date < kJournalBegin)
+        const QString balance = QStringLiteral("|%1|%2|000|||").arg(number(p.Account), this->Kbk[tags["a1"].toInt()]);
+        const qint64 cents = p.Cents;
+        if (p.Date < kJournalBegin)
             expected[QStringLiteral("0") + balance] += cents;
         expected[QStringLiteral("2") + balance] += cents;
-        if (date < kJournalBegin)
+        if (p.Date < kJournalBegin)
             continue;
         const bool otherInJournal = tags["corr"] == QLatin1String("201.11") || tags["corr"] == QLatin1String("205.21");
         if (cents > 0 && otherInJournal)

@@ -14,6 +14,8 @@
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uJournalOrders.h"
 #include "reports/ledger/uR2011RepForm.h"
+#include "core/references/uReference.h"
+#include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QAbstractButton>
@@ -60,29 +62,10 @@ struct TOrderPosting
 
 std::vector<TOrderPosting> OrderRegister(const QString& file, const QString& accounts, QString* error)
 {
-    const QByteArray output = tJournalBalances::Output(
-        QStringLiteral("hledger"),
-        {QStringLiteral("-f"), file, QStringLiteral("register"), accounts, QStringLiteral("cur:^RUB$"), QStringLiteral("-O"), QStringLiteral("json")},
-        error);
     std::vector<TOrderPosting> postings;
-    QDate date;
-    for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
-        const QJsonArray row = value.toArray();
-        if (!row.at(0).isNull())
-            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
-        const QJsonObject posting = row.at(3).toObject();
-        TOrderPosting p;
-        p.Date = date;
-        p.Account = posting.value(QStringLiteral("paccount")).toString();
-        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray()) {
-            const QString name = tag.toArray().at(0).toString();
-            if (name == QLatin1String("corr"))
-                p.Corr = tag.toArray().at(1).toString();
-            else if (name == QLatin1String("a1"))
-                p.A1 = tag.toArray().at(1).toString().toInt();
-        }
-        p.Cents = tJournalBalances::PostingCents(posting);
-        postings.push_back(p);
+    for (const tJournalBalances::TRegisterPosting& p : tJournalBalances::RegisterPostings(file, accounts, QDate(), error)) {
+        const auto tag = [&p](const char* name) { return p.Tags.count(QString::fromLatin1(name)) ? p.Tags.at(QString::fromLatin1(name)) : QString(); };
+        postings.push_back({p.Date, p.Account, tag("corr"), tag("a1").toInt(), p.Cents});
     }
     return postings;
 }
@@ -501,6 +484,12 @@ TYPED_TEST(R2011RepForm, RefusalsAndARecordPerAccountAndDetail)
     form->ApplicationEvents1Idle();
     EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_IDACC_")).toInt(), AccountIdByCode(QStringLiteral("60.01")));
     EXPECT_TRUE(form->ctCheckBoxColumn[3]->isChecked());
+    // The analytics follow the account: its level of counterparties enabled, the others not.
+    EXPECT_EQ(form->ctAnalitFrame->ctAccountFrame->FieldValue(), AccountIdByCode(QStringLiteral("60.01")));
+    EXPECT_TRUE(form->ctAnalitFrame->ctAccountFrame->ctDBEdit->text().contains(QStringLiteral("60.01")))
+        << form->ctAnalitFrame->ctAccountFrame->ctDBEdit->text().toStdString();
+    EXPECT_TRUE(form->ctPanelAnl[0]->isEnabled());
+    EXPECT_FALSE(form->ctPanelAnl[1]->isEnabled());
     form->ctRefChoiceFrameAcc->TakeFoundElement(acc51);
     form->ApplicationEvents1Idle();
     EXPECT_TRUE(form->ctCheckBoxColumn[0]->isChecked());
