@@ -504,7 +504,111 @@ TYPED_TEST(R2011RepForm, RefusalsAndARecordPerAccountAndDetail)
     form->ctDBComboBoxDetail->setCurrentText(QStringLiteral("Дата"));
     form->ApplicationEvents1Idle();
     EXPECT_FALSE(form->ctCheckBoxColumn[3]->isChecked());
+    // "По группе" of the correspondent sub-accounts is kept by the record as "2".
+    form->DetailOnKSsButtons->button(2)->click();
+    form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QStringLiteral("60.01")));
+    form->ApplicationEvents1Idle();
+    form->ctRefChoiceFrameAcc->TakeFoundElement(acc51);
+    form->ApplicationEvents1Idle();
+    EXPECT_EQ(form->DetailOnKSsButtons->checkedId(), 2);
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_ISONKSS_")).toString().trimmed(), QStringLiteral("2"));
     // A wrong period and a break: a message each and no book; the period kept for the next opening.
     form = this->ExpectNoBookForAWrongPeriodOrABreakAndThePeriodKept(form, [this] { return this->Open(); });
+    CloseReportWindows();
+}
+
+// The other details over the seeded year, each against hledger: the rows of each detail summed by
+// correspondent give hledger's turnovers of the period by correspondent, and "Месяц" splits them by
+// month as hledger does.
+TYPED_TEST(R2011RepForm, EveryOtherDetailSumsToHledgersTurnoversByCorrespondent)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    auto* form = this->RunOnSeededYear(QStringLiteral("51"), QStringLiteral("Месяц"), false);
+    ASSERT_NE(form, nullptr);
+    QString error;
+    std::map<QString, qint64> byMonth, byCorr;
+    for (const TOrderPosting& p : OrderRegister(this->File, QStringLiteral("^51$"), &error)) {
+        if (p.Date < kOrderBegin || p.Date > kOrderEnd)
+            continue;
+        const QString side = p.Cents > 0 ? QStringLiteral("D") : QStringLiteral("C");
+        byMonth[p.Date.toString(QStringLiteral("MM")) + QLatin1Char('|') + side + p.Corr] += std::abs(p.Cents);
+        byCorr[side + p.Corr] += std::abs(p.Cents);
+    }
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const struct
+    {
+        const char* Detail;
+        const char* Key;
+    } cases[] = {{"Месяц", "ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДАТЕ"},
+                 {"Документ", "ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДОКУМЕНТУ"},
+                 {"Проводка", "ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДОКУМЕНТУ"},
+                 {"Юр. лицо", "ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_СЧЕТУ"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Detail);
+        if (QString::fromUtf8(c.Detail) != QLatin1String("Месяц")) {
+            this->Runs = 0;
+            form->ctDBComboBoxDetail->setCurrentText(QString::fromUtf8(c.Detail));
+            form->ApplicationEvents1Idle();
+            for (QCheckBox* box : form->ctCheckBoxColumn)
+                box->setChecked(true);
+            form->cmdGetReport->trigger();
+            EXPECT_EQ(this->TakeMessages(), QStringList());
+            ASSERT_EQ(this->Runs, 1);
+        }
+        EXPECT_EQ(this->Key, QString::fromUtf8(c.Key));
+        std::map<QString, qint64> months, corr;
+        for (const TGroupRow& row : this->Rows)
+            for (const auto& [name, cents] : row.Amounts) {
+                if (cents == 0 || name.endsWith(QStringLiteral("ITOG")) || name.contains(QStringLiteral("SALDO")))
+                    continue;
+                corr[name] += cents;
+                months[row.Key.section(QLatin1Char('|'), -2, -2).section(QLatin1Char('.'), 1, 1) + QLatin1Char('|') + name] += cents;
+            }
+        EXPECT_EQ(corr, byCorr);
+        if (QString::fromUtf8(c.Detail) == QLatin1String("Месяц"))
+            EXPECT_EQ(months, byMonth);
+    }
+    CloseReportWindows();
+}
+
+// A currency run of 52 over February: the operations in dollars, beside each rouble row a currency
+// row with the dollar amounts, each with its own running balance from its own opening balance
+// (worked out by hand from the dollar book: $50 and 4400 roubles at the start); the 500 roubles
+// taken from 76 without a currency amount are not an operation of the dollar.
+TYPED_TEST(R2011RepForm, ACurrencyRunChainsTheRoubleAndTheDollarRowsApart)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int dollar = this->RoubleAndDollar();
+    TTotalsBook book;
+    book.Entries = DollarEntries(dollar);
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    auto* form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, AccountIdByCode(QStringLiteral("52")), QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("Дата"));
+    form->ctDBCheckBoxInCur->setChecked(true);
+    form->ctRefChoiceFrameCur->TakeFoundElement(dollar);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_EQ(this->Runs, 1);
+    QStringList rows;
+    for (const TGroupRow& row : this->Rows) {
+        QStringList cells = {row.IsCur, row.Key.section(QLatin1Char('|'), -2, -2)};
+        for (const auto& [name, cents] : row.Amounts)
+            if (cents != 0)
+                cells << name + QLatin1Char('=') + QString::number(cents / 100.0, 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{
+                        "0|10.02|BSALDOD=4400.00|D51=9000.00|DITOG=9000.00|ESALDOD=13400.00",
+                        "0|20.02|BSALDOD=13400.00|C51=4500.00|CITOG=4500.00|ESALDOD=8900.00",
+                        "1|10.02|BSALDOD=50.00|D51=100.00|DITOG=100.00|ESALDOD=150.00",
+                        "1|20.02|BSALDOD=150.00|C51=50.00|CITOG=50.00|ESALDOD=100.00",
+                    }));
+    EXPECT_EQ(this->Filter, QStringLiteral("Валюта: ") + form->ctRefChoiceFrameCur->ctDBEdit->text().trimmed());
     CloseReportWindows();
 }
