@@ -282,6 +282,10 @@ TYPED_TEST(R2011RepForm, ByDateEachDayEqualsHledgersRegisterAndRunningBalance)
     ASSERT_FALSE(this->Rows.empty());
     EXPECT_EQ(this->Rows.front().Amounts.at(QStringLiteral("BSALDOD")) - this->Rows.front().Amounts.at(QStringLiteral("BSALDOC")), opening);
     ExpectXlsReadBack(*form->Report, this->Forms.path(), 12);
+    // The lists and the table lent to the report are taken back when the run ends.
+    EXPECT_EQ(form->Report->ReportList1, nullptr);
+    EXPECT_EQ(form->Report->ReportList2, nullptr);
+    EXPECT_EQ(form->Report->DataSet3, nullptr);
     CloseReportWindows();
 }
 
@@ -610,5 +614,64 @@ TYPED_TEST(R2011RepForm, ACurrencyRunChainsTheRoubleAndTheDollarRowsApart)
                         "1|20.02|BSALDOD=150.00|C51=50.00|CITOG=50.00|ESALDOD=100.00",
                     }));
     EXPECT_EQ(this->Filter, QStringLiteral("Валюта: ") + form->ctRefChoiceFrameCur->ctDBEdit->text().trimmed());
+    CloseReportWindows();
+}
+
+// Bad input gives no rows, no message and no exception, and the records stay: a journal without
+// accounts, a filter value deleted from its book (nothing passes it), a detail level the account has
+// no analytic for (its rows under "НЕ ОПРЕДЕЛЕНО").
+TYPED_TEST(R2011RepForm, BadInputGivesNoRowsAndKeepsTheRecords)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("Бумага"));
+    const int empty = this->AddElement(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), QStringLiteral("9"), QStringLiteral("Без счетов"));
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 4, 2), QStringLiteral("41"), QStringLiteral("60.01"), 250, 0, k1),
+                    Entry(QDate(2024, 4, 3), QStringLiteral("60.01"), QStringLiteral("51"), 100, k1, 0)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    auto* form = this->Open();
+    ASSERT_NE(form, nullptr);
+    // A journal without accounts.
+    this->Choose(form, 0, kOrderBegin, kOrderEnd, QStringLiteral("Счет"), empty);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_EQ(this->Runs, 1);
+    EXPECT_TRUE(this->Rows.empty());
+    // 60.01 filtered by a counterparty that is then deleted from its book.
+    this->Runs = 0;
+    this->Choose(form, AccountIdByCode(QStringLiteral("60.01")), kOrderBegin, kOrderEnd, QStringLiteral("Дата"));
+    const int gone = this->Counterparty(QStringLiteral("002"), QStringLiteral("Удален"));
+    form->ctAnalitFrame->SetAnalitValue(1, gone);
+    form->ctCheckBoxFilter[0]->setChecked(true);
+    this->DeleteById(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), gone);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_EQ(this->Runs, 1);
+    EXPECT_TRUE(this->Rows.empty());
+    // A journal of 51 and 60.01 whose own account is 60.01, detailed by counterparty: 51 keeps none,
+    // its rows gather under "НЕ ОПРЕДЕЛЕНО".
+    this->Runs = 0;
+    const int both = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"),
+                                      {{QStringLiteral("_CODE_"), cds::Value(QStringLiteral("8"))},
+                                       {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Банк и поставщики"))},
+                                       {QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60.01")))},
+                                       {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    for (const char* code : {"51", "60.01"})
+        this->SetAccountField(QString::fromLatin1(code), QStringLiteral("IDJE_"), QString::number(both));
+    this->Choose(form, 0, kOrderBegin, kOrderEnd, QStringLiteral("Счет"), both);
+    form->ctCheckBoxFilter[0]->setChecked(false);
+    form->ctCheckBoxOnAnl[0]->setChecked(true);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_EQ(this->Runs, 1);
+    QStringList rows;
+    for (const TGroupRow& row : this->Rows)
+        rows << row.Key.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + row.Key.section(QLatin1Char('|'), 2, 2) + QLatin1Char('|')
+                    + QString::number(row.Amounts.at(QStringLiteral("DITOG")) / 100.0, 'f', 2) + QLatin1Char('|')
+                    + QString::number(row.Amounts.at(QStringLiteral("CITOG")) / 100.0, 'f', 2);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"51|НЕ ОПРЕДЕЛЕНО|0.00|100.00", "60.01|001 Бумага|100.00|250.00"}));
     CloseReportWindows();
 }
