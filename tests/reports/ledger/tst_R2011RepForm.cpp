@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -337,6 +338,24 @@ TYPED_TEST(R2011RepForm, ByAccountWithSubAccountsEqualsHledgerByCorrespondent)
     // sum of the sub-accounts' netted balances; the sub-accounts here never change sides.
     EXPECT_EQ(shown, expected);
     ExpectXlsReadBack(*form->Report, this->Forms.path(), 10);
+    // "По группе": the top-level account's row alone, summed, with the same amounts as 60's row above.
+    form->DetailOnSsButtons->button(2)->click();
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    ASSERT_EQ(this->Runs, 2);
+    std::map<QString, qint64> top;
+    for (const TGroupRow& row : this->Rows) {
+        EXPECT_EQ(row.Key.section(QLatin1Char('|'), 0, 0), QStringLiteral("60"));
+        EXPECT_EQ(row.NoSum, QStringLiteral("0"));
+        for (const auto& [name, cents] : row.Amounts)
+            if (cents != 0 && !name.startsWith(QStringLiteral("BSALDO")) && !name.startsWith(QStringLiteral("ESALDO")))
+                top[QStringLiteral("60|") + name] += cents;
+    }
+    std::map<QString, qint64> parent;
+    for (const auto& [key, cents] : expected)
+        if (key.startsWith(QStringLiteral("60|")) && key != QLatin1String("60|open"))
+            parent[key] = cents;
+    EXPECT_EQ(top, parent);
     CloseReportWindows();
 }
 
@@ -465,6 +484,17 @@ TYPED_TEST(R2011RepForm, RefusalsAndARecordPerAccountAndDetail)
     ASSERT_NE(form, nullptr);
     // The journal-order never lists the budget journals.
     EXPECT_EQ(form->ctDBComboBoxDetail->count(), 7);
+    // The controls each detail enables: sub-accounts for "Счет" only, the correspondent sub-accounts
+    // and the columns for every journal-order, the folding by document for none of them.
+    for (const char* detail : {"Счет", "Дата", "Аналитика"}) {
+        SCOPED_TRACE(detail);
+        this->Choose(form, AccountIdByCode(QStringLiteral("60.01")), kOrderBegin, kOrderEnd, QString::fromUtf8(detail));
+        EXPECT_EQ(form->ctDBRadioGroupDetailOnSs->isEnabled(), QString::fromUtf8(detail) == QStringLiteral("Счет"));
+        EXPECT_TRUE(form->ctDBRadioGroupDetailOnKSs->isEnabled());
+        EXPECT_FALSE(form->ctDBCheckBoxTurnOffOnAccount->isEnabled());
+        EXPECT_FALSE(form->ctPanelColumnVisible->isHidden());
+        EXPECT_EQ(form->ctCheckBoxWithGr[0]->isEnabled(), QString::fromUtf8(detail) == QStringLiteral("Аналитика"));
+    }
     const int acc51 = AccountIdByCode(QStringLiteral("51"));
     this->Choose(form, acc51, kOrderBegin, kOrderEnd, QStringLiteral("Аналитика"));
     form->cmdGetReport->trigger();
@@ -552,7 +582,7 @@ TYPED_TEST(R2011RepForm, EveryOtherDetailSumsToHledgersTurnoversByCorrespondent)
                  {"Юр. лицо", "ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_СЧЕТУ"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Detail);
-        if (QString::fromUtf8(c.Detail) != QLatin1String("Месяц")) {
+        if (QString::fromUtf8(c.Detail) != QStringLiteral("Месяц")) {
             this->Runs = 0;
             form->ctDBComboBoxDetail->setCurrentText(QString::fromUtf8(c.Detail));
             form->ApplicationEvents1Idle();
@@ -572,7 +602,7 @@ TYPED_TEST(R2011RepForm, EveryOtherDetailSumsToHledgersTurnoversByCorrespondent)
                 months[row.Key.section(QLatin1Char('|'), -2, -2).section(QLatin1Char('.'), 1, 1) + QLatin1Char('|') + name] += cents;
             }
         EXPECT_EQ(corr, byCorr);
-        if (QString::fromUtf8(c.Detail) == QLatin1String("Месяц"))
+        if (QString::fromUtf8(c.Detail) == QStringLiteral("Месяц"))
             EXPECT_EQ(months, byMonth);
     }
     CloseReportWindows();
