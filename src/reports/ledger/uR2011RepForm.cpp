@@ -600,20 +600,25 @@ void TR2011RepForm::SyncSelection()
     ctPanelCur->setEnabled(ctDBCheckBoxInCur->isChecked());
     if (ctPanelWorking->isVisible() != ctCheckBoxOptions->isChecked())
         ctPanelWorking->setVisible(ctCheckBoxOptions->isChecked());
+    // A journal chosen drops the account, an account the journal; a choice cleared is only noted.
     const int journal = ctRefChoiceFrameJe->FieldValue();
-    if (journal != JournalId && journal != 0) {
+    if (journal != JournalId) {
         JournalId = journal;
-        AccountId = 0;
-        SyncFrames();
-        UpdateControls();
-        return;
+        if (journal != 0) {
+            AccountId = 0;
+            SyncFrames();
+            UpdateControls();
+            return;
+        }
     }
     const int account = ctRefChoiceFrameAcc->FieldValue();
-    if (account != AccountId && account != 0) {
+    if (account != AccountId) {
         AccountId = account;
-        JournalId = 0;
-        SyncFrames();
-        UpdateControls();
+        if (account != 0) {
+            JournalId = 0;
+            SyncFrames();
+            UpdateControls();
+        }
     }
 }
 
@@ -740,8 +745,7 @@ void TR2011RepForm::cmdGetReportClick()
 
 void TR2011RepForm::RefuseRun(const QString& text)
 {
-    if (!InBatch())
-        ShowMessageBoxStr(text, kRefused, MB_ICONERROR);
+    ShowMessageBoxStr(text, kRefused, MB_ICONERROR);
 }
 
 std::vector<TAnalitDetailLine> TR2011RepForm::BuildAnalitDetail(int analyticsAccount, bool budgetKind)
