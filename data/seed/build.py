@@ -608,6 +608,33 @@ CHART += [
 ]
 STILL_POSTED |= {'45'}
 
+# The journal-orders of a commercial organisation: number, name, priority (an entry between the
+# accounts of two journals belongs to the one of higher priority: money first, then settlements,
+# then the rest) and the top-level accounts whose sub-accounts they keep.
+JOURNAL_ORDERS = [
+    ('1', 'Журнал-ордер № 1 (касса)', 90, '50'),
+    ('2', 'Журнал-ордер № 2 (расчетные счета)', 89, '51'),
+    ('3', 'Журнал-ордер № 3 (валютные и специальные счета)', 88, '52 55 57'),
+    ('4', 'Журнал-ордер № 4 (кредиты и займы)', 70, '66 67'),
+    ('5', 'Журнал-ордер № 5 (финансовые вложения)', 60, '58 59'),
+    ('6', 'Журнал-ордер № 6 (расчеты с поставщиками)', 80, '60'),
+    ('7', 'Журнал-ордер № 7 (расчеты с подотчетными лицами)', 79, '71'),
+    ('8', 'Журнал-ордер № 8 (расчеты с покупателями и прочие расчеты)', 78, '62 63 73 75 76 77 79 94 96 97 98'),
+    ('10', 'Журнал-ордер № 10 (затраты на производство)', 40, '10 11 14 15 16 19 20 21 23 25 26 28 29 40 41 42 44'),
+    ('10/1', 'Журнал-ордер № 10/1 (налоги, сборы и оплата труда)', 75, '68 69 70'),
+    ('11', 'Журнал-ордер № 11 (продукция и продажи)', 50, '43 45 46 90'),
+    ('12', 'Журнал-ордер № 12 (капитал и резервы)', 30, '80 81 82 83 84 86'),
+    ('13', 'Журнал-ордер № 13 (внеоборотные активы)', 20, '01 02 03 04 05 06 07 08 09'),
+    ('15', 'Журнал-ордер № 15 (прочие доходы и расходы, прибыли и убытки)', 45, '91 99'),
+]
+journal_orders, journal_of_account = [], {}
+for number, name, priority, tops in JOURNAL_ORDERS:
+    journal_orders.append({'ID_': len(journal_orders) + 1, 'CODE_': number, 'DESCR_': name, 'PRIORITET_': str(priority),
+                           'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'TOPS': tops.split()})
+    for top in tops.split():
+        if journal_of_account.setdefault(top, journal_orders[-1]['ID_']) != journal_orders[-1]['ID_']:
+            sys.exit('journal-orders: %s in two journals' % top)
+
 chart = []
 id_of = {}
 codes = [c[0] for c in CHART]
@@ -620,7 +647,8 @@ for code, name, activity, analytics, flags in CHART:
            'DESCR_': name, 'ELEMENT_': '0' if has_children else '1', 'LVL_': code.count('.') + 1,
            'ACTIVITY_': str(activity), 'QUANTITY_': '1' if 'Q' in flags else '0',
            'VALUTA_': '1' if 'V' in flags else '0', 'NOBALANCE_': '1' if 'O' in flags else '0',
-           'NBNU_': '1' if tax or 'K' in flags else '0'}
+           'NBNU_': '1' if tax or 'K' in flags else '0',
+           'IDJE_': 0 if tax else journal_of_account.get(code.split('.')[0], 0)}
     kinds = analytics.split()
     if len(kinds) > 5:
         sys.exit('%s: more than five analytics' % code)
@@ -629,6 +657,11 @@ for code, name, activity, analytics, flags in CHART:
     id_of[code] = row['ID_']
     chart.append(row)
 write_table('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', chart)
+# A journal of one account names it as its own (the account whose analytics its journal-order shows).
+for j in journal_orders:
+    tops = j.pop('TOPS')
+    j['IDACC_'] = id_of[tops[0]] if len(tops) == 1 else 0
+write_table('СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ', journal_orders)
 
 # ---- what a month close looks up: the profit and loss items of the kinds its steps ask for, and
 # a business operation of each month-close kind whose one entry template makes an entry of each

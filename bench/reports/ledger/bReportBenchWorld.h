@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QTextStream>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -80,6 +82,48 @@ struct TReportBenchWorld
             Failure = book.Error;
         RegisterReports();
         RegisterLedgerReports();
+    }
+
+    // `count` active-passive accounts without analytics appended to the chart's lines, their codes
+    // made of `prefix`, the number in two digits and `suffix`; their codes.
+    static QStringList AddCorrespondents(QString& chart, const QString& prefix, const QString& suffix, int count)
+    {
+        QStringList codes;
+        for (int a = 0; a < count; ++a) {
+            codes << prefix + QStringLiteral("%1").arg(a, 2, 10, QLatin1Char('0')) + suffix;
+            chart += QStringLiteral("%1,Счет %1,,0,3,0,0,0,0,0,0,0,0,\n").arg(codes.last());
+        }
+        return codes;
+    }
+
+    // A year of `count` entries of `account` with the accounts `others` on either side at random
+    // (amounts of 1 kopeck up to `maxCents`), the chart given as the chart file's lines; the journal
+    // tags the account's postings alone with their correspondent ("corr"). Posted as WriteJournalAndPost.
+    void PostAccountYear(const QString& chart, const QString& account, const QStringList& others, int count, quint32 seed,
+                         qint64 maxCents)
+    {
+        TTotalsBook book;
+        if (!UseChart(chart, book))
+            return;
+        QString journal;
+        QTextStream out(&journal);
+        QRandomGenerator random(seed);
+        for (int i = 0; i < count; ++i) {
+            TBookEntry e;
+            e.Date = QDate(2024, 1, 1).addDays(random.bounded(366));
+            const QString other = others[random.bounded(others.size())];
+            const bool in = random.bounded(2) == 0;
+            e.Debit = in ? account : other;
+            e.Credit = in ? other : account;
+            const qint64 cents = 1 + random.bounded(maxCents);
+            e.Amount = MoneyOf(double(cents) / 100);
+            const QString money = QString::number(double(cents) / 100, 'f', 2);
+            out << e.Date.toString(Qt::ISODate) << " d" << i << "\n    " << account << "  " << (in ? "" : "-") << money
+                << " RUB\n        ; corr: " << other << "\n    " << other << "  " << (in ? "-" : "") << money << " RUB\n\n";
+            book.Entries.push_back(e);
+        }
+        out.flush();
+        WriteJournalAndPost(journal, book);
     }
 
     // The chart given as the chart file's lines replaces the database's and is read into book; false

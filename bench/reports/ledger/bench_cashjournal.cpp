@@ -14,8 +14,6 @@
 #include "reports/fill/uReportsRegistration.h"
 #include "windows/references/uRefChoiceFrame.h"
 
-#include <QRandomGenerator>
-#include <QTextStream>
 
 namespace {
 
@@ -33,34 +31,8 @@ struct TCashWorld : TReportBenchWorld
         AddTemplate(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("ЖУРНАЛ_КАССА"), QStringLiteral("Журнал"));
         QString chart = QStringLiteral("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
                                        "201.34,Касса,,0,1,0,0,0,0,0,0,0,0,\n");
-        QStringList others;
-        for (int a = 0; a < kCorrespondents; ++a) {
-            others << QStringLiteral("3%1.01").arg(a, 2, 10, QLatin1Char('0'));
-            chart += QStringLiteral("%1,Счет %1,,0,3,0,0,0,0,0,0,0,0,\n").arg(others.last());
-        }
-        TTotalsBook book;
-        if (!UseChart(chart, book))
-            return;
-        // The journal tags the cash account's postings alone with their correspondent.
-        QString journal;
-        QTextStream out(&journal);
-        QRandomGenerator random(20240105);
-        for (int i = 0; i < kDocuments; ++i) {
-            TBookEntry e;
-            e.Date = QDate(2024, 1, 1).addDays(random.bounded(366));
-            const QString other = others[random.bounded(others.size())];
-            const bool in = random.bounded(2) == 0;
-            e.Debit = in ? QStringLiteral("201.34") : other;
-            e.Credit = in ? other : QStringLiteral("201.34");
-            const qint64 cents = 1 + random.bounded(5000000);
-            e.Amount = MoneyOf(double(cents) / 100);
-            const QString money = QString::number(double(cents) / 100, 'f', 2);
-            out << e.Date.toString(Qt::ISODate) << " d" << i << "\n    201.34  " << (in ? "" : "-") << money << " RUB\n        ; corr: "
-                << other << "\n    " << other << "  " << (in ? "-" : "") << money << " RUB\n\n";
-            book.Entries.push_back(e);
-        }
-        out.flush();
-        WriteJournalAndPost(journal, book);
+        const QStringList others = AddCorrespondents(chart, QStringLiteral("3"), QStringLiteral(".01"), kCorrespondents);
+        PostAccountYear(chart, QStringLiteral("201.34"), others, kDocuments, 20240105, 5000000);
     }
 };
 

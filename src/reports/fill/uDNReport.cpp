@@ -248,7 +248,8 @@ QString TDNReport::RecordCondition(const QString& reportKey, const QString& para
     if (reportKey == QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ")
         || reportKey == QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА") || reportKey == QStringLiteral("ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ"))
         return QStringLiteral("IDACC_ = 0");
-    if (reportKey == QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"))
+    // Every key of the journal-order family opens the record of no journal and no account first.
+    if (paramSetKey == QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"))
         return QStringLiteral("(IDJE_ = 0) and (IDACC_ = 0)");
     if (SelectedByConnect(paramSetKey))
         return QStringLiteral("CONNECT_ = ") + QString::number(connectId);

@@ -73,6 +73,12 @@ bool WalkKeptEntries(TCustomReportForm& form, TBookkeepingTotals& totals, const 
     return true;
 }
 
+bool FoldedRowIsEmpty(const TRegisterFields& f)
+{
+    return Money(f.RSaldoBDt) == 0 && Money(f.RSaldoBCt) == 0 && Money(f.ROborotDt) == 0 && Money(f.ROborotCt) == 0
+           && Money(f.RSaldoEDt) == 0 && Money(f.RSaldoECt) == 0;
+}
+
 bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,
                     const std::function<void(const TRegisterFields&)>& place)
 {
@@ -87,8 +93,7 @@ bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& 
     for (rows->First(); !rows->Eof(); rows->Next()) {
         if (!ShowWalkProgress(form, prefix, ++number, count))
             return false;
-        if (Money(f.RSaldoBDt) == 0 && Money(f.RSaldoBCt) == 0 && Money(f.ROborotDt) == 0 && Money(f.ROborotCt) == 0
-            && Money(f.RSaldoEDt) == 0 && Money(f.RSaldoECt) == 0)
+        if (FoldedRowIsEmpty(f))
             continue;
         place(f);
     }

@@ -37,6 +37,9 @@ void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record);
 // was broken.
 bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number, int count);
 
+// The row's six amounts (opening, turnover and closing, each side) are all 0.
+bool FoldedRowIsEmpty(const TRegisterFields& f);
+
 // Walks the folded rows of the totals (none: nothing to walk), passing over the rows whose six
 // amounts are all 0; `place` gets each other row. False when the run was broken.
 bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,

@@ -6,6 +6,7 @@
 #include "reports/ledger/uR2004RepForm.h"
 #include "reports/ledger/uR2005RepForm.h"
 #include "reports/ledger/uR2006RepForm.h"
+#include "reports/ledger/uR2011RepForm.h"
 #include "reports/ledger/uR2012RepForm.h"
 #include "reports/ledger/uR2013RepForm.h"
 #include "reports/ledger/uR2014RepForm.h"
@@ -27,6 +28,7 @@ void RegisterLedgerReports()
     RegisterReportFormClass<TR2004RepForm>("TR2004RepForm");
     RegisterReportFormClass<TR2005RepForm>("TR2005RepForm");
     RegisterReportFormClass<TR2006RepForm>("TR2006RepForm");
+    RegisterReportFormClass<TR2011RepForm>("TR2011RepForm");
     RegisterReportFormClass<TR2012RepForm>("TR2012RepForm");
     RegisterReportFormClass<TR2013RepForm>("TR2013RepForm");
     RegisterReportFormClass<TR2014RepForm>("TR2014RepForm");

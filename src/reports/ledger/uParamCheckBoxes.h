@@ -4,8 +4,16 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
 
 class QAbstractButton;
+class QCheckBox;
+class QFrame;
+class QWidget;
 class TDnDataSet;
 
 struct TParamCheckBox
@@ -29,3 +37,10 @@ void WriteParam(TDnDataSet* record, const QString& key, const QString& value);
 void LoadParamCheckBoxes(TDnDataSet* record, const QList<TParamCheckBox>& boxes);
 // The record's fields set from the boxes and posted.
 void StoreParamCheckBoxes(TDnDataSet* record, const QList<TParamCheckBox>& boxes);
+
+// The analytic levels' switches of a form: a panel ("ctPanelLevels") with the column captions and
+// one row per level ("ctPanelAnl" + level) of check boxes named by `names` + level (one name per
+// column, `boxes` receives them column by column), each calling `changed` when ticked or cleared;
+// the rows beyond the levels the configuration keeps (the general option "_MAXLEVEL_") hidden.
+QFrame* NewLevelSwitchRows(QWidget* parent, const QStringList& captions, const QStringList& names, std::array<QFrame*, 5>& panels,
+                           const std::vector<std::array<QCheckBox*, 5>*>& boxes, const std::function<void()>& changed);

@@ -69,37 +69,10 @@ void TR2002RepForm::FormCreate()
     ctDBCheckBoxIsRSaldo->setVisible(!ShellServices()->BudgetMode());
 
     // One row of four switches per analytic level, under the column captions.
-    auto* levels = new QFrame(ctPanelMain);
-    levels->setObjectName(QStringLiteral("ctPanelLevels"));
-    auto* grid = new QVBoxLayout(levels);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto* head = new QHBoxLayout;
-    for (const char* caption : {"Не учитывать", "Фильтр", "По группам", "Свернуть"})
-        head->addWidget(new QLabel(QString::fromUtf8(caption), levels));
-    grid->addLayout(head);
-    const int maxLevel = std::clamp(ShellServices()->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(), 0, 5);
-    for (int i = 0; i < 5; ++i) {
-        const QString n = QString::number(i + 1);
-        auto* panel = new QFrame(levels);
-        panel->setObjectName(QStringLiteral("ctPanelAnl") + n);
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto box = [&](const QString& name) {
-            auto* b = new QCheckBox(panel);
-            b->setObjectName(name + n);
-            row->addWidget(b);
-            connect(b, &QCheckBox::toggled, this, [this] { StoreSettings(); });
-            return b;
-        };
-        ctDBCheckBoxIsNoSubc[size_t(i)] = box(QStringLiteral("ctDBCheckBoxIsNoSubc"));
-        ctDBCheckBoxIsFilter[size_t(i)] = box(QStringLiteral("ctDBCheckBoxIsFilter"));
-        ctDBCheckBoxIsGr[size_t(i)] = box(QStringLiteral("ctDBCheckBoxIsGr"));
-        ctDBCheckBoxIsNoAnl[size_t(i)] = box(QStringLiteral("ctDBCheckBoxIsNoAnl"));
-        ctPanelAnl[size_t(i)] = panel;
-        // The levels the configuration keeps (all five when it does not say).
-        panel->setVisible(maxLevel == 0 || i < maxLevel);
-        grid->addWidget(panel);
-    }
+    QFrame* levels = NewLevelSwitchRows(ctPanelMain, {QStringLiteral("Не учитывать"), QStringLiteral("Фильтр"), QStringLiteral("По группам"), QStringLiteral("Свернуть")},
+                                        {QStringLiteral("ctDBCheckBoxIsNoSubc"), QStringLiteral("ctDBCheckBoxIsFilter"), QStringLiteral("ctDBCheckBoxIsGr"), QStringLiteral("ctDBCheckBoxIsNoAnl")},
+                                        ctPanelAnl, {&ctDBCheckBoxIsNoSubc, &ctDBCheckBoxIsFilter, &ctDBCheckBoxIsGr, &ctDBCheckBoxIsNoAnl},
+                                        [this] { StoreSettings(); });
 
     ctGroupBoxVisible = new QGroupBox(QStringLiteral(" Видимость "), ctPanelMain);
     ctGroupBoxVisible->setObjectName(QStringLiteral("ctGroupBoxVisible"));

@@ -110,6 +110,8 @@ public:
     bool ApplyAccountVisibility();
     bool IsTotalsAccountInSelection(bool debit);
     void AddAccountCodes(int accountId, QStringList& list);
+    // The accounts an account operation covers (the account, then its parents as the flags say).
+    QList<int> CoveredAccounts(int accountId);
     void AddAmountByAccount(const QString& prefix, int accountId, double amount, TDnDataSet* dataSet = nullptr);
     int FindAnalitLevel(int accountId, int refId);
     void GetEntryJournal(int debitId, int creditId, int& journalId, QString& code);
@@ -130,8 +132,6 @@ private:
     // The choice frames of the form (its own and those a derived form adds) made ready or let go.
     void InitFrames();
     void DoneFrames();
-    // The accounts an account operation covers (the account, then its parents as the flags say).
-    QList<int> CoveredAccounts(int accountId);
     bool LocateAccount(int accountId);
     void SetDateField(const QString& key, QLineEdit* edit);
 };

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 namespace tJournalBalances {
 
@@ -180,6 +181,45 @@ inline qint64 PostingCents(const QJsonObject& posting)
         sum += cents;
     }
     return sum;
+}
+
+// One posting of hledger's register: its transaction's date, its account, its tags and its amount
+// in kopecks (or cents).
+struct TRegisterPosting
+{
+    QDate Date;
+    QString Account;
+    std::map<QString, QString> Tags;
+    qint64 Cents = 0;
+};
+
+// hledger's register of the accounts matching the pattern in one commodity up to the end of `end`
+// (every posting when `end` is not given), posting by posting. Empty with `error` set when hledger
+// fails.
+inline std::vector<TRegisterPosting> RegisterPostings(const QString& file, const QString& accounts, const QDate& end, QString* error,
+                                                      const QString& commodity = QStringLiteral("RUB"))
+{
+    QStringList args = {QStringLiteral("-f"), file, QStringLiteral("register"), accounts,
+                        QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(commodity)), QStringLiteral("-O"), QStringLiteral("json")};
+    if (end.isValid())
+        args << QStringLiteral("-e") << end.addDays(1).toString(Qt::ISODate);
+    const QByteArray output = Output(QStringLiteral("hledger"), args, error);
+    std::vector<TRegisterPosting> postings;
+    QDate date;
+    for (const QJsonValue& value : QJsonDocument::fromJson(output).array()) {
+        const QJsonArray row = value.toArray();
+        if (!row.at(0).isNull())
+            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
+        const QJsonObject posting = row.at(3).toObject();
+        TRegisterPosting p;
+        p.Date = date;
+        p.Account = posting.value(QStringLiteral("paccount")).toString();
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
+            p.Tags[tag.toArray().at(0).toString()] = tag.toArray().at(1).toString();
+        p.Cents = PostingCents(posting);
+        postings.push_back(std::move(p));
+    }
+    return postings;
 }
 
 // hledger's postings of the accounts matching the pattern in roubles up to the end date, summed by the

@@ -10,7 +10,9 @@
 #include "engine/accounting/tJournalBalances.h"
 #include "reports/fill/uChessboardSheets.h"
 #include "reports/fill/uDNReport.h"
+#include "reports/fill/uJournalOrders.h"
 #include "reports/fill/uVatBooks.h"
+#include "reports/ledger/uR2011RepForm.h"
 #include "reports/ledger/uR2012RepForm.h"
 #include "reports/ledger/uR2013RepForm.h"
 #include "reports/ledger/uR2020RepForm.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -126,6 +129,105 @@ void ReadChessboard(TAppConsoleForm& window, TLedgerBooks& books)
         GrabBuiltSheet(window, shots + QStringLiteral("/chessboard-built.png"));
     CloseSheets();
     delete form.data();
+}
+
+// The journal-order of 51 over the quarter by date (each day's correspondent columns and running
+// balance) and by account with journal-order 2 chosen (the quarter's correspondent columns).
+void ReadJournalOrders(TAppConsoleForm& window, TLedgerBooks& books)
+{
+    const QString shots = qEnvironmentVariable("DN_DEMO_CHESS_SHOTS");
+    TDnDataSet journals(nullptr, QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"));
+    int journal = 0;
+    QStringList codes;
+    if (journals.Open())
+        for (journals.First(); !journals.ctClientDataSet1->Eof(); journals.Next()) {
+            const QString code = DataLayer::ValueText(journals.GetFieldValue(QStringLiteral("_CODE_"))).trimmed();
+            codes << code;
+            if (code == QLatin1String("2"))
+                journal = RefIdOf(journals.GetFieldValue(QStringLiteral("_ID_")));
+        }
+    if (journal == 0)
+        books.Errors << QStringLiteral("Журналы-ордера: no journal-order 2 in the seeds: ") + codes.join(QLatin1Char(','));
+    for (const bool byDate : {true, false}) {
+        QPointer<TR2011RepForm> form = OpenByCommand<TR2011RepForm>(window, "cmdRunReport0701");
+        if (!form) {
+            books.Errors << QStringLiteral("Журналы-ордера: no TR2011RepForm");
+            return;
+        }
+        SetPeriod(*form, kBegin, kEnd);
+        if (byDate)
+            form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QStringLiteral(" 51")));
+        else
+            form->ctRefChoiceFrameJe->TakeFoundElement(journal);
+        form->ApplicationEvents1Idle();
+        form->ctDBComboBoxDetail->setCurrentText(byDate ? QStringLiteral("Дата") : QStringLiteral("Счет"));
+        form->ApplicationEvents1Idle();
+        for (QCheckBox* box : form->ctCheckBoxColumn)
+            box->setChecked(true);
+        if (byDate && !shots.isEmpty()) {
+            form->ctCheckBoxOptions->setChecked(true);
+            form->ApplicationEvents1Idle();
+            QTest::qWait(200);
+            window.grab().save(shots + QStringLiteral("/journal-order-form.png"));
+        }
+        {
+            TFillCatch caught(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_СЧЕТУ"), QStringLiteral("FillJournalOrder"), FillJournalOrder, RegisterJournalOrders,
+                              [&books, byDate](TDNReport& r) {
+                                  if (!r.DataSet3)
+                                      return;
+                                  std::map<QString, QString> columns;   // field -> "D|code"
+                                  for (const auto& [list, side] : {std::pair{r.ReportList1, "D"}, std::pair{r.ReportList2, "C"}})
+                                      if (list)
+                                          for (const QString& line : *list)
+                                              columns[QLatin1Char('_') + QLatin1String(side) + line.section(QLatin1Char('='), -1)] =
+                                                  QLatin1String(side) + QLatin1Char('|') + line.section(QLatin1Char('='), 0, 0).trimmed();
+                                  TDnDataSet& t = *r.DataSet3;
+                                  for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+                                      if (DataLayer::ValueText(t.GetFieldValue(QStringLiteral("_ISCUR_"))).trimmed() != QLatin1String("0"))
+                                          continue;
+                                      const QString row = byDate ? t.GetFieldValue(QStringLiteral("_DATE_")).toDate().toString(QStringLiteral("dd.MM"))
+                                                                 : DataLayer::ValueText(t.GetFieldValue(QStringLiteral("_CODEACC_"))).trimmed();
+                                      if (!byDate && row != QLatin1String("51"))
+                                          continue;
+                                      for (const auto& [field, column] : columns)
+                                          if (const qint64 v = Cents(t.GetFieldValue(field)))
+                                              books.Orders[(byDate ? row : QStringLiteral("Счет")) + QLatin1Char('|') + column] += v;
+                                      if (byDate)
+                                          books.Orders[row + QStringLiteral("|Сальдо")] =
+                                              Cents(t.GetFieldValue(QStringLiteral("_ESALDOD_"))) - Cents(t.GetFieldValue(QStringLiteral("_ESALDOC_")));
+                                  }
+                              });
+            form->cmdGetReport->trigger();
+        }
+        if (byDate && !shots.isEmpty())
+            GrabBuiltSheet(window, shots + QStringLiteral("/journal-order-built.png"));
+        CloseSheets();
+        delete form.data();
+    }
+}
+
+// hledger's register of 51 over the quarter: each day's postings by side and correspondent, the
+// quarter's by side and correspondent, and the balance at each day's end.
+void HledgerJournalOrders(const QString& journal, TLedgerBooks& books)
+{
+    QString error;
+    const auto postings = tJournalBalances::RegisterPostings(journal, QStringLiteral("^51$"), kEnd, &error);
+    if (!error.isEmpty()) {
+        books.Errors << error;
+        return;
+    }
+    qint64 balance = 0;
+    for (const tJournalBalances::TRegisterPosting& p : postings) {
+        balance += p.Cents;
+        if (p.Date < kBegin)
+            continue;
+        const QString corr = p.Tags.count(QStringLiteral("corr")) ? p.Tags.at(QStringLiteral("corr")) : QString();
+        const QString day = p.Date.toString(QStringLiteral("dd.MM"));
+        const QString side = p.Cents > 0 ? QStringLiteral("|D|") : QStringLiteral("|C|");
+        books.HledgerOrders[day + side + corr] += std::abs(p.Cents);
+        books.HledgerOrders[QStringLiteral("Счет") + side + corr] += std::abs(p.Cents);
+        books.HledgerOrders[day + QStringLiteral("|Сальдо")] = balance;
+    }
 }
 
 // The turnover book of one account over the quarter, without sub-accounts: each month row's
@@ -338,6 +440,7 @@ void AskHledger(TLedgerBooks& books, const QString& journal)
     books.HledgerChess[QStringLiteral("Кред.Обороты|")] = all;
     for (const char* code : {"51", "60", "62"})
         HledgerMonths(journal, QString::fromLatin1(code), books);
+    HledgerJournalOrders(journal, books);
     // The purchase book's VAT is deducted: 68.02 debited against 19; the sales book's is charged:
     // 68.02 credited against 90.
     for (int month = 1; month <= 3; ++month)
@@ -382,6 +485,7 @@ TLedgerBooks ReadLedgerBooks(TAppConsoleForm& window, const QString& sourceFolde
 {
     TLedgerBooks books;
     ReadChessboard(window, books);
+    ReadJournalOrders(window, books);
     for (const char* code : {"51", "60", "62"})
         ReadTurnoverBook(window, QString::fromLatin1(code), books);
     for (int book = 0; book <= 1; ++book)
@@ -429,6 +533,10 @@ void ExpectLedgerBooksAreHledgers(const TLedgerBooks& books)
     // Every month row of the turnover books of 51, 60 and 62 by correspondent.
     EXPECT_GT(books.Months.size(), 10u);
     EXPECT_EQ(text(books.Months), text(books.HledgerMonths));
+    // The journal-orders of 51: each day's columns and running balance, and the quarter's columns
+    // of journal-order 2 by account.
+    EXPECT_GT(books.Orders.size(), 20u);
+    EXPECT_EQ(text(books.Orders), text(books.HledgerOrders));
     // Each month's VAT of the purchase and sales book: the month's turnover of 68.02 against the VAT accounts.
     EXPECT_EQ(books.BookVat.size(), 6u);
     EXPECT_EQ(text(books.BookVat), text(books.HledgerVat));

@@ -6,8 +6,13 @@
 // row by row against the demo's book documents, its VAT total against the month's turnover of 68.02
 // against the VAT accounts.
 //
+// The journal-order of 51 ("Журналы-ордера") by date, each day by correspondent with its running
+// balance, and by account for journal-order 2.
+//
 // DN_DEMO_CHESS_SHOTS=<folder> saves grabs of the main window with the chessboard's parameter form
-// (chessboard-form.png) and the built matrix of the quarter (chessboard-built.png).
+// (chessboard-form.png) and the built matrix of the quarter (chessboard-built.png), and with the
+// journal-order's form with "Подробно" open (journal-order-form.png) and the built journal-order
+// of 51 by date (journal-order-built.png).
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +35,10 @@ struct TLedgerBooks
     std::map<QString, QStringList> BookRows, SourceRows;
     // "П<month>" / "Р<month>" -> the book's VAT total and hledger's turnover of 68.02 against the VAT accounts.
     std::map<QString, qint64> BookVat, HledgerVat;
+    // The journal-orders of 51 over the quarter: "dd.MM|D or C|correspondent" (by date) and
+    // "Счет|D or C|correspondent" (by account, journal 2 chosen) -> kopecks, and "dd.MM|Сальдо" the
+    // running balance at each day's end; from the form and from hledger.
+    std::map<QString, qint64> Orders, HledgerOrders;
     // The built books as their sheets show them and as xlrd reads them back from .xls.
     std::map<QString, QStringList> Sheets, XlsSheets;
     QStringList Errors;

@@ -25,6 +25,8 @@ const std::map<QString, QString>& LedgerCommands()
         {QStringLiteral("0202"), QStringLiteral("TR2014RepForm")}, {QStringLiteral("0203"), QStringLiteral("TR2015RepForm")},
         {QStringLiteral("0204"), QStringLiteral("TR2002RepForm")}, {QStringLiteral("0205"), QStringLiteral("TR2017RepForm")},
         {QStringLiteral("0501"), QStringLiteral("TR2020RepForm")}, {QStringLiteral("0502"), QStringLiteral("TR2020RepForm")},
+        {QStringLiteral("0701"), QStringLiteral("TR2011RepForm")}, {QStringLiteral("0802"), QStringLiteral("TR2011RepForm")},
+        {QStringLiteral("0903"), QStringLiteral("TR2011RepForm")},
         {QStringLiteral("0801"), QStringLiteral("TR2040RepForm")}, {QStringLiteral("0804"), QStringLiteral("TR2016RepForm")},
         {QStringLiteral("0805"), QStringLiteral("TR2019RepForm")}, {QStringLiteral("0806"), QStringLiteral("TR2018RepForm")},
         {QStringLiteral("0901"), QStringLiteral("TR2005RepForm")}, {QStringLiteral("0902"), QStringLiteral("TR2006RepForm")},
