@@ -99,14 +99,8 @@ void TD2204DocForm::cmdFillExecute()
                        MB_ICONINFORMATION);
         return;
     }
-    if (Document->Rows->RecordCount() > 0)
-        cmdClearTableExecute();
-    ApplicationEvents1Idle();
-    if (cmdCustomElementWrite->isEnabled() || HasUnwrittenChanges()) {
-        cmdWriteFrameExecute();
-        if (HasUnwrittenChanges())
-            return;
-    }
+    if (!ClearAndWriteFirst())
+        return;
     ctPageControl->setCurrentIndex(GridPageIndex);
     Interchange::TEstimateFillResult result;
     {

@@ -242,6 +242,19 @@ bool TInterchangeDocForm::cmdClearTableExecute()
     return true;
 }
 
+bool TInterchangeDocForm::ClearAndWriteFirst()
+{
+    if (Document->Rows->RecordCount() > 0)
+        cmdClearTableExecute();
+    ApplicationEvents1Idle();
+    if (cmdCustomElementWrite->isEnabled() || HasUnwrittenChanges()) {
+        cmdWriteFrameExecute();
+        if (HasUnwrittenChanges())
+            return false;
+    }
+    return true;
+}
+
 void TInterchangeDocForm::cmdLoadExecute()
 {
     // A running load: the button reads "Прервать" and asks the loader to stop.
@@ -259,14 +272,8 @@ void TInterchangeDocForm::cmdLoadExecute()
     const QString file = OpenFileRoute()(this);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
-    if (Document->Rows->RecordCount() > 0)
-        cmdClearTableExecute();
-    ApplicationEvents1Idle();
-    if (cmdCustomElementWrite->isEnabled() || HasUnwrittenChanges()) {
-        cmdWriteFrameExecute();
-        if (HasUnwrittenChanges())
-            return;
-    }
+    if (!ClearAndWriteFirst())
+        return;
     Interchange::TLoadDocument loader(this);
     ctPageControl->setCurrentIndex(GridPageIndex);
     const QString loadCaption = cmdLoad ? cmdLoad->text() : QStringLiteral("Загрузить");

@@ -78,6 +78,9 @@ public:
     virtual void cmdPrintDocumentExecute();
     // The report's parameters from the document (the institution and the period).
     virtual void FillReportParams(TDnDataSet* params);
+    // The start of a fill or a load: the rows cleared when the user agrees ("Нет" keeps them and
+    // the new rows are added), then what is not written is written; false when that write failed.
+    bool ClearAndWriteFirst();
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
 

@@ -195,7 +195,7 @@ TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,
         auto [it, inserted] = sums.try_emplace(key, TMoney(0), TMoney(0));
         if (inserted)
             order.push_back(key);
-        (acc->IFin == QLatin1String("ВБ") ? it->second.second : it->second.first) += closing;
+        (acc->IFin == QStringLiteral("ВБ") ? it->second.second : it->second.first) += closing;
     }
 
     // Into the document's rows: a row of the same six values takes the sums, others are added.

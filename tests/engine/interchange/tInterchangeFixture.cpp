@@ -74,6 +74,18 @@ QDir StatementFiles()
     return QDir(dir->path());
 }
 
+void SetOrgType(tDocumentsHost::TDocumentsHost& host, int type)
+{
+    TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options);
+    if (options->RecordCount() == 0)
+        options->Insert();
+    else
+        options->Edit();
+    options->SetFieldValue(QStringLiteral("_ORGTYPE_"), cds::Value(QString::number(type)));
+    ASSERT_TRUE(options->Post() && options->ApplyUpdates(false));
+}
+
 QString OwnProgramVersion()
 {
     TAppConsole* console = AppConsole();

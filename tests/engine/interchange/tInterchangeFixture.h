@@ -43,6 +43,9 @@ QDir ExchangeFiles();
 // The folder of the statement workbooks, written at the first call: the ".xls" ones by python3-xlwt,
 // the ".vts" one by our workbook engine.
 QDir StatementFiles();
+// The option _ORGTYPE_ of the configuration (0 head organisation, 1 institution keeping its books
+// here), written as the options form writes it.
+void SetOrgType(tDocumentsHost::TDocumentsHost& host, int type);
 // The program version the loader compares the file's "Версия" with.
 QString OwnProgramVersion();
 // Stored rows of a document's rows table (physical name) as the independent readers see them:

@@ -27,19 +27,6 @@ const QString kEstimate = QStringLiteral("ДИ_ФР_СМЕТА");
 const QString kDebts = QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ");
 const QString kDetail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
 
-// The option _ORGTYPE_ of the configuration (written, as the options form writes it).
-void SetOrgType(tDocumentsHost::TDocumentsHost& host, int type)
-{
-    TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
-    ASSERT_TRUE(options);
-    if (options->RecordCount() == 0)
-        options->Insert();
-    else
-        options->Edit();
-    options->SetFieldValue(QStringLiteral("_ORGTYPE_"), cds::Value(QString::number(type)));
-    ASSERT_TRUE(options->Post() && options->ApplyUpdates(false));
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
