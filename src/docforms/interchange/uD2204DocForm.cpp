@@ -21,6 +21,17 @@
 
 using namespace CashFormKit;
 
+namespace {
+
+// "Очистить табличную часть" has no button of its own here: the fill and the load ask it.
+TInterchangeDocForm::TOwnCommand NoButton(TInterchangeDocForm::TOwnCommand command)
+{
+    command.Button = false;
+    return command;
+}
+
+}  // namespace
+
 TD2204DocForm::TD2204DocForm(const TDocFormParams& params, QWidget* parent) : TInterchangeDocForm(params, parent)
 {
     FormCode = QStringLiteral("2204");
@@ -58,9 +69,8 @@ TD2204DocForm::TD2204DocForm(const TDocFormParams& params, QWidget* parent) : TI
     }
     SetUpFrame({{"cmdFill", QStringLiteral("Заполнить"), QStringLiteral("Заполнить на основании бухгалтерских итогов"),
                  [this] { cmdFillExecute(); }},
-                ClearTableCommand(), ReportCommand(), LoadCommand(QStringLiteral("Загрузить данные отчета из файла")),
+                NoButton(ClearTableCommand()), ReportCommand(), LoadCommand(QStringLiteral("Загрузить данные отчета из файла")),
                 UploadCommand(QStringLiteral("Выгрузить данные отчета в файл"))});
-    // "Очистить табличную часть" has no button of its own here: the fill and the load ask it.
     cmdFill = Commands->Action(QStringLiteral("cmdFill"));
     ApplicationEvents1Idle();
 }

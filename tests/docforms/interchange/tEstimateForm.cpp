@@ -15,14 +15,21 @@
 #include "tInterchangeFixture.h"
 
 #include "core/data/uSqlText.h"
+#include "core/util/uImages.h"
 #include "core/util/uTextUtils.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/interchange/uUpLoadDocument.h"
+#include "reports/fill/uDNReport.h"
+#include "windows/journals/uJournalDocForm.h"
 #include "shell/console/uAppConsole.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -281,6 +288,17 @@ class EstimateFillFb : public EstimateForm<false> {};
 class EstimateFillDbf : public EstimateForm<true> {};
 class EstimateHeadFb : public EstimateForm<false> {};
 class EstimateHeadDbf : public EstimateForm<true> {};
+class EstimateFrameFb : public EstimateForm<false> {};
+class EstimateFrameDbf : public EstimateForm<true> {};
+
+// The texts of a menu's or tool bar's actions, separators as "-".
+QStringList Texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
 
 template <bool Dbf>
 void FillPostAndUpload(EstimateForm<Dbf>& t)
@@ -465,3 +483,138 @@ TEST_F(EstimateFillFb, AnInstitutionFillsItsEstimateFromTheBooksPostsAndUploadsI
 TEST_F(EstimateFillDbf, AnInstitutionFillsItsEstimateFromTheBooksPostsAndUploadsIt) { FillPostAndUpload(*this); }
 TEST_F(EstimateHeadFb, TheHeadOrganisationLoadsTheFileOfTheOtherStorage) { HeadLoads(*this); }
 TEST_F(EstimateHeadDbf, TheHeadOrganisationLoadsTheFileOfTheOtherStorage) { HeadLoads(*this); }
+
+// The frame's layout, the states of its commands, clearing, loading into a document with rows
+// (kept when the user says "Нет"), the report over the document and the messages of a fill
+// without a date and of an upload without a code.
+template <bool Dbf>
+void Frame(EstimateForm<Dbf>& t)
+{
+    const TBooks& b = t.Books();
+    QPointer<TD2204DocForm> form = t.NewEstimate(b.HeadEntity, QDate(2024, 5, 20));
+    ASSERT_TRUE(form);
+    QMenu* actions = nullptr;
+    for (QAction* a : form->ctActionMainMenuBar->actions())
+        if (a->menu() && a->text() == QStringLiteral("Действия"))
+            actions = a->menu();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(Texts(actions->actions()),
+              (QStringList{"Записать", "Провести", "Закрыть", "-", "Новая строка", "Изменить", "Копировать строку", "Удалить", "-",
+                           "Обновить", "Перенумеровать", "Настроить колонки", "Пересчитать сумму", "-", "Печать документа",
+                           "Описание", "-", "Проводки документа", "Бухгалтерская справка"}));
+    EXPECT_EQ(Texts(form->ctActionToolBar->actions()),
+              (QStringList{"Новая строка", "Изменить", "Копировать строку", "Удалить", "-", "Обновить", "-", "Печать документа",
+                           "Бухгалтерская справка", "-", "Провести", "Проводки документа", "-", "Описание"}));
+    const struct { const char* Action; const char* Key; const char* Icon; } keys[] = {
+        {"cmdWrite", "F2", ""}, {"cmdMakeActions", "F3", "TECHNICAL"}, {"cmdAddElement", "Ins", "ELTINSERT"},
+        {"cmdEdit", "F4", "ELTEDIT"}, {"cmdCopy", "F9", "ELTCOPY"}, {"cmdRefresh", "F12", "REFRESH"},
+        {"cmdPrintDocument", "F5", "PRINTER"}, {"cmdEntries", "F6", "JURENT"}, {"cmdPrintBuhSpravka", "Ctrl+F5", "PRINTBUHSPR"},
+        {"cmdAbout", "", "ABOUT"}};
+    for (const auto& k : keys) {
+        auto* a = form->findChild<QAction*>(QString::fromLatin1(k.Action));
+        ASSERT_TRUE(a) << k.Action;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(k.Key))) << k.Action;
+        if (*k.Icon)
+            EXPECT_EQ(a->property("ImageIndex").toInt(), ImageIndexByName(QString::fromLatin1(k.Icon))) << k.Action;
+    }
+    QStringList buttons;
+    for (QPushButton* p : form->ctPanelBottom->findChildren<QPushButton*>())
+        buttons << p->text();
+    EXPECT_EQ(buttons.mid(buttons.indexOf(QStringLiteral("Закрыть")) + 1),
+              (QStringList{"Заполнить", "Отчет", "Загрузить", "Выгрузить"}));
+    auto* fill = form->findChild<QAction*>(QStringLiteral("cmdFill"));
+    EXPECT_EQ(fill->toolTip(), QStringLiteral("Заполнить на основании бухгалтерских итогов"));
+    EXPECT_EQ(form->ReportTitle, QStringLiteral("Отчет ДИ ФР смета"));
+
+    // States: "Очистить табличную часть" follows "Провести"; a head organisation loads, an
+    // institution fills.
+    EXPECT_EQ(t.Enabled(form, "cmdClearTable"), t.Enabled(form, "cmdMakeActions"));
+    EXPECT_TRUE(t.Enabled(form, "cmdFill"));
+    EXPECT_FALSE(t.Enabled(form, "cmdLoad"));
+    SetOrgType(t.Host(), 2);
+    QPointer<TD2204DocForm> other = t.NewEstimate(b.HeadEntity, QDate(2024, 5, 20));
+    EXPECT_FALSE(t.Enabled(other, "cmdFill")) << "only an institution keeping its books here fills";
+    EXPECT_FALSE(t.Enabled(other, "cmdLoad"));
+    delete other.data();
+    SetOrgType(t.Host(), 0);
+    QPointer<TD2204DocForm> head = t.NewEstimate(b.HeadEntity, QDate(2024, 5, 20));
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(t.Enabled(head, "cmdLoad"));
+    EXPECT_FALSE(t.Enabled(head, "cmdFill"));
+
+    // "Новая строка" marks a hand row with the form's code; "Очистить таблицу ?" "Нет" keeps the
+    // rows, and a load then adds the file's rows to them.
+    SetValue(head->Document->JournalRecord, "_IDKAG_", cds::Value(b.Institution));
+    head->cmdAddElementExecute();
+    head->Document->Rows->Post();
+    EXPECT_EQ(tFormsFixture::FormText(head->Document->Rows->GetFieldValue("_ISHAND_")), QStringLiteral("1"));
+    EXPECT_EQ(tFormsFixture::FormText(head->Document->Rows->GetFieldValue("_FORMID_")), QStringLiteral("2204"));
+    SetValue(head->Document->Rows, "_SUM_", cds::Value(11.0));
+    if (Written().count(t.Host().Kind)) {
+        const QString file = Written().at(t.Host().Kind).File;
+        TInterchangeDocForm::OpenFileRoute() = [file](QWidget*) { return file; };
+        TScriptedMessageBoxes answers({IDNO, IDOK});
+        // On the row page nothing is posted, so nothing is loaded either: back to the table.
+        EXPECT_FALSE(t.Enabled(head, "cmdLoad"));
+        head->ctPageControl->setCurrentIndex(head->GridPageIndex);
+        ASSERT_TRUE(Press(head, "ctBitBtnLoad"));
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Очистить таблицу ?"));
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Удалить"));
+        EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Документ успешно загружен"));
+        EXPECT_EQ(head->Document->Rows->RecordCount(), 4) << "the hand row and the file's three";
+        EXPECT_EQ(head->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 1606.15);
+    }
+    // "Очистить таблицу ?" "Да": no rows, no sum, written.
+    {
+        TScriptedMessageBoxes answers({IDYES});
+        head->ApplicationEvents1Idle();
+        ASSERT_TRUE(head->cmdClearTable->isEnabled());
+        head->cmdClearTable->trigger();
+    }
+    EXPECT_EQ(head->Document->Rows->RecordCount(), 0);
+    EXPECT_EQ(head->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 0.0);
+    EXPECT_FALSE(head->HasUnwrittenChanges());
+
+    // "Отчет" and "Печать документа": the report of the kind with the institution and the period.
+    QStringList reports;
+    auto saved = TJournalDocForm::RunReportRoute();
+    TJournalDocForm::RunReportRoute() = [&reports](TDNReport& report) {
+        reports << report.ReportKey + '|' + report.Title + '|' + QString::number(RefIdOf(report.DataSet2->GetFieldValue("_IDKAG_"))) + '|' +
+                       report.DataSet2->GetFieldValue("_BDATE_").toDate().toString("dd.MM.yyyy") + '|' +
+                       report.DataSet2->GetFieldValue("_EDATE_").toDate().toString("dd.MM.yyyy");
+        return false;
+    };
+    head->show();
+    QApplication::setActiveWindow(head);
+    ASSERT_TRUE(Press(head, "ctBitBtnGetReport"));
+    head->findChild<QAction*>(QStringLiteral("cmdPrintDocument"))->trigger();
+    TJournalDocForm::RunReportRoute() = saved;
+    const QString date = head->Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate().toString("dd.MM.yyyy");
+    const QString want = QStringLiteral("ОТЧЕТ.ДИ_ФР_СМЕТА|Отчет ДИ ФР смета|") + QString::number(b.Institution) + "|01.01." +
+                         date.right(4) + '|' + date;
+    EXPECT_EQ(reports, (QStringList{want, want}));
+
+    // A fill without a date; an upload without the institution's code.
+    SetOrgType(t.Host(), 1);
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value());
+    QApplication::setActiveWindow(form);
+    {
+        TScriptedMessageBoxes answers({IDYES, IDOK});
+        form->cmdFillExecute();
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Заполните дату документа, для автоматического заполнения"));
+        EXPECT_EQ(answers.Asked()[1].Caption, QStringLiteral("Контроль"));
+    }
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        form->cmdUploadExecute();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text,
+                  QStringLiteral("В ходе выгрузки произошла ошибка!\r\nНе заполнен код для выгрузки отчетности в параметрах юридического лица"));
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Выгрузка"));
+    }
+}
+
+TEST_F(EstimateFrameFb, CommandsLayoutStatesClearLoadAndReport) { Frame(*this); }
+TEST_F(EstimateFrameDbf, CommandsLayoutStatesClearLoadAndReport) { Frame(*this); }
