@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 
@@ -571,6 +572,27 @@ void Frame(EstimateForm<Dbf>& t)
         EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Документ успешно загружен"));
         EXPECT_EQ(head->Document->Rows->RecordCount(), 4) << "the hand row and the file's three";
         EXPECT_EQ(head->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 1606.15);
+    }
+    // A form whose load may be interrupted: while the loader reads, the button reads "Прервать";
+    // pressing it stops the load, nothing is loaded, and the button is "Загрузить" again.
+    if (Written().count(t.Host().Kind)) {
+        head->Interruptible = true;
+        auto* button = head->findChild<QPushButton*>(QStringLiteral("ctBitBtnLoad"));
+        ASSERT_TRUE(button);
+        QStringList captions;
+        QTimer::singleShot(0, button, [button, &captions] {
+            captions << button->text();
+            button->click();
+        });
+        const int rows = head->Document->Rows->RecordCount();
+        TScriptedMessageBoxes answers({IDNO, IDOK});
+        ASSERT_TRUE(Press(head, "ctBitBtnLoad"));
+        EXPECT_EQ(captions, QStringList{QStringLiteral("Прервать")});
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("В ходе загрузки произошла ошибка\r\nПроцесс прерван пользователем!"));
+        EXPECT_EQ(button->text(), QStringLiteral("Загрузить"));
+        EXPECT_EQ(head->Document->Rows->RecordCount(), rows);
+        head->Interruptible = false;
     }
     // "Очистить таблицу ?" "Да": no rows, no sum, written.
     {

@@ -243,6 +243,15 @@ using UpLoadDbf = UpLoad<true>;
             EXPECT_FALSE(this->Write(c.Doc.get(), &error)) << c.What;                                                 \
             EXPECT_EQ(error, c.Error) << c.What;                                                                      \
         }                                                                                                             \
+        /* writing a document out needs the right to read its kind */                                                \
+        this->Host().ReadRightHook = [](const QString& key) { return key != kEstimate; };                              \
+        {                                                                                                             \
+            QString error;                                                                                            \
+            auto doc = this->Estimate(entity);                                                                        \
+            EXPECT_FALSE(this->Write(doc.get(), &error));                                                             \
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Нет прав на просмотр документов вида"))) << error.toStdString(); \
+        }                                                                                                             \
+        this->Host().ReadRightHook = nullptr;                                                                         \
         /* a head organisation names the institution by the document's counterparty */                              \
         SetOrgType(this->Host(), 0);                                                                                  \
         {                                                                                                             \
