@@ -274,7 +274,11 @@ void TInterchangeDocForm::cmdLoadExecute()
         return;
     if (!ClearAndWriteFirst())
         return;
-    Interchange::TLoadDocument loader(this);
+    // The window stays while the loader works on its document (it lets the window's messages
+    // through, "Прервать" among them).
+    Interchange::TLoadDocument loader;
+    const bool couldClose = CanClose;
+    CanClose = false;
     ctPageControl->setCurrentIndex(GridPageIndex);
     const QString loadCaption = cmdLoad ? cmdLoad->text() : QStringLiteral("Загрузить");
     if (Interruptible) {
@@ -290,6 +294,7 @@ void TInterchangeDocForm::cmdLoadExecute()
             return;
     }
     FRunningLoad = nullptr;
+    CanClose = couldClose;
     if (FLoadButton)
         FLoadButton->setText(loadCaption);
     if (ok) {
