@@ -166,49 +166,6 @@ public:
         return b;
     }
 
-    struct TEntry
-    {
-        QDate Date;
-        int Debit;
-        std::array<int, 5> DtAnl;
-        int Credit;
-        std::array<int, 5> CtAnl;
-        double Sum;
-    };
-    // The entries written into the journal of entries and posted into the bookkeeping totals.
-    void PostEntries(int entity, const QList<TEntry>& entries)
-    {
-        TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-        set.AddCondition(SqlText::Nothing(), true);
-        ASSERT_TRUE(set.Open());
-        int npp = 0;
-        for (const TEntry& e : entries) {
-            set.Insert();
-            set.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(e.Date));
-            set.SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(QStringLiteral("12:00:00")));
-            for (int s = 0; s < 2; ++s) {
-                const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
-                set.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(s == 0 ? e.Debit : e.Credit));
-                for (int k = 0; k < 5; ++k)
-                    set.SetFieldValue(QStringLiteral("_IDANL%1").arg(k + 1) + side, cds::Value((s == 0 ? e.DtAnl : e.CtAnl)[k]));
-                set.SetFieldValue(QStringLiteral("_VIDUCH") + side, cds::Value(QStringLiteral("БУ")));
-            }
-            set.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(e.Sum));
-            set.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
-            set.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
-            set.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
-            set.SetFieldValue(QStringLiteral("_ISHAND_"), cds::Value(QStringLiteral("1")));
-            set.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
-            ASSERT_TRUE(set.Post());
-        }
-        ASSERT_TRUE(set.ApplyUpdates(false));
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        cds::ClientDataSet* c = set.ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            ASSERT_TRUE(totals.PostEntryRecord(&set, true)) << totals.LastError.toStdString();
-    }
-
     // hledger's closing balances of 401.20 at the end of March by account and analytics (the
     // levels below the code), in kopecks.
     std::map<QString, qint64> HledgerBalances(int entity, QString* failure)
@@ -304,13 +261,13 @@ QStringList Texts(const QList<QAction*>& actions)
 template <bool Dbf>
 void FillPostAndUpload(EstimateForm<Dbf>& t)
 {
-    using TEntry = typename EstimateForm<Dbf>::TEntry;
+    using tInterchangeFixture::TEntry;
     TBudgetMode budget(t.Host());
     ASSERT_TRUE(budget.Ok);
     const TBooks& b = t.Books();
     const std::array<int, 5> none{};
     auto a = [](int x, int y, int z = 0) { return std::array<int, 5>{x, y, z, 0, 0}; };
-    t.PostEntries(b.Entity, QList<TEntry>{
+    PostEntries(b.Entity, QList<TEntry>{
         {QDate(2024, 1, 15), b.Acc1, a(b.KbkA, b.K221), b.Credit, none, 1000.10},
         {QDate(2024, 2, 20), b.Acc1, a(b.KbkA, b.K221), b.Credit, none, 500.05},      // adds into the same row
         {QDate(2024, 3, 10), b.Acc2, a(b.KbkA, b.K221), b.Credit, none, 300.00},      // extra-budgetary: SUMVB_
