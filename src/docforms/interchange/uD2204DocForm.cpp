@@ -66,6 +66,22 @@ TD2204DocForm::TD2204DocForm(const TDocFormParams& params, QWidget* parent) : TI
     if (rows) {
         BindEdit(ctDBEditSum, rows, QStringLiteral("_SUM_"));
         BindEdit(ctDBEditSumVB, rows, QStringLiteral("_SUMVB_"));
+        // The grid shows the columns of the estimate (the rows table's default columns), not every
+        // column of the table.
+        QList<TGridColumn> shown;
+        for (const TGridColumn& c : ctDBGrid->Columns()) {
+            QString column = c.FieldName;
+            for (const char* lookup : {"IDCODE_", "IDDESCR_"})
+                if (column.startsWith(QLatin1String(lookup)))
+                    column = column.mid(int(qstrlen(lookup)));
+            const TStructureTableCollectionItem* item = rows->Columns.FindByName(column);
+            if (item && item->IsDefCol == QLatin1String("1"))
+                shown << c;
+        }
+        ctDBGrid->ClearColumns();
+        for (const TGridColumn& c : shown)
+            ctDBGrid->AddColumn(c.FieldName, c.Width);
+        ctDBGrid->FitColumnsToContent();
     }
     SetUpFrame({{"cmdFill", QStringLiteral("Заполнить"), QStringLiteral("Заполнить на основании бухгалтерских итогов"),
                  [this] { cmdFillExecute(); }},
