@@ -211,7 +211,8 @@ void TInterchangeDocForm::cmdAddElementExecute()
     if (!rows || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly())
         return;
     rows->Edit();
-    rows->SetFieldValue(QStringLiteral("_ISHAND_"), cds::Value(QStringLiteral("1")));
+    if (HasColumn(rows, QStringLiteral("ISHAND_")))
+        rows->SetFieldValue(QStringLiteral("_ISHAND_"), cds::Value(QStringLiteral("1")));
     if (!FormCode.isEmpty() && HasColumn(rows, QStringLiteral("FORMID_")))
         rows->SetFieldValue(QStringLiteral("_FORMID_"), cds::Value(FormCode));
 }
