@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
@@ -301,6 +302,11 @@ void BM_Hledger_BalanceOf40120(benchmark::State& state)
         return;
     for (auto _ : state) {
         QProcess p;
+        // hledger reads the journal by the locale: UTF-8 whatever the caller's.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), w.LedgerJournal, QStringLiteral("balance"), QStringLiteral("^401\\.20\\."),
                                             QStringLiteral("-e"), QStringLiteral("2025-01-01"), QStringLiteral("--flat"), QStringLiteral("-N")});
         p.waitForFinished(-1);

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -54,15 +55,33 @@ struct TWritten
     QString File;
     QStringList Rows;   // "ППП|ФКР|КЦСР|КВР|КОСГУ|Доп|SUM|SUMVB" by codes
 };
-std::map<QString, TWritten>& Written()
-{
-    static std::map<QString, TWritten> written;
-    return written;
-}
 QTemporaryDir& Outbox()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// An exchange file of the institution of the code, as its estimate of 15.03.2024 would be written:
+// the rows 221 (1505.15 and 300.00), 226 (50.00) and 221 with the detail 001 (40.00).
+QString ExchangeFileOf(const QString& code)
+{
+    QStringList lines{QStringLiteral("ТипФорм=Дебетон+"), QStringLiteral("Версия=") + TUpLoadDocument::OwnVersionText(),
+                      QStringLiteral("ВерсФорм=1.00"), QStringLiteral("ДатаИнф=16.03.2024"), QStringLiteral("ОтчДата=15.03.2024"),
+                      QStringLiteral("Пользователь=Иванова"), QStringLiteral("КодУчр=") + code, QStringLiteral("&&&")};
+    const struct { const char* Kosgu; const char* Detail; const char* Kvr; const char* VB; const char* Sum; } rows[] = {
+        {"221", "", "011", "300.00", "1505.15"}, {"226", "", "244", "0.00", "50.00"}, {"221", "001", "011", "0.00", "40.00"}};
+    for (const auto& r : rows)
+        lines << QStringLiteral("ИДФОРМЫ=2204") << QStringLiteral("КОСГУ=") + QString::fromLatin1(r.Kosgu) << QStringLiteral("ППП=975")
+              << QStringLiteral("ДОП_КОСГУ=") + QString::fromLatin1(r.Detail) << QStringLiteral("ФКР=0709")
+              << QStringLiteral("КЦСР=4529901") << QStringLiteral("КВР=") + QString::fromLatin1(r.Kvr) << QStringLiteral("###")
+              << QStringLiteral("SUMVB=") + QString::fromLatin1(r.VB) << QStringLiteral("СУММА=") + QString::fromLatin1(r.Sum)
+              << QStringLiteral("@@@");
+    lines << QStringLiteral("$$$");
+    const QString path = QDir(Outbox().path()).filePath(QStringLiteral("hand-FR240315.") + code);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(StrToWin1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return path;
 }
 
 // The fixture's books and accounts, once per storage.
@@ -101,6 +120,8 @@ protected:
 
 public:
     static inline std::map<QString, TBooks> BooksOf;
+    // The data layer works on this storage's configuration again.
+    static void Activate() { EstimateForm::SetUpTestSuite(); }
     tDocumentFixture::TDocumentsDb& Database() { return *this->Db; }
 
     TBooks& Books()
@@ -178,6 +199,11 @@ public:
             return {};
         }
         QProcess p;
+        // hledger reads the journal by the locale: UTF-8 whatever the caller's.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("^401\\.20\\."),
                                             QStringLiteral("tag:entity=%1").arg(entity), QStringLiteral("-e"), QStringLiteral("2024-04-01"),
                                             QStringLiteral("--flat"), QStringLiteral("-N"), QStringLiteral("-O"), QStringLiteral("csv")});
@@ -240,12 +266,23 @@ public:
     }
 };
 
-// Four suites in this order: the institutions of both storages write their files before the head
-// organisations read the other storage's file.
-class EstimateFillFb : public EstimateForm<false> {};
-class EstimateFillDbf : public EstimateForm<true> {};
-class EstimateHeadFb : public EstimateForm<false> {};
-class EstimateHeadDbf : public EstimateForm<true> {};
+class EstimateExchangeFb : public EstimateForm<false> {};
+class EstimateExchangeDbf : public EstimateForm<true> {};
+
+// The other storage's configuration inside a test of this storage: its suite's set-up and tear-down
+// run by hand.
+template <bool Dbf>
+class TOtherSide : public EstimateForm<Dbf>
+{
+public:
+    void TestBody() override {}
+    void Begin()
+    {
+        EstimateForm<Dbf>::Activate();
+        this->SetUp();
+    }
+    void End() { this->TearDown(); }
+};
 class EstimateFrameFb : public EstimateForm<false> {};
 class EstimateFrameDbf : public EstimateForm<true> {};
 
@@ -259,7 +296,7 @@ QStringList Texts(const QList<QAction*>& actions)
 }
 
 template <bool Dbf>
-void FillPostAndUpload(EstimateForm<Dbf>& t)
+void FillPostAndUpload(EstimateForm<Dbf>& t, TWritten& written)
 {
     using tInterchangeFixture::TEntry;
     TBudgetMode budget(t.Host());
@@ -369,16 +406,14 @@ void FillPostAndUpload(EstimateForm<Dbf>& t)
     check.start(QStringLiteral("python3"), {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/check_exchange_file.py"), file});
     check.waitForFinished(60000);
     EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
-    Written()[t.Host().Kind] = {file, want};
+    written = {file, want};
 }
 
 // The head organisation of this storage loads the file the other storage's institution wrote.
 template <bool Dbf>
-void HeadLoads(EstimateForm<Dbf>& t)
+void HeadLoads(EstimateForm<Dbf>& t, const TWritten& written)
 {
-    const QString other = Dbf ? QStringLiteral("INTERBASE") : QStringLiteral("DBF");
-    ASSERT_TRUE(Written().count(other)) << "the other storage's institution wrote no file";
-    const TWritten written = Written().at(other);
+    ASSERT_FALSE(written.File.isEmpty()) << "the institution wrote no file";
     const TBooks& b = t.Books();
     SetOrgType(t.Host(), 0);
     const QString code = written.File.section(QLatin1Char('.'), -1);
@@ -444,10 +479,31 @@ void HeadLoads(EstimateForm<Dbf>& t)
 
 }  // namespace
 
-TEST_F(EstimateFillFb, AnInstitutionFillsItsEstimateFromTheBooksPostsAndUploadsIt) { FillPostAndUpload(*this); }
-TEST_F(EstimateFillDbf, AnInstitutionFillsItsEstimateFromTheBooksPostsAndUploadsIt) { FillPostAndUpload(*this); }
-TEST_F(EstimateHeadFb, TheHeadOrganisationLoadsTheFileOfTheOtherStorage) { HeadLoads(*this); }
-TEST_F(EstimateHeadDbf, TheHeadOrganisationLoadsTheFileOfTheOtherStorage) { HeadLoads(*this); }
+// The institution of this storage fills, posts and uploads its estimate; the head organisation of
+// the other storage loads the file.
+template <bool Dbf>
+void InstitutionToHeadOfTheOtherStorage(EstimateForm<Dbf>& t)
+{
+    TWritten written;
+    FillPostAndUpload(t, written);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    struct TBack
+    {
+        ~TBack() { EstimateForm<Dbf>::Activate(); }
+    } back;
+    TOtherSide<!Dbf> head;
+    head.Begin();
+    struct TEnd
+    {
+        TOtherSide<!Dbf>& Side;
+        ~TEnd() { Side.End(); }
+    } end{head};
+    HeadLoads(head, written);
+}
+
+TEST_F(EstimateExchangeFb, AFirebirdInstitutionsEstimateIsLoadedByADbaseHeadOrganisation) { InstitutionToHeadOfTheOtherStorage(*this); }
+TEST_F(EstimateExchangeDbf, ADbaseInstitutionsEstimateIsLoadedByAFirebirdHeadOrganisation) { InstitutionToHeadOfTheOtherStorage(*this); }
 
 // The frame's layout, the states of its commands, clearing, loading into a document with rows
 // (kept when the user says "Нет"), the report over the document and the messages of a fill
@@ -515,8 +571,8 @@ void Frame(EstimateForm<Dbf>& t)
     EXPECT_EQ(tFormsFixture::FormText(head->Document->Rows->GetFieldValue("_ISHAND_")), QStringLiteral("1"));
     EXPECT_EQ(tFormsFixture::FormText(head->Document->Rows->GetFieldValue("_FORMID_")), QStringLiteral("2204"));
     SetValue(head->Document->Rows, "_SUM_", cds::Value(11.0));
-    if (Written().count(t.Host().Kind)) {
-        const QString file = Written().at(t.Host().Kind).File;
+    const QString file = ExchangeFileOf(b.Code);
+    {
         TInterchangeDocForm::OpenFileRoute() = [file](QWidget*) { return file; };
         TScriptedMessageBoxes answers({IDNO, IDOK});
         // On the row page nothing is posted, so nothing is loaded either: back to the table.
@@ -532,7 +588,7 @@ void Frame(EstimateForm<Dbf>& t)
     }
     // A form whose load may be interrupted: while the loader reads, the button reads "Прервать";
     // pressing it stops the load, nothing is loaded, and the button is "Загрузить" again.
-    if (Written().count(t.Host().Kind)) {
+    {
         head->Interruptible = true;
         auto* button = head->findChild<QPushButton*>(QStringLiteral("ctBitBtnLoad"));
         ASSERT_TRUE(button);
