@@ -333,6 +333,15 @@ QString ResolveFieldKey(const TStructureTableCollection& columns, const QString&
             if (compact == key)
                 return item.Field_Name;
         }
+        // A column that travels in exchange files carries its name in brackets ("[СУММА]",
+        // "<КОСГУ>"); it still answers to the bare name it had before.
+        for (const auto& item : columns) {
+            const QString& kind = item.KIND;
+            if (kind.size() > 2 && ((kind.front() == QLatin1Char('[') && kind.back() == QLatin1Char(']')) ||
+                                    (kind.front() == QLatin1Char('<') && kind.back() == QLatin1Char('>'))) &&
+                QStringView(kind).mid(1, kind.size() - 2) == key)
+                return item.Field_Name;
+        }
     }
     if (unresolved)
         *unresolved = true;

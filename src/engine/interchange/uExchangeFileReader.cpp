@@ -4,6 +4,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
 #include "engine/interchange/uLoadDocument.h"
 
@@ -71,6 +72,30 @@ private:
     bool FContractsRead = false;
 };
 
+// A file whose "КодУчр" names another institution than the document's asks before it is loaded;
+// false after "Нет" (the loader's LastError set).
+bool SameInstitution(TLoadDocument& loader, TDocument& doc)
+{
+    const int own = RefIdOf(doc.JournalRecord->GetFieldValue(QStringLiteral("_IDKAG_")));
+    if (own == 0 || loader.InstitutionCode.isEmpty())
+        return true;
+    QString ownCode, ownName;
+    if (TDnDataSet* parties = DnDataContext() ? DnDataContext()->CachedDataSet(QStringLiteral("KAGDataSet")) : nullptr)
+        if (parties->LocateRecord(QStringLiteral("_ID_"), cds::Value(own), false, cds::LocateDefault)) {
+            ownCode = DataLayer::ValueText(parties->GetFieldValue(QStringLiteral("_CODE_"))).trimmed();
+            ownName = DataLayer::ValueText(parties->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
+        }
+    if (ownCode == loader.InstitutionCode)
+        return true;
+    const int answer = ShowMessageBox(QStringLiteral("Файл сформирован учреждением с кодом \"%1\", а документ относится к учреждению \"%2\" (код \"%3\").\r\nЗагрузить файл в этот документ?")
+                                          .arg(loader.InstitutionCode, ownName, ownCode),
+                                      QStringLiteral("Внимание!"), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES)
+        return true;
+    loader.LastError = QStringLiteral("Загрузка отменена: файл сформирован другим учреждением (код \"%1\")").arg(loader.InstitutionCode);
+    return false;
+}
+
 }  // namespace
 
 bool ReadExchangeFile(TLoadDocument& loader)
@@ -103,6 +128,8 @@ bool ReadExchangeFile(TLoadDocument& loader)
     int index = 0;
     if (!loader.ReadHeader(index))
         return false;
+    if (!SameInstitution(loader, *doc))
+        return false;
 
     TParties parties;
     std::vector<TExchangeRow> rows;
@@ -111,35 +138,51 @@ bool ReadExchangeFile(TLoadDocument& loader)
     int basis = 0;
     bool ended = false;
     const bool limits = doc->Kind == kLimits && !attributes.contains(QStringLiteral("ЛИМИТЫ"));
-    enum { Attributes, Numbers, Skipping } state = Attributes;
+    // A block is its attribute lines, "###", its number lines and "@@@"; a block that misses either
+    // marker refuses the whole file (the line where the marker was due is named).
+    enum { Attributes, Numbers } state = Attributes;
+    bool held = false;   // attribute lines of the block were read
+    int blockStart = 0;
     while (loader.NextLine(index)) {
         if (loader.StopRequested)
             return false;
         const QString& line = loader.CurrentLine;
         const int number = index + 1;
         if (line.startsWith(QLatin1String("$$$"))) {
+            if (state == Numbers)
+                return loader.LineError(number, QStringLiteral("в блоке строки, начатом в строке %1, нет строки \"@@@\"").arg(blockStart));
+            if (held)
+                return loader.LineError(number, QStringLiteral("в блоке строки, начатом в строке %1, нет строки \"###\"").arg(blockStart));
             ended = true;
             break;
         }
-        if (state == Skipping) {
-            if (line.startsWith(QLatin1String("@@@")))
-                state = Attributes;
-            continue;
-        }
         if (line.startsWith(QLatin1String("###"))) {
+            if (state == Numbers)
+                return loader.LineError(number, QStringLiteral("в блоке строки, начатом в строке %1, нет строки \"@@@\"").arg(blockStart));
+            if (!held)
+                blockStart = number;
             state = Numbers;
             continue;
         }
         if (line.startsWith(QLatin1String("@@@"))) {
-            if (state == Numbers)
-                rows.push_back(std::move(row));
+            if (state != Numbers)
+                return loader.LineError(number, held ? QStringLiteral("в блоке строки, начатом в строке %1, нет строки \"###\"").arg(blockStart)
+                                                     : QStringLiteral("строка \"@@@\" вне блока строки"));
+            rows.push_back(std::move(row));
             row = TExchangeRow();
             state = Attributes;
+            held = false;
             continue;
         }
         const QString& key = loader.CurrentKey;
         const QString& value = loader.CurrentValue;
+        if (state == Attributes && !held && !key.isEmpty()) {
+            held = true;
+            blockStart = number;
+        }
         if (state == Numbers) {
+            if (attributes.contains(key) && !numbers.contains(key))
+                return loader.LineError(number, QStringLiteral("в блоке строки, начатом в строке %1, нет строки \"@@@\"").arg(blockStart));
             const QString column = numbers.value(key);
             if (column.isEmpty())
                 continue;
@@ -164,13 +207,11 @@ bool ReadExchangeFile(TLoadDocument& loader)
         const QString column = attributes.value(key);
         if (column.isEmpty())
             continue;
-        if (key == QStringLiteral("ИДФОРМЫ") && value != formCode) {
-            loader.LineMessage(number, QStringLiteral("В данный документ (") + doc->Kind + QStringLiteral(") ") +
-                                           QStringLiteral("невозможно загрузить форму c ID = ") + u'"' + value + u'"');
-            row = TExchangeRow();
-            state = Skipping;
-            continue;
-        }
+        // A block of another form refuses the whole file: loading the rest would give a document
+        // that silently lacks rows of the institution's file.
+        if (key == QStringLiteral("ИДФОРМЫ") && value != formCode)
+            return loader.LineError(number, QStringLiteral("В данный документ (") + formCode + QStringLiteral(") ") +
+                                                QStringLiteral("невозможно загрузить форму c ID = ") + u'"' + value + u'"');
         const QString fieldKey = u'_' + column;
         if (fieldKey.startsWith(QLatin1String("_ID"))) {
             if (!value.isEmpty() && loader.BookOfColumn(column)) {

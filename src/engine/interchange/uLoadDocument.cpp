@@ -679,6 +679,7 @@ bool TLoadDocument::CheckVersion(const QString& version)
 bool TLoadDocument::ReadHeader(int& index)
 {
     InstitutionId = 0;
+    InstitutionCode.clear();
     HeaderDate = QDate();
     while (NextLine(index)) {
         if (StopRequested)
@@ -692,6 +693,7 @@ bool TLoadDocument::ReadHeader(int& index)
             if (!HeaderDate.isValid())
                 return LineError(index + 1, QStringLiteral("дата отчета \"%1\" не является датой вида дд.мм.гггг").arg(CurrentValue));
         } else if (CurrentKey == QStringLiteral("КОДУЧР") && !CurrentValue.isEmpty()) {
+            InstitutionCode = CurrentValue;
             TDnDataSet* parties = DnDataContext() ? DnDataContext()->CachedDataSet(QStringLiteral("KAGDataSet")) : nullptr;
             if (parties && parties->LocateRecord(QStringLiteral("_CODE_"), cds::Value(CurrentValue), false, cds::LocateDefault))
                 InstitutionId = RefIdOf(parties->GetFieldValue(QStringLiteral("_ID_")));

@@ -133,6 +133,8 @@ public:
     bool ReadHeader(int& index);
     void ApplyHeader();
     QDate HeaderDate;
+    // The header's "КодУчр" (empty when the file has none).
+    QString InstitutionCode;
     // The id of a code in the book of a rows column of the target (0 when empty, not found, or
     // when the column refers to no book); a code not found is listed once with its line.
     int ReferenceId(const QString& column, const QString& code, int line);

@@ -11,6 +11,7 @@
 #include "docforms/materials/uMatFormsRegistration.h"
 #include "docforms/settlements/uSettleFormsRegistration.h"
 #include "docforms/treasury/uTreasuryFormsRegistration.h"
+#include "docforms/interchange/uInterchangeFormsRegistration.h"
 #include "engine/documents/uDocumentsRegistration.h"
 #include "engine/registers/uRegistersRegistration.h"
 #include "programs/demo/uDemoBook.h"
@@ -119,6 +120,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_bankexport"), Plain(TExportInBank::Register)},
         // Interchange files loaded into interchange documents from the journal's "Загрузить".
         {QStringLiteral("windows_interchange"), Plain(RegisterInterchangeLoader)},
+        // The forms of the interchange documents: the estimate filled from the books and uploaded.
+        {QStringLiteral("docforms_interchange"), Plain(RegisterInterchangeForms)},
         // The journal of reporting forms: their calculation into workbooks and the rows' copies.
         {QStringLiteral("windows_extreports"), Plain(RegisterExternalReporting)},
         // Moving from the older file-based program: the window "Переход на конфигурацию".

@@ -3,7 +3,10 @@
 #include "docforms/base/uFormDocumentFactory.h"
 #include "engine/documents/uDocument.h"
 #include "engine/interchange/uLoadDocument.h"
+#include "engine/interchange/uUpLoadDocument.h"
 #include "windows/journals/uInterchange.h"
+
+#include <QFileDialog>
 
 void RegisterInterchangeLoader()
 {
@@ -20,4 +23,20 @@ void RegisterInterchangeLoader()
         journalLoad.DocumentId = loader.LoadedDocumentId;
         return ok;
     };
+    ::TUpLoadDocument::Route() = [](::TUpLoadDocument& journalUpload, TDocument* document) {
+        Interchange::TUpLoadDocument writer;
+        const bool ok = writer.Upload(document);
+        journalUpload.ErrorText = writer.FErrorText;
+        journalUpload.Cancelled = writer.FCancelled;
+        journalUpload.Folder = writer.FFolder;
+        journalUpload.FileName = writer.FFileName;
+        return ok;
+    };
+    // The folder of an upload is chosen in the system's folder dialog unless a test answers.
+    if (!Interchange::TUpLoadDocument::ChooseFolderRoute())
+        Interchange::TUpLoadDocument::ChooseFolderRoute() = [](const QString& caption, const QString& start, bool* cancelled) {
+            const QString chosen = QFileDialog::getExistingDirectory(nullptr, caption, start, QFileDialog::ShowDirsOnly);
+            *cancelled = chosen.isEmpty();
+            return chosen;
+        };
 }

@@ -134,6 +134,21 @@ TEST_F(DictionaryColumns, FieldKeys)
     EXPECT_TRUE(DataDictionary::ResolveFieldKey({}, QStringLiteral("ГОРОД"), &unresolved).isEmpty());
     EXPECT_TRUE(unresolved);
     EXPECT_EQ(DataDictionary::ResolveFieldKey({}, QStringLiteral("_CODE_"), &unresolved), QStringLiteral("CODE_"));
+    // A column that travels in exchange files keeps answering to its bare kind.
+    TStructureTableCollection exchange;
+    for (const auto& [name, kind] : {std::pair{"SUMVB_", "[SUMVB]"}, std::pair{"SUM_", "[СУММА]"}, std::pair{"IDKOSGU_", "<КОСГУ>"},
+                                     std::pair{"TOTAL_", "СУММА"}}) {
+        TStructureTableCollectionItem item;
+        item.Field_Name = QString::fromLatin1(name);
+        item.KIND = QString::fromUtf8(kind);
+        exchange << item;
+    }
+    EXPECT_EQ(DataDictionary::ResolveFieldKey(exchange, QStringLiteral("КОСГУ"), &unresolved), QStringLiteral("IDKOSGU_"));
+    EXPECT_EQ(DataDictionary::ResolveFieldKey(exchange, QStringLiteral("SUMVB"), &unresolved), QStringLiteral("SUMVB_"));
+    EXPECT_EQ(DataDictionary::ResolveFieldKey(exchange, QStringLiteral("СУММА"), &unresolved), QStringLiteral("TOTAL_"))
+        << "a column of the kind itself comes first";
+    EXPECT_TRUE(DataDictionary::ResolveFieldKey(exchange, QStringLiteral("[СУММ"), &unresolved).isEmpty());
+    EXPECT_TRUE(unresolved);
 }
 
 TEST(SqlText, QuotesAndNumbers)

@@ -25,12 +25,15 @@ def main():
     estimate_rows = [
         'ИДФОРМЫ=' + estimate, 'КОСГУ=298', 'ППП=975', 'ИФ=БТ', 'Неизвестный=1', '###',
         'СУММА=1500.50', 'SUMVB=20', '@@@',
-        # a block of another form is skipped whole
-        'ИДФОРМЫ=9999', 'КОСГУ=298', '###', 'СУММА=777.00', '@@@',
         'ИДФОРМЫ=' + estimate, 'КОСГУ=297', 'ИФ=ВБ', '###', 'СУММА=-3.25', 'ЧУЖОЙ=5', '@@@',
-        # attributes before "$$$" without a "###" belong to no row
-        'КОСГУ=298',
         '$$$']
+    block = ['ИДФОРМЫ=' + estimate, 'КОСГУ=298', '###', 'СУММА=1', '@@@']
+    # malformed files: each is refused whole
+    write(folder, 'other_form.txt', header(version) + block + ['ИДФОРМЫ=9999', 'КОСГУ=298', '###', 'СУММА=777.00', '@@@', '$$$'])
+    write(folder, 'no_hash.txt', header(version) + block + ['ИДФОРМЫ=' + estimate, 'КОСГУ=298', '@@@', '$$$'])
+    write(folder, 'no_at.txt', header(version) + ['ИДФОРМЫ=' + estimate, '###', 'СУММА=1'] + block + ['$$$'])
+    write(folder, 'loose_attributes.txt', header(version) + block + ['КОСГУ=298', '$$$'])
+    write(folder, 'two_lines.txt', ['ТипФорм=Дебетон+', '$$$'])
     write(folder, 'FR240331.УЧР7', header(version) + estimate_rows)
     write(folder, 'header_only.txt', header(version) + ['$$$'])
     write(folder, 'cut.txt', header(version) + estimate_rows[:-2])

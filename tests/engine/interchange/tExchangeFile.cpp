@@ -1,9 +1,9 @@
 // The institution exchange file through the loader on both storages: fixture files written by a
 // python3 script from the format alone; the estimate loaded from the journal's road into a new
-// document dated and named by its header, a block of another form skipped; the proposed limits
+// document dated and named by its header; the proposed limits
 // loaded into an open document (counterparty by INN, contract by owner and code, the basis set
-// once); files cut short, with a wrong number, without the end of the header or of another
-// version load nothing.
+// once); files cut short, with a wrong number, a block of another form, a block without one of its
+// markers, without the end of the header or of another version load nothing.
 
 #include "tInterchangeFixture.h"
 
@@ -80,13 +80,13 @@ using ExchangeLoadDbf = ExchangeLoad<true>;
         EXPECT_EQ(RefIdOf(doc.JournalValue(QStringLiteral("_IDKAG_"))), this->Institution[kind]);                      \
         const QString form = this->FormCode(kEstimate);                                                                \
         EXPECT_EQ(StoredColumns(this->Host(), *this->Db, QStringLiteral("DOCT2204"), id,                               \
-                                {"NPP_", "IDKOSGU_", "IDPPP_", "IFIN_", "SUM_", "SUMVB_", "FORMID_"}),                 \
+                                {"NPP_", "IDKOSGU_", "IDPPP_", "SUM_", "SUMVB_", "FORMID_"}),                          \
                   (QStringList{"1|" + QString::number(this->Code(kEkr, "298")) + '|' + QString::number(this->Code(kPpp, "975")) + \
-                                   "|БТ|1500.50|20.00|" + form,                                                        \
-                               "2|0|0|ВБ|-3.25|0.00|" + form}));                                                        \
+                                   "|1500.50|20.00|" + form,                                                           \
+                               "2|0|0|-3.25|0.00|" + form}))                                                            \
+            << "ИФ is no attribute of the estimate's rows: the line is passed over";                                  \
         const QString said = this->Messages.join('\n');                                                                \
-        EXPECT_TRUE(said.contains("строка 18: В данный документ (ДИ_ФР_СМЕТА) невозможно загрузить форму c ID = \"9999\"")) << said.toStdString(); \
-        EXPECT_TRUE(said.contains("строка 24: код \"297\" не найден в справочнике \"СПРАВОЧНИК.КОСГУ\"")) << said.toStdString(); \
+        EXPECT_TRUE(said.contains("строка 19: код \"297\" не найден в справочнике \"СПРАВОЧНИК.КОСГУ\"")) << said.toStdString(); \
         /* a file of the header alone makes an empty document */                                                     \
         TLoadDocument empty;                                                                                           \
         ASSERT_TRUE(empty.LoadFromFile(nullptr, this->File("header_only.txt"), kEstimate)) << empty.LastError.toStdString(); \
@@ -101,6 +101,18 @@ using ExchangeLoadDbf = ExchangeLoad<true>;
         SetValue(doc->JournalRecord, "_IDKAG_", cds::Value(this->Institution[kind]));                                  \
         ASSERT_TRUE(doc->ApplyDocument(false));                                                                        \
         const int id = RefIdOf(doc->JournalValue(QStringLiteral("_ID_")));                                            \
+        {                                                                                                              \
+            /* the file names another institution: "Нет" loads nothing */                                            \
+            TScriptedMessageBoxes answers({IDNO});                                                                     \
+            TLoadDocument refused;                                                                                     \
+            EXPECT_FALSE(refused.LoadFromFile(doc.get(), this->File("KL240331.УЧР7"), QString()));                     \
+            ASSERT_EQ(answers.Asked().size(), 1u);                                                                     \
+            EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Файл сформирован учреждением с кодом \"УЧР8\", а документ относится " \
+                                                              "к учреждению \"УЧР7\" (код \"УЧР7\").\r\nЗагрузить файл в этот документ?")); \
+            EXPECT_EQ(doc->Rows->RecordCount(), 0);                                                                    \
+            EXPECT_EQ(doc->JournalValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 1, 10));                    \
+        }                                                                                                              \
+        TScriptedMessageBoxes answers({IDYES});                                                                        \
         TLoadDocument loader;                                                                                          \
         ASSERT_TRUE(loader.LoadFromFile(doc.get(), this->File("KL240331.УЧР7"), QString())) << loader.LastError.toStdString(); \
         EXPECT_EQ(doc->JournalValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 3, 31));                        \
@@ -118,7 +130,12 @@ using ExchangeLoadDbf = ExchangeLoad<true>;
     TEST_F(Suite, FilesCutShortWrongOrOfAnotherVersionLoadNothing)                                                     \
     {                                                                                                                  \
         const struct { const char* File; const char* Error; } cases[] = {                                             \
-            {"cut.txt", "Файл \"cut.txt\", строка 29: нет строки \"$$$\", которой кончается файл: файл обрезан"},      \
+            {"cut.txt", "Файл \"cut.txt\", строка 23: нет строки \"$$$\", которой кончается файл: файл обрезан"},      \
+            {"other_form.txt", "Файл \"other_form.txt\", строка 14: В данный документ (2204) невозможно загрузить форму c ID = \"9999\""}, \
+            {"no_hash.txt", "Файл \"no_hash.txt\", строка 16: в блоке строки, начатом в строке 14, нет строки \"###\""}, \
+            {"no_at.txt", "Файл \"no_at.txt\", строка 12: в блоке строки, начатом в строке 9, нет строки \"@@@\""},  \
+            {"loose_attributes.txt", "Файл \"loose_attributes.txt\", строка 15: в блоке строки, начатом в строке 14, нет строки \"###\""}, \
+            {"two_lines.txt", "Файл \"two_lines.txt\" содержит меньше трех строк"},                                  \
             {"bad_number.txt", "Файл \"bad_number.txt\", строка 11: Ошибка в значении показателя СУММА: \"12,50\""},   \
             {"no_header_end.txt", "Файл \"no_header_end.txt\", строка 9: нет строки \"&&&\""}};                        \
         const int before = this->Documents(kEstimate);                                                                 \

@@ -1,7 +1,9 @@
 #include "tInterchangeFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
+#include "core/data/uSqlText.h"
 #include "core/util/uFileUtils.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/documents/uDocument.h"
 #include "platform/workbook/uF1Book.h"
 #include "platform/workbook/uF1Format.h"
@@ -72,6 +74,51 @@ QDir StatementFiles()
         return d;
     }();
     return QDir(dir->path());
+}
+
+void SetOrgType(tDocumentsHost::TDocumentsHost& host, int type)
+{
+    TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options);
+    if (options->RecordCount() == 0)
+        options->Insert();
+    else
+        options->Edit();
+    options->SetFieldValue(QStringLiteral("_ORGTYPE_"), cds::Value(QString::number(type)));
+    ASSERT_TRUE(options->Post() && options->ApplyUpdates(false));
+}
+
+void PostEntries(int entity, const QList<TEntry>& entries)
+{
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.AddCondition(SqlText::Nothing(), true);
+    ASSERT_TRUE(set.Open());
+    int npp = 0;
+    for (const TEntry& e : entries) {
+        set.Insert();
+        set.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(e.Date));
+        set.SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(QStringLiteral("12:00:00")));
+        for (int s = 0; s < 2; ++s) {
+            const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
+            set.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(s == 0 ? e.Debit : e.Credit));
+            for (int k = 0; k < 5; ++k)
+                set.SetFieldValue(QStringLiteral("_IDANL%1").arg(k + 1) + side, cds::Value((s == 0 ? e.DtAnl : e.CtAnl)[k]));
+            set.SetFieldValue(QStringLiteral("_VIDUCH") + side, cds::Value(QStringLiteral("БУ")));
+        }
+        set.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(e.Sum));
+        set.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
+        set.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+        set.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
+        set.SetFieldValue(QStringLiteral("_ISHAND_"), cds::Value(QStringLiteral("1")));
+        set.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
+        ASSERT_TRUE(set.Post());
+    }
+    ASSERT_TRUE(set.ApplyUpdates(false));
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        ASSERT_TRUE(totals.PostEntryRecord(&set, true)) << totals.LastError.toStdString();
 }
 
 QString OwnProgramVersion()

@@ -10,10 +10,13 @@
 #include "core/references/uRefValues.h"
 #include "engine/interchange/uLoadDocument.h"
 
+#include <QDate>
 #include <QDir>
+#include <QList>
 #include <QMap>
 #include <QStringList>
 
+#include <array>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -43,6 +46,22 @@ QDir ExchangeFiles();
 // The folder of the statement workbooks, written at the first call: the ".xls" ones by python3-xlwt,
 // the ".vts" one by our workbook engine.
 QDir StatementFiles();
+// The option _ORGTYPE_ of the configuration (0 head organisation, 1 institution keeping its books
+// here), written as the options form writes it.
+void SetOrgType(tDocumentsHost::TDocumentsHost& host, int type);
+// An entry of the legal entity: date, debit account and analytics, credit account and analytics,
+// amount.
+struct TEntry
+{
+    QDate Date;
+    int Debit;
+    std::array<int, 5> DtAnl;
+    int Credit;
+    std::array<int, 5> CtAnl;
+    double Sum;
+};
+// The entries written into the journal of entries, posted, and posted into the bookkeeping totals.
+void PostEntries(int entity, const QList<TEntry>& entries);
 // The program version the loader compares the file's "Версия" with.
 QString OwnProgramVersion();
 // Stored rows of a document's rows table (physical name) as the independent readers see them:

@@ -1,4 +1,4 @@
-// "Загрузить" in the journal of imported documents, offscreen: the file chosen in the journal's
+// "Загрузить" and "Выгрузить" in the journal of imported documents, offscreen: the file chosen in the journal's
 // file dialog, the new document written with its rows and the journal standing on it, the
 // unknown codes named in the message list, and a malformed file told in a message with nothing
 // written.
@@ -8,6 +8,8 @@
 
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uTextUtils.h"
+#include "engine/interchange/uUpLoadDocument.h"
 #include "shell/console/uAppConsole.h"
 #include "windows/interchange/uInterchangeRegistration.h"
 #include "windows/journals/uInterchange.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -212,6 +215,48 @@ using JournalLoadDbf = JournalLoad<true>;
         EXPECT_TRUE(this->Messages.join('\n').contains("03245000052=Неизвестное учреждение"));                        \
         form->close();                                                                                                 \
     }
+
+// "Выгрузить" of the journal: a posted estimate of an institution written by the exchange file
+// writer into the folder chosen, the message naming the folder and the file.
+#define JOURNAL_UPLOAD_TESTS(Suite)                                                                                    \
+    TEST_F(Suite, APostedEstimateIsUploadedFromTheJournal)                                                            \
+    {                                                                                                                  \
+        SetOrgType(this->Host(), 1);                                                                                   \
+        const int entity = this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{"CODE_", "ВЫГР"}, {"DESCR_", "ВЫГР"}, \
+                                                                                  {"CODEVSO_", "0789"}, {"ELEMENT_", "1"}}); \
+        this->Console().RefreshCachedDataSets();                                                                       \
+        TStoredDoc estimate{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("С-9"), QDate(2024, 3, 5), entity};          \
+        estimate.Sum = 12.5;                                                                                           \
+        estimate.Posted = QStringLiteral("1");                                                                         \
+        const int id = this->Store(estimate);                                                                          \
+        QTemporaryDir out;                                                                                             \
+        Interchange::TUpLoadDocument::ChooseFolderRoute() = [&out](const QString&, const QString&, bool* cancelled) {   \
+            *cancelled = false;                                                                                        \
+            return out.path();                                                                                         \
+        };                                                                                                             \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));                             \
+        form->ApplicationEvents1Idle();                                                                                \
+        ASSERT_TRUE(form->cmdUploadDoc->isEnabled());                                                                  \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes({IDOK});                                                                       \
+            form->cmdUploadDoc->trigger();                                                                             \
+            ASSERT_EQ(boxes.Asked().size(), 1u);                                                                       \
+            EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Документ успешно выгружен!\r\n") + out.path() + QStringLiteral("/FR240305.0789")); \
+        }                                                                                                              \
+        QFile file(QDir(out.path()).filePath(QStringLiteral("FR240305.0789")));                                       \
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));                                                                  \
+        const QString text = Win1251ToStr(file.readAll());                                                            \
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nКодУчр=0789\r\n&&&\r\nИДФОРМЫ=2204\r\n"))) << text.toStdString(); \
+        EXPECT_TRUE(text.endsWith(QStringLiteral("###\r\nSUMVB=0.00\r\nСУММА=12.50\r\n@@@\r\n$$$\r\n"))) << text.toStdString(); \
+        Interchange::TUpLoadDocument::ChooseFolderRoute() = nullptr;                                                   \
+        SetOrgType(this->Host(), 0);                                                                                   \
+        form->close();                                                                                                 \
+    }
+
+JOURNAL_UPLOAD_TESTS(JournalLoadFb)
+JOURNAL_UPLOAD_TESTS(JournalLoadDbf)
 
 JOURNAL_LOAD_TESTS(JournalLoadFb)
 JOURNAL_LOAD_TESTS(JournalLoadDbf)

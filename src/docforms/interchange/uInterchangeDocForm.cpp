@@ -1,0 +1,380 @@
+#include "docforms/interchange/uInterchangeDocForm.h"
+
+#include "docforms/base/uDocumentHeaderCommands.h"
+#include "docforms/cash/uCashFormKit.h"
+#include "engine/documents/uDocument.h"
+#include "engine/interchange/uLoadDocument.h"
+#include "engine/interchange/uUpLoadDocument.h"
+#include "reports/fill/uDNReport.h"
+#include "windows/journals/uJournalDocForm.h"
+#include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/references/uReferenceServices.h"
+#include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace CashFormKit;
+
+namespace {
+
+const QString kNoRights = QStringLiteral("Вы не имеете прав изменения информации!");
+
+}  // namespace
+
+TInterchangeDocForm::TInterchangeDocForm(const TDocFormParams& params, QWidget* parent) : TCustomDocumentForm(params, parent)
+{
+    if (TDnDataContext* ctx = DnDataContext())
+        OrgType = ctx->GeneralOption(QStringLiteral("_ORGTYPE_")).trimmed().toInt();
+    // The interchange documents post no entries: the account, operation, currency and tax panels
+    // of the base stay hidden.
+    for (QWidget* w : {ctPanelDocNalog, ctPanelCur, ctPanelIFin, ctPanelAccount, static_cast<QWidget*>(ctEnumChoiceFrameHOper)})
+        if (w)
+            w->hide();
+    for (QWidget* w : {static_cast<QWidget*>(ctAnalitFrameEltBS), static_cast<QWidget*>(ctAnalitFrameEltKS),
+                       static_cast<QWidget*>(ctAnalitFrameEltDS), static_cast<QWidget*>(ctAnalitFrameEltNS)})
+        if (w)
+            w->hide();
+    // "Отчет " and the kind's description in the catalogue of documents.
+    QString description;
+    if (Document)
+        if (TDnDataSet* kinds = DocumentKinds())
+            if (kinds->LocateRecord(QStringLiteral("_ID_"), cds::Value(Document->KindId), false, cds::LocateDefault))
+                description = DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
+    ReportTitle = QStringLiteral("Отчет ") + (description.isEmpty() && Document ? Document->KindTitle : description);
+}
+
+TInterchangeDocForm::~TInterchangeDocForm()
+{
+    if (FRunningLoad)
+        FRunningLoad->RequestStop();
+    ReleaseFocus(this);
+}
+
+std::function<QString(QWidget*)>& TInterchangeDocForm::OpenFileRoute()
+{
+    static std::function<QString(QWidget*)> route = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Выбор файла"));
+    };
+    return route;
+}
+
+void TInterchangeDocForm::AddInstitutionPanel()
+{
+    auto* form = qobject_cast<QFormLayout*>(ctPanelHeader->layout());
+    QFormLayout* panel = AddFormPanel(ctPanelHeader, form, "ctPanelKAG", &ctPanelKAG);
+    ctRefChoiceFrameKAG = AddRefFrame(ctPanelKAG, panel, "ctRefChoiceFrameKAG", QStringLiteral("Подв. учреждение:"),
+                                      Document ? Document->JournalRecord : nullptr, QStringLiteral("IDKAG_"),
+                                      QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    ctPanelKAG->setVisible(OrgType == 0);
+}
+
+TInterchangeDocForm::TOwnCommand TInterchangeDocForm::ClearTableCommand(const QString& hint)
+{
+    const QString caption = QStringLiteral("Очистить табличную часть");
+    return {"cmdClearTable", caption, hint.isEmpty() ? caption : hint, [this] { cmdClearTableExecute(); }};
+}
+
+TInterchangeDocForm::TOwnCommand TInterchangeDocForm::LoadCommand(const QString& hint)
+{
+    return {"cmdLoad", QStringLiteral("Загрузить"), hint, [this] { cmdLoadExecute(); }};
+}
+
+TInterchangeDocForm::TOwnCommand TInterchangeDocForm::UploadCommand(const QString& hint)
+{
+    return {"cmdUpload", QStringLiteral("Выгрузить"), hint, [this] { cmdUploadExecute(); }};
+}
+
+TInterchangeDocForm::TOwnCommand TInterchangeDocForm::ReportCommand(const QString& hint)
+{
+    const QString caption = QStringLiteral("Отчет");
+    return {"cmdGetReport", caption, hint.isEmpty() ? caption : hint, [this] { cmdGetReportExecute(); }};
+}
+
+void TInterchangeDocForm::SetUpFrame(const QList<TOwnCommand>& own)
+{
+    // "Действия": write, post, close; the rows; refresh, renumber, columns, sums; printing and the
+    // description; the entries and the accounting certificate (which these documents do not have).
+    QList<TDocFormCommand> table = DocumentCommands(this);
+    for (TDocFormCommand& c : table) {
+        const QLatin1String name(c.Name);
+        if (name == QLatin1String("cmdWrite"))
+            c.Handler = [this] { cmdWriteFrameExecute(); };
+        else if (name == QLatin1String("cmdAddElement"))
+            c.Handler = [this] { cmdAddElementExecute(); };
+        else if (name == QLatin1String("cmdPrintDocument"))
+            c.Handler = [this] { cmdPrintDocumentExecute(); };
+        else if (name == QLatin1String("cmdEntries") || name == QLatin1String("cmdPrintBuhSpravka"))
+            c.Handler = nullptr;
+    }
+    for (const TOwnCommand& o : own) {
+        TDocFormCommand c = StandardCommand(o.Name, -1, 0, o.Handler);
+        c.Caption = o.Caption;
+        table << c;
+    }
+    Commands = std::make_unique<TDocFormCommands>(this, table);
+    Commands->BindBottomButtons(this);
+    // The entries and the certificate stand in the menu without anything to do here.
+    for (const char* idle : {"cmdEntries", "cmdPrintBuhSpravka"})
+        if (QAction* a = Commands->Action(QString::fromLatin1(idle)))
+            a->setEnabled(false);
+    cmdClearTable = Commands->Action(QStringLiteral("cmdClearTable"));
+    cmdLoad = Commands->Action(QStringLiteral("cmdLoad"));
+    cmdUpload = Commands->Action(QStringLiteral("cmdUpload"));
+    cmdGetReport = Commands->Action(QStringLiteral("cmdGetReport"));
+    // The bottom buttons of the own commands, after "Провести", with the console's icons.
+    auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
+    int at = bottom ? bottom->indexOf(ctBitBtnCancel) + 1 : 0;
+    TAppConsole* console = AppConsole();
+    for (const TOwnCommand& o : own) {
+        QAction* a = Commands->Action(QString::fromLatin1(o.Name));
+        if (!a)
+            continue;
+        a->setToolTip(o.Hint);
+        a->setStatusTip(o.Hint);
+        if (!o.Button)
+            continue;
+        auto* button = new QPushButton(o.Caption, ctPanelBottom);
+        button->setObjectName(QStringLiteral("ctBitBtn") + QString::fromLatin1(o.Name).mid(3));
+        button->setToolTip(o.Hint);
+        const int icon = a == cmdGetReport ? 21 : a == cmdUpload ? 37 : a == cmdLoad ? 38 : -1;
+        if (console && icon >= 0)
+            button->setIcon(console->AppIcons.Icon(icon));
+        if (bottom)
+            bottom->insertWidget(at++, button);
+        connect(button, &QPushButton::clicked, a, &QAction::trigger);
+        if (a == cmdLoad)
+            FLoadButton = button;
+        FOwnButtons.append({button, a});
+    }
+    ApplicationEvents1Idle();
+}
+
+bool TInterchangeDocForm::MayChange() const
+{
+    return Document && ReferenceServices()->HasWriteRight(Document->Kind);
+}
+
+void TInterchangeDocForm::ApplicationEvents1Idle()
+{
+    TCustomDocumentForm::ApplicationEvents1Idle();
+    if (!Commands || !Document)
+        return;
+    FollowIdle(this, Commands.get(), nullptr);
+    if (!IsActiveWindow()) {
+        for (const auto& [button, action] : FOwnButtons)
+            button->setEnabled(action->isEnabled());
+        return;
+    }
+    QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"));
+    const bool postable = post && post->isEnabled();
+    const bool may = MayChange();
+    if (cmdClearTable)
+        cmdClearTable->setEnabled(postable && may);
+    if (cmdLoad)
+        cmdLoad->setEnabled(FRunningLoad || (postable && may && (!LoadNeedsHeadOrganisation || OrgType == 0)));
+    if (cmdUpload)
+        cmdUpload->setEnabled(Document->JournalRecord && Document->JournalRecord->ctClientDataSet1->ReadOnly());
+    if (cmdGetReport)
+        cmdGetReport->setEnabled(true);
+    for (const auto& [button, action] : FOwnButtons)
+        button->setEnabled(action->isEnabled());
+}
+
+bool TInterchangeDocForm::cmdWriteFrameExecute()
+{
+    ApplicationEvents1Idle();
+    const bool written = cmdWriteExecute();
+    ApplicationEvents1Idle();
+    return written;
+}
+
+void TInterchangeDocForm::cmdAddElementExecute()
+{
+    cmdCustomAddElementExecute();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly())
+        return;
+    rows->Edit();
+    if (HasColumn(rows, QStringLiteral("ISHAND_")))
+        rows->SetFieldValue(QStringLiteral("_ISHAND_"), cds::Value(QStringLiteral("1")));
+    if (!FormCode.isEmpty() && HasColumn(rows, QStringLiteral("FORMID_")))
+        rows->SetFieldValue(QStringLiteral("_FORMID_"), cds::Value(FormCode));
+}
+
+bool TInterchangeDocForm::cmdClearTableExecute()
+{
+    if (!Document || !Document->Rows)
+        return false;
+    if (!MayChange()) {
+        ShowMessageBox(kNoRights, QStringLiteral("Контроль прав доступа"), MB_ICONERROR);
+        return false;
+    }
+    if (ShowMessageBox(QStringLiteral("Очистить таблицу ?"), QStringLiteral("Удалить"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    TDnDataSet* rows = Document->Rows;
+    rows->SetControlsEnabled(false);
+    rows->First();
+    for (int left = rows->RecordCount(); left > 0; --left) {
+        rows->First();
+        rows->ctClientDataSet1->Delete();
+    }
+    rows->SetControlsEnabled(true);
+    if (Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble() != 0)
+        WriteValue(Document->JournalRecord, QStringLiteral("_DOCSUM_"), cds::Value(0.0));
+    Modified = true;
+    cmdWriteFrameExecute();
+    ShowValues();
+    return true;
+}
+
+bool TInterchangeDocForm::ClearAndWriteFirst()
+{
+    if (Document->Rows->RecordCount() > 0)
+        cmdClearTableExecute();
+    ApplicationEvents1Idle();
+    if (cmdCustomElementWrite->isEnabled() || HasUnwrittenChanges()) {
+        cmdWriteFrameExecute();
+        if (HasUnwrittenChanges())
+            return false;
+    }
+    return true;
+}
+
+void TInterchangeDocForm::cmdLoadExecute()
+{
+    // A running load: the button reads "Прервать" and asks the loader to stop.
+    if (FRunningLoad) {
+        FRunningLoad->RequestStop();
+        FRunningLoad = nullptr;
+        return;
+    }
+    if (!Document || !Document->Rows)
+        return;
+    if (!MayChange()) {
+        ShowMessageBox(kNoRights, QStringLiteral("Контроль прав доступа"), MB_ICONERROR);
+        return;
+    }
+    const QString file = OpenFileRoute()(this);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    if (!ClearAndWriteFirst())
+        return;
+    // The window stays while the loader works on its document (it lets the window's messages
+    // through, "Прервать" among them).
+    Interchange::TLoadDocument loader;
+    const bool couldClose = CanClose;
+    CanClose = false;
+    ctPageControl->setCurrentIndex(GridPageIndex);
+    const QString loadCaption = cmdLoad ? cmdLoad->text() : QStringLiteral("Загрузить");
+    if (Interruptible) {
+        FRunningLoad = &loader;
+        if (FLoadButton)
+            FLoadButton->setText(QStringLiteral("Прервать"));
+    }
+    bool ok = false;
+    {
+        const QPointer<TInterchangeDocForm> self(this);
+        ok = loader.LoadFromFile(Document, file, QString());
+        if (!self)
+            return;
+    }
+    FRunningLoad = nullptr;
+    CanClose = couldClose;
+    if (FLoadButton)
+        FLoadButton->setText(loadCaption);
+    if (ok) {
+        Modified = true;
+        cmdWriteFrameExecute();
+        if (!HasUnwrittenChanges())
+            Document->RefreshDocument();
+        Document->RecalcDocSumFromRows(false);
+        Document->Rows->First();
+        if (ctRefChoiceFrameKAG)
+            ctRefChoiceFrameKAG->SyncToID(RefIdOf(Document->JournalValue(QStringLiteral("_IDKAG_"))));
+        ShowValues();
+        ShowMessageBox(QStringLiteral("Документ успешно загружен"), QStringLiteral("Загрузка"), MB_ICONINFORMATION);
+        return;
+    }
+    // What the loader may have put into the document is discarded: the document is as it was
+    // written before the load.
+    if (Document->JournalRecord && Document->Rows->HasChanges()) {
+        Document->RefreshDocument();
+        Modified = false;
+        ShowValues();
+    }
+    ShowMessageBox(QStringLiteral("В ходе загрузки произошла ошибка") +
+                       (ShowLoadReason && !loader.LastError.isEmpty() ? QStringLiteral("\r\n") + loader.LastError : QString()),
+                   QStringLiteral("Загрузка"), MB_ICONERROR);
+}
+
+void TInterchangeDocForm::cmdUploadExecute()
+{
+    if (!Document)
+        return;
+    Interchange::TUpLoadDocument writer;
+    if (writer.Upload(Document))
+        ShowMessageBox(QStringLiteral("Документ успешно выгружен!\r\n") + writer.FFolder + writer.FFileName,
+                       QStringLiteral("Выгрузка"), MB_ICONINFORMATION);
+    else if (!writer.FCancelled)
+        ShowMessageBox(QStringLiteral("В ходе выгрузки произошла ошибка") + UploadFailureSuffix + QStringLiteral("\r\n") +
+                           writer.FErrorText,
+                       QStringLiteral("Выгрузка"), MB_ICONERROR);
+}
+
+void TInterchangeDocForm::FillReportParams(TDnDataSet* params)
+{
+    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    QDate from = Document->Header ? Document->HeaderValue(QStringLiteral("_BDATE_")).toDate() : QDate();
+    QDate to = Document->Header ? Document->HeaderValue(QStringLiteral("_EDATE_")).toDate() : QDate();
+    // A header without its period: the year of the document up to its date.
+    if (!from.isValid() || from.year() < 1900 || !to.isValid() || to.year() < 1900) {
+        from = QDate(date.year(), 1, 1);
+        to = date;
+    }
+    params->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(RefIdOf(Document->JournalValue(QStringLiteral("_IDKAG_")))));
+    params->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(from));
+    params->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(to));
+}
+
+void TInterchangeDocForm::cmdGetReportExecute()
+{
+    if (!Document || !IsActiveWindow())
+        return;
+    auto* report = new TDNReport(nullptr, QStringLiteral("ОТЧЕТ.") + Document->Kind, ReportTitle, 0, false);
+    if (!report->Loaded || !report->DataSet2) {
+        delete report;
+        ShowObjectNotAvailable(ReportTitle);
+        return;
+    }
+    TDnDataSet* params = report->DataSet2;
+    if (params->RecordCount() == 0)
+        params->Insert();
+    else
+        params->Edit();
+    FillReportParams(params);
+    params->Post();
+    if (!TJournalDocForm::RunReportRoute()(*report))
+        delete report;
+}
+
+void TInterchangeDocForm::cmdPrintDocumentExecute()
+{
+    if (HeaderCommands && HeaderCommands->cmdCustomPrintDocument)
+        HeaderCommands->cmdCustomPrintDocument->trigger();
+}

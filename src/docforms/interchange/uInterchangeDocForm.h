@@ -1,0 +1,101 @@
+#pragma once
+// TInterchangeDocForm: what the forms of the interchange documents between a head organisation
+// and its institutions share: the command table ("Действия", tool bar, pop-up), the bottom
+// buttons of the form's own commands, the institution on the header ("Подв. учреждение:", shown to
+// a head organisation), the command states at idle time and the commands "Очистить табличную
+// часть", "Загрузить" (an exchange file through the interchange loader, interruptible where the
+// form says so), "Выгрузить" (through the exchange file writer) and "Отчет".
+//
+// A form derives from it, lays out its own panels and row page, then calls SetUpFrame with its own
+// commands. Loading and clearing need the user's right to change the document kind; a load that
+// fails leaves the document as it was before.
+
+#include "docforms/base/uCustomDocumentForm.h"
+#include "docforms/base/uDocFormCommands.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+
+namespace Interchange {
+class TLoadDocument;
+}
+
+class TInterchangeDocForm : public TCustomDocumentForm
+{
+    Q_OBJECT
+public:
+    explicit TInterchangeDocForm(const TDocFormParams& params, QWidget* parent = nullptr);
+    ~TInterchangeDocForm() override;
+
+    // ---- what the form says of itself (set before SetUpFrame) ----
+    QString FormCode;                   // written into new rows' FORMID_; empty: none
+    bool LoadNeedsHeadOrganisation = true;
+    bool Interruptible = false;         // "Загрузить" reads "Прервать" while a load runs
+    bool ShowLoadReason = true;         // a failed load adds the loader's reason
+    QString UploadFailureSuffix;        // "!" after "В ходе выгрузки произошла ошибка" where the form puts it
+    QString ReportTitle;                // "Отчет " + the kind's description
+
+    // ---- state and controls ----
+    int OrgType = 0;                    // the option _ORGTYPE_, read on creation
+    std::unique_ptr<TDocFormCommands> Commands;
+    QWidget* ctPanelKAG = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameKAG = nullptr;
+    QAction* cmdClearTable = nullptr;
+    QAction* cmdLoad = nullptr;
+    QAction* cmdUpload = nullptr;
+    QAction* cmdGetReport = nullptr;
+
+    // A command of the form's own with its bottom button ("cmdFill", caption, hint, handler).
+    struct TOwnCommand
+    {
+        const char* Name;
+        QString Caption;
+        QString Hint;
+        std::function<void()> Handler;
+        bool Button = true;   // a bottom button; otherwise reached through the other commands
+    };
+    // The shared commands in the form's order of its buttons.
+    TOwnCommand ClearTableCommand(const QString& hint = QString());
+    TOwnCommand LoadCommand(const QString& hint);
+    TOwnCommand UploadCommand(const QString& hint);
+    TOwnCommand ReportCommand(const QString& hint = QString());
+
+    void ApplicationEvents1Idle() override;
+    // "Записать" between two idle steps; true when the document was written.
+    bool cmdWriteFrameExecute();
+    // "Новая строка": the base's new row, put in edit as a hand row with the form's code.
+    void cmdAddElementExecute();
+    // "Очистить таблицу ?"; false after "Нет" (the rows stay).
+    bool cmdClearTableExecute();
+    void cmdLoadExecute();
+    void cmdUploadExecute();
+    void cmdGetReportExecute();
+    // "Печать документа": the base's printing; the forms with a report over the document run it.
+    virtual void cmdPrintDocumentExecute();
+    // The report's parameters from the document (the institution and the period).
+    virtual void FillReportParams(TDnDataSet* params);
+    // The start of a fill or a load: the rows cleared when the user agrees ("Нет" keeps them and
+    // the new rows are added), then what is not written is written; false when that write failed.
+    bool ClearAndWriteFirst();
+    // The user may change documents of the kind (loading and clearing).
+    bool MayChange() const;
+
+    // The file chosen for a load ("Выбор файла"); empty when cancelled. Tests put their choice here.
+    static std::function<QString(QWidget* parent)>& OpenFileRoute();
+
+protected:
+    // Builds the command table with the form's own commands (buttons in that order), the bottom
+    // buttons, the icons and the pop-up menu; the institution panel follows the organisation type.
+    void SetUpFrame(const QList<TOwnCommand>& own);
+    // The institution panel on the header, bound to the journal record's IDKAG_.
+    void AddInstitutionPanel();
+
+private:
+    QPointer<Interchange::TLoadDocument> FRunningLoad;
+    QPushButton* FLoadButton = nullptr;
+    QList<QPair<QPushButton*, QAction*>> FOwnButtons;
+};

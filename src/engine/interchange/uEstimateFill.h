@@ -1,0 +1,32 @@
+#pragma once
+// The estimate ("ДИ_ФР_СМЕТА") filled from the bookkeeping totals: the closing debit balances of
+// the expense account 401.20 from 1 January of the document's year to the end of its month, one
+// document row per six classification values (ППП, ФКР, КЦСР, КВР from the row's budget code;
+// КОСГУ; the КОСГУ detail), the extra-budgetary accounts ("ВБ") into SUMVB_, the others into SUM_.
+// Codes of the income and financing classifications and КОСГУ of the income group "100" add
+// nothing. Sums are added in fixed point; the rows are changed in memory, the caller writes.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+class TDocument;
+
+namespace Interchange {
+
+struct TEstimateFillResult
+{
+    bool Ok = false;
+    QString Error;
+    // Totals rows left out because their budget code is empty or not in the book.
+    QStringList Skipped;
+    int RowsAdded = 0, RowsChanged = 0;
+};
+
+// Fills the rows of the estimate; progress(done, count) after each totals row.
+TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,
+                                           const std::function<void(int done, int count)>& progress = {});
+
+}  // namespace Interchange
