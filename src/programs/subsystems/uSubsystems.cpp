@@ -33,6 +33,7 @@
 #include "windows/registers/uRegFormsRegistration.h"
 #include "windows/settlements/uSettlementsRegistration.h"
 #include "windows/templateforms/uTemplateForms.h"
+#include "windows/vnocheck/uVNOCheckRegistration.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_interchange"), Plain(RegisterInterchangeLoader)},
         // The journal of reporting forms: their calculation into workbooks and the rows' copies.
         {QStringLiteral("windows_extreports"), Plain(RegisterExternalReporting)},
+        // The control ratios between reporting forms: their window and the check behind the journals.
+        {QStringLiteral("windows_vnocheck"), Plain(RegisterVNOCheck)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };
