@@ -77,6 +77,6 @@ bool LoadCheckedFormValues(TDnDataSet& values, const TVNOFormValueSource& source
             rows->Post();
         }
     }
-    values.SetIndexFields(QStringLiteral("_IDFORM_;_NUMROW_"));
+    values.SetIndexFields(QStringLiteral("_IDFORM_;NUMROW_"));
     return true;
 }

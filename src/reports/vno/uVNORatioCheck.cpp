@@ -215,8 +215,8 @@ QList<QPair<int, int>> TVNORatioCheck::Documents(int kindId, bool withTime)
         journal.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(P.BDate), QStringLiteral(">="));
     if (P.EDate.isValid())
         journal.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(P.EDate), QStringLiteral("<="));
-    journal.SetIndexFields(withTime ? QStringLiteral("_IDKAG_;_DOCDATE_;_DOCTIME_;_DOCNUM_;_ID_")
-                                    : QStringLiteral("_IDKAG_;_DOCDATE_;_DOCNUM_;_ID_"));
+    journal.SetIndexFields(withTime ? QStringLiteral("_IDKAG_;DOCDATE_;DOCTIME_;DOCNUM_;ID_")
+                                    : QStringLiteral("_IDKAG_;DOCDATE_;DOCNUM_;ID_"));
     if (!journal.Open())
         return documents;
     // The institutions are kept in memory: a group may hold more of them than a statement takes.
@@ -454,8 +454,8 @@ QString TVNORatioCheck::EvaluateRatioFormula(const QString& formulaText, const Q
         const QString name = formula.mid(open + 1, close - open - 1);
         qint64 sum = 0;
         if (actual) {
-            const bool budget = name == QLatin1String("СуммаБТ");
-            const bool offBudget = name == QLatin1String("СуммаВБ");
+            const bool budget = name == QStringLiteral("СуммаБТ");
+            const bool offBudget = name == QStringLiteral("СуммаВБ");
             if (budget || offBudget)
                 sum = actualTotals ? FExpenses.SumAll({}, offBudget) : FExpenses.SumAll(selection, offBudget);
         } else {
