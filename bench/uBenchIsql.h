@@ -67,15 +67,11 @@ QString RunIsqlTimed(State& state, Host& host, const QString& db, const QString&
     return error;
 }
 
-// Times isql-fb reading the first 100 rows of a table under a condition in the given order, each
-// iteration one run; a failed run ends the benchmark with isql-fb's error.
+// Times isql-fb running a script, each iteration one run; a failed run ends the benchmark with
+// isql-fb's error.
 template <typename State, typename Host>
-void RunIsqlFirstRows(State& state, Host& host, const QString& db, const QString& table, const QString& condition,
-                      const QString& orderBy)
+void RunIsqlScript(State& state, Host& host, const QString& db, const QString& script)
 {
-    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM ") + table +
-                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                           QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(";\nQUIT;\n");
     for (auto _ : state) {
         state.PauseTiming();
         const QString error = RunIsqlTimed(state, host, db, script);
@@ -85,4 +81,16 @@ void RunIsqlFirstRows(State& state, Host& host, const QString& db, const QString
             return;
         }
     }
+}
+
+// Times isql-fb reading the first 100 rows of a table under a condition in the given order, each
+// iteration one run; a failed run ends the benchmark with isql-fb's error.
+template <typename State, typename Host>
+void RunIsqlFirstRows(State& state, Host& host, const QString& db, const QString& table, const QString& condition,
+                      const QString& orderBy)
+{
+    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM ") + table +
+                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                           QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(";\nQUIT;\n");
+    RunIsqlScript(state, host, db, script);
 }

@@ -195,16 +195,7 @@ void RunInsert(benchmark::State& state, const QString& script)
     TWorld& w = World();
     if (BenchWorldFailed(state, w.Error))
         return;
-    const QString db = w.Host->Config()->DBName;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString error = RunIsqlTimed(state, *w.Host, db, script);
-        state.ResumeTiming();
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.left(300).toUtf8().constData());
-            return;
-        }
-    }
+    RunIsqlScript(state, *w.Host, w.Host->Config()->DBName, script);
 }
 
 void BM_LoadTreasuryFile(benchmark::State& state)

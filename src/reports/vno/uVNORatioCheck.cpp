@@ -207,6 +207,7 @@ QList<QPair<int, int>> TVNORatioCheck::Documents(int kindId, bool withTime)
     TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1);
     if (!journal.IsReady)
         return documents;
+    journal.FieldList = QStringLiteral("ID_,IDCODE_,ISPOST_,IDURL_,IDKAG_,DOCDATE_,DOCTIME_,DOCNUM_");
     journal.AddCondition(journal.IdTerm(QStringLiteral("IDCODE_"), kindId), true);
     journal.AddCondition(QStringLiteral("ISPOST_='1'"));
     if (P.IDURL != 0)
@@ -245,6 +246,15 @@ void TVNORatioCheck::ReadTableRows(const QString& tableKey, const QList<int>& do
         TDnDataSet rows(nullptr, tableKey, -1);
         if (!rows.IsReady)
             return;
+        // Only the columns the check reads: the name, form, document, source, sums and what the
+        // ratios' filters name.
+        QStringList columns = {QStringLiteral("ID_"), QStringLiteral("CONNECT_"), QStringLiteral("IFIN_"), QStringLiteral("SUM_")};
+        columns << (estimate ? QStringList{QStringLiteral("SUMVB_"), QStringLiteral("IDKOSGU_")}
+                             : QStringList{QStringLiteral("PARAMNAME_"), QStringLiteral("IDFORM_")});
+        for (const QString& c : FFilterColumns)
+            if (!columns.contains(c) && rows.Columns.FindByName(c))
+                columns << c;
+        rows.FieldList = columns.join(QLatin1Char(','));
         rows.AddCondition(QStringLiteral("CONNECT_ in (") + IdList(documents.mid(from, kIdPacket)) + QLatin1Char(')'), true);
         if (!rows.Open())
             return;
@@ -567,9 +577,9 @@ bool TVNORatioCheck::Run(const TVNORatioCheckParams& params)
                               : QStringLiteral("По заданным формам соотношений не найдено");
         return false;
     }
-    const QStringList filterColumns = FilterColumns();
+    FFilterColumns = FilterColumns();
     for (TVNORatioValues* v : {&FValues1, &FValues2, &FExpenses})
-        v->KeepColumns(filterColumns);
+        v->KeepColumns(FFilterColumns);
 
     // The values.
     if (P.JournalMode) {

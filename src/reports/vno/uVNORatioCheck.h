@@ -115,6 +115,7 @@ private:
     QHash<QString, cds::Condition> FFilters;    // parsed filters by text
     QSet<QString> FBadFilters;
     QHash<int, QString> FFormNames;
+    QStringList FFilterColumns;   // the columns the ratios' filters name (upper case)
 
     bool Cancelling();
     void Status(const QString& text);
