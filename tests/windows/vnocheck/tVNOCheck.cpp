@@ -199,6 +199,13 @@ TYPED_TEST(VNOCheckOn, WindowComparesPerInstitution)
                   : form->LastEditor->property("SaveFormName").toString(),
               QStringLiteral("TableEditorFormVNOCompare"));
     EXPECT_FALSE(form->ctButtonCancel->isVisibleTo(form));
+    // Pictures of the window and of the result for the closing note, when asked for.
+    if (const QString shots = qEnvironmentVariable("DN_SCREENSHOTS"); !shots.isEmpty()) {
+        form->resize(560, 330);
+        form->grab().save(shots + QStringLiteral("/vnocheck-window.png"));
+        form->LastEditor->resize(1100, 700);
+        form->LastEditor->grab().save(shots + QStringLiteral("/vnocheck-result.png"));
+    }
 
     // A block per institution that sent documents, in the order of their codes.
     const QStringList first = FirstColumn(*book);
