@@ -37,6 +37,7 @@
 #include "windows/registers/uRegFormsRegistration.h"
 #include "windows/settlements/uSettlementsRegistration.h"
 #include "windows/templateforms/uTemplateForms.h"
+#include "windows/vnocheck/uVNOCheckRegistration.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("windows_extreports"), Plain(RegisterExternalReporting)},
         // Moving from the older file-based program: the window "Переход на конфигурацию".
         {QStringLiteral("service_migration"), Plain(TUpgradeForm::Register)},
+        // The control ratios between reporting forms: their window and the check behind the journals.
+        {QStringLiteral("windows_vnocheck"), Plain(RegisterVNOCheck)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kFormData = QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ");
+const QString kFillFormData = QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ");
 
 // The element accounts of codes, each with everything under it.
 QSet<int> AccountsUnder(const TTotalsChart& chart, std::initializer_list<const char*> codes)
@@ -183,7 +183,7 @@ bool TVNOSettlementFill::Run()
     const QSet<int> own = AccountsUnder(chart, {"304.04"});
 
     TVNOWriteUnit unit;
-    TDnDataSet data(nullptr, kFormData);
+    TDnDataSet data(nullptr, kFillFormData);
     bool ok = !unit.Failed() && data.IsReady;
     if (ok) {
         data.AddFieldCondition(QStringLiteral("_CONNECT_"), cds::Value(qint64(JournalRowId)));

@@ -34,15 +34,6 @@ namespace {
 
 const QString SettingsKey = QStringLiteral("ЭКСПОРТ_БАНК");
 
-TRefChoiceFrame* RefFrame(QWidget* parent, const char* name, const QString& caption, const QString& tableKey)
-{
-    auto* frame = new TRefChoiceFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->ctLabel->setText(caption);
-    frame->RefTableKey = tableKey;
-    return frame;
-}
-
 QGroupBox* Group(QWidget* parent, const char* name, const QString& title, QWidget* content)
 {
     auto* group = new QGroupBox(title, parent);
@@ -146,7 +137,7 @@ TExportInBank::~TExportInBank()
 void TExportInBank::BuildControls()
 {
     auto* layout = new QVBoxLayout(ctPanelMain);
-    ctRefChoiceFrameURL = RefFrame(ctPanelMain, "ctRefChoiceFrameURL", QStringLiteral("Юр. лицо:"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+    ctRefChoiceFrameURL = TRefChoiceFrame::Make(ctPanelMain, "ctRefChoiceFrameURL", QStringLiteral("Юр. лицо:"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
     layout->addWidget(ctRefChoiceFrameURL);
 
     auto* period = new QHBoxLayout;
@@ -207,7 +198,7 @@ void TExportInBank::BuildControls()
     ctPanelLS->setObjectName(QStringLiteral("ctPanelLS"));
     auto* ls = new QVBoxLayout(ctPanelLS);
     ls->setContentsMargins(0, 0, 0, 0);
-    ctRefChoiceFrameLS = RefFrame(ctPanelLS, "ctRefChoiceFrameLS", QStringLiteral("Р\\счет"),
+    ctRefChoiceFrameLS = TRefChoiceFrame::Make(ctPanelLS, "ctRefChoiceFrameLS", QStringLiteral("Р\\счет"),
                                   QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     ls->addWidget(ctRefChoiceFrameLS);
     layout->addWidget(ctPanelLS);
@@ -226,7 +217,7 @@ void TExportInBank::BuildControls()
     ctPanelKAZ->setObjectName(QStringLiteral("ctPanelKAZ"));
     auto* kaz = new QVBoxLayout(ctPanelKAZ);
     kaz->setContentsMargins(0, 0, 0, 0);
-    ctRefChoiceFrameKAZ = RefFrame(ctPanelKAZ, "ctRefChoiceFrameKAZ", QStringLiteral("ТОФК"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    ctRefChoiceFrameKAZ = TRefChoiceFrame::Make(ctPanelKAZ, "ctRefChoiceFrameKAZ", QStringLiteral("ТОФК"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
     kaz->addWidget(ctRefChoiceFrameKAZ);
     layout->addWidget(ctPanelKAZ);
     // The account list offers the chosen legal entity's accounts only.

@@ -102,6 +102,15 @@ TRefChoiceFrame::TRefChoiceFrame(QWidget* parent)
     });
 }
 
+TRefChoiceFrame* TRefChoiceFrame::Make(QWidget* parent, const char* name, const QString& caption, const QString& tableKey)
+{
+    auto* frame = new TRefChoiceFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->ctLabel->setText(caption);
+    frame->RefTableKey = tableKey;
+    return frame;
+}
+
 TRefChoiceFrame::~TRefChoiceFrame()
 {
     Done();

@@ -27,6 +27,8 @@ class TRefChoiceFrame : public QFrame
 public:
     explicit TRefChoiceFrame(QWidget* parent = nullptr);
     ~TRefChoiceFrame() override;
+    // A frame named and captioned, choosing from the book of the table key.
+    static TRefChoiceFrame* Make(QWidget* parent, const char* name, const QString& caption, const QString& tableKey);
 
     // ---- components ----
     QLabel* ctLabel = nullptr;
