@@ -18,7 +18,7 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/protocol/uJournalProtocol.h"
 #include "windows/extreports/uJournalForm.h"
-#include "windows/extreports/uVNORatioCheck.h"
+#include "reports/vno/uVNORatioCheck.h"
 #include "windows/journals/uAccountingListForm.h"
 #include "windows/journals/uInterchange.h"
 #include "windows/journals/uJournalDocForm.h"
@@ -530,14 +530,13 @@ void TJournalFormForm::cmdOutFileExecute()
 
 void TJournalFormForm::cmdCheckVNOExecute()
 {
-    if (!BudgetMode() || !GridDataSet)
+    if (!BudgetMode() || !GridDataSet || VNORatioCheckRunning())
         return;
     // The check reads the stored marks: the pending changes are written first.
     if (GridDataSet->HasChanges() && (!MayWrite || !WriteChanges()))
         return;
-    TVNORatioCheck check;
-    check.JournalMode = true;
-    check.Run();
+    if (!VNOJournalCheck())
+        ShowObjectNotAvailable(QStringLiteral("Контроль показателей"));
 }
 
 void TJournalFormForm::cmdDeleteExecute()

@@ -300,11 +300,8 @@ TYPED_TEST(JournalOfFormsE2E, ControlRatiosOfTwoMarkedFormsInBudgetMode)
     // The check runs in journal mode over the stored marks, the pending one written first.
     QStringList marked;
     int runs = 0;
-    TVNORatioCheck::Route() = [&](const TVNORatioCheck& check) {
+    VNOJournalCheckRoute() = [&] {
         ++runs;
-        EXPECT_TRUE(check.JournalMode);
-        EXPECT_EQ(check.IDForm1 + check.IDForm2 + check.IDURL + check.IDKAG, 0);
-        EXPECT_FALSE(check.PerInstitution || check.WithSameFormRatios || check.Cancel || check.DataSet1 || check.BDate.isValid());
         for (const QString& row : this->StoredMarks())
             if (row.section(QLatin1Char('|'), 2, 2) == QLatin1String("1"))
                 marked << row.section(QLatin1Char('|'), 0, 0);

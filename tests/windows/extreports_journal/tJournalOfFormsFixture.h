@@ -25,7 +25,7 @@
 #include "windows/extreports/uExtReportsRegistration.h"
 #include "windows/extreports/uJournalForm.h"
 #include "windows/extreports/uJournalFormForm.h"
-#include "windows/extreports/uVNORatioCheck.h"
+#include "reports/vno/uVNORatioCheck.h"
 #include "windows/journals/uInterchange.h"
 
 #include <QAction>
@@ -126,7 +126,7 @@ protected:
         c.ReadRightHook = nullptr;
         c.WriteRightHook = nullptr;
         TVNOReport::Route() = nullptr;
-        TVNORatioCheck::Route() = nullptr;
+        VNOJournalCheckRoute() = nullptr;
         TJournalFormForm::UploadRoute() = nullptr;
         TJournalFormForm::ChooseFormHook() = nullptr;
     }
