@@ -20,6 +20,7 @@
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
+#include "service/datatools/uDataToolsRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/processing/uProcessingRegistration.h"
 #include "service/processing/uStockCostRegistration.h"
@@ -105,6 +106,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("service_processing"), Plain(RegisterProcessingForms)},
         // The stock processings: the average cost of materials and goods for a month.
         {QStringLiteral("service_processing"), Plain(RegisterStockCostForms)},
+        // The integrity check of the database.
+        {QStringLiteral("service_datatools"), Plain(RegisterDataToolsForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The export of payment documents to bank-client programs and to the Treasury.

@@ -177,6 +177,39 @@ void FbServiceRestore(const TFbConnectParams& db, const QString& backupPath, con
                   QStringLiteral("Восстановление из файла %1 не завершено: файл не является полной резервной копией.").arg(backupPath));
 }
 
+QStringList FbServiceValidate(const TFbConnectParams& db)
+{
+    const TFbServiceTarget target = FbServiceTargetOf(db.DatabaseName);
+    TService service(target, db);
+    QByteArray request;
+    request.append(static_cast<char>(isc_action_svc_repair));
+    AddString2(request, isc_spb_dbname, target.Path.toUtf8());
+    AddInt(request, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
+    service.Start(request);
+    QStringList found;
+    // What the validation finds comes back as the service's error: a summary of the errors
+    // by kind ("Number of data page errors : 1"), one line each.
+    auto keep = [&found](const QString& text) {
+        for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            line = line.trimmed();
+            while (line.startsWith(QLatin1Char('-')))
+                line = line.mid(1).trimmed();
+            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            if (!line.isEmpty())
+                found << line.simplified();
+        }
+    };
+    try {
+        service.DrainLines([&](const QString& line) {
+            if (line.contains(QLatin1String("rror")))
+                keep(line);
+        });
+    } catch (const EFirebirdError& e) {
+        keep(e.Text());
+    }
+    return found;
+}
+
 std::map<QString, qint64> FbTableRowCounts(const TFbConnectParams& db)
 {
     TFbDatabase attachment;

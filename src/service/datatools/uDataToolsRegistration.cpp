@@ -1,0 +1,10 @@
+#include "service/datatools/uDataToolsRegistration.h"
+
+#include "service/datatools/uCheckSystem.h"
+#include "shell/mainwindow/uModalFormFactory.h"
+
+void RegisterDataToolsForms()
+{
+    ModalFormFactory().Register(QStringLiteral("TCheckSystemForm"),
+                                [](QWidget* owner) -> QDialog* { return new TCheckSystemForm(owner); });
+}
