@@ -185,7 +185,6 @@ QStringList FbServiceValidate(const TFbConnectParams& db)
     request.append(static_cast<char>(isc_action_svc_repair));
     AddString2(request, isc_spb_dbname, target.Path.toUtf8());
     AddInt(request, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
-    service.Start(request);
     QStringList found;
     // What the validation finds comes back as the service's error: a summary of the errors
     // by kind ("Number of data page errors : 1"), one line each.
@@ -194,17 +193,19 @@ QStringList FbServiceValidate(const TFbConnectParams& db)
             line = line.trimmed();
             while (line.startsWith(QLatin1Char('-')))
                 line = line.mid(1).trimmed();
-            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
             if (!line.isEmpty())
                 found << line.simplified();
         }
     };
     try {
+        service.Start(request);
         service.DrainLines([&](const QString& line) {
             if (line.contains(QLatin1String("rror")))
                 keep(line);
         });
     } catch (const EFirebirdError& e) {
+        if (!e.Text().contains(QLatin1String("validation error")))
+            throw;
         keep(e.Text());
     }
     return found;

@@ -5,6 +5,7 @@
 // to an enumeration value. The check gives exactly the findings worked out by hand; with the repair
 // options the repairs, read back by isql-fb and python3-dbfread.
 
+#include "tDataTools.h"
 #include "tDocumentFixture.h"
 
 #include "core/data/uDnDataSet.h"
@@ -18,9 +19,6 @@
 
 using namespace tDocumentFixture;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace tIntegrityCheck {
 
