@@ -1,7 +1,7 @@
 #include "service/datatools/uCheckSystem.h"
 
 #include "core/util/uMessageBox.h"
-#include "service/maintenance/uDataCopy.h"
+#include "service/datatools/uVerifiedCopy.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -41,8 +41,6 @@ QCheckBox* Box(QWidget* parent, QVBoxLayout* layout, const char* name, const QSt
 }  // namespace uCheckSystem
 
 using namespace uCheckSystem;
-
-TCheckSystemForm::TTakeCopy TCheckSystemForm::TakeCopyHook;
 
 TCheckSystemForm::TCheckSystemForm(QWidget* owner) : QDialog(owner)
 {
@@ -150,29 +148,6 @@ void TCheckSystemForm::UpdateOptionControls()
     FOptions.NullRefIfNotFound = ctCheckBoxIsNullRefIfNotFound->isChecked();
 }
 
-bool TCheckSystemForm::TakeCopy()
-{
-    QString error;
-    bool ok = false;
-    if (TakeCopyHook) {
-        ok = TakeCopyHook(error);
-    } else if (TAppConsole* console = AppConsole()) {
-        TDataCopy copy(*console);
-        copy.OnStatus = [this](const QString& text) {
-            ctLabelNameTable->setText(text);
-            QCoreApplication::processEvents();
-        };
-        ok = copy.Make();
-        error = copy.Error;
-    }
-    if (ok)
-        return true;
-    return ShowMessageBox(QStringLiteral("Копия данных не создана!\r\n") + error
-                              + QStringLiteral("\r\nПроверка с исправлениями изменит данные. Продолжить без копии?"),
-                          kTitle, MB_YESNO | MB_ICONQUESTION)
-           == IDYES;
-}
-
 bool TCheckSystemForm::cmdCheckSystemExecute()
 {
     TAppConsole* console = AppConsole();
@@ -191,7 +166,10 @@ bool TCheckSystemForm::cmdCheckSystemExecute()
         cmdCheckSystem->setEnabled(true);
         ctBitBtnClose->setFocus();
     });
-    if (FOptions.ChangesRows() && !TakeCopy())
+    if (FOptions.ChangesRows() && !TakeVerifiedCopy(*console, kTitle, [this](const QString& text) {
+            ctLabelNameTable->setText(text);
+            QCoreApplication::processEvents();
+        }))
         return false;
     TShellServices* services = ShellServices();
     TCustomJournalProtocol* protocol = services ? services->SessionProtocol() : nullptr;

@@ -9,8 +9,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -56,11 +54,6 @@ public:
     // The findings of the last run.
     QStringList Findings() const { return FFindings; }
 
-    // The verified copy taken before a run that changes rows: true when it is there. Tests put
-    // their own; by default the configuration's data copy is made and read back.
-    using TTakeCopy = std::function<bool(QString& error)>;
-    static TTakeCopy TakeCopyHook;
-
 protected:
     void done(int result) override;
 
@@ -71,5 +64,4 @@ private:
     bool FOptimiseNeeded = false;
     bool FTotalsNeeded = false;
     QStringList FFindings;
-    bool TakeCopy();
 };

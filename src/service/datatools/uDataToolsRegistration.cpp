@@ -1,5 +1,6 @@
 #include "service/datatools/uDataToolsRegistration.h"
 
+#include "service/datatools/uCheckAnalitForm.h"
 #include "service/datatools/uCheckSystem.h"
 #include "shell/mainwindow/uModalFormFactory.h"
 
@@ -7,4 +8,5 @@ void RegisterDataToolsForms()
 {
     ModalFormFactory().Register(QStringLiteral("TCheckSystemForm"),
                                 [](QWidget* owner) -> QDialog* { return new TCheckSystemForm(owner); });
+    RegisterCheckAnalitForm();
 }

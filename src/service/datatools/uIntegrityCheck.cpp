@@ -5,6 +5,7 @@
 #include "core/references/uReference.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "service/datatools/uFileValidation.h"
+#include "service/datatools/uCellValues.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QScopeGuard>
@@ -39,19 +40,6 @@ bool OneOf(const QString& key, std::initializer_list<const char*> keys)
 bool IsDocumentTable(const QString& key)
 {
     return StartsWithAny(key, {"ДОК.ТАБЛИЦА.", "ДОКУМЕНТ."});
-}
-
-// The integer of a field of the current row (0 for null or a missing field).
-qint64 IntOf(cds::ClientDataSet* c, const QString& column)
-{
-    cds::Field* f = c->FindField(column);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-QString TextOf(cds::ClientDataSet* c, const QString& column)
-{
-    cds::Field* f = c->FindField(column);
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
 // The parent table of a table whose rows belong to a parent row through CONNECT_; empty for others.
@@ -414,10 +402,10 @@ const TIntegrityCheck::TAccountInfo& TIntegrityCheck::Account(int id)
             const cds::Bookmark mark = c->GetBookmark();
             if (set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)))) {
                 info.Known = true;
-                info.Code = TextOf(c, QStringLiteral("CODE_"));
-                info.Parent = int(IntOf(c, QStringLiteral("PARENT_")));
+                info.Code = CellText(c, QStringLiteral("CODE_"));
+                info.Parent = int(CellInt(c, QStringLiteral("PARENT_")));
                 for (int r = 1; r <= 5; ++r)
-                    info.Kinds[r - 1] = int(IntOf(c, QStringLiteral("IDSC%1_").arg(r)));
+                    info.Kinds[r - 1] = int(CellInt(c, QStringLiteral("IDSC%1_").arg(r)));
             }
             c->GotoBookmark(mark);
         }
@@ -431,7 +419,7 @@ void TIntegrityCheck::LoadDocumentLookups()
     if (journal.IsReady && journal.Open()) {
         cds::ClientDataSet* c = journal.ctClientDataSet1;
         for (c->First(); !c->Eof(); c->Next())
-            FJournal.insert(IntOf(c, QStringLiteral("ID_")), {int(IntOf(c, QStringLiteral("IDHOPER_"))), TextOf(c, QStringLiteral("ISNDS_"))});
+            FJournal.insert(CellInt(c, QStringLiteral("ID_")), {int(CellInt(c, QStringLiteral("IDHOPER_"))), CellText(c, QStringLiteral("ISNDS_"))});
     }
     const QStringList flags = {QStringLiteral("ISDOPVIS_"), QStringLiteral("ISNUVIS_"), QStringLiteral("ISBALGVIS_"),
                                QStringLiteral("ISCORGVIS_"), QStringLiteral("ISDOPGVIS_"), QStringLiteral("ISNUGVIS_")};
@@ -444,8 +432,8 @@ void TIntegrityCheck::LoadDocumentLookups()
             QHash<QString, QString> row;
             for (const QString& f : flags)
                 if (c->FindField(f))
-                    row.insert(f, TextOf(c, f));
-            into.insert(IntOf(c, QStringLiteral("ID_")), row);
+                    row.insert(f, CellText(c, f));
+            into.insert(CellInt(c, QStringLiteral("ID_")), row);
         }
     };
     load(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), FOperations);
@@ -458,14 +446,14 @@ QString TIntegrityCheck::AnalyticsText(TDnDataSet& set, const QString& tableKey,
     cds::ClientDataSet* c = set.ctClientDataSet1;
     QString line = QStringLiteral("Таблица [%1] %2; %3%4 ан-ка по сч. %5").arg(set.TableName, tableKey, text).arg(r).arg(account.Code);
     if (IsDocumentTable(tableKey)) {
-        const qint64 n = IntOf(c, QStringLiteral("CONNECT_"));
+        const qint64 n = CellInt(c, QStringLiteral("CONNECT_"));
         if (n != 0)
             line += QStringLiteral("; ID_= %1 (в ж/д)").arg(n);
-    } else if (const qint64 n = IntOf(c, QStringLiteral("ID_")); n != 0) {
+    } else if (const qint64 n = CellInt(c, QStringLiteral("ID_")); n != 0) {
         line += QStringLiteral("; ID_= %1").arg(n);
     }
     if (tableKey.startsWith(QStringLiteral("СПРАВОЧНИК.")))
-        line += QStringLiteral("; КОД = [%1] %2").arg(TextOf(c, QStringLiteral("CODE_")), TextOf(c, QStringLiteral("DESCR_")).left(30));
+        line += QStringLiteral("; КОД = [%1] %2").arg(CellText(c, QStringLiteral("CODE_")), CellText(c, QStringLiteral("DESCR_")).left(30));
     return line + QStringLiteral("; Имя поля = ") + column;
 }
 
@@ -480,7 +468,7 @@ bool TIntegrityCheck::FillDefaultAnalytic(TDnDataSet& set, const TAccountInfo& a
         found = FDefaults->LocateRecord(QStringLiteral("_IDACC_"), cds::Value(qint64(account.Parent)));
     if (!found)
         return false;
-    const qint64 value = IntOf(d, QStringLiteral("IDANL%1_").arg(r));
+    const qint64 value = CellInt(d, QStringLiteral("IDANL%1_").arg(r));
     if (value == 0)
         return false;
     set.Edit();
@@ -540,11 +528,11 @@ bool TIntegrityCheck::CheckAccountAnalytics(const TDictTableRow& table)
             int row = 0;
             for (c->First(); !c->Eof(); c->Next()) {
                 RecNo(++row, count);
-                const int a = int(IntOf(c, column));
+                const int a = int(CellInt(c, column));
                 if (a == 0)
                     continue;
                 if (document) {
-                    const auto j = FJournal.constFind(IntOf(c, QStringLiteral("CONNECT_")));
+                    const auto j = FJournal.constFind(CellInt(c, QStringLiteral("CONNECT_")));
                     if (j != FJournal.constEnd()) {
                         const auto op = FOperations.constFind(j->Operation);
                         if (op != FOperations.constEnd()) {
@@ -559,7 +547,7 @@ bool TIntegrityCheck::CheckAccountAnalytics(const TDictTableRow& table)
                                                                               {QStringLiteral("IDACCNS_"), QStringLiteral("ISNUGVIS_")}};
                                 const QString flag = sides.value(column);
                                 if (!flag.isEmpty()) {
-                                    const qint64 sub = IntOf(c, QStringLiteral("IDPOPER_"));
+                                    const qint64 sub = CellInt(c, QStringLiteral("IDPOPER_"));
                                     if (sub != 0) {
                                         const auto s = FSubOperations.constFind(sub);
                                         pass = s != FSubOperations.constEnd() && s->value(flag) == QLatin1String("0");
@@ -583,7 +571,7 @@ bool TIntegrityCheck::CheckAccountAnalytics(const TDictTableRow& table)
                     if (!c->FindField(anl))
                         continue;
                     const int k = account.Kinds[r - 1];
-                    qint64 v = IntOf(c, anl);
+                    qint64 v = CellInt(c, anl);
                     if (v == 0 && k != 0) {
                         if (!(header && stockBooks.contains(k)) && !noDefaults) {
                             if (FillDefaultAnalytic(set, account, a, r, suffix, key))
@@ -592,7 +580,7 @@ bool TIntegrityCheck::CheckAccountAnalytics(const TDictTableRow& table)
                                 Message(AnalyticsText(set, key, QStringLiteral("Не заполнена "), r, account, column));
                         }
                     }
-                    v = IntOf(c, anl);
+                    v = CellInt(c, anl);
                     if (v != 0 && k == 0) {
                         if (FOptions.CheckDefAnalit) {
                             set.Edit();
@@ -605,7 +593,7 @@ bool TIntegrityCheck::CheckAccountAnalytics(const TDictTableRow& table)
                             Message(AnalyticsText(set, key, QStringLiteral("Ошибочно заполнена (уровень в счете не задан) "), r, account, column));
                         }
                     }
-                    v = IntOf(c, anl);
+                    v = CellInt(c, anl);
                     if (FOptions.AnalitValid && v != 0 && k != 0) {
                         const QString book = TDnDataSet::AnalyticsBookKey(a, r);
                         if (!book.isEmpty() && !ReferenceExists(book, v))
@@ -652,7 +640,7 @@ std::shared_ptr<QSet<qint64>> TIntegrityCheck::IdSet(const QString& tableKey)
 QString TIntegrityCheck::RowText(TDnDataSet& set, const QString& tableKey, const QString& text) const
 {
     QString line = QStringLiteral("Таблица [%1] %2; %3").arg(set.TableName, tableKey, text);
-    if (const qint64 id = IntOf(set.ctClientDataSet1, QStringLiteral("ID_")); id != 0)
+    if (const qint64 id = CellInt(set.ctClientDataSet1, QStringLiteral("ID_")); id != 0)
         line += QStringLiteral("; ID_= %1").arg(id);
     return line;
 }
@@ -687,7 +675,7 @@ bool TIntegrityCheck::CheckParentLinks(const TDictTableRow& table)
         c->First();
         while (!c->Eof()) {
             RecNo(++row, count);
-            if (parents->contains(IntOf(c, QStringLiteral("CONNECT_")))) {
+            if (parents->contains(CellInt(c, QStringLiteral("CONNECT_")))) {
                 c->Next();
                 continue;
             }
@@ -723,9 +711,9 @@ bool TIntegrityCheck::CheckAssetRegisterDuplicates(const TDictTableRow& table)
     for (c->First(); !c->Eof(); c->Next()) {
         TRow r;
         for (int i = 0; i < 6; ++i)
-            r.Key[i] = IntOf(c, keys[i]);
-        r.Partial = TextOf(c, QStringLiteral("ISPARTIAL_"));
-        r.Id = IntOf(c, QStringLiteral("ID_"));
+            r.Key[i] = CellInt(c, keys[i]);
+        r.Partial = CellText(c, QStringLiteral("ISPARTIAL_"));
+        r.Id = CellInt(c, QStringLiteral("ID_"));
         rows.push_back(r);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
@@ -795,13 +783,13 @@ bool TIntegrityCheck::CheckReferenceLinks(const TDictTableRow& table)
         for (c->First(); !c->Eof(); c->Next()) {
             RecNo(++row, count);
             for (const auto& [column, referenced] : pairs) {
-                const qint64 v = IntOf(c, column);
+                const qint64 v = CellInt(c, column);
                 if (ReferenceExists(referenced, v))
                     continue;
                 Message(QStringLiteral("[%1, %2, \"%3\", \"%4\"]  неверная ссылка (%5) на %6(_%7)")
                             .arg(key)
-                            .arg(IntOf(c, QStringLiteral("ID_")))
-                            .arg(TextOf(c, QStringLiteral("CODE_")), TextOf(c, QStringLiteral("DESCR_")))
+                            .arg(CellInt(c, QStringLiteral("ID_")))
+                            .arg(CellText(c, QStringLiteral("CODE_")), CellText(c, QStringLiteral("DESCR_")))
                             .arg(v)
                             .arg(referenced, column));
                 if (FOptions.NullRefIfNotFound) {

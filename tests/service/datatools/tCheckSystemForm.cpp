@@ -8,6 +8,7 @@
 
 #include "core/util/uMessageBox.h"
 #include "service/datatools/uCheckSystem.h"
+#include "service/datatools/uVerifiedCopy.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uShellServices.h"
 
@@ -26,7 +27,7 @@ class CheckSystemWindow : public TDocumentsSuite<T::value>
 public:
     void TearDown() override
     {
-        TCheckSystemForm::TakeCopyHook = nullptr;
+        VerifiedCopyHook() = nullptr;
         this->Host().MonitorHook = nullptr;
         ShellServices()->OptimiseAfterCheck = false;
     }
@@ -98,7 +99,7 @@ TYPED_TEST(CheckSystemWindow, RunTicksItsStepsAndReportsToTheMessageList)
     this->Box(form, "ctCheckBoxIsCheckAnalit")->setChecked(true);
     this->Box(form, "ctCheckBoxIsCheckReferences")->setChecked(true);
     int copies = 0;
-    TCheckSystemForm::TakeCopyHook = [&](QString&) { return ++copies, true; };
+    VerifiedCopyHook() = [&](QString&) { return ++copies, true; };
     TScriptedMessageBoxes answers(TypeParam::value ? std::initializer_list<int>{IDOK, IDOK} : std::initializer_list<int>{IDOK});
     form.ctBitBtnCheck->click();
     EXPECT_EQ(copies, 0);   // nothing of these options changes rows
@@ -127,7 +128,7 @@ TYPED_TEST(CheckSystemWindow, RunWithRepairsTakesTheCopyFirst)
     this->Box(form, "ctCheckBoxIsCheckReferences")->setChecked(true);
     this->Box(form, "ctCheckBoxIsNullRefIfNotFound")->setChecked(true);
     ASSERT_TRUE(form.Options().ChangesRows());
-    TCheckSystemForm::TakeCopyHook = [&](QString& error) {
+    VerifiedCopyHook() = [&](QString& error) {
         error = QStringLiteral("Нет места на диске");
         return false;
     };
@@ -135,11 +136,11 @@ TYPED_TEST(CheckSystemWindow, RunWithRepairsTakesTheCopyFirst)
         TScriptedMessageBoxes answers({IDNO});
         EXPECT_FALSE(form.cmdCheckSystemExecute());
         ASSERT_EQ(answers.Asked().size(), 1u);
-        EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Копия данных не создана!\r\nНет места на диске\r\n")));
+        EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Копия данных не создана!\r\nНет места на диске\r\nОбработка изменит данные")));
         EXPECT_EQ(this->Ticked(form), QStringList());   // nothing ran
     }
     int copies = 0;
-    TCheckSystemForm::TakeCopyHook = [&](QString&) { return ++copies, true; };
+    VerifiedCopyHook() = [&](QString&) { return ++copies, true; };
     TScriptedMessageBoxes answers({IDOK});
     EXPECT_TRUE(form.cmdCheckSystemExecute());
     EXPECT_EQ(copies, 1);
