@@ -193,20 +193,29 @@ QStringList FbServiceValidate(const TFbConnectParams& db)
             line = line.trimmed();
             while (line.startsWith(QLatin1Char('-')))
                 line = line.mid(1).trimmed();
-            if (!line.isEmpty())
+            if (!line.isEmpty() && !found.contains(line.simplified()))
                 found << line.simplified();
         }
     };
-    try {
-        service.Start(request);
-        service.DrainLines([&](const QString& line) {
-            if (line.contains(QLatin1String("rror")))
-                keep(line);
-        });
-    } catch (const EFirebirdError& e) {
-        if (!e.Text().contains(QLatin1String("validation error")))
-            throw;
-        keep(e.Text());
+    // The summary and the counts may come with the start's answer or with the answers after it:
+    // the service is asked until it has nothing more to say.
+    for (int asked = 0; asked < 16; ++asked) {
+        try {
+            if (asked == 0)
+                service.Start(request);
+            service.DrainLines([&](const QString& line) {
+                if (line.contains(QLatin1String("rror")))
+                    keep(line);
+            });
+            break;
+        } catch (const EFirebirdError& e) {
+            if (!e.Text().contains(QLatin1String("validation error")) && !e.Text().contains(QLatin1String("errors")))
+                throw;
+            keep(e.Text());
+            // The counts by kind end the summary; the service repeats its answer once it is complete.
+            if (e.Text().contains(QLatin1String("Number of")))
+                break;
+        }
     }
     return found;
 }

@@ -27,13 +27,10 @@
 #include <gtest/gtest.h>
 
 using namespace tDocumentFixture;
+using namespace tDataTools;
 
 namespace tAnalitReplacement {
 
-QString TableOf(const QString& key)
-{
-    return TDnDataSet(nullptr, key).TableName;
-}
 
 template <typename T>
 class AnalitReplacement : public TDocumentsSuite<T::value>
@@ -44,16 +41,7 @@ public:
         VerifiedCopyHook() = nullptr;
         this->Host().MonitorHook = nullptr;
     }
-    // The stored rows of a table by the independent reader, the columns joined by "|".
-    QStringList Stored(const QString& key, const QStringList& columns)
-    {
-        if (T::value)
-            return DbfRows(this->Host().DtbsCommon->TablePath(TableOf(key)), columns);
-        QStringList cols;
-        for (const QString& c : columns)
-            cols << QStringLiteral("coalesce(trim(cast(%1 as varchar(60))), '')").arg(c);
-        return IsqlRows(this->Host(), QStringLiteral("select 'R|' || %1 from %2").arg(cols.join(QStringLiteral(" || '|' || ")), TableOf(key)));
-    }
+    QStringList Stored(const QString& key, const QStringList& columns) { return StoredRows(this->Host(), key, columns); }
     // hledger's balance of every counterparty of the account's level `level` over the stored entries
     // of the journal row: "k<id>" -> amount in kopecks.
     std::map<QString, qint64> Balances(int journal, int level)

@@ -23,13 +23,10 @@
 #include <gtest/gtest.h>
 
 using namespace tDocumentFixture;
+using namespace tDataTools;
 
 namespace tDeletePeriod {
 
-QString TableOf(const QString& key)
-{
-    return TDnDataSet(nullptr, key).TableName;
-}
 
 template <typename T>
 class DeletePeriod : public TDocumentsSuite<T::value>
@@ -49,35 +46,8 @@ public:
         SetOption(QStringLiteral("_BDATESCRD_"), WasStart);
         SetOption(QStringLiteral("_BYEAR_"), WasYear);
     }
-    void SetOption(const QString& name, const cds::Value& value)
-    {
-        TDnDataSet* options = this->Host().DataSetByName(QStringLiteral("OptionsDataSet"));
-        ASSERT_TRUE(options && options->RecordCount() > 0);
-        options->Edit();
-        options->SetFieldValue(name, value);
-        options->Post();
-        ASSERT_TRUE(options->ApplyUpdates(false));
-    }
-    // The stored rows of a table by the independent reader, the columns joined by "|", sorted.
-    QStringList Stored(const QString& key, const QStringList& columns)
-    {
-        QStringList rows;
-        if (T::value) {
-            rows = DbfRows(this->Host().DtbsCommon->TablePath(TableOf(key)), columns);
-        } else {
-            QStringList cols;
-            // dates as "yyyy-mm-dd", as python3-dbfread writes them
-            for (const QString& c : columns)
-                cols << (c == QLatin1String("DOCDATE_") || c == QLatin1String("PERIOD_")
-                             ? QStringLiteral("coalesce(extract(year from %1) || '-' || lpad(extract(month from %1), 2, '0') || '-' || "
-                                              "lpad(extract(day from %1), 2, '0'), '')")
-                                   .arg(c)
-                             : QStringLiteral("coalesce(trim(cast(%1 as varchar(60))), '')").arg(c));
-            rows = IsqlRows(this->Host(), QStringLiteral("select 'R|' || %1 from %2").arg(cols.join(QStringLiteral(" || '|' || ")), TableOf(key)));
-        }
-        rows.sort();
-        return rows;
-    }
+    void SetOption(const QString& name, const cds::Value& value) { SetGeneralOption(this->Host(), name, value); }
+    QStringList Stored(const QString& key, const QStringList& columns) { return StoredRows(this->Host(), key, columns); }
     // The rows of a table dated before the date (or without a date) as read back: dates are read
     // as "yyyy-mm-dd" by both readers.
     int DatedBefore(const QString& key, const QString& column, const QString& iso)

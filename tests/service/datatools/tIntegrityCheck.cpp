@@ -18,16 +18,11 @@
 #include <gtest/gtest.h>
 
 using namespace tDocumentFixture;
+using namespace tDataTools;
 
 
 namespace tIntegrityCheck {
 
-// The physical name of a table.
-QString TableOf(const QString& key)
-{
-    TDnDataSet set(nullptr, key);
-    return set.TableName;
-}
 
 template <typename T>
 class IntegrityCheck : public TDocumentsSuite<T::value>
@@ -62,26 +57,13 @@ public:
             m = std::max(m, set.ctClientDataSet1->FieldByName(QStringLiteral("ID_"))->AsInteger());
         return m;
     }
-    // The rows of a stored table by the independent reader: the columns joined by "|", sorted.
+    // The rows of a stored table by the independent reader, those beginning with `where`.
     QStringList Stored(const QString& key, const QStringList& columns, const QString& where = QString())
     {
         QStringList rows;
-        if (T::value) {
-            rows = DbfRows(this->Host().DtbsCommon->TablePath(TableOf(key)), columns);
-        } else {
-            QStringList cols;
-            for (const QString& c : columns)
-                cols << QStringLiteral("coalesce(trim(cast(%1 as varchar(60))), '')").arg(c);
-            rows = IsqlRows(this->Host(), QStringLiteral("select 'R|' || %1 from %2").arg(cols.join(QStringLiteral(" || '|' || ")), TableOf(key)));
-        }
-        if (!where.isEmpty()) {
-            QStringList kept;
-            for (const QString& r : rows)
-                if (r.startsWith(where))
-                    kept << r;
-            rows = kept;
-        }
-        rows.sort();
+        for (const QString& r : StoredRows(this->Host(), key, columns))
+            if (r.startsWith(where))
+                rows << r;
         return rows;
     }
 };
