@@ -1,11 +1,16 @@
 #include "service/datatools/uAnalitReplacement.h"
 
+#include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
 #include "service/datatools/uCellValues.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QScopeGuard>
+#include <QSet>
+
+#include <array>
+#include <map>
 
 #include <stdexcept>
 
@@ -116,11 +121,76 @@ bool TAnalitReplacement::Run()
     return true;
 }
 
+bool TAnalitReplacement::ReplaceBySql(const QString& tableKey, const QString& tableName, const QStringList& columns)
+{
+    const TDictTableRow* table = FConsole.Dictionary().FindTable(tableKey);
+    QSet<QString> present;
+    if (table)
+        for (const auto& column : FConsole.Dictionary().BuildDescriptions(table->ID_, true))
+            present.insert(column.Field_Name.toUpper());
+    // The accounts whose level n keeps the book, as the statements list them.
+    std::array<QStringList, 6> accounts;
+    for (auto it = FPositions.cbegin(); it != FPositions.cend(); ++it)
+        accounts[size_t(it.value())] << QString::number(it.key());
+    std::map<qint64, QStringList> notes;
+    TDnStorage* storage = FConsole.Storage();
+    // A table without rows names nobody: one look instead of a statement pair per column.
+    try {
+        if (storage->SelectParams(QStringLiteral("SELECT FIRST 1 ID_ FROM ") + tableName, {}).empty())
+            return true;
+    } catch (const std::exception& e) {
+        Error = QStringLiteral("Таблица %1: %2").arg(tableKey, QString::fromUtf8(e.what()));
+        return false;
+    }
+    const bool own = FConsole.StartTransaction();
+    bool ok = true;
+    try {
+        for (const QString& column : columns) {
+            std::vector<std::pair<QString, QString>> targets;   // column changed, condition besides its value
+            if (column.startsWith(QLatin1String("IDACC"))) {
+                for (int n = 1; n <= 5; ++n) {
+                    const QString target = QStringLiteral("IDANL%1%2").arg(n).arg(column.mid(5));
+                    if (!accounts[size_t(n)].isEmpty() && present.contains(target))
+                        targets.emplace_back(target, QStringLiteral(" AND %1 IN (%2)").arg(column, accounts[size_t(n)].join(QLatin1Char(','))));
+                }
+            } else {
+                targets.emplace_back(column, QString());
+            }
+            for (const auto& [target, condition] : targets) {
+                const QString where = QStringLiteral(" WHERE %1 = ?").arg(target) + condition;
+                for (const QVariantList& row : storage->SelectParams(QStringLiteral("SELECT ID_ FROM ") + tableName + where, {QVariant(FOld)})) {
+                    QStringList& changed = notes[row.value(0).toLongLong()];
+                    if (!changed.contains(target))
+                        changed << target;
+                }
+                storage->ExecSQLParams(QStringLiteral("UPDATE %1 SET %2 = ?").arg(tableName, target) + where, {QVariant(FNew), QVariant(FOld)});
+            }
+        }
+    } catch (const std::exception& e) {
+        Error = QStringLiteral("Таблица %1: %2").arg(tableKey, QString::fromUtf8(e.what()));
+        ok = false;
+        FConsole.MarkTransactionFailed();
+    }
+    if (own && !FConsole.FinishTransaction() && ok) {
+        Error = QStringLiteral("Таблица %1: изменения не записаны.").arg(tableKey);
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    for (const auto& [id, changed] : notes) {
+        ++RowsChanged;
+        Message(QStringLiteral("ID = %1 ").arg(id) + changed.join(QLatin1Char(' ')));
+    }
+    return true;
+}
+
 bool TAnalitReplacement::ReplaceInTable(const QString& tableKey, const QStringList& columns)
 {
     TDnDataSet set(nullptr, tableKey);
     if (!set.IsReady)
         return true;
+    if (set.StorageKind == QLatin1String("INTERBASE") && set.Columns.FindByName(QStringLiteral("ID_")))
+        return ReplaceBySql(tableKey, set.TableName, columns);
     try {
         if (!set.Open())
             return true;   // a table the storage does not hold (yet) names nobody

@@ -51,4 +51,7 @@ private:
     void Message(const QString& line);
     int SubcontoPositionOfBook(qint64 accountId) const;
     bool ReplaceInTable(const QString& tableKey, const QStringList& columns);
+    // The same on a database engine: per column the rows found and changed by statements with the
+    // ids bound, in the table's transaction.
+    bool ReplaceBySql(const QString& tableKey, const QString& tableName, const QStringList& columns);
 };

@@ -1,6 +1,7 @@
 #include "service/datatools/uIntegrityCheck.h"
 
 #include "core/data/uDataLayerCommon.h"
+#include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
 #include "platform/dbase/uDbfDatabase.h"
@@ -650,6 +651,8 @@ bool TIntegrityCheck::CheckParentLinks(const TDictTableRow& table)
     const QString parent = ParentOf(table.KIND_);
     if (parent.isEmpty())
         return true;
+    if (FInterBase)
+        return CheckParentLinksBySql(table, parent);
     const auto parents = IdSet(parent);
     if (!parents) {
         Message(QStringLiteral("Таблица %1 не проверена: не открывается %2").arg(table.KIND_, parent));
@@ -687,6 +690,50 @@ bool TIntegrityCheck::CheckParentLinks(const TDictTableRow& table)
         }
         if (set.ChangeCount() > 0 && !set.ApplyUpdates(false))
             throw std::runtime_error(QStringLiteral("Таблица %1: изменения не записаны").arg(set.TableName).toStdString());
+        return true;
+    });
+}
+
+bool TIntegrityCheck::CheckParentLinksBySql(const TDictTableRow& table, const QString& parent)
+{
+    TDnDataSet child(nullptr, table.KIND_), owner(nullptr, parent);
+    if (!child.IsReady || !owner.IsReady || child.StorageKind != QLatin1String("INTERBASE") || !child.Columns.FindByName(QStringLiteral("CONNECT_"))
+        || !child.Columns.FindByName(QStringLiteral("ID_")))
+        return true;
+    TDnStorage* storage = FConsole.Storage();
+    std::vector<QVariantList> orphans;
+    try {
+        orphans = storage->SelectParams(QStringLiteral("SELECT C.ID_ FROM %1 C WHERE NOT EXISTS (SELECT 1 FROM %2 P WHERE P.ID_ = C.CONNECT_) ORDER BY C.ID_")
+                                            .arg(child.TableName, owner.TableName),
+                                        {});
+    } catch (const std::exception& e) {
+        Message(QStringLiteral("Таблица %1 не проверена: %2").arg(table.KIND_, QString::fromUtf8(e.what())));
+        return true;
+    }
+    if (orphans.empty())
+        return true;
+    const QString text = OrphanText(parent);
+    const QString head = QStringLiteral("Таблица [%1] %2; %3").arg(child.TableName, table.KIND_, text);
+    return InTransaction([&] {
+        // Deleted by their ids, bound, in batches of 50 within the table's transaction.
+        QVariantList batch;
+        auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            QStringList marks;
+            for (int i = 0; i < batch.size(); ++i)
+                marks << QStringLiteral("?");
+            storage->ExecSQLParams(QStringLiteral("DELETE FROM %1 WHERE ID_ IN (%2)").arg(child.TableName, marks.join(QLatin1Char(','))), batch);
+            batch.clear();
+        };
+        for (const QVariantList& row : orphans) {
+            const qint64 id = row.value(0).toLongLong();
+            Message(id != 0 ? head + QStringLiteral("; ID_= %1").arg(id) : head);
+            batch << QVariant(id);
+            if (batch.size() >= 50)
+                flush();
+        }
+        flush();
         return true;
     });
 }

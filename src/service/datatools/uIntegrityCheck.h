@@ -106,6 +106,9 @@ private:
     bool SyncIdCounter(const TDictTableRow& table);
     bool CheckAccountAnalytics(const TDictTableRow& table);
     bool CheckParentLinks(const TDictTableRow& table);
+    // The same on a database engine: the rows without a parent found by one statement and deleted
+    // by their ids.
+    bool CheckParentLinksBySql(const TDictTableRow& table, const QString& parent);
     bool CheckAssetRegisterDuplicates(const TDictTableRow& table);
     bool CheckReferenceLinks(const TDictTableRow& table);
 
