@@ -92,6 +92,8 @@ TCheckAnalitForm::TCheckAnalitForm(QObject* owner, const QString& caption, int i
     ctBitBtnClose = new TDnButton(ctPanelBottom);
     ctBitBtnClose->setObjectName(QStringLiteral("ctBitBtnClose"));
     ctBitBtnClose->setText(QStringLiteral("Закрыть"));
+    if (auto* bottom = qobject_cast<QBoxLayout*>(ctPanelBottom->layout()))
+        bottom->addStretch();
     ctPanelBottom->layout()->addWidget(ctBitBtnRun);
     ctPanelBottom->layout()->addWidget(ctBitBtnClose);
     connect(ctBitBtnRun, &QPushButton::clicked, cmdRunProces, &QAction::trigger);

@@ -218,6 +218,7 @@ TYPED_TEST(AnalitReplacement, WindowReplacesOnlyTwoDifferentElements)
     EXPECT_FALSE(form.cmdRunProces->isEnabled());   // the same element
     choose(form.ctRefChoiceFrameOut, b);
     ASSERT_TRUE(form.cmdRunProces->isEnabled());
+    SavePicture(&form, QStringLiteral("analit-replacement") + (TypeParam::value ? QStringLiteral("-dbf") : QString()));
 
     QStringList monitor;
     host.MonitorHook = [&](const QString& line) { monitor << line; };

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace tDocumentFixture;
+using namespace tDataTools;
 
 namespace tCheckSystemForm {
 
@@ -117,6 +118,7 @@ TYPED_TEST(CheckSystemWindow, RunTicksItsStepsAndReportsToTheMessageList)
                                        .arg(counter - 1)
                                        .arg(counter)});
     EXPECT_EQ(form.Findings(), monitor);
+    SavePicture(&form, QStringLiteral("check-system") + (TypeParam::value ? QStringLiteral("-dbf") : QString()));
     form.reject();
     // The main window optimises the database once this window has gone (dBASE only).
     EXPECT_EQ(ShellServices()->OptimiseAfterCheck, TypeParam::value);

@@ -33,6 +33,16 @@ QStringList StoredRows(tDocumentsHost::TDocumentsHost& host, const QString& key,
     return rows;
 }
 
+void SavePicture(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !window)
+        return;
+    window->resize(window->sizeHint().expandedTo(QSize(640, 480)));
+    window->show();
+    EXPECT_TRUE(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
 void SetGeneralOption(tDocumentsHost::TDocumentsHost& host, const QString& name, const cds::Value& value)
 {
     TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
