@@ -1,5 +1,6 @@
 #include "service/datatools/uCheckSystem.h"
 
+#include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "service/datatools/uVerifiedCopy.h"
 #include "shell/console/uAppConsole.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +81,22 @@ TCheckSystemForm::TCheckSystemForm(QWidget* owner) : QDialog(owner)
     ctCheckBoxIsConnect = Box(options, optionsLayout, "ctCheckBoxIsConnect", QStringLiteral("Проверять журналы, регистры"), 0);
     ctCheckBoxIsCheckReferences = Box(options, optionsLayout, "ctCheckBoxIsCheckReferences", QStringLiteral("Проверять справочники (ссылки на справочники)"), 0);
     ctCheckBoxIsNullRefIfNotFound = Box(options, optionsLayout, "ctCheckBoxIsNullRefIfNotFound", QStringLiteral("сбросить значение, если элемент не найден"), 16);
+    ctCheckBoxIsDelURL = Box(options, optionsLayout, "ctCheckBoxIsDelURL", QStringLiteral("Удалить Юридических лиц"), 0);
+    ctComboBoxURL = new QComboBox(options);
+    ctComboBoxURL->setObjectName(QStringLiteral("ctComboBoxURL"));
+    optionsLayout->addWidget(ctComboBoxURL);
+    // Rights hang on the user's administrator flag, not on a user name.
+    const bool mayDelete = console && console->HasFullRights() && console->GeneralOption(QStringLiteral("_ISSOPR_")).trimmed() == QLatin1String("1");
+    ctCheckBoxIsDelURL->setVisible(mayDelete);
+    ctComboBoxURL->setVisible(mayDelete);
+    if (mayDelete) {
+        TDnDataSet entities(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        if (entities.IsReady && entities.Open())
+            for (entities.ctClientDataSet1->First(); !entities.ctClientDataSet1->Eof(); entities.ctClientDataSet1->Next())
+                ctComboBoxURL->addItem(entities.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() + QLatin1Char(' ')
+                                           + entities.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(),
+                                       entities.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
     layout->addWidget(options);
     ctCheckBoxIsCheckFiles->setChecked(true);
     ctCheckBoxIsCheckID->setChecked(true);
@@ -136,6 +154,7 @@ void TCheckSystemForm::UpdateOptionControls()
     depend(ctCheckBoxIsCheckDefAnalit, analit);
     depend(ctCheckBoxIsCheckAnalitValid, analit);
     depend(ctCheckBoxIsNullRefIfNotFound, ctCheckBoxIsCheckReferences->isChecked());
+    ctComboBoxURL->setEnabled(ctCheckBoxIsDelURL->isChecked());
     FOptions.CheckFiles = ctCheckBoxIsCheckFiles->isChecked();
     FOptions.CheckId = ctCheckBoxIsCheckID->isChecked();
     FOptions.DelError = ctCheckBoxIsDelError->isChecked();
@@ -146,6 +165,8 @@ void TCheckSystemForm::UpdateOptionControls()
     FOptions.Connect = ctCheckBoxIsConnect->isChecked();
     FOptions.CheckReferences = ctCheckBoxIsCheckReferences->isChecked();
     FOptions.NullRefIfNotFound = ctCheckBoxIsNullRefIfNotFound->isChecked();
+    FOptions.DelURL = !ctCheckBoxIsDelURL->isHidden() && ctCheckBoxIsDelURL->isChecked();
+    FOptions.LegalEntityId = FOptions.DelURL ? ctComboBoxURL->currentData().toInt() : 0;
 }
 
 bool TCheckSystemForm::cmdCheckSystemExecute()
@@ -166,6 +187,16 @@ bool TCheckSystemForm::cmdCheckSystemExecute()
         cmdCheckSystem->setEnabled(true);
         ctBitBtnClose->setFocus();
     });
+    if (FOptions.DelURL && FOptions.LegalEntityId != 0) {
+        // The question names the legal entity and what goes of it.
+        QStringList lines;
+        for (const auto& [table, rows] : TIntegrityCheck(*console, FOptions).LegalEntityRowCounts())
+            lines << QStringLiteral("%1: %2").arg(table).arg(rows);
+        if (ShowMessageBox(QStringLiteral("Удалить данные юридического лица %1?\r\n").arg(ctComboBoxURL->currentText()) + lines.join(QStringLiteral("\r\n")),
+                           QStringLiteral("Подтверждение"), MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
+            return false;
+    }
     if (FOptions.ChangesRows() && !TakeVerifiedCopy(*console, kTitle, [this](const QString& text) {
             ctLabelNameTable->setText(text);
             QCoreApplication::processEvents();
@@ -209,8 +240,9 @@ bool TCheckSystemForm::cmdCheckSystemExecute()
         console->OpenCachedDataSets();
         ok = check.Error.isEmpty();
     }
-    for (int step = 0; ok && step <= 4; ++step) {
-        check.OnStep(step);
+    for (int step = 0; ok && step <= 6; ++step) {
+        if (step <= 4)
+            check.OnStep(step);
         ok = check.RunStep(step);
     }
     FFindings = check.Findings;

@@ -11,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -39,6 +40,8 @@ public:
     QCheckBox* ctCheckBoxIsConnect = nullptr;
     QCheckBox* ctCheckBoxIsCheckReferences = nullptr;
     QCheckBox* ctCheckBoxIsNullRefIfNotFound = nullptr;
+    QCheckBox* ctCheckBoxIsDelURL = nullptr;   // an administrator's, in support mode only
+    QComboBox* ctComboBoxURL = nullptr;        // the legal entity whose data goes
     TDnButton* ctBitBtnCheck = nullptr;
     TDnButton* ctBitBtnClose = nullptr;
     QAction* cmdCheckSystem = nullptr;

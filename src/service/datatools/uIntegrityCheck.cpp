@@ -3,6 +3,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
+#include "core/data/uSqlText.h"
 #include "core/references/uReference.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "service/datatools/uFileValidation.h"
@@ -74,7 +75,8 @@ using namespace uIntegrityCheck;
 
 bool TIntegrityOptions::ChangesRows() const
 {
-    return (CheckId && DelError) || (CheckAnalit && CheckDefAnalit) || Connect || (CheckReferences && NullRefIfNotFound);
+    return (CheckId && DelError) || (CheckAnalit && CheckDefAnalit) || Connect || (CheckReferences && NullRefIfNotFound)
+           || (DelURL && LegalEntityId != 0);
 }
 
 TIntegrityCheck::TIntegrityCheck(TAppConsole& console, const TIntegrityOptions& options)
@@ -120,8 +122,8 @@ bool TIntegrityCheck::Run()
         if (!Error.isEmpty())
             return false;
     }
-    for (int step = 0; step <= 4; ++step) {
-        if (OnStep)
+    for (int step = 0; step <= 6; ++step) {
+        if (OnStep && step <= 4)
             OnStep(step);
         if (!RunStep(step))
             return false;
@@ -155,9 +157,18 @@ bool TIntegrityCheck::RunStep(int step)
     const bool on = step <= 1 ? FOptions.CheckId
                     : step == 2 ? FOptions.CheckAnalit
                     : step == 3 ? FOptions.Connect
-                                : FOptions.CheckReferences;
+                    : step == 4 ? FOptions.CheckReferences
+                                : FOptions.DelURL && FOptions.LegalEntityId != 0;
     if (!on || (step == 0 && FInterBase))
         return true;
+    if (step == 5) {
+        try {
+            return DeleteLegalEntityData();
+        } catch (const std::exception& e) {
+            Error = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
     if (OnRecNo)
         OnRecNo(QString());
     const QList<TDictTableRow> tables = FConsole.Dictionary().Tables();
@@ -199,7 +210,8 @@ bool TIntegrityCheck::RunStep(int step)
                 case 1: go = SyncIdCounter(table); break;
                 case 2: go = CheckAccountAnalytics(table); break;
                 case 3: go = CheckParentLinks(table) && CheckAssetRegisterDuplicates(table); break;
-                default: go = CheckReferenceLinks(table); break;
+                case 4: go = CheckReferenceLinks(table); break;
+                default: go = CheckParentLinks(table); break;   // step 6: what the deletion left without a parent
                 }
                 if (!go)
                     return false;
@@ -774,6 +786,79 @@ bool TIntegrityCheck::CheckAssetRegisterDuplicates(const TDictTableRow& table)
             Message(line);
         }
     return true;
+}
+
+// ---- steps 5 and 6: the data of one legal entity ----
+
+std::pair<QString, QString> TIntegrityCheck::LegalEntityColumn(const TDictTableRow& table) const
+{
+    const QString& key = table.KIND_;
+    if (table.TABLETYPE_ == 1 || key.isEmpty())
+        return {};
+    TDnDataSet probe(nullptr, key);
+    if (!probe.IsReady || probe.StorageKind == QLatin1String("CDS"))
+        return {};
+    if (OneOf(key, {"СПРАВОЧНИК.ПОДР_НФА", "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "СПРАВОЧНИК.СОТРУДНИКИ", "СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД",
+                    "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "СПРАВОЧНИК.ДЕТИ", "СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"}))
+        return {QStringLiteral("OWNER_"), probe.TableName};
+    if (key == QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"))
+        return {QStringLiteral("ID_"), probe.TableName};
+    if (probe.Columns.FindByName(QStringLiteral("IDURL_")))
+        return {QStringLiteral("IDURL_"), probe.TableName};
+    return {};
+}
+
+std::map<QString, qint64> TIntegrityCheck::LegalEntityRowCounts()
+{
+    std::map<QString, qint64> counts;
+    const qint64 id = FOptions.LegalEntityId;
+    const bool wasUnrestricted = FConsole.NoRestrictionsOn;
+    FConsole.NoRestrictionsOn = true;
+    auto restore = qScopeGuard([&] { FConsole.NoRestrictionsOn = wasUnrestricted; });
+    for (const TDictTableRow& table : FConsole.Dictionary().Tables()) {
+        const auto [column, name] = LegalEntityColumn(table);
+        if (column.isEmpty() || counts.count(name))
+            continue;
+        qint64 n = 0;
+        try {
+            if (FInterBase) {
+                const auto rows = FConsole.Storage()->SelectParams(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(name, column), {QVariant(id)});
+                n = rows.empty() ? 0 : rows.front().value(0).toLongLong();
+            } else if (FConsole.DtbsCommon && FConsole.DtbsCommon->TableExists(name)) {
+                n = FConsole.DtbsCommon->Select(QStringLiteral("SELECT %2 FROM %1 WHERE %2 = %3").arg(name, column, SqlText::Value(cds::Value(id))))->RowCount();
+            }
+        } catch (const std::exception&) {
+            continue;   // a table the storage does not hold
+        }
+        if (n > 0)
+            counts[name] = n;
+    }
+    return counts;
+}
+
+bool TIntegrityCheck::DeleteLegalEntityData()
+{
+    const qint64 id = FOptions.LegalEntityId;
+    const std::map<QString, qint64> counts = LegalEntityRowCounts();
+    QStringList done;
+    const bool ok = InTransaction([&] {
+        for (const TDictTableRow& table : FConsole.Dictionary().Tables()) {
+            const auto [column, name] = LegalEntityColumn(table);
+            if (column.isEmpty() || !counts.count(name) || done.contains(name))
+                continue;
+            if (OnTable)
+                OnTable(table.KIND_);
+            const int n = FInterBase ? FConsole.Storage()->ExecSQLParams(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(name, column), {QVariant(id)})
+                                     : FConsole.Storage()->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(name, column, SqlText::Value(cds::Value(id))));
+            done << name;
+            if (n > 0)
+                Message(QStringLiteral("Таблица %1. Удалено %2").arg(name).arg(n));
+        }
+        return true;
+    });
+    if (!ok && !Error.startsWith(QStringLiteral("Данные")))
+        Error = QStringLiteral("Данные юридического лица не удалены: ") + Error;
+    return ok;
 }
 
 // ---- step 4: references of reference books ----

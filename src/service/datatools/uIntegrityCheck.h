@@ -38,6 +38,8 @@ struct TIntegrityOptions
     bool Connect = false;              // step 3
     bool CheckReferences = false;      // step 4
     bool NullRefIfNotFound = false;    // step 4 sets a broken reference to 0
+    bool DelURL = false;               // steps 5 and 6: the data of one legal entity deleted
+    int LegalEntityId = 0;             // the legal entity of steps 5 and 6
 
     // True when a run with these options changes rows.
     bool ChangesRows() const;
@@ -61,8 +63,11 @@ public:
     bool Run();
     // The file validation alone; its findings (also given as messages).
     QStringList ValidateFiles();
-    // One step (0..4) over every table; false with Error on a failure.
+    // One step (0..6) over every table; false with Error on a failure.
     bool RunStep(int step);
+    // The rows of the legal entity that step 5 deletes, by physical table name (tables without any
+    // left out).
+    std::map<QString, qint64> LegalEntityRowCounts();
 
     QString Error;
     QStringList Findings;           // every line given, in order
@@ -111,6 +116,10 @@ private:
     bool CheckParentLinksBySql(const TDictTableRow& table, const QString& parent);
     bool CheckAssetRegisterDuplicates(const TDictTableRow& table);
     bool CheckReferenceLinks(const TDictTableRow& table);
+    // Step 5: the legal entity's rows of every table in one transaction.
+    bool DeleteLegalEntityData();
+    // The column and physical name by which a table holds the legal entity's rows; empty when none.
+    std::pair<QString, QString> LegalEntityColumn(const TDictTableRow& table) const;
 
     bool ReferenceExists(const QString& tableKey, qint64 id);
     // The ids of a table's rows (read once per run); null when the table cannot be read.

@@ -13,6 +13,8 @@
 #include "shell/mainwindow/uShellServices.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScopeGuard>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,70 @@ TYPED_TEST(CheckSystemWindow, RunWithRepairsTakesTheCopyFirst)
     EXPECT_TRUE(form.cmdCheckSystemExecute());
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Проверка произведена!"));
+}
+
+TYPED_TEST(CheckSystemWindow, LegalEntityDataGoesOnlyForAnAdministratorAfterTheQuestion)
+{
+    auto& host = this->Host();
+    const cds::Value wasSupport = host.OptionByKey(QStringLiteral("_ISSOPR_"));
+    SetGeneralOption(host, QStringLiteral("_ISSOPR_"), cds::Value(QStringLiteral("1")));
+    auto restore = qScopeGuard([&] {
+        host.FullRightsHook = nullptr;
+        SetGeneralOption(host, QStringLiteral("_ISSOPR_"), wasSupport);
+    });
+    host.FullRightsHook = [] { return false; };
+    {
+        TCheckSystemForm form;
+        EXPECT_TRUE(this->Box(form, "ctCheckBoxIsDelURL")->isHidden());   // no administrator
+    }
+    host.FullRightsHook = nullptr;
+    const int gone = host.AddLegalEntity(QStringLiteral("Х-"), QString());
+    const int kept = host.AddLegalEntity(QStringLiteral("К-"), QString());
+    const int kind = host.KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));
+    const int journal = host.AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), {{QStringLiteral("IDCODE_"), kind}, {QStringLiteral("IDURL_"), gone},
+                                                                       {QStringLiteral("DOCDATE_"), QDate(2025, 4, 1)}});
+    const int keptJournal = host.AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), {{QStringLiteral("IDCODE_"), kind}, {QStringLiteral("IDURL_"), kept},
+                                                                           {QStringLiteral("DOCDATE_"), QDate(2025, 4, 1)}});
+    host.AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {{QStringLiteral("CONNECT_"), journal}, {QStringLiteral("IDURL_"), gone}, {QStringLiteral("SUM_"), 1.0}});
+    const int keptEntry = host.AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {{QStringLiteral("CONNECT_"), keptJournal}, {QStringLiteral("IDURL_"), kept},
+                                                                        {QStringLiteral("SUM_"), 2.0}});
+    host.AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), {{QStringLiteral("OWNER_"), gone}, {QStringLiteral("CODE_"), QStringLiteral("40702")}});
+
+    TCheckSystemForm form;
+    QCheckBox* box = this->Box(form, "ctCheckBoxIsDelURL");
+    ASSERT_FALSE(box->isHidden());
+    this->Box(form, "ctCheckBoxIsCheckID")->setChecked(false);
+    this->Box(form, "ctCheckBoxIsCheckFiles")->setChecked(false);
+    box->setChecked(true);
+    ASSERT_GE(form.ctComboBoxURL->findData(gone), 0);
+    form.ctComboBoxURL->setCurrentIndex(form.ctComboBoxURL->findData(gone));
+    int copies = 0;
+    VerifiedCopyHook() = [&](QString&) { return ++copies, true; };
+    const QString journalTable = TableOf(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), entriesTable = TableOf(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")),
+                  accountsTable = TableOf(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ")), entitiesTable = TableOf(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        EXPECT_FALSE(form.cmdCheckSystemExecute());
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        const QString question = answers.Asked()[0].Text;
+        EXPECT_TRUE(question.startsWith(QStringLiteral("Удалить данные юридического лица %1?").arg(form.ctComboBoxURL->currentText())));
+        for (const QString& table : {journalTable, entriesTable, accountsTable, entitiesTable})
+            EXPECT_TRUE(question.contains(table + QStringLiteral(": 1"))) << question.toStdString();
+        EXPECT_EQ(copies, 0);
+    }
+    TScriptedMessageBoxes answers({IDYES, IDOK});
+    EXPECT_TRUE(form.cmdCheckSystemExecute());
+    EXPECT_EQ(copies, 1);
+    for (const QString& table : {journalTable, entriesTable, accountsTable, entitiesTable})
+        EXPECT_TRUE(form.Findings().contains(QStringLiteral("Таблица %1. Удалено 1").arg(table))) << form.Findings().join(QLatin1Char('\n')).toStdString();
+    const QStringList entries = StoredRows(host, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {QStringLiteral("ID_"), QStringLiteral("IDURL_")});
+    EXPECT_TRUE(entries.contains(QStringLiteral("%1|%2").arg(keptEntry).arg(kept)));
+    for (const QString& r : entries)
+        EXPECT_NE(r.section(QLatin1Char('|'), 1, 1).toInt(), gone) << r.toStdString();
+    EXPECT_FALSE(StoredRows(host, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {QStringLiteral("ID_")}).contains(QString::number(gone)));
+    EXPECT_TRUE(StoredRows(host, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {QStringLiteral("ID_")}).contains(QString::number(kept)));
+    host.Exec(QStringLiteral("DELETE FROM %1 WHERE ID_ = %2").arg(entriesTable).arg(keptEntry));
+    host.Exec(QStringLiteral("DELETE FROM %1 WHERE ID_ = %2").arg(journalTable).arg(keptJournal));
 }
 
 }  // namespace tCheckSystemForm
