@@ -235,4 +235,39 @@ TYPED_TEST(AnalitReplacement, WindowReplacesOnlyTwoDifferentElements)
     EXPECT_TRUE(this->Stored(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), {QStringLiteral("ID_"), QStringLiteral("IDKAG_")}).contains(QStringLiteral("%1|%2").arg(journal).arg(b)));
 }
 
+TYPED_TEST(AnalitReplacement, BudgetCodeReplacedInBudgetMode)
+{
+    auto& host = this->Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int oldCode = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int newCode = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+    const int account = host.BudgetAccount(QStringLiteral("302.34.2"));
+    ASSERT_TRUE(oldCode && newCode && account);
+    const int journal = host.AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), {{QStringLiteral("IDCODE_"), host.KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"))},
+                                                                      {QStringLiteral("DOCDATE_"), QDate(2025, 5, 5)}});
+    const int entry = host.AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {{QStringLiteral("CONNECT_"), journal}, {QStringLiteral("IDACCDT_"), account},
+                                                                     {QStringLiteral("IDANL1DT_"), oldCode}, {QStringLiteral("SUM_"), 7.0}});
+    auto cleanup = qScopeGuard([&] {
+        host.Exec(QStringLiteral("DELETE FROM %1 WHERE ID_ = %2").arg(TableOf(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"))).arg(entry));
+        host.Exec(QStringLiteral("DELETE FROM %1 WHERE ID_ = %2").arg(TableOf(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"))).arg(journal));
+    });
+    {
+        // In budget mode the window offers the budget codes too; its frames follow the choice.
+        TCheckAnalitForm form(nullptr, QStringLiteral("Замена аналитики"), -1, QStringLiteral("CheckAnalitForm"));
+        ASSERT_EQ(form.ctComboBoxRef->count(), 2);
+        EXPECT_EQ(form.ctComboBoxRef->itemText(1), QStringLiteral("Спрвочник КБК"));
+        form.ctComboBoxRef->setCurrentIndex(1);
+        EXPECT_EQ(form.Code(), QStringLiteral("KBK"));
+        EXPECT_EQ(form.ctRefChoiceFrameIn->RefTableKey, QStringLiteral("СПРАВОЧНИК.КБК"));
+        EXPECT_EQ(form.ctRefChoiceFrameOut->DataField(), QStringLiteral("IDKBKOUT_"));
+    }
+    TAnalitReplacement replacement(host, QStringLiteral("KBK"), oldCode, newCode);
+    EXPECT_EQ(replacement.Title(), QStringLiteral("Замена КБК  ID %1 на %2").arg(oldCode).arg(newCode));
+    ASSERT_TRUE(replacement.Run()) << replacement.Error.toStdString();
+    EXPECT_TRUE(replacement.Lines.contains(QStringLiteral("ID = %1 IDANL1DT_").arg(entry))) << replacement.Lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(this->Stored(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {QStringLiteral("ID_"), QStringLiteral("IDANL1DT_")})
+                    .contains(QStringLiteral("%1|%2").arg(entry).arg(newCode)));
+}
+
 }  // namespace tAnalitReplacement
