@@ -22,6 +22,7 @@
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/consolidated/uConsolidatedReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
+#include "service/datatools/uDataToolsRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/migration/uUpgradeForm.h"
 #include "service/processing/uProcessingRegistration.h"
@@ -115,6 +116,8 @@ const std::vector<TSubsystem>& Subsystems()
         // The general and user options, the about windows and the calendar, the support letter, the
         // update check and the quick-start page.
         {QStringLiteral("service_settings"), Plain(RegisterSettingsWindows)},
+        // The integrity check of the database.
+        {QStringLiteral("service_datatools"), Plain(RegisterDataToolsForms)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The export of payment documents to bank-client programs and to the Treasury.

@@ -177,6 +177,49 @@ void FbServiceRestore(const TFbConnectParams& db, const QString& backupPath, con
                   QStringLiteral("Восстановление из файла %1 не завершено: файл не является полной резервной копией.").arg(backupPath));
 }
 
+QStringList FbServiceValidate(const TFbConnectParams& db)
+{
+    const TFbServiceTarget target = FbServiceTargetOf(db.DatabaseName);
+    TService service(target, db);
+    QByteArray request;
+    request.append(static_cast<char>(isc_action_svc_repair));
+    AddString2(request, isc_spb_dbname, target.Path.toUtf8());
+    AddInt(request, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
+    QStringList found;
+    // What the validation finds comes back as the service's error: a summary of the errors
+    // by kind ("Number of data page errors : 1"), one line each.
+    auto keep = [&found](const QString& text) {
+        for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            line = line.trimmed();
+            while (line.startsWith(QLatin1Char('-')))
+                line = line.mid(1).trimmed();
+            if (!line.isEmpty() && !found.contains(line.simplified()))
+                found << line.simplified();
+        }
+    };
+    // The summary and the counts may come with the start's answer or with the answers after it:
+    // the service is asked until it has nothing more to say.
+    for (int asked = 0; asked < 16; ++asked) {
+        try {
+            if (asked == 0)
+                service.Start(request);
+            service.DrainLines([&](const QString& line) {
+                if (line.contains(QLatin1String("rror")))
+                    keep(line);
+            });
+            break;
+        } catch (const EFirebirdError& e) {
+            if (!e.Text().contains(QLatin1String("validation error")) && !e.Text().contains(QLatin1String("errors")))
+                throw;
+            keep(e.Text());
+            // The counts by kind end the summary; the service repeats its answer once it is complete.
+            if (e.Text().contains(QLatin1String("Number of")))
+                break;
+        }
+    }
+    return found;
+}
+
 std::map<QString, qint64> FbTableRowCounts(const TFbConnectParams& db)
 {
     TFbDatabase attachment;

@@ -7,6 +7,7 @@
 #include "platform/firebird/uFbClient.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -31,6 +32,12 @@ void FbServiceBackup(const TFbConnectParams& db, const QString& backupPath, cons
 // overwritten.
 void FbServiceRestore(const TFbConnectParams& db, const QString& backupPath, const QString& targetName, int pageSize,
                       bool replace, const TFbServiceOutput& out = {});
+
+// Validates the database file as "gfix -v -full" does (the engine's repair service asked to
+// validate every page and record, changing nothing). The lines of what it found, empty for a sound
+// file; the database must have no other attachment. Throws EFirebirdError when the validation
+// could not run at all.
+QStringList FbServiceValidate(const TFbConnectParams& db);
 
 // Rows of every table of the database (system tables, views and the session table left out).
 std::map<QString, qint64> FbTableRowCounts(const TFbConnectParams& db);

@@ -8,6 +8,7 @@
 // again and posted; its rows are the build's and the balances of 90, 91, 99 and 84 hledger's.
 
 #include "programs/demo/uDemoBook.h"
+#include "service/datatools/uIntegrityCheck.h"
 
 #include "docforms/entries/tFormsFixture.h"
 #include "tDocumentsHost.h"
@@ -610,6 +611,20 @@ TEST_P(DemoBook, MarchCloseRefilledFromTheJournalGivesTheBuildsRowsAndHledgersBa
     });
     if (!compared)
         GTEST_SKIP() << "neither hledger nor ledger is installed";
+}
+
+// The integrity check over the demo quarter, every check on and the files validated: no finding.
+TEST_P(DemoBook, IntegrityCheckFindsNothing)
+{
+    TDemoBook book(SourceFolder());
+    ASSERT_TRUE(book.Build()) << book.Error.toStdString();
+    TIntegrityOptions options;
+    options.CheckAnalit = options.AnalitInDocument = options.AnalitValid = true;
+    options.Connect = options.CheckReferences = true;
+    TIntegrityCheck check(*Host, options);
+    EXPECT_TRUE(check.Run()) << check.Error.toStdString();
+    EXPECT_TRUE(check.Findings.isEmpty()) << check.Findings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(check.OptimiseNeeded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, DemoBook, ::testing::Values("INTERBASE", "DBF"),

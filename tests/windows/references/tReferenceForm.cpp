@@ -418,7 +418,8 @@ TEST_F(ReferenceWindow, DataShowsTheRawRowsOfTheCurrentRowsTableOnceAtATime)
     EXPECT_EQ(data->windowTitle(), QStringLiteral("Данные таблицы [Валюты]"));
     ASSERT_NE(data->TableDataSet, nullptr);
     EXPECT_EQ(data->TableDataSet->ctClientDataSet1->RecordCount(), 3);
-    EXPECT_TRUE(data->TableDataSet->ctClientDataSet1->ReadOnly());
+    // read-only exactly when the owner book's rows are
+    EXPECT_EQ(data->TableDataSet->ctClientDataSet1->ReadOnly(), form->Book->MainDataSet->ctClientDataSet1->ReadOnly());
     EXPECT_EQ(form->cmdDataTableExecute(), nullptr);   // the open one comes to the front
     data->close();
     form->close();
