@@ -3,12 +3,16 @@
 #include "reports/budgetreports/uR7001RepForm.h"
 #include "reports/budgetreports/uR7002RepForm.h"
 #include "reports/budgetreports/uR7003RepForm.h"
+#include "reports/budgetreports/uR2080RepForm.h"
+#include "reports/budgetreports/uR2081RepForm.h"
 #include "reports/budgetreports/uR8000RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterBudgetReports()
 {
+    RegisterReportFormClass<TR2080RepForm>("TR2080RepForm");
+    RegisterReportFormClass<TR2081RepForm>("TR2081RepForm");
     RegisterReportFormClass<TR7001RepForm>("TR7001RepForm");
     RegisterReportFormClass<TR7002RepForm>("TR7002RepForm");
     RegisterReportFormClass<TR8000RepForm>("TR8000RepForm");

@@ -1,0 +1,192 @@
+#pragma once
+// What the tests of the budget report forms share: the documents configuration of a storage kind
+// with the program's templates, a budget institution's accounts added to the chart (the
+// receivables of parents' fees, the obligations, payments and limits of a Treasury personal
+// account, the off-balance payment account written with a Cyrillic "А"), the budget classification
+// codes and КОСГУ, the children with their groups and parents, the contracts and the personal
+// accounts, and the entries of 2025 of one legal entity written into the journal and posted into
+// the totals, once per storage; the forms opened by their menu commands; hledger over the entries.
+
+#include "tFormWorld.h"
+#include "tReportRows.h"
+#include "tStockSheets.h"
+#include "reports/fill/tOpenedForm.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
+#include "reports/budgetreports/uBudgetReportsRegistration.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/workbook/uDNReportCustom.h"
+#include "reports/workbook/uFormReportFactory.h"
+#include "reports/workbook/uTableEditorForm.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace tBudgetForms {
+
+using tReports::ExportJournal;
+using tReports::Rows;
+using tReports::Sorted;
+
+using TBudgetWorld = tFormWorld::TWorld;
+struct TBudgetTag;
+
+template <bool Dbf>
+class TBudgetFormSuite : public tFormWorld::TWorldSuite<Dbf, TBudgetTag>
+{
+protected:
+    using tFormWorld::TWorldSuite<Dbf, TBudgetTag>::World;
+    using tFormWorld::TWorldSuite<Dbf, TBudgetTag>::Book;
+
+    QStringList FormClasses() const override
+    {
+        return {QStringLiteral("TR2053RepForm"), QStringLiteral("TR2054RepForm"), QStringLiteral("TR2055RepForm"),
+                QStringLiteral("TR2080RepForm"), QStringLiteral("TR2081RepForm")};
+    }
+
+    int Account(const char* code, int parent, const QStringList& books, bool group = false)
+    {
+        const QString c = QString::fromUtf8(code);
+        const int id = this->ChartAccount(c, group, parent, QString(), books.value(0), books.value(1), QString(), books.mid(2));
+        World().Ids.insert(c, id);
+        return id;
+    }
+
+    // An entry of the fixture's entity posted into the totals: its date, sides (account code and
+    // analytics), amount, number and document kind (0: an ordinary one).
+    int Entry(const char* name, const QDate& date, const char* debit, QList<int> dtAnl, const char* credit, QList<int> ctAnl,
+              double sum, const QString& number, int kind = 0)
+    {
+        QVariantMap v{{QStringLiteral("DOCDATE_"), date},
+                      {QStringLiteral("IDACCDT_"), World()[debit]},
+                      {QStringLiteral("IDACCCT_"), World()[credit]},
+                      {QStringLiteral("SUM_"), sum},
+                      {QStringLiteral("DESCR_"), QString::fromUtf8(name)},
+                      {QStringLiteral("DOCNUM_"), number},
+                      {QStringLiteral("CONNECT_"), 7000 + World().Ids.size()},
+                      {QStringLiteral("IDCODE_"), kind != 0 ? kind : World()["kind"]},
+                      {QStringLiteral("VIDUCHDT_"), QStringLiteral("БУ")},
+                      {QStringLiteral("VIDUCHCT_"), QStringLiteral("БУ")}};
+        EXPECT_NE(v.value(QStringLiteral("IDACCDT_")).toInt(), 0) << debit;
+        EXPECT_NE(v.value(QStringLiteral("IDACCCT_")).toInt(), 0) << credit;
+        for (int i = 0; i < dtAnl.size(); ++i)
+            v.insert(QStringLiteral("IDANL%1DT_").arg(i + 1), dtAnl[i]);
+        for (int i = 0; i < ctAnl.size(); ++i)
+            v.insert(QStringLiteral("IDANL%1CT_").arg(i + 1), ctAnl[i]);
+        const int id = this->PostedEntry(v);
+        World().Ids.insert(QString::fromUtf8(name), id);
+        return id;
+    }
+
+    static int KindId(const char* kind)
+    {
+        TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+        if (!kinds.Open() || !kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kind)), true, cds::LocateDefault))
+            return 0;
+        return RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
+    }
+
+    void Build() override;
+
+public:
+    // The form a menu command opens, over the fixture's entity and the period given (an empty
+    // begin leaves the begin date as it is).
+    template <typename TForm>
+    TForm* Open(int command, const QString& begin, const QString& end)
+    {
+        TForm* form = OpenedForm<TForm>([command] { RunReportByNumber(nullptr, command, 0, false); });
+        if (!form)
+            return nullptr;
+        if (!begin.isEmpty())
+            form->ctDBEditBDate->setText(begin);
+        form->ctDBEditEDate->setText(end);
+        form->ctRefChoiceFrameURL->TakeFoundElement(World().Entity);
+        return form;
+    }
+
+    // hledger's opening balance, debit and credit turnovers and closing balance (kopecks) of the
+    // postings on the accounts matching the pattern, by the value of an analytic tag.
+    static std::map<int, std::array<qint64, 4>> HledgerByTag(const QString& accounts, const char* tag, const QDate& begin,
+                                                             const QDate& end, bool* ran)
+    {
+        *ran = tJournalBalances::Installed(QStringLiteral("hledger"));
+        if (!*ran)
+            return {};
+        QTemporaryDir out;
+        const QString journal = ExportJournal(out.path());
+        EXPECT_FALSE(journal.isEmpty());
+        QString error;
+        auto sums = tJournalBalances::PostingsByTag(journal, accounts, QString::fromUtf8(tag), begin, end, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return sums;
+    }
+};
+
+template <bool Dbf>
+void TBudgetFormSuite<Dbf>::Build()
+{
+    TBudgetWorld& w = World();
+    auto& ids = w.Ids;
+    ids.insert(QStringLiteral("kind"), KindId("ПОСТУПЛЕНИЕ_МПЗ"));
+    ids.insert(QStringLiteral("close"), KindId("ЗАКРЫТИЕ_ПЕРИОДА"));
+    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК"), kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+    const QString parties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+
+    // Budget classification: an income code, two expense codes (one written in four groups), a
+    // code of the sources of financing the deficit; КОСГУ of income and expenses.
+    Book("kbk_inc", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("07507030000000000130")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("1")}});
+    Book("kbk_inc2", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("07507030000000000180")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("1")}});
+    Book("kbk_exp", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("075 0701 4200100 001")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("0")}});
+    Book("kbk_exp2", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("07507024210000001")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("0")}});
+    Book("kbk_src", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("07501050201050000510")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("2")}});
+    for (const char* code : {"110", "120", "130", "140", "180", "211", "213", "221", "223", "225", "226", "290", "310", "340", "510"})
+        Book((std::string("kosgu_") + code).c_str(), kosguBook, {{QStringLiteral("CODE_"), QString::fromUtf8(code)}, {QStringLiteral("DESCR_"), QStringLiteral("КОСГУ ") + QString::fromUtf8(code)}});
+
+    // The children: a group with a subgroup, a child in each and one outside any group.
+    const int kids = Book("g_kids", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Группа Ромашка")}, {QStringLiteral("OWNER_"), w.Entity}}, true);
+    const int small = Book("g_small", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Младшие")}, {QStringLiteral("PARENT_"), kids}, {QStringLiteral("OWNER_"), w.Entity}}, true);
+    Book("g_empty", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Пустая группа")}, {QStringLiteral("OWNER_"), w.Entity}}, true);
+    Book("c_kolya", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Петров Коля")}, {QStringLiteral("PARENT_"), small}, {QStringLiteral("OWNER_"), w.Entity}});
+    Book("c_masha", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Андреева Маша")}, {QStringLiteral("PARENT_"), kids}, {QStringLiteral("OWNER_"), w.Entity}});
+    Book("c_vanya", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидоров Ваня")}, {QStringLiteral("OWNER_"), w.Entity}});
+    // Parents (type "5" linked to a child), a parent without a child and an ordinary customer.
+    Book("p_petrov", parties, {{QStringLiteral("DESCR_"), QStringLiteral("Петров Иван")}, {QStringLiteral("TYPEKAG_"), QStringLiteral("5")}, {QStringLiteral("IDDETI_"), ids["c_kolya"]}});
+    Book("p_andreeva", parties, {{QStringLiteral("DESCR_"), QStringLiteral("Андреева Ольга")}, {QStringLiteral("TYPEKAG_"), QStringLiteral("5")}, {QStringLiteral("IDDETI_"), ids["c_masha"]}});
+    Book("p_nochild", parties, {{QStringLiteral("DESCR_"), QStringLiteral("Бездетный Пётр")}, {QStringLiteral("TYPEKAG_"), QStringLiteral("5")}});
+    Book("k_firm", parties, {{QStringLiteral("DESCR_"), QStringLiteral("ООО Поставщик")}, {QStringLiteral("TYPEKAG_"), QStringLiteral("1")}});
+
+    // The accounts of parents' fees: 205 with two sub-accounts keeping КБК, КОСГУ and the payer.
+    const int a205 = Account("205", 0, {}, true);
+    Account("205.31", a205, {kbkBook, kosguBook, parties});
+    Account("205.32", a205, {kbkBook, kosguBook, parties});
+    Account("401.10", 0, {kbkBook, kosguBook});
+    Account("201.11", 0, {kbkBook});
+
+    const int kbk = ids["kbk_inc"], kbk2 = ids["kbk_inc2"], k130 = ids["kosgu_130"];
+    const int petrov = ids["p_petrov"], andreeva = ids["p_andreeva"];
+    auto d = [](int month, int day) { return QDate(2025, month, day); };
+    // January: Petrov owes 100 on one account and has paid 30 ahead on the other.
+    Entry("f_jan_acc", d(1, 10), "205.31", {kbk, k130, petrov}, "401.10", {kbk, k130}, 100, QStringLiteral("Н-1"));
+    Entry("f_jan_pay", d(1, 12), "201.11", {kbk}, "205.32", {kbk, k130, petrov}, 30, QStringLiteral("П-1"));
+    // February: fees accrued and paid, another code for Andreeva, a customer and a parent without
+    // a child that never count.
+    Entry("f_feb_acc", d(2, 3), "205.31", {kbk, k130, petrov}, "401.10", {kbk, k130}, 500, QStringLiteral("Н-2"));
+    Entry("f_feb_pay", d(2, 10), "201.11", {kbk}, "205.31", {kbk, k130, petrov}, 200, QStringLiteral("П-2"));
+    Entry("f_feb_and", d(2, 4), "205.31", {kbk2, ids["kosgu_180"], andreeva}, "401.10", {kbk2, ids["kosgu_180"]}, 300, QStringLiteral("Н-3"));
+    Entry("f_feb_firm", d(2, 5), "205.31", {kbk, k130, ids["k_firm"]}, "401.10", {kbk, k130}, 70, QStringLiteral("Н-4"));
+    Entry("f_feb_noch", d(2, 6), "205.31", {kbk, k130, ids["p_nochild"]}, "401.10", {kbk, k130}, 40, QStringLiteral("Н-5"));
+    // March: after the period.
+    Entry("f_mar_acc", d(3, 3), "205.31", {kbk, k130, petrov}, "401.10", {kbk, k130}, 900, QStringLiteral("Н-6"));
+}
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+
+}  // namespace tBudgetForms
