@@ -24,7 +24,7 @@ using TotalsFields::Int;
 using TotalsFields::Money;
 using TotalsFields::Text;
 
-const QString kRowKey = QStringLiteral("_IDURL_;IDKAG_");
+const QString kParentRowKey = QStringLiteral("_IDURL_;IDKAG_");
 
 // The net of a debit and a credit amount put on the larger side.
 void PutNet(TDnDataSet& t, const char* debitKey, const char* creditKey, double net)
@@ -97,7 +97,7 @@ void TR2081RepForm::cmdGetReportExecute()
     TCustomReportForm::cmdGetReportExecute();
     if (!Report || !ParamRecord || !ReportTable || !Totals)
         return;
-    if (!OpenReportTableAfresh(*ReportTable, kRowKey))
+    if (!OpenReportTableAfresh(*ReportTable, kParentRowKey))
         return;
     TDnDataSet& p = *ParamRecord;
     const int kbk = RefIdOf(p.GetFieldValue(QStringLiteral("_IDKBK_")));

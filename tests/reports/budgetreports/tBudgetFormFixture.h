@@ -23,6 +23,7 @@
 #include "reports/workbook/uFormReportFactory.h"
 #include "reports/workbook/uTableEditorForm.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ protected:
     }
 
     void Build() override;
+    void BuildObligations();
 
 public:
     // The form a menu command opens, over the fixture's entity and the period given (an empty
@@ -185,6 +187,58 @@ void TBudgetFormSuite<Dbf>::Build()
     Entry("f_feb_noch", d(2, 6), "205.31", {kbk, k130, ids["p_nochild"]}, "401.10", {kbk, k130}, 40, QStringLiteral("Н-5"));
     // March: after the period.
     Entry("f_mar_acc", d(3, 3), "205.31", {kbk, k130, petrov}, "401.10", {kbk, k130}, 900, QStringLiteral("Н-6"));
+
+    BuildObligations();
+}
+
+template <bool Dbf>
+void TBudgetFormSuite<Dbf>::BuildObligations()
+{
+    TBudgetWorld& w = World();
+    auto& ids = w.Ids;
+    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК"), kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+    const QString accounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), contracts = QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ");
+    const QString details = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
+    // The kinds of Treasury personal accounts and the entity's personal accounts: a spending
+    // unit's, an administrator's, and one outside the Treasury.
+    const int kinds = ShellServices()->ReferenceIdByKind(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_Л_СЧ_КАЗНАЧЕЙСТВА"));
+    EXPECT_GT(kinds, 0);
+    Book("ls_kind_unit", QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CONNECT_"), kinds}, {QStringLiteral("DESCR_"), QStringLiteral("Счет распорядителя")}});
+    Book("ls_kind_adm", QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CONNECT_"), kinds}, {QStringLiteral("DESCR_"), QStringLiteral("Счет администратора")}});
+    Book("ls_unit", accounts, {{QStringLiteral("OWNER_"), w.Entity}, {QStringLiteral("DESCR_"), QStringLiteral("03751000010")}, {QStringLiteral("IDKAZN_"), ids["k_firm"]}, {QStringLiteral("IDVIDLS_"), ids["ls_kind_unit"]}});
+    Book("ls_adm", accounts, {{QStringLiteral("OWNER_"), w.Entity}, {QStringLiteral("DESCR_"), QStringLiteral("04751000020")}, {QStringLiteral("IDKAZN_"), ids["k_firm"]}, {QStringLiteral("IDVIDLS_"), ids["ls_kind_adm"]}});
+    Book("ls_bank", accounts, {{QStringLiteral("OWNER_"), w.Entity}, {QStringLiteral("DESCR_"), QStringLiteral("40702810000000000001")}});
+    Book("dog1", contracts, {{QStringLiteral("DESCR_"), QStringLiteral("Контракт 1")}, {QStringLiteral("OWNER_"), ids["k_firm"]}});
+    Book("dog2", contracts, {{QStringLiteral("DESCR_"), QStringLiteral("Контракт 2")}, {QStringLiteral("OWNER_"), ids["k_firm"]}});
+    Book("dog3", contracts, {{QStringLiteral("DESCR_"), QStringLiteral("Контракт 3")}, {QStringLiteral("OWNER_"), ids["k_firm"]}});
+    Book("det1", details, {{QStringLiteral("CODE_"), QStringLiteral("001")}, {QStringLiteral("DESCR_"), QStringLiteral("Связь")}});
+    Book("det0", details, {{QStringLiteral("CODE_"), QStringLiteral("000")}, {QStringLiteral("DESCR_"), QStringLiteral("Без детализации")}});
+
+    // The obligation, payment and limit accounts keep the code, the КОСГУ, the personal account,
+    // the contract and the detail; the off-balance payment account has no contract.
+    Account("502.10", 0, {kbkBook, kosguBook, accounts, contracts, details});
+    Account("304.05", 0, {kbkBook, kosguBook, accounts, contracts, details});
+    Account("А18.01", 0, {kbkBook, kosguBook, accounts, details});
+    Account("501.15.1", 0, {kbkBook, kosguBook, accounts});
+    Account("501.13", 0, {kbkBook, kosguBook, accounts});
+
+    const int kbk = ids["kbk_exp"], kbk2 = ids["kbk_exp2"], k225 = ids["kosgu_225"], k226 = ids["kosgu_226"];
+    const int ls = ids["ls_unit"], other = ids["ls_adm"], c1 = ids["dog1"], c2 = ids["dog2"], c3 = ids["dog3"];
+    const int d1 = ids["det1"], d0 = ids["det0"];
+    auto d = [](int month, int day) { return QDate(2025, month, day); };
+    const QList<int> base{kbk, k225, ls};
+    Entry("o_1", d(1, 20), "501.13", base, "502.10", {kbk, k225, ls, c1, d1}, 1000, QStringLiteral("БО-1"));
+    Entry("o_2", d(2, 5), "501.13", base, "502.10", {kbk, k225, ls, c2, d1}, 300, QStringLiteral("БО-2"));
+    Entry("o_000", d(2, 6), "501.13", {kbk2, k225, ls}, "502.10", {kbk2, k225, ls, 0, d0}, 200, QStringLiteral("БО-3"));
+    Entry("o_other", d(2, 7), "501.13", {kbk, k225, other}, "502.10", {kbk, k225, other, c1, d1}, 999, QStringLiteral("БО-4"));
+    Entry("o_close", d(2, 28), "501.13", base, "502.10", {kbk, k225, ls, c1, d1}, 777, QStringLiteral("ЗП-1"), ids["close"]);
+    Entry("o_late", d(3, 20), "501.13", base, "502.10", {kbk, k225, ls, c1, d1}, 5555, QStringLiteral("БО-5"));
+    Entry("p_1", d(2, 10), "502.10", {kbk, k225, ls, c1, d1}, "304.05", {kbk, k225, ls, c1, d1}, 400, QStringLiteral("ПП-1"));
+    Entry("p_back", d(2, 20), "304.05", {kbk, k225, ls, c1, d1}, "501.13", base, 100, QStringLiteral("ПП-2"));
+    Entry("p_c3", d(2, 21), "502.10", {kbk, k225, ls, c3, d1}, "304.05", {kbk, k225, ls, c3, d1}, 50, QStringLiteral("ПП-3"));
+    Entry("p_off", d(2, 22), "501.13", base, "А18.01", {kbk2, k225, ls, d0}, 60, QStringLiteral("ПП-4"));
+    Entry("l_1", d(1, 15), "501.15.1", base, "501.13", base, 5000, QStringLiteral("Л-1"));
+    Entry("l_226", d(1, 16), "501.15.1", {kbk, k226, ls}, "501.13", {kbk, k226, ls}, 700, QStringLiteral("Л-2"));
 }
 
 using Storages = ::testing::Types<std::false_type, std::true_type>;

@@ -30,17 +30,17 @@ protected:
 };
 TYPED_TEST_SUITE(R2081RepForm, Storages);
 
-const QStringList kColumns = {QStringLiteral("_IDKAG_"), QStringLiteral("_CODEKAG_"), QStringLiteral("_BSALDODT_"), QStringLiteral("_BSALDOCT_"),
+const QStringList kParentColumns = {QStringLiteral("_IDKAG_"), QStringLiteral("_CODEKAG_"), QStringLiteral("_BSALDODT_"), QStringLiteral("_BSALDOCT_"),
                               QStringLiteral("_OBOROTDT_"), QStringLiteral("_OBOROTCT_"), QStringLiteral("_ESALDODT_"), QStringLiteral("_ESALDOCT_")};
 
-const QStringList kAmounts = kColumns.mid(2);
+const QStringList kParentAmounts = kParentColumns.mid(2);
 
-QStringList TableRows(TDnDataSet& t)
+QStringList ParentRows(TDnDataSet& t)
 {
-    return Rows(t, kColumns, kAmounts);
+    return Rows(t, kParentColumns, kParentAmounts);
 }
 
-QString Money(double v)
+QString Amount(double v)
 {
     return QString::number(v, 'f', 2);
 }
@@ -65,7 +65,7 @@ TYPED_TEST(R2081RepForm, OneNettedRowPerParentByName)
         QStringLiteral("%1|Андреева Ольга|0.00|0.00|300.00|0.00|300.00|0.00").arg(w["p_andreeva"]),
         QStringLiteral("%1|Петров Иван|70.00|0.00|500.00|200.00|370.00|0.00").arg(w["p_petrov"]),
     };
-    const QStringList rows = TableRows(*form->ReportTable);
+    const QStringList rows = ParentRows(*form->ReportTable);
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_ISDETY_")).toString().trimmed(), QStringLiteral("1"));
     EXPECT_EQ(form->Report->ReportText1, TR2081RepForm::NoKbkText);
@@ -79,9 +79,9 @@ TYPED_TEST(R2081RepForm, OneNettedRowPerParentByName)
         for (int parent : {w["p_andreeva"], w["p_petrov"]}) {
             const auto s = byPayer.count(parent) ? byPayer.at(parent) : std::array<qint64, 4>{};
             fromHledger << QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(parent)
-                               .arg(Money(std::max<qint64>(s[0], 0) / 100.0), Money(std::max<qint64>(-s[0], 0) / 100.0),
-                                    Money(s[1] / 100.0), Money(s[2] / 100.0), Money(std::max<qint64>(s[3], 0) / 100.0),
-                                    Money(std::max<qint64>(-s[3], 0) / 100.0));
+                               .arg(Amount(std::max<qint64>(s[0], 0) / 100.0), Amount(std::max<qint64>(-s[0], 0) / 100.0),
+                                    Amount(s[1] / 100.0), Amount(s[2] / 100.0), Amount(std::max<qint64>(s[3], 0) / 100.0),
+                                    Amount(std::max<qint64>(-s[3], 0) / 100.0));
         }
         QStringList ours;
         for (QString row : rows) {
@@ -110,7 +110,7 @@ TYPED_TEST(R2081RepForm, ChosenCodeLimitsTheRowsAndNamesTheSheet)
     TR2081RepForm* form = this->Form(this->World()["kbk_inc2"]);
     ASSERT_NE(form, nullptr);
     form->cmdGetReport->trigger();
-    EXPECT_EQ(TableRows(*form->ReportTable),
+    EXPECT_EQ(ParentRows(*form->ReportTable),
               QStringList{QStringLiteral("%1|Андреева Ольга|0.00|0.00|300.00|0.00|300.00|0.00").arg(this->World()["p_andreeva"])});
     EXPECT_EQ(form->Report->ReportText1, form->ctRefChoiceFrameKBK->ctDBEdit->text());
     EXPECT_NE(form->Report->ReportText1, TR2081RepForm::NoKbkText);
