@@ -9,6 +9,8 @@
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 
+#include <cmath>
+
 TBudgetAccountList BudgetAccountList(const QStringList& codes)
 {
     TBudgetAccountList list;
@@ -115,4 +117,20 @@ int TAnalyticLevels::Of(int accountId, int bookId)
     const int level = FForm.FindAnalitLevel(accountId, bookId);
     FLevels.insert(key, level);
     return level;
+}
+
+void AddToEstimateRow(TDnDataSet& t, int type, int kbk, int kosgu, const QString& column, double amount, const QStringList& amountColumns)
+{
+    if (t.FindKey({cds::Value(QString::number(type)), cds::Value(kbk), cds::Value(kosgu)})) {
+        t.Edit();
+    } else {
+        t.Insert();
+        t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(type)));
+        t.SetFieldValue(QStringLiteral("_IDKBK_"), cds::Value(kbk));
+        t.SetFieldValue(QStringLiteral("_IDKOSGU_"), cds::Value(kosgu));
+        for (const QString& key : amountColumns)
+            t.SetFieldValue(key, cds::Value(0.0));
+    }
+    t.SetFieldValue(column, cds::Value(std::round((t.GetFieldValue(column).toDouble() + amount) * 100) / 100));
+    t.Post();
 }

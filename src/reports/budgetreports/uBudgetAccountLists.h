@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class TCustomReportForm;
+class TDnDataSet;
 
 struct TBudgetAccountList
 {
@@ -54,6 +55,10 @@ private:
     QHash<QString, TBook> FBooks;
     const TBook& Book(const QString& key);
 };
+
+// Adds an amount to a column of the estimate's row (type, code, КОСГУ) of a table indexed by
+// them, the row inserted with its amount columns at 0 when missing; kept to kopecks.
+void AddToEstimateRow(TDnDataSet& t, int type, int kbk, int kosgu, const QString& column, double amount, const QStringList& amountColumns);
 
 // The analytic level (1..5) of an account whose analytic is a book, asked once per pair.
 class TAnalyticLevels

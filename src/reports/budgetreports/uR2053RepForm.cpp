@@ -1,6 +1,6 @@
 #include "reports/budgetreports/uR2053RepForm.h"
 
-#include "reports/budgetreports/uEntityOwnedFrame.h"
+#include "reports/budgetreports/uBudgetFormControls.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uDNReportCustom.h"
@@ -45,20 +45,7 @@ TR2053RepForm::~TR2053RepForm() = default;
 void TR2053RepForm::FormCreate()
 {
     ctPanelIFin->hide();
-    ctBitBtnReset->hide();
-    ctBitBtnConditions->hide();
-    // The date: "На" and the end date in the begin date's place.
-    if (auto* dates = qobject_cast<QHBoxLayout*>(ctPanelDate->layout())) {
-        const QList<QLabel*> labels = ctPanelDate->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QLabel* label : labels)
-            label->hide();
-        ctDBEditBDate->hide();
-        ctLabelDate = new QLabel(QStringLiteral("На"), ctPanelDate);
-        ctLabelDate->setObjectName(QStringLiteral("ctLabelDate"));
-        dates->insertWidget(0, ctLabelDate);
-        dates->removeWidget(ctDBEditEDate);
-        dates->insertWidget(1, ctDBEditEDate);
-    }
+    ctLabelDate = ShowEndDateOnly(*this);
     ctRefChoiceFrameLS = NewPanelChoiceFrame(*this, ctPanelLS, "ctPanelLS", "ctRefChoiceFrameLS", QStringLiteral("Л/счет:"),
                                              QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     FollowEntityOwner(*this, ctRefChoiceFrameLS);
@@ -129,24 +116,12 @@ void TR2053RepForm::cmdGetReportExecute()
     TCustomReportForm::cmdGetReportExecute();
     if (!Report || !ParamRecord || !ReportTable || !Totals)
         return;
-    TDnDataSet& p = *ParamRecord;
-    FPersonalAccount = RefIdOf(p.GetFieldValue(QStringLiteral("_IDLS_")));
-    const QDate end = p.GetFieldValue(QStringLiteral("_EDATE_")).toDate();
-    if (!end.isValid())
-        return;
+    FPersonalAccount = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDLS_")));
     if (!OpenReportTableAfresh(*ReportTable, kObligationRowKey))
         return;
     SayMissingAccounts(windowTitle(), {&FObligationAccounts, &FPaymentAccounts, &FLimitAccounts});
-
-    Totals->ClearParams();
-    Totals->ExtraCondition = QStringLiteral(" and ") + AccountsCondition({&FObligationAccounts, &FPaymentAccounts, &FLimitAccounts});
-    Totals->LegalEntityId = RefIdOf(p.GetFieldValue(QStringLiteral("_IDURL_")));
-    Totals->SectorId = RefIdOf(p.GetFieldValue(QStringLiteral("_IDUA_")));
-    Totals->PeriodStart = QDate(end.year(), 1, 1);
-    Totals->PeriodEnd = end;
-    Totals->CalculateTotals(false, true);
-    Totals->ExtraCondition.clear();
-    if (Broken || Totals->Cancelled)
+    const QString accounts = AccountsCondition({&FObligationAccounts, &FPaymentAccounts, &FLimitAccounts});
+    if (!CollectYearEntries(*this, false, [&](TBookkeepingTotals& t) { t.ExtraCondition = QStringLiteral(" and ") + accounts; }))
         return;
 
     FLevels = std::make_unique<TAnalyticLevels>(*this);

@@ -1,6 +1,6 @@
 #include "reports/budgetreports/uR2080RepForm.h"
 
-#include "reports/budgetreports/uEntityOwnedFrame.h"
+#include "reports/budgetreports/uBudgetFormControls.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uDNReportCustom.h"
 

@@ -1,6 +1,6 @@
 #include "reports/budgetreports/uR2081RepForm.h"
 
-#include "reports/budgetreports/uEntityOwnedFrame.h"
+#include "reports/budgetreports/uBudgetFormControls.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uDNReportCustom.h"

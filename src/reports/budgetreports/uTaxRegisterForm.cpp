@@ -1,6 +1,6 @@
 #include "reports/budgetreports/uTaxRegisterForm.h"
 
-#include "reports/budgetreports/uEntityOwnedFrame.h"
+#include "reports/budgetreports/uBudgetFormControls.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"

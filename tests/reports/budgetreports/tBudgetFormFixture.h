@@ -97,6 +97,7 @@ protected:
 
     void Build() override;
     void BuildObligations();
+    void BuildEstimate();
 
 public:
     // The form a menu command opens, over the fixture's entity and the period given (an empty
@@ -239,6 +240,38 @@ void TBudgetFormSuite<Dbf>::BuildObligations()
     Entry("p_off", d(2, 22), "501.13", base, "А18.01", {kbk2, k225, ls, d0}, 60, QStringLiteral("ПП-4"));
     Entry("l_1", d(1, 15), "501.15.1", base, "501.13", base, 5000, QStringLiteral("Л-1"));
     Entry("l_226", d(1, 16), "501.15.1", {kbk, k226, ls}, "501.13", {kbk, k226, ls}, 700, QStringLiteral("Л-2"));
+
+    BuildEstimate();
+}
+
+template <bool Dbf>
+void TBudgetFormSuite<Dbf>::BuildEstimate()
+{
+    auto& ids = World().Ids;
+    const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК"), kosguBook = QStringLiteral("СПРАВОЧНИК.КОСГУ");
+    const QString parties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+    // The technical estimate accounts, a receivable and a payable whose sub-account numbers stand
+    // for a КОСГУ, and the income account.
+    const int smt = Account("СМТ", 0, {}, true);
+    Account("СМТ.ДП", smt, {kbkBook, kosguBook});
+    Account("СМТ.РВ", smt, {kbkBook, kosguBook});
+    Account("205.03", ids["205"], {kbkBook, kosguBook, parties});
+    const int a302 = Account("302", 0, {}, true);
+    Account("302.06", a302, {kbkBook, kosguBook, parties});
+    Account("401.01", 0, {kbkBook, kosguBook});
+
+    const int inc = ids["kbk_inc"], exp = ids["kbk_exp"], src = ids["kbk_src"];
+    const int k130 = ids["kosgu_130"], k225 = ids["kosgu_225"], k510 = ids["kosgu_510"], k223 = ids["kosgu_223"];
+    auto d = [](int month, int day) { return QDate(2025, month, day); };
+    Entry("s_inc", d(2, 1), "СМТ.ДП", {inc, k130}, "201.11", {inc}, 1000, QStringLiteral("С-1"));
+    Entry("s_inc_back", d(2, 2), "201.11", {inc}, "СМТ.ДП", {inc, k130}, 100, QStringLiteral("С-2"));
+    Entry("s_exp", d(2, 3), "201.11", {exp}, "СМТ.РВ", {exp, k225}, 2000, QStringLiteral("С-3"));
+    Entry("s_src_out", d(2, 4), "201.11", {src}, "СМТ.РВ", {src, k510}, 300, QStringLiteral("С-4"));
+    Entry("s_src_in", d(2, 5), "СМТ.ДП", {src, k510}, "201.11", {src}, 400, QStringLiteral("С-5"));
+    Entry("s_wrong", d(2, 6), "СМТ.ДП", {exp, k225}, "201.11", {exp}, 50, QStringLiteral("С-6"));
+    Entry("s_close", d(2, 28), "СМТ.ДП", {inc, k130}, "201.11", {inc}, 999, QStringLiteral("ЗП-2"), ids["close"]);
+    Entry("s_fee", d(3, 1), "205.03", {inc, k130, ids["p_petrov"]}, "401.01", {inc, k130}, 300, QStringLiteral("Д-1"));
+    Entry("s_debt", d(3, 2), "201.11", {exp}, "302.06", {exp, k223, ids["k_firm"]}, 50, QStringLiteral("Д-2"));
 }
 
 using Storages = ::testing::Types<std::false_type, std::true_type>;

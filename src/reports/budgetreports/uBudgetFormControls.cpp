@@ -1,18 +1,21 @@
-#include "reports/budgetreports/uEntityOwnedFrame.h"
+#include "reports/budgetreports/uBudgetFormControls.h"
 
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uCustomReportForm.h"
 
 #include "core/data/uDnDataSet.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 
 namespace {
@@ -83,4 +86,44 @@ TRefChoiceFrame* NewPanelChoiceFrame(TCustomReportForm& form, QFrame*& panel, co
     frame->Init();
     layout->addWidget(frame);
     return frame;
+}
+
+QLabel* ShowEndDateOnly(TCustomReportForm& form)
+{
+    form.ctBitBtnReset->hide();
+    form.ctBitBtnConditions->hide();
+    auto* dates = qobject_cast<QHBoxLayout*>(form.ctPanelDate->layout());
+    if (!dates)
+        return nullptr;
+    for (QLabel* label : form.ctPanelDate->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        label->hide();
+    form.ctDBEditBDate->hide();
+    auto* label = new QLabel(QStringLiteral("На"), form.ctPanelDate);
+    label->setObjectName(QStringLiteral("ctLabelDate"));
+    dates->insertWidget(0, label);
+    dates->removeWidget(form.ctDBEditEDate);
+    dates->insertWidget(1, form.ctDBEditEDate);
+    return label;
+}
+
+bool CollectYearEntries(TCustomReportForm& form, bool bySource, const std::function<void(TBookkeepingTotals&)>& accounts)
+{
+    if (!ParamRecordReady(form.ParamRecord) || !form.Totals)
+        return false;
+    TDnDataSet& p = *form.ParamRecord;
+    TBookkeepingTotals& totals = *form.Totals;
+    const QDate end = p.GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    if (!end.isValid())
+        return false;
+    totals.ClearParams();
+    accounts(totals);
+    if (bySource)
+        totals.SetIFinFilter(p.GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed());
+    totals.LegalEntityId = RefIdOf(p.GetFieldValue(QStringLiteral("_IDURL_")));
+    totals.SectorId = RefIdOf(p.GetFieldValue(QStringLiteral("_IDUA_")));
+    totals.PeriodStart = QDate(end.year(), 1, 1);
+    totals.PeriodEnd = end;
+    totals.CalculateTotals(false, true);
+    totals.ExtraCondition.clear();
+    return !form.Broken && !totals.Cancelled;
 }
