@@ -139,13 +139,17 @@ void TR2055RepForm::cmdGetReportExecute()
     TCustomReportForm::cmdGetReportExecute();
     if (!Report || !ReportTable || !Totals)
         return;
-    // The table in memory with numeric amount columns.
+    // The table in memory with numeric amount columns (the stored table declares some as text).
     cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::String, 1}, {QStringLiteral("IDKBK_"), cds::FieldType::Integer},
                            {QStringLiteral("IDKOSGU_"), cds::FieldType::Integer}};
     for (const char* column : {"SMETA_", "KASSA_", "DOHOD_", "LBO_", "BO_", "DEBETOR_", "KREDITOR_"})
         defs.push_back({QString::fromLatin1(column), cds::FieldType::Float});
     if (!RebuildTableInMemory(*ReportTable, defs, QStringLiteral("TYPE_;IDKBK_;IDKOSGU_")))
         return;
+    // The sheet prints the codes of the books the two ids name.
+    ReportTable->SetFieldReference(QStringLiteral("IDKBK_"), QStringLiteral("СПРАВОЧНИК.КБК"));
+    ReportTable->SetFieldReference(QStringLiteral("IDKOSGU_"), QStringLiteral("СПРАВОЧНИК.КОСГУ"));
+    ReportTable->FreeLookupDataSets();
 
     QList<const TBudgetAccountList*> lists;
     if (FIncome || FReceipts)

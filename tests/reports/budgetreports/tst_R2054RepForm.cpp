@@ -105,6 +105,7 @@ TYPED_TEST(EstimateForms, EstimateByTypeCodeAndKosgu)
         const QString xls = this->Sheet(form, 6);
         EXPECT_TRUE(xls.contains(QStringLiteral("2025"))) << xls.toStdString();
         EXPECT_TRUE(xls.contains(QStringLiteral("2000"))) << xls.toStdString();
+        EXPECT_TRUE(xls.contains(QStringLiteral("07507030000000000130"))) << xls.toStdString();
     }
 }
 
@@ -142,6 +143,19 @@ TYPED_TEST(EstimateForms, ExecutionOfTheExpensesBesideCashLimitsObligationsAndPa
     if (!XlsTestUtil::PythonWithXlrd().isEmpty()) {
         const QString xls = this->Sheet(form, 12);
         EXPECT_TRUE(xls.contains(QStringLiteral("7404"))) << xls.toStdString();
+        // The codes, not their ids.
+        EXPECT_TRUE(xls.contains(QStringLiteral("075 0701 4200100 001"))) << xls.toStdString();
+    }
+    // With DN_SCREENSHOT_DIR set: the form with its kinds ticked and the filled sheet.
+    if (qEnvironmentVariableIsSet("DN_SCREENSHOT_DIR")) {
+        const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+        form->ctDBCheckBoxVIF->setChecked(true);
+        form->resize(640, 420);
+        form->grab().save(dir + QStringLiteral("/estimate-execution-form.png"));
+        if (QWidget* editor = form->Report->LastEditor.data()) {
+            editor->resize(1100, 600);
+            editor->grab().save(dir + QStringLiteral("/estimate-execution-sheet.png"));
+        }
     }
 }
 
