@@ -9,6 +9,7 @@
 
 #include "reports/budgetreports/uR2053RepForm.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 
 using namespace tBudgetForms;
@@ -131,6 +132,15 @@ TYPED_TEST(R2053RepForm, OnlyASpendingUnitsTreasuryAccountRuns)
     // Another personal account's obligations are not this one's: a run refused builds nothing.
     form->cmdGetReport->trigger();
     EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+    // The personal accounts offered are the legal entity's, none while no entity is chosen.
+    ASSERT_NE(form->ctRefChoiceFrameLS->Reference.data(), nullptr);
+    form->ctRefChoiceFrameLSEnter();
+    EXPECT_EQ(form->ctRefChoiceFrameLS->Reference->OwnerId, this->World().Entity);
+    form->ctRefChoiceFrameURL->TakeFoundElement(0);
+    // Entering the frame's edit restricts it again.
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(form->ctRefChoiceFrameLS->ctDBEdit, &focusIn);
+    EXPECT_EQ(form->ctRefChoiceFrameLS->Reference->OwnerId, -99);
 }
 
 TYPED_TEST(R2053RepForm, BreakStopsWithoutASheet)

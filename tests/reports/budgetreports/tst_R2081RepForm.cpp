@@ -125,6 +125,12 @@ TYPED_TEST(R2081RepForm, WrongPeriodAndMissingAccountBuildNothing)
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
     EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
 
+    // A begin date before 01.01.1800 is refused and set to it.
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.1700"));
+    form->ctDBEditBDateExit();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Ошибка: Дата начала отчета не может быть меньше 01.01.1800 г.!")});
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate(1800, 1, 1));
+
     // No account: the command stays disabled.
     form->ctDBEditBDate->setText(QStringLiteral("01.02.2025"));
     form->ctRefChoiceFrameAcc->TakeFoundElement(0);
