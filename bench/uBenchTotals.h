@@ -18,3 +18,18 @@ inline int TotalsToolBalance(TBookkeepingTotals& totals, const QDate& from, cons
     totals.RollUp(true, false, false, false, false, false, false);
     return totals.RollUpResult->RecordCount();
 }
+
+// The entries of a legal entity posted into the totals by the bulk road; the failure's text, empty
+// when all were posted.
+inline QString PostEntriesInBulk(int entity)
+{
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    entries.AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(entity));
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    bool ok = entries.Open() && totals.BeginBulkPosting();
+    for (entries.First(); ok && !entries.ctClientDataSet1->Eof(); entries.Next())
+        ok = totals.PostEntryRecord(&entries, true);
+    ok = totals.EndBulkPosting(ok) && ok;
+    return ok ? QString() : QStringLiteral("posting failed: ") + totals.LastError;
+}

@@ -11,6 +11,7 @@
 
 #include "tDocumentsHost.h"
 
+#include "bench/uBenchTotals.h"
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "docforms/cash/uCashFormsRegistration.h"
@@ -365,16 +366,7 @@ TAdvanceWorld* AdvanceWorld()
         if (!w->Error.isEmpty())
             return w;
         // The entries into the totals by the bulk posting.
-        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-        entries.AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(w->Entity));
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        bool ok = entries.Open() && totals.BeginBulkPosting();
-        for (entries.First(); ok && !entries.ctClientDataSet1->Eof(); entries.Next())
-            ok = totals.PostEntryRecord(&entries, true);
-        ok = totals.EndBulkPosting(ok) && ok;
-        if (!ok)
-            w->Error = QStringLiteral("posting failed: ") + totals.LastError;
+        w->Error = PostEntriesInBulk(w->Entity);
         RegisterDocumentForms();
         RegisterCashForms();
         // The forms' questions and refusals reach the benchmark's scripted answers.

@@ -3,12 +3,22 @@
 #include "reports/budgetreports/uR7001RepForm.h"
 #include "reports/budgetreports/uR7002RepForm.h"
 #include "reports/budgetreports/uR7003RepForm.h"
+#include "reports/budgetreports/uR2053RepForm.h"
+#include "reports/budgetreports/uR2054RepForm.h"
+#include "reports/budgetreports/uR2055RepForm.h"
+#include "reports/budgetreports/uR2080RepForm.h"
+#include "reports/budgetreports/uR2081RepForm.h"
 #include "reports/budgetreports/uR8000RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterBudgetReports()
 {
+    RegisterReportFormClass<TR2053RepForm>("TR2053RepForm");
+    RegisterReportFormClass<TR2054RepForm>("TR2054RepForm");
+    RegisterReportFormClass<TR2055RepForm>("TR2055RepForm");
+    RegisterReportFormClass<TR2080RepForm>("TR2080RepForm");
+    RegisterReportFormClass<TR2081RepForm>("TR2081RepForm");
     RegisterReportFormClass<TR7001RepForm>("TR7001RepForm");
     RegisterReportFormClass<TR7002RepForm>("TR7002RepForm");
     RegisterReportFormClass<TR8000RepForm>("TR8000RepForm");

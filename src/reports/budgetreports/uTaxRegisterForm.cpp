@@ -1,5 +1,7 @@
 #include "reports/budgetreports/uTaxRegisterForm.h"
 
+#include "reports/budgetreports/uBudgetFormControls.h"
+
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "windows/references/uRefChoiceFrame.h"
@@ -200,18 +202,7 @@ int TTaxRegisterForm::GroupIdByKind(const QString& kind)
 TRefChoiceFrame* TTaxRegisterForm::NewChoiceFrame(QFrame*& panel, const char* panelName, const char* frameName, const QString& caption,
                                                   const QString& field, const QString& book)
 {
-    panel = new QFrame(ctPanelMain);
-    panel->setObjectName(QString::fromLatin1(panelName));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new TRefChoiceFrame(panel);
-    frame->setObjectName(QString::fromLatin1(frameName));
-    frame->ctLabel->setText(caption);
-    frame->RefTableKey = book;
-    if (ParamRecordReady(ParamRecord))
-        frame->SetDataSource(ParamRecord, field);
-    frame->Init();
-    layout->addWidget(frame);
+    TRefChoiceFrame* frame = NewPanelChoiceFrame(*this, panel, panelName, frameName, caption, field, book);
     panel->hide();
     return frame;
 }

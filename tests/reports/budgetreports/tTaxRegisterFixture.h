@@ -7,7 +7,7 @@
 // written into the journal of entries and posted into the totals, once per storage; the forms
 // opened by their menu commands; the rows of a computed report table; hledger over the entries.
 
-#include "tPrintFixture.h"
+#include "tFormWorld.h"
 #include "tReportRows.h"
 #include "tStockSheets.h"
 #include "reports/fill/tOpenedForm.h"
@@ -36,58 +36,21 @@ using tReports::ExportJournal;
 using tReports::Rows;
 using tReports::Sorted;
 
-// The ids of the fixture's rows by name.
-struct TTaxWorld
-{
-    int Entity = 0;
-    QHash<QString, int> Ids;
-    int operator[](const char* name) const { return Ids.value(QString::fromUtf8(name)); }
-};
+using TTaxWorld = tFormWorld::TWorld;
+struct TTaxTag;
 
 template <bool Dbf>
-class TTaxFormSuite : public tPrintFixture::TPrintSuite<Dbf>
+class TTaxFormSuite : public tFormWorld::TWorldSuite<Dbf, TTaxTag>
 {
 protected:
-    static TTaxWorld& World()
-    {
-        static TTaxWorld world;
-        return world;
-    }
+    using tFormWorld::TWorldSuite<Dbf, TTaxTag>::World;
+    using tFormWorld::TWorldSuite<Dbf, TTaxTag>::Book;
 
-    void SetUp() override
+    QStringList FormClasses() const override
     {
-        tPrintFixture::TPrintSuite<Dbf>::SetUp();
-        RegisterReports();
-        RegisterBudgetReports();
-        auto& host = this->Host();
-        host.ReadRightHook = nullptr;
-        host.WriteRightHook = nullptr;
-        host.FullRightsHook = nullptr;
-        this->SetOption("_ISNU_", cds::Value(QStringLiteral("1")));
-        if (World().Entity == 0)
-            Build();
-        this->TakeMessages();
+        return {QStringLiteral("TR7001RepForm"), QStringLiteral("TR7002RepForm"), QStringLiteral("TR7003RepForm"), QStringLiteral("TR8000RepForm")};
     }
-
-    void TearDown() override
-    {
-        tReports::CloseReportWindows();
-        FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR7001RepForm", "TR7002RepForm", "TR7003RepForm", "TR8000RepForm"})
-            FormReportFactory().Register(QString::fromLatin1(form), {});
-        RegisterObjectKind(QStringLiteral("TDNReport"), {});
-        tPrintFixture::TPrintSuite<Dbf>::TearDown();
-    }
-
-    int Book(const char* name, const QString& table, QVariantMap values)
-    {
-        values.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
-        values.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
-        const int id = this->Host().AddRow(table, values);
-        EXPECT_GT(id, 0) << name;
-        World().Ids.insert(QString::fromUtf8(name), id);
-        return id;
-    }
+    void Prepare() override { this->SetOption("_ISNU_", cds::Value(QStringLiteral("1"))); }
 
     // An entry of the fixture's entity posted into the totals: its date, sides (account code and
     // analytics), amount, quantity, text, number, document and the accounting kinds of its sides.
@@ -117,7 +80,7 @@ protected:
         return id;
     }
 
-    void Build();
+    void Build() override;
 
 public:
     // The form a menu command opens, over the fixture's entity and the period given.
@@ -139,7 +102,6 @@ template <bool Dbf>
 void TTaxFormSuite<Dbf>::Build()
 {
     TTaxWorld& w = World();
-    w.Entity = this->EntityId;
     auto& ids = w.Ids;
     {
         TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));

@@ -123,7 +123,7 @@ QStringList TReportDb::TableKeys()
             // the consolidated reports over imported documents and the kinds of limits they show
             QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"),
             QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ДОГОВОРОВ"),
-            QStringLiteral("ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ"),
+            QStringLiteral("ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ"), QStringLiteral("СПРАВОЧНИК.ДЕТИ"),
             QStringLiteral("ОТЧЕТ.ДИ_ФР_СМЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ФР_СМЕТА"),
             QStringLiteral("ОТЧЕТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ"),
             QStringLiteral("ОТЧЕТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ"),

@@ -13,8 +13,8 @@
 namespace tReports {
 
 // The rows of a report table, each the given columns joined by "|" (quantities with 3 decimals,
-// amounts with 2, dates dd.MM.yyyy), in the table's order.
-inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
+// amounts, and the columns named in `amounts`, with 2, dates dd.MM.yyyy), in the table's order.
+inline QStringList Rows(TDnDataSet& t, const QStringList& keys, const QStringList& amounts = {})
 {
     QStringList rows;
     for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
@@ -23,7 +23,7 @@ inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
             const cds::Value v = t.GetFieldValue(key);
             if (key.contains(QStringLiteral("COL")))
                 cells << QString::number(v.toDouble(), 'f', 3);
-            else if (key.contains(QStringLiteral("SUM")))
+            else if (key.contains(QStringLiteral("SUM")) || amounts.contains(key))
                 cells << QString::number(v.toDouble(), 'f', 2);
             else if (key.contains(QStringLiteral("DATE")))
                 cells << (IsZeroDate(v.toDate()) ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy")));

@@ -236,7 +236,7 @@ TYPED_TEST(BudgetObligations, TheEstimatePrintsItsPartsWithTheirTotals)
     ASSERT_GT(at, 0) << rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows.mid(at, 8), (QStringList{QStringLiteral("|||7.00"), QStringLiteral("Раздел 1. Доходы"), QStringLiteral("|||100.00"),
                                             QStringLiteral("|||50.00"), QStringLiteral("Итого по разделу 1|||150.00"),
-                                            QStringLiteral("Раздел 2. Расходы"), QStringLiteral("|||30.00"),
+                                            QStringLiteral("Раздел 2. Поступления источников финансирования дефицита бюджета"), QStringLiteral("|||30.00"),
                                             QStringLiteral("Итого по разделу 2|||30.00")}));
     EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 4), rows);
 }

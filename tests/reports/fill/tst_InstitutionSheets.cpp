@@ -212,13 +212,27 @@ TYPED_TEST(InstitutionSheets, TheAttendanceSheetNumbersTheChildrenItShows)
 {
     RegisterInstitutionSheets();
     auto report = this->Sheet(QStringLiteral("ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ"), QStringLiteral("ТАБЕЛЬ_ДЕТИ"));
-    const auto child = [](const char* code, const char* name, bool element, bool deleted) {
-        return TFields{{QStringLiteral("_CODEKAG_"), InstText(code)}, {QStringLiteral("_DESCR_"), InstText(name)},
-                       {QStringLiteral("_ELEMENT_"), cds::Value(element)}, {QStringLiteral("_DEL_"), cds::Value(deleted)}};
+    // The sheet is filled from the book of children, which the parameter form hands to the report.
+    TDnDataSet children(nullptr, QStringLiteral("СПРАВОЧНИК.ДЕТИ"));
+    ASSERT_TRUE(children.Open());
+    const auto child = [&children](const char* code, const char* name, bool element, bool deleted) {
+        children.Insert();
+        children.SetFieldValue(QStringLiteral("_CODE_"), InstText(code));
+        children.SetFieldValue(QStringLiteral("_DESCR_"), InstText(name));
+        children.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(element));
+        children.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(deleted));
+        children.Post();
     };
-    AddRows(*report, {child("Г1", "Группа «Солнышко»", false, false), child("001", "Петров Петя", true, false),
-                      child("002", "Выбывший ребенок", true, true), child("003", "Сидорова Маша", true, false)});
-    ASSERT_TRUE(report->BuildReport(false));
+    child("Г1", "Группа «Солнышко»", false, false);
+    child("001", "Петров Петя", true, false);
+    child("002", "Выбывший ребенок", true, true);
+    child("003", "Сидорова Маша", true, false);
+    children.SetIndexFields(QStringLiteral("_CODE_"));
+    TDnDataSet* own = report->MainDataSet;
+    report->MainDataSet = &children;
+    const bool built = report->BuildReport(false);
+    report->MainDataSet = own;
+    ASSERT_TRUE(built);
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     const QStringList rows = BookRows(*report->Book, 3);
     const int head = int(rows.indexOf(QStringLiteral("№ п/п|Код|Фамилия, имя ребенка")));

@@ -39,7 +39,7 @@ std::vector<TReportTable> Cases()
     return {
         {"ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ДОГОВОРОВ", "REPT0070", {"NAME1_", "NAME4_", "NAME5_"}, "NAME2_", "Д-1",
          "NAME1_ = '' OR NAME1_ IS NULL"},
-        {"ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ", "REPT0080", {"ELEMENT_", "DEL_"}, "DESCR_", "Петров Петя", "ELEMENT_ = 1 AND DEL_ = 0"},
+        {"ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ", "REPT0080", {"ELEMENT_", "DEL_", "CODE_"}, "DESCR_", "Петров Петя", "ELEMENT_ = 1 AND DEL_ = 0"},
         {"ОТЧ.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ", "REPT9005", months, "DESCR_", "Заработная плата", "SUMP12_ = 0 AND SUMO2_ = 0"},
     };
 }

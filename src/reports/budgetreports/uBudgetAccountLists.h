@@ -1,0 +1,73 @@
+#pragma once
+// What the budget report forms share over the chart and the classification books: the accounts a
+// list of codes stands for (each code with every account below it; codes with a leading blank or a
+// Cyrillic "А" as the chart writes them), the codes missing from the chart named in the main
+// window's message list, the id of a document kind, the printed code of a budget classification
+// code and its class, and the analytic level of an account kept once per run.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TCustomReportForm;
+class TDnDataSet;
+
+struct TBudgetAccountList
+{
+    QSet<int> Ids;
+    QStringList Missing;   // the codes the chart lacks
+    bool Contains(int id) const { return id != 0 && Ids.contains(id); }
+};
+
+// The accounts of the codes.
+TBudgetAccountList BudgetAccountList(const QStringList& codes);
+// Names every missing code of the lists in the main window's message list, under the report's
+// title; true when none is missing.
+bool SayMissingAccounts(const QString& title, const QList<const TBudgetAccountList*>& lists);
+// "(IDACC_ in (<ids>))" over the lists joined; a condition that selects nothing when all are empty.
+QString AccountsCondition(const QList<const TBudgetAccountList*>& lists);
+// The id of a document kind in the catalogue of document kinds; 0 when there is none.
+int DocumentKindIdOf(const QString& kind);
+// The rows of the classification books a run reads, each book read once: codes and classes by id.
+class TBookCodes
+{
+public:
+    // The code of a row of the book ("СПРАВОЧНИК.КОСГУ", ...); empty when not found.
+    QString Code(const QString& book, int id);
+    // The id of the row of the book with the code; 0 when none.
+    int IdByCode(const QString& book, const QString& code);
+    // The code of a budget classification code as printed: every blank and ";" as ", "; empty
+    // when the code is not in the book.
+    QString PrintedKbkCode(int kbkId);
+    // The class of a budget classification code (0 expenses, 1 incomes, 2 and 3 sources of
+    // financing the deficit); -1 when the code is not in the book.
+    int KbkClass(int kbkId);
+
+private:
+    struct TBook
+    {
+        QHash<int, QString> Codes;
+        QHash<QString, int> Ids;
+        QHash<int, int> Classes;
+    };
+    QHash<QString, TBook> FBooks;
+    const TBook& Book(const QString& key);
+};
+
+// Adds an amount to a column of the estimate's row (type, code, КОСГУ) of a table indexed by
+// them, the row inserted with its amount columns at 0 when missing; kept to kopecks.
+void AddToEstimateRow(TDnDataSet& t, int type, int kbk, int kosgu, const QString& column, double amount, const QStringList& amountColumns);
+
+// The analytic level (1..5) of an account whose analytic is a book, asked once per pair.
+class TAnalyticLevels
+{
+public:
+    explicit TAnalyticLevels(TCustomReportForm& form) : FForm(form) {}
+    int Of(int accountId, int bookId);
+
+private:
+    TCustomReportForm& FForm;
+    QHash<qint64, int> FLevels;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// What the suites of the report forms of this folder share: the documents configuration of a
+// storage kind with the program's templates (the print tests' suite), the report subsystems'
+// forms registered for each test and let go after it, rights granted, and a world of rows built
+// once per storage and named for the tests (the ids by name).
+
+#include "tPrintFixture.h"
+
+#include "reports/budgetreports/uBudgetReportsRegistration.h"
+#include "tReportFixture.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/workbook/uFormReportFactory.h"
+#include "shell/mainwindow/uObjectRunner.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace tFormWorld {
+
+// The ids of a suite's rows by name.
+struct TWorld
+{
+    int Entity = 0;
+    QHash<QString, int> Ids;
+    int operator[](const char* name) const { return Ids.value(QString::fromUtf8(name)); }
+};
+
+// `Tag` keeps the world of each suite apart.
+template <bool Dbf, typename Tag>
+class TWorldSuite : public tPrintFixture::TPrintSuite<Dbf>
+{
+protected:
+    static TWorld& World()
+    {
+        static TWorld world;
+        return world;
+    }
+
+    // The form classes the suite opens, let go after each test.
+    virtual QStringList FormClasses() const = 0;
+    // What each test needs before the world is there (options).
+    virtual void Prepare() {}
+    // The world's rows, built once per storage.
+    virtual void Build() = 0;
+
+    void SetUp() override
+    {
+        tPrintFixture::TPrintSuite<Dbf>::SetUp();
+        RegisterReports();
+        RegisterBudgetReports();
+        auto& host = this->Host();
+        host.ReadRightHook = nullptr;
+        host.WriteRightHook = nullptr;
+        host.FullRightsHook = nullptr;
+        Prepare();
+        if (World().Entity == 0) {
+            World().Entity = this->EntityId;
+            Build();
+        }
+        this->TakeMessages();
+    }
+
+    void TearDown() override
+    {
+        tReports::CloseReportWindows();
+        FormReportFactory().FallbackCreator = nullptr;
+        for (const QString& form : FormClasses())
+            FormReportFactory().Register(form, {});
+        RegisterObjectKind(QStringLiteral("TDNReport"), {});
+        tPrintFixture::TPrintSuite<Dbf>::TearDown();
+    }
+
+    // A row of a book (an element, or a group), named in the world.
+    int Book(const char* name, const QString& table, QVariantMap values, bool group = false)
+    {
+        values.insert(QStringLiteral("ELEMENT_"), group ? QStringLiteral("0") : QStringLiteral("1"));
+        values.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        const int id = this->Host().AddRow(table, values);
+        EXPECT_GT(id, 0) << name;
+        World().Ids.insert(QString::fromUtf8(name), id);
+        return id;
+    }
+};
+
+}  // namespace tFormWorld
