@@ -1,5 +1,7 @@
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 
+#include "reports/budgetreports/uR2041RepForm.h"
+#include "reports/budgetreports/uR2042RepForm.h"
 #include "reports/budgetreports/uR7001RepForm.h"
 #include "reports/budgetreports/uR7002RepForm.h"
 #include "reports/budgetreports/uR7003RepForm.h"
@@ -9,6 +11,8 @@
 
 void RegisterBudgetReports()
 {
+    RegisterReportFormClass<TR2041RepForm>("TR2041RepForm");
+    RegisterReportFormClass<TR2042RepForm>("TR2042RepForm");
     RegisterReportFormClass<TR7001RepForm>("TR7001RepForm");
     RegisterReportFormClass<TR7002RepForm>("TR7002RepForm");
     RegisterReportFormClass<TR8000RepForm>("TR8000RepForm");
