@@ -118,6 +118,44 @@ bool TR2041RepForm::AccountMatches(int accountId) const
     return false;
 }
 
+bool TR2041RepForm::OrderOfTheAccount(int record, bool receipt, int headerAccount)
+{
+    if (FAccount == 0)
+        return true;
+    if (headerAccount != 0)
+        return AccountMatches(headerAccount);
+    // An order whose header names no account is of the cash account its entries debit (a receipt)
+    // or credit (an expense).
+    for (const int account : (receipt ? FDebited : FCredited).values(record))
+        if (AccountMatches(account))
+            return true;
+    return false;
+}
+
+void TR2041RepForm::ReadOrderEntries(const QDate& begin, const QDate& end, int legalEntity)
+{
+    FDebited.clear();
+    FCredited.clear();
+    if (FAccount == 0)
+        return;
+    TDnDataSet e(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    if (!e.IsReady)
+        return;
+    if (legalEntity != 0)
+        e.AddCondition(e.IdTerm(QStringLiteral("IDURL_"), legalEntity));
+    if (begin.isValid())
+        e.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(begin), QStringLiteral(">="));
+    if (end.isValid())
+        e.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(end), QStringLiteral("<="));
+    if (!e.Open())
+        return;
+    for (e.First(); !e.ctClientDataSet1->Eof(); e.Next()) {
+        const int record = StockId(e, "_CONNECT_");
+        FDebited.insert(record, StockId(e, "_IDACCDT_"));
+        FCredited.insert(record, StockId(e, "_IDACCCT_"));
+    }
+}
+
 bool TR2041RepForm::Compute(const QDate& begin, const QDate& end, int legalEntity, bool byNumber, bool fund)
 {
     FLines.clear();
@@ -131,6 +169,7 @@ bool TR2041RepForm::Compute(const QDate& begin, const QDate& end, int legalEntit
     if (!expenses.isEmpty())
         expenseHeaders = std::make_unique<TDocumentRows>(QStringLiteral("ДОКУМЕНТ.") + kExpense + suffix);
     const std::vector<TJournalRecord> records = ReadJournalRecords(QStringLiteral("ЖУРНАЛ.КАССА"), legalEntity, begin, end, byNumber);
+    ReadOrderEntries(begin, end, legalEntity);
     const int count = int(records.size());
     int number = 0, receiptCount = 0, expenseCount = 0;
     for (const TJournalRecord& r : records) {
@@ -144,7 +183,7 @@ bool TR2041RepForm::Compute(const QDate& begin, const QDate& end, int legalEntit
         if (!receipt && !expenses.contains(r.Kind))
             continue;
         TDocumentRows* headers = receipt ? receiptHeaders.get() : expenseHeaders.get();
-        if (!headers || !headers->Find(r.Id) || !AccountMatches(headers->Id("_IDACCBS_")))
+        if (!headers || !headers->Find(r.Id) || !OrderOfTheAccount(r.Id, receipt, headers->Id("_IDACCBS_")))
             continue;
         TCashOrderLine line;
         line.Receipt = receipt;

@@ -9,6 +9,7 @@
 #include "reports/workbook/uCustomReportForm.h"
 
 #include <QDate>
+#include <QMultiHash>
 
 class QButtonGroup;
 class QCheckBox;
@@ -51,9 +52,12 @@ public:
 private:
     std::vector<TCashOrderLine> FLines;
     int FAccount = 0;
+    QMultiHash<int, int> FDebited, FCredited;   // journal record -> accounts its entries debit, credit
 
     void StoreOwnControls();
     bool AccountMatches(int accountId) const;
+    bool OrderOfTheAccount(int record, bool receipt, int headerAccount);
+    void ReadOrderEntries(const QDate& begin, const QDate& end, int legalEntity);
     // False when the run was broken.
     bool Compute(const QDate& begin, const QDate& end, int legalEntity, bool byNumber, bool fund);
     void WriteLines();

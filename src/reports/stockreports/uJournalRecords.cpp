@@ -112,7 +112,7 @@ TDocumentRows::TDocumentRows(const QString& tableKey) : FSet(std::make_unique<TD
     };
     std::vector<TRow> rows;
     int position = 0;
-    const bool ordered = !FSet->FieldNameByKey(QStringLiteral("_NPP_")).isEmpty();
+    const bool ordered = FSet->ctClientDataSet1->FindField(QStringLiteral("NPP_")) != nullptr;
     for (FSet->First(); !FSet->ctClientDataSet1->Eof(); FSet->Next())
         rows.push_back({RefIdOf(FSet->GetFieldValue(QStringLiteral("_CONNECT_"))),
                         ordered ? FSet->GetFieldValue(QStringLiteral("_NPP_")).toInt() : 0,
