@@ -5,6 +5,7 @@
 #include "reports/stockreports/uR2032RepForm.h"
 #include "reports/stockreports/uR2033RepForm.h"
 #include "reports/stockreports/uR2035RepForm.h"
+#include "reports/stockreports/uR2036RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
 #include "reports/stockreports/uR2038RepForm.h"
 #include "reports/stockreports/uR2060RepForm.h"
@@ -21,6 +22,7 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2032RepForm>("TR2032RepForm");
     RegisterReportFormClass<TR2033RepForm>("TR2033RepForm");
     RegisterReportFormClass<TR2035RepForm>("TR2035RepForm");
+    RegisterReportFormClass<TR2036RepForm>("TR2036RepForm");
     RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
     RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
     RegisterReportFormClass<TR2060RepForm>("TR2060RepForm");
