@@ -205,3 +205,86 @@ TYPED_TEST(R2041RepForm, DemoPaymentOrdersOfTheSettlementAccountWithTheirTotal)
     EXPECT_TRUE(text.contains(QStringLiteral("Итого по реестру"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("П-14/25"))) << text.toStdString();
 }
+
+// In budget accounting with "Выводить данные по КЭК": an order of three lines (600.00 on КОСГУ 340,
+// 300.00 on 272, 100.00 without a code) and an order without lines whose header names 340
+// (200.00). Each order's code rows add up to the order: the line without a code goes to a row of its
+// own, "Без КОСГУ", and is not added to the order's own row a second time; the totals per code
+// follow. An unposted order and an order of another account are left out.
+TYPED_TEST(R2041RepForm, BudgetOrdersByCodeAddUpToTheOrderWithTheUncodedLineApart)
+{
+    auto& host = this->Host();
+    const int k340 = host.BudgetArticle(QStringLiteral("340")), k272 = host.BudgetArticle(QStringLiteral("272"));
+    ASSERT_NE(k340, 0);
+    ASSERT_NE(k272, 0);
+    const int entity = LegalEntityByCode(QStringLiteral("0092"));
+    ASSERT_NE(entity, 0);
+    auto account = [&](const char* code, const char* number) {
+        const int id = IdByName(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QString::fromUtf8(number));
+        return id != 0 ? id
+                       : AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                {{QStringLiteral("_OWNER_"), cds::Value(entity)}, {QStringLiteral("_CODE_"), cds::Value(QString::fromUtf8(code))},
+                                 {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(number))},
+                                 {QStringLiteral("_STHET_"), cds::Value(QString::fromUtf8(number))}, {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                 {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    };
+    const int ls = account("01", "20736Х00010"), other = account("02", "20736Х00020");
+    ASSERT_NE(ls, 0);
+    const int journal = CatalogueIdByKind(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"), QStringLiteral("ЖУРНАЛ.ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"));
+    const int kind = CatalogueIdByKind(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));
+    auto order = [&](const char* number, const QDate& date, double sum, bool posted, int from, int headerCode,
+                     const QList<QPair<double, int>>& lines) {
+        if (JournalRecord(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QString::fromUtf8(number)) != 0)
+            return;
+        const int record = AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
+                                  {{QStringLiteral("_CONNECT_"), cds::Value(journal)}, {QStringLiteral("_IDCODE_"), cds::Value(kind)},
+                                   {QStringLiteral("_DOCNUM_"), cds::Value(QString::fromUtf8(number))}, {QStringLiteral("_DOCDATE_"), cds::Value(date)},
+                                   {QStringLiteral("_IDURL_"), cds::Value(entity)}, {QStringLiteral("_DOCSUM_"), cds::Value(sum)},
+                                   {QStringLiteral("_ISPOST_"), cds::Value(QString::fromLatin1(posted ? "1" : "0"))},
+                                   {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+        AddRow(QStringLiteral("ДОКУМЕНТ.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"),
+               {{QStringLiteral("_CONNECT_"), cds::Value(record)}, {QStringLiteral("_IDLS_"), cds::Value(from)},
+                {QStringLiteral("_IDANL2BS_"), cds::Value(headerCode)},
+                {QStringLiteral("_NAZNPL01_"), cds::Value(QStringLiteral("Оплата по счету ") + QString::fromUtf8(number))}});
+        int npp = 0;
+        for (const auto& [amount, code] : lines)
+            AddRow(QStringLiteral("ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), {{QStringLiteral("_CONNECT_"), cds::Value(record)},
+                                                                      {QStringLiteral("_NPP_"), cds::Value(++npp)},
+                                                                      {QStringLiteral("_SUM_"), cds::Value(amount)},
+                                                                      {QStringLiteral("_IDANL2BS_"), cds::Value(code)}});
+    };
+    order("ПП-1", QDate(2025, 6, 3), 1000, true, ls, 0, {{600, k340}, {300, k272}, {100, 0}});
+    order("ПП-2", QDate(2025, 6, 10), 200, true, ls, k340, {});
+    order("ПП-3", QDate(2025, 6, 11), 70, false, ls, k340, {});
+    order("ПП-4", QDate(2025, 6, 12), 90, true, other, k340, {});
+
+    tDocumentFixture::TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    TR2042RepForm* form = this->template Open<TR2042RepForm>(1409);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->ctPanelOptions->isVisibleTo(form));
+    form->ctDBEditBDate->setText(QStringLiteral("01.06.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("30.06.2025"));
+    form->ctRefChoiceFrameURL->TakeFoundElement(entity);
+    form->ctRefChoiceFrameLS->TakeFoundElement(ls);
+    form->ctDBCheckBoxIsKek->setChecked(true);
+    form->IdleStep();
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    const QString c340 = QStringLiteral("340"), c272 = QStringLiteral("272");
+    QStringList rows = AmountRows(*form->ReportTable, {QStringLiteral("_DOCNUM_"), QStringLiteral("_CODEKEK_"), QStringLiteral("_SUM_")});
+    rows.sort();
+    QStringList expected = {QStringLiteral("ИТОГ||1200.00"),         QStringLiteral("ИТОГ|Без КОСГУ|100.00"),
+                            QStringLiteral("ИТОГ|") + c272 + QStringLiteral("|300.00"), QStringLiteral("ИТОГ|") + c340 + QStringLiteral("|800.00"),
+                            QStringLiteral("ПП-1||1000.00"),         QStringLiteral("ПП-1|Без КОСГУ|100.00"),
+                            QStringLiteral("ПП-1|") + c272 + QStringLiteral("|300.00"), QStringLiteral("ПП-1|") + c340 + QStringLiteral("|600.00"),
+                            QStringLiteral("ПП-2||200.00"),          QStringLiteral("ПП-2|") + c340 + QStringLiteral("|200.00")};
+    expected.sort();
+    EXPECT_EQ(rows, expected) << rows.join(QLatin1Char('\n')).toStdString();
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir out;
+    const QString text = tReports::XlrdShownRows(editor->Book(), out.path(), 6).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("Без КОСГУ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Оплата по счету ПП-1"))) << text.toStdString();
+}

@@ -310,6 +310,34 @@ inline int IdByCode(const QString& table, const QString& code)
     return 0;
 }
 
+using TValues = QList<QPair<QString, cds::Value>>;
+
+// A new row of a table with the values given, saved; its id (0 when it was not written).
+inline int AddRow(const QString& table, const TValues& values)
+{
+    TDnDataSet set(nullptr, table);
+    set.AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!set.Open() || !set.Insert())
+        return 0;
+    for (const auto& [key, value] : values)
+        set.SetFieldValue(key, value);
+    set.Post();
+    const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return set.ApplyUpdates(false) ? id : 0;
+}
+
+// The id of a book's row by its name (trimmed); 0 when none.
+inline int IdByName(const QString& table, const QString& name)
+{
+    TDnDataSet set(nullptr, table);
+    if (!set.Open())
+        return 0;
+    for (set.First(); !set.ctClientDataSet1->Eof(); set.Next())
+        if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
+            return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return 0;
+}
+
 inline int LegalEntityByCode(const QString& code) { return IdByCode(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), code); }
 
 // The rows of a report table, each the given columns joined by "|": texts trimmed, numbers with

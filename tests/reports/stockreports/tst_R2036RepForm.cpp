@@ -19,33 +19,6 @@ using namespace tStockForms;
 
 namespace {
 
-using TValues = QList<QPair<QString, cds::Value>>;
-
-// A new row of a table with the values given; its id (0 when it was not written).
-int AddRow(const QString& table, const TValues& values)
-{
-    TDnDataSet set(nullptr, table);
-    set.AddCondition(QStringLiteral("ID_ = -1"), true);
-    if (!set.Open() || !set.Insert())
-        return 0;
-    for (const auto& [key, value] : values)
-        set.SetFieldValue(key, value);
-    set.Post();
-    const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
-    return set.ApplyUpdates(false) ? id : 0;
-}
-
-int IdByName(const QString& table, const QString& name)
-{
-    TDnDataSet set(nullptr, table);
-    if (!set.Open())
-        return 0;
-    for (set.First(); !set.ctClientDataSet1->Eof(); set.Next())
-        if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
-            return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
-    return 0;
-}
-
 struct TBlanks
 {
     int Kind = 0, First = 0, Second = 0;
