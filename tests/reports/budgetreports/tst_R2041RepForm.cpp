@@ -161,6 +161,12 @@ TYPED_TEST(R2041RepForm, UnpostedOrdersFundOrdersAndOtherAccountsTakeNoNumber)
     bank->cmdGetReport->trigger();
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
     EXPECT_TRUE(bank->Report->LastEditor.isNull());
+    tReports::CloseReportWindows();
+
+    TR2041RepForm* broken = this->Journal(QString());
+    ASSERT_NE(broken, nullptr);
+    this->RunBrokenAt(broken, QStringLiteral("Обработка журнала"));
+    EXPECT_TRUE(broken->Report->LastEditor.isNull());
 }
 
 TYPED_TEST(R2041RepForm, DemoPaymentOrdersOfTheSettlementAccountWithTheirTotal)

@@ -177,3 +177,21 @@ TYPED_TEST(R2036RepForm, AChosenPersonKeepsItsSideOfTheTransferAndAnotherWarehou
     EXPECT_EQ(other->ReportTable->RecordCount(), 0);
     other->ctRefChoiceFrameSclad->TakeFoundElement(0);
 }
+
+TYPED_TEST(R2036RepForm, WithoutTheJournalTheBookSaysSoAndCtrlCBuildsNothing)
+{
+    TR2036RepForm* form = this->Form();
+    ASSERT_NE(form, nullptr);
+    ChooseAccount(form, AccountIdByCode(QStringLiteral(" 10")));
+    this->RunBrokenAt(form, QStringLiteral("Анализ документов"));
+    EXPECT_TRUE(form->Report->LastEditor.isNull());
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+
+    const int journal = CatalogueIdByKind(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"), QStringLiteral("ЖУРНАЛ.БСО"));
+    ASSERT_NE(journal, 0);
+    SetColumn(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"), journal, QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ЖУРНАЛ.БСО_СТАРЫЙ")));
+    form->cmdGetReport->trigger();
+    SetColumn(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"), journal, QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ЖУРНАЛ.БСО")));
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Журнал \"ЖУРНАЛ.БСО\" не найден: книга не построена.")});
+    EXPECT_TRUE(form->Report->LastEditor.isNull());
+}

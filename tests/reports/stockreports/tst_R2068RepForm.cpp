@@ -106,6 +106,9 @@ TYPED_TEST(R2068RepForm, DemoActShowsTheCashBalanceOfHledgerAndTheNewestOrderNum
     EXPECT_TRUE(text.contains(QStringLiteral("5. марок госпошлины"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1. наличных денег"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::number(qint64(book)))) << text.toStdString();
+    // The form with its results rows and commission beside the built act, for whoever asks for it.
+    if (const QString shot = qEnvironmentVariable("DN_CASH_ACT_SHOT"); !shot.isEmpty() && !TypeParam::value)
+        EXPECT_TRUE(SaveFormWithSheet(form, editor, QSize(560, 760), QSize(900, 760), shot));
 }
 
 TYPED_TEST(R2068RepForm, DemoCashAndAccountListsAreHledgersBalances)
