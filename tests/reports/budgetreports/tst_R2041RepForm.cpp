@@ -134,12 +134,26 @@ TYPED_TEST(R2041RepForm, UnpostedOrdersFundOrdersAndOtherAccountsTakeNoNumber)
 {
     const int second = JournalRecord(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("2"));
     ASSERT_NE(second, 0);
+    // The first receipt is made one whose VAT of 10.00 the amount does not include.
+    const int first = JournalRecord(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("1"));
+    ASSERT_NE(first, 0);
+    TDnDataSet j(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    j.AddCondition(QStringLiteral("ID_ = ") + QString::number(first), true);
+    ASSERT_TRUE(j.Open());
+    const cds::Value vat = j.GetFieldValue(QStringLiteral("_DOCNDS_")), included = j.GetFieldValue(QStringLiteral("_ISVTCNDS_"));
+    const double sum = j.GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble();
+    SetColumn(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), first, QStringLiteral("_DOCNDS_"), cds::Value(10.0));
+    SetColumn(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), first, QStringLiteral("_ISVTCNDS_"), cds::Value(QStringLiteral("0")));
     SetColumn(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), second, QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("0")));
     TR2041RepForm* form = this->Journal(QString());
     ASSERT_NE(form, nullptr);
     form->ctDBCheckBoxIsNoTime->setChecked(true);
     form->cmdGetReport->trigger();
     SetColumn(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), second, QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+    SetColumn(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), first, QStringLiteral("_DOCNDS_"), vat);
+    SetColumn(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), first, QStringLiteral("_ISVTCNDS_"), included);
+    ASSERT_FALSE(form->Lines().empty());
+    EXPECT_DOUBLE_EQ(form->Lines().front().Amount, sum + 10.0);
     EXPECT_EQ(JournalLines(*form).mid(0, 3), (QStringList{QStringLiteral("П1 15.01 1"), QStringLiteral("Р1 16.01 1"), QStringLiteral("П2 19.02 3")}));
     EXPECT_EQ(form->Lines().size(), 8u);
     tReports::CloseReportWindows();
