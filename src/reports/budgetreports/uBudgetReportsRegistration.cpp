@@ -1,19 +1,23 @@
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 
-#include "reports/budgetreports/uR7001RepForm.h"
-#include "reports/budgetreports/uR7002RepForm.h"
-#include "reports/budgetreports/uR7003RepForm.h"
+#include "reports/budgetreports/uR2041RepForm.h"
+#include "reports/budgetreports/uR2042RepForm.h"
 #include "reports/budgetreports/uR2053RepForm.h"
 #include "reports/budgetreports/uR2054RepForm.h"
 #include "reports/budgetreports/uR2055RepForm.h"
 #include "reports/budgetreports/uR2080RepForm.h"
 #include "reports/budgetreports/uR2081RepForm.h"
+#include "reports/budgetreports/uR7001RepForm.h"
+#include "reports/budgetreports/uR7002RepForm.h"
+#include "reports/budgetreports/uR7003RepForm.h"
 #include "reports/budgetreports/uR8000RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterBudgetReports()
 {
+    RegisterReportFormClass<TR2041RepForm>("TR2041RepForm");
+    RegisterReportFormClass<TR2042RepForm>("TR2042RepForm");
     RegisterReportFormClass<TR2053RepForm>("TR2053RepForm");
     RegisterReportFormClass<TR2054RepForm>("TR2054RepForm");
     RegisterReportFormClass<TR2055RepForm>("TR2055RepForm");

@@ -55,8 +55,19 @@ void FillCashStocktakingAct(TDNReport& r)
     for (int n = 1; n <= 5; ++n)
         actual += Param(r, QStringLiteral("_SUMVID%1_").arg(n));
     const bool numbers = LedgerText(r.DataSet2->GetFieldValue(QStringLiteral("_ISDD_"))) == QStringLiteral("1");
-    put(QStringLiteral("Номер_Ф_ПКО"), numbers ? QStringLiteral(",   приходного фонд.№") : QStringLiteral(","));
-    put(QStringLiteral("Номер_Ф_РКО"), numbers ? QStringLiteral(",   расходного фонд.№") : QString());
+    auto text = [&r](const QString& key) { return LedgerText(r.DataSet2->GetFieldValue(key)); };
+    put(QStringLiteral("Номер_ПКО"), text(QStringLiteral("_NUMPKO_")));
+    put(QStringLiteral("Номер_РКО"), text(QStringLiteral("_NUMRKO_")));
+    put(QStringLiteral("Номер_Ф_ПКО"), numbers ? QStringLiteral(", приходного фонд. № ") + text(QStringLiteral("_NUMFPKO_")) : QString());
+    put(QStringLiteral("Номер_Ф_РКО"), numbers ? QStringLiteral(", расходного фонд. № ") + text(QStringLiteral("_NUMFRKO_")) : QString());
+    // The names of the valuables as the act's form gives them, the official ones where none is given.
+    static const char* const names[] = {"наличных денег", "почтовых марок", "денежных документов", "прочих ценностей", "иных ценностей"};
+    for (int n = 1; n <= 5; ++n) {
+        QString name = text(QStringLiteral("_VID%1_").arg(n));
+        if (name.isEmpty())
+            name = QString::fromUtf8(names[n - 1]);
+        put(QStringLiteral("Ценность%1").arg(n), QStringLiteral("%1. ").arg(n) + name);
+    }
     for (int n = 1; n <= 5; ++n) {
         const double amount = Param(r, QStringLiteral("_SUMVID%1_").arg(n));
         put(QStringLiteral("СуммаЦенностейР%1").arg(n), RoublesText(amount));
@@ -190,7 +201,10 @@ void RegisterCashStocktaking()
         act << QStringLiteral("СуммаЦенностейР%1").arg(n) << QStringLiteral("СуммаЦенностейК%1").arg(n);
     act << QStringLiteral("ИтогСуммаЦенностейР") << QStringLiteral("ИтогСуммаЦенностейК") << QStringLiteral("УчетСуммаЦенностейР")
         << QStringLiteral("УчетСуммаЦенностейК") << QStringLiteral("Дата") << QStringLiteral("ИзлишекР") << QStringLiteral("ИзлишекК")
-        << QStringLiteral("НедостачаР") << QStringLiteral("НедостачаК") << QStringLiteral("Номер_Ф_ПКО") << QStringLiteral("Номер_Ф_РКО");
+        << QStringLiteral("НедостачаР") << QStringLiteral("НедостачаК") << QStringLiteral("Номер_Ф_ПКО") << QStringLiteral("Номер_Ф_РКО")
+        << QStringLiteral("Номер_ПКО") << QStringLiteral("Номер_РКО");
+    for (int n = 1; n <= 5; ++n)
+        act << QStringLiteral("Ценность%1").arg(n);
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС")}, act);
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_ДС")}, {QStringLiteral("Итог_Рубли"), QStringLiteral("Итог_Валюта")});
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_БСО")},

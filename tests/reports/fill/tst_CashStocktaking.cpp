@@ -61,7 +61,9 @@ TYPED_TEST(CashStocktaking, TheActComparesTheCountWithTheBooks)
         this->Db->Clear();
         auto report = this->Keyed(QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("АКТ_ИНВ_ДС"),
                                   {{QStringLiteral("_SUMVID1_"), cds::Value(1000.0)}, {QStringLiteral("_SUMVID2_"), cds::Value(500.0)},
-                                   {QStringLiteral("_ISDD_"), S(c.Numbers)}});
+                                   {QStringLiteral("_ISDD_"), S(c.Numbers)}, {QStringLiteral("_NUMPKO_"), S("12")},
+                                   {QStringLiteral("_NUMRKO_"), S("7")}, {QStringLiteral("_NUMFPKO_"), S("3")},
+                                   {QStringLiteral("_VID5_"), S("марок госпошлины")}});
         AddRows(*report, {{{QStringLiteral("_SUM_"), cds::Value(c.Books)}}});
         ASSERT_TRUE(report->BuildReport(false));
         ASSERT_NE(report->Book, nullptr);
@@ -74,8 +76,13 @@ TYPED_TEST(CashStocktaking, TheActComparesTheCountWithTheBooks)
         EXPECT_EQ(Value(*report, "ИзлишекР"), QString::fromLatin1(c.SurplusR));
         EXPECT_EQ(Value(*report, "ИзлишекК"), QString::fromLatin1(c.SurplusK));
         const bool numbers = QString::fromLatin1(c.Numbers) == QStringLiteral("1");
-        EXPECT_EQ(Value(*report, "Номер_Ф_ПКО"), numbers ? QStringLiteral(",   приходного фонд.№") : QStringLiteral(","));
-        EXPECT_EQ(Value(*report, "Номер_Ф_РКО"), numbers ? QStringLiteral(",   расходного фонд.№") : QString());
+        EXPECT_EQ(Value(*report, "Номер_ПКО"), QStringLiteral("12"));
+        EXPECT_EQ(Value(*report, "Номер_РКО"), QStringLiteral("7"));
+        EXPECT_EQ(Value(*report, "Номер_Ф_ПКО"), numbers ? QStringLiteral(", приходного фонд. № 3") : QString());
+        EXPECT_EQ(Value(*report, "Номер_Ф_РКО"), numbers ? QStringLiteral(", расходного фонд. № ") : QString());
+        // The names of the valuables: the user's, the official ones where none is given.
+        EXPECT_EQ(Value(*report, "Ценность5"), QStringLiteral("5. марок госпошлины"));
+        EXPECT_EQ(Value(*report, "Ценность2"), QStringLiteral("2. почтовых марок"));
         const QStringList shown = BookRows(*report->Book, 4);
         EXPECT_TRUE(shown.contains(QStringLiteral("По учетным данным|") + RoublesText(c.Books) + QLatin1Char('|') + KopecksText(c.Books)))
             << shown.join(QLatin1Char('\n')).toStdString();

@@ -227,7 +227,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2037RepForm", "TR2038RepForm", "TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2036RepForm", "TR2037RepForm", "TR2038RepForm", "TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm", "TR2068RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
@@ -306,6 +306,34 @@ inline int IdByCode(const QString& table, const QString& code)
         return 0;
     for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
         if (set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
+            return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return 0;
+}
+
+using TValues = QList<QPair<QString, cds::Value>>;
+
+// A new row of a table with the values given, saved; its id (0 when it was not written).
+inline int AddRow(const QString& table, const TValues& values)
+{
+    TDnDataSet set(nullptr, table);
+    set.AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!set.Open() || !set.Insert())
+        return 0;
+    for (const auto& [key, value] : values)
+        set.SetFieldValue(key, value);
+    set.Post();
+    const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return set.ApplyUpdates(false) ? id : 0;
+}
+
+// The id of a book's row by its name (trimmed); 0 when none.
+inline int IdByName(const QString& table, const QString& name)
+{
+    TDnDataSet set(nullptr, table);
+    if (!set.Open())
+        return 0;
+    for (set.First(); !set.ctClientDataSet1->Eof(); set.Next())
+        if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
             return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
     return 0;
 }

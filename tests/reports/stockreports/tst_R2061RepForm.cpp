@@ -37,13 +37,7 @@ QStringList ServerReceipt()
 
 int OperationByName(const QString& name)
 {
-    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
-    if (!set.Open())
-        return 0;
-    for (set.First(); !set.ctClientDataSet1->Eof(); set.Next())
-        if (set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
-            return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
-    return 0;
+    return IdByName(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), name);
 }
 
 template <typename B>
