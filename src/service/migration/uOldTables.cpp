@@ -152,6 +152,21 @@ QVariant TOldTable::Raw(int field) const
     return Value(r, field);
 }
 
+bool TOldTable::Unreadable(int field) const
+{
+    const int r = RowIndex();
+    if (r < 0 || field < 0 || field >= FFieldNames.size() || Value(r, field).isValid())
+        return false;
+    const dbase::TDbfFieldDef& def = FTable->Fields()[size_t(field)];
+    if (def.Type == 'C' || def.Type == 'M')
+        return false;
+    const char* p = FImages.constData() + qsizetype(r) * FRecordLength + def.Offset;
+    for (int i = 0; i < def.Length; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return true;
+    return false;
+}
+
 QStringList TOldTable::DistinctTexts(const QString& field) const
 {
     const int f = FieldIndex(field);

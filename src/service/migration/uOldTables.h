@@ -54,6 +54,9 @@ public:
     uint32_t RecNo() const;
     // The stored value of a field of the current row (invalid for null).
     QVariant Raw(int field) const;
+    // True when the current row's field holds something that does not read as a value of its
+    // type (a damaged number or date); blanks are no damage.
+    bool Unreadable(int field) const;
     // Every distinct value of a field as text, over all rows.
     QStringList DistinctTexts(const QString& field) const;
 

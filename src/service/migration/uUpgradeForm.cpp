@@ -9,6 +9,7 @@
 #include "service/maintenance/uDataCopy.h"
 #include "service/migration/uChartMapping.h"
 #include "service/migration/uCopyRules.h"
+#include "service/migration/uTransferStages.h"
 #include "service/migration/uUpgradeRun.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -1071,6 +1072,7 @@ bool TUpgradeForm::MayOpen(QString& why)
 
 void TUpgradeForm::Register()
 {
+    TransferStages::Register();
     if (!TUpgrade::VerifiedCopyHook())
         TUpgrade::VerifiedCopyHook() = [](QString& error) {
             TAppConsole* console = AppConsole();
