@@ -54,6 +54,18 @@ QString TDosOldEntry::Group() const
            + Code[2].left(8);
 }
 
+bool OldRowReads(TUpgrade& upgrade, const TOldTable& t, const QStringList& fields)
+{
+    for (const QString& f : fields) {
+        const int i = t.FieldIndex(f);
+        if (i >= 0 && t.Unreadable(i)) {
+            upgrade.MonitorMessage(QStringLiteral("Файл %1, запись %2: не читается поле %3 - строка пропущена").arg(t.Name).arg(t.RecNo()).arg(f));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OldRowPasses(const TOldTable& t, const QString& filter, bool* ok)
 {
     if (ok)
@@ -195,18 +207,6 @@ bool TDosTransfer::Run()
     return ok;
 }
 
-bool TDosTransfer::RowReads(TOldTable& t, const QStringList& fields)
-{
-    for (const QString& f : fields) {
-        const int i = t.FieldIndex(f);
-        if (i >= 0 && t.Unreadable(i)) {
-            U.MonitorMessage(QStringLiteral("Файл %1, запись %2: не читается поле %3 - строка пропущена").arg(t.Name).arg(t.RecNo()).arg(f));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool TDosTransfer::TransferAccountFile(int mapRow, const QString& filter)
 {
     TDnDataSet* map = U.ChartMap;
@@ -267,7 +267,7 @@ bool TDosTransfer::TransferAccountFile(int mapRow, const QString& filter)
     std::vector<TDosOldEntry> balances, turnovers;
     const bool hasBal = t->HasField(QStringLiteral("BAL_SH"));
     for (bool more = t->First(); more; more = t->Next()) {
-        if (!RowReads(*t, {QStringLiteral("DATE_PR"), QStringLiteral("DEBET"), QStringLiteral("CREDIT"), QStringLiteral("SIGN")}))
+        if (!OldRowReads(U, *t, {QStringLiteral("DATE_PR"), QStringLiteral("DEBET"), QStringLiteral("CREDIT"), QStringLiteral("SIGN")}))
             continue;
         TDosOldEntry e;
         e.Rec = t->RecNo();

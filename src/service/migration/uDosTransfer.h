@@ -88,7 +88,6 @@ private:
     bool FinishDocument(const QString& description = QString());
     QString NextTransferNumber();
     void AddTransferRow(const TNewAccountKey& debit, const TNewAccountKey& credit, const QString& text, double sum);
-    bool RowReads(TOldTable& t, const QStringList& fields);
     bool InDates(const QDate& d) const;
 };
 
@@ -96,3 +95,6 @@ private:
 // one of = <> < > <= >=, the value a number or a quoted text) joined by "and"; empty passes all.
 // False in ok when the text is not of that form.
 bool OldRowPasses(const TOldTable& t, const QString& filter, bool* ok = nullptr);
+// False, the row named in the message list (file, record number, field), when one of the fields
+// of the current row holds something that does not read.
+bool OldRowReads(TUpgrade& upgrade, const TOldTable& t, const QStringList& fields);

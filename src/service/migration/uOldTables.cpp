@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 TOldTable::~TOldTable() = default;
@@ -129,6 +130,15 @@ bool TOldTable::LocateVisible(const QString& field, const QString& value)
             return true;
         }
     return false;
+}
+
+bool TOldTable::GoToRecNo(uint32_t recNo)
+{
+    const auto it = std::lower_bound(FRecNos.begin(), FRecNos.end(), recNo);
+    if (it == FRecNos.end() || *it != recNo)
+        return false;
+    FLocated = int(it - FRecNos.begin());
+    return true;
 }
 
 int TOldTable::RowIndex() const

@@ -49,6 +49,8 @@ public:
     // Makes the first row (of all rows, whatever the filter) whose fields equal the texts
     // current; false, the position kept, when there is none.
     bool LocateAll(const QStringList& fields, const QStringList& values);
+    // Makes the row of that record number current, whatever the filter; false when none.
+    bool GoToRecNo(uint32_t recNo);
     bool LocateVisible(const QString& field, const QString& value);
     // The current row's record number in the file (1-based), 0 without a current row.
     uint32_t RecNo() const;

@@ -2,6 +2,7 @@
 
 #include "service/migration/uDosTransfer.h"
 #include "service/migration/uTransferBooks.h"
+#include "service/migration/uWinTransfer.h"
 #include "service/migration/uUpgradeForm.h"
 #include "service/migration/uUpgradeRun.h"
 #include "core/util/uMessageBox.h"
@@ -75,6 +76,16 @@ bool DosEntries(TUpgradeForm& form)
     return ok;
 }
 
+// A Windows stage: its failure is told, the run goes on with the next stage.
+bool Windows(TUpgradeForm& form, int (TWinTransfer::*stage)())
+{
+    TWinTransfer transfer(*form.Upgrade);
+    (transfer.*stage)();
+    if (!transfer.Error.isEmpty())
+        ShowMessageBox(transfer.Error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    return transfer.Error.isEmpty();
+}
+
 }  // namespace
 
 void Register()
@@ -86,6 +97,9 @@ void Register()
     UpgradeRun::SetStage(QStringLiteral("CheckChartMapping"), Check);
     UpgradeRun::SetStage(QStringLiteral("CopyAnalyticsBooks"), CopyBooks);
     UpgradeRun::SetStage(QStringLiteral("TransferDosEntries"), DosEntries);
+    UpgradeRun::SetStage(QStringLiteral("TransferOperations"), [](TUpgradeForm& f) { return Windows(f, &TWinTransfer::TransferOperations); });
+    UpgradeRun::SetStage(QStringLiteral("TransferBalances"), [](TUpgradeForm& f) { return Windows(f, &TWinTransfer::TransferBalances); });
+    UpgradeRun::SetStage(QStringLiteral("TransferDocuments"), [](TUpgradeForm& f) { return Windows(f, &TWinTransfer::TransferDocuments); });
 }
 
 }  // namespace TransferStages

@@ -1,7 +1,8 @@
 #pragma once
 // The transfers of the chart tab plugged into the run order of the migration window: the check of
 // the mapping (its error box, with the copy rule offered for a missing rule), the copy of the
-// analytics books and the DOS transfer of entries and balances with the window's status bar.
+// analytics books, the DOS transfer of entries and balances with the window's status bar, and
+// the operations, balances and documents of a Windows data set.
 
 class TUpgradeForm;
 struct TTransferOptions;

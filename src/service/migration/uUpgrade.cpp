@@ -325,7 +325,7 @@ bool TUpgrade::CommitWithIds(const QList<TDnDataSet*>& sets, const std::function
     return ok;
 }
 
-bool TUpgrade::RowLives(const QString& tableKey, int id)
+bool TUpgrade::RowLives(const QString& tableKey, int id, bool markedLives)
 {
     if (id == 0)
         return false;
@@ -335,7 +335,7 @@ bool TUpgrade::RowLives(const QString& tableKey, int id)
     set.AddCondition(set.IdTerm(QStringLiteral("ID_"), id), true);
     if (!set.Open() || set.RecordCount() == 0)
         return false;
-    return !set.ctClientDataSet1->FindField(QStringLiteral("DEL_"))
+    return markedLives || !set.ctClientDataSet1->FindField(QStringLiteral("DEL_"))
            || MigrationText(&set, QStringLiteral("_DEL_")) != QLatin1String("1");
 }
 
