@@ -5,14 +5,11 @@
 // the test's own and on a dBASE folder.
 
 #include "tDosEntries.h"
+#include "tKilledRun.h"
 
-#include "../../shell/console/tFbTestServer.h"
 #include "core/util/uMessageBox.h"
 #include "service/migration/uDosTransfer.h"
 #include "service/migration/uTransferBooks.h"
-
-#include <QCoreApplication>
-#include <QProcess>
 
 #include <csignal>
 
@@ -39,76 +36,27 @@ TTransferOptions Options()
 
 TEST(DosKilledChild, DISABLED_Run)
 {
-    const QString kind = qEnvironmentVariable("M119_KIND");
-    ASSERT_FALSE(kind.isEmpty()) << "run by the kill test only";
-    tDocumentsHost::TDocumentsHost host(kind, qEnvironmentVariable("M119_DB"));
-    {
-        TScriptedMessageBoxes boxes;
-        ASSERT_TRUE(host.Open(false)) << host.Error.toStdString();
-        boxes.DiscardPending();
-    }
-    host.ReadRightHook = nullptr;
-    host.WriteRightHook = nullptr;
-    host.FullRightsHook = nullptr;
+    auto host = OpenChildHost();
+    ASSERT_TRUE(host);
     static int documents = 0;
-    static const int killAt = qEnvironmentVariableIntValue("M119_KILL");
+    static const int killAt = qEnvironmentVariableIntValue("MIGR_KILL");
     TDosTransfer::BeforeIdsHook() = [] {
         if (++documents == killAt)
             std::raise(SIGKILL);
     };
     auto up = NewUpgrade();
-    ASSERT_TRUE(PrepareDosRun(*up, TAccounts{}, qEnvironmentVariableIntValue("M119_LE")));
+    ASSERT_TRUE(PrepareDosRun(*up, TAccounts{}, qEnvironmentVariableIntValue("MIGR_LE")));
     TDosTransfer transfer(*up, Options());
     EXPECT_TRUE(transfer.Run()) << transfer.Error.toStdString();
 }
 
-class DosKilled : public ::testing::TestWithParam<const char*>
+class DosKilled : public TKilledSuite
 {
 protected:
-    tFbTestServer::TFbTestServer Server;
-    QTemporaryDir Dir;
-    QString Location;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-
-    QString Kind() const { return QString::fromLatin1(GetParam()); }
     void SetUp() override
     {
         ASSERT_TRUE(DosEntriesFailure().isEmpty()) << DosEntriesFailure().toStdString();
-        if (Kind() == QLatin1String("INTERBASE")) {
-            QString error;
-            ASSERT_TRUE(Server.Start(&error)) << error.toStdString();
-            Location = Server.DatabaseName(QStringLiteral("MIGR119.GDB"));
-        } else {
-            Location = Dir.path() + QStringLiteral("/dbf");
-        }
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(Kind(), Location);
-        TScriptedMessageBoxes boxes;
-        ASSERT_TRUE(Host->Open(true)) << Host->Error.toStdString();
-        boxes.DiscardPending();
-        Host->ReadRightHook = nullptr;
-        Host->WriteRightHook = nullptr;
-        Host->FullRightsHook = nullptr;
-    }
-    void TearDown() override { Host.reset(); }
-
-    bool RunChild(int killAt, int legalEntity)
-    {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("M119_KIND"), Kind());
-        env.insert(QStringLiteral("M119_DB"), Location);
-        env.insert(QStringLiteral("M119_KILL"), QString::number(killAt));
-        env.insert(QStringLiteral("M119_LE"), QString::number(legalEntity));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DosKilledChild.DISABLED_Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
-        EXPECT_TRUE(child.waitForFinished(120000));
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed)
-            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-        return killed;
+        OpenStorage(QStringLiteral("MIGR119.GDB"));
     }
     // The documents of the kind in the journal.
     static int JournalCount(int kind)
@@ -152,11 +100,10 @@ TEST_P(DosKilled, ADocumentAndItsIdsAreCommittedTogetherAndAContinuedRunEqualsAn
     ASSERT_NE(p12, 0);
 
     // The third document (the second turnover one) is written, its ids not yet: the process dies.
-    if (Kind() == QLatin1String("INTERBASE"))
-        Host->CloseDatabase();
-    EXPECT_TRUE(RunChild(3, le));
-    if (Kind() == QLatin1String("INTERBASE"))
-        Host->OpenDatabase();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIGR_KILL"), QStringLiteral("3"));
+    env.insert(QStringLiteral("MIGR_LE"), QString::number(le));
+    EXPECT_TRUE(RunChild(QStringLiteral("DosKilledChild.DISABLED_Run"), env));
 
     // Two whole documents, nothing of the third.
     const QStringList whole = ExpectedDosDocuments(a.A921, a.A935, p12, p7, newCode);
