@@ -113,6 +113,19 @@ bool SaveDosRule(TUpgrade& up)
                                {QStringLiteral("NAME"), QStringLiteral("CODE")}, {QStringLiteral("DESCR_"), QStringLiteral("CODE_")});
 }
 
+bool ClearIdMap(TUpgrade& up)
+{
+    TDnDataSet set(nullptr, TUpgrade::IdMapKey);
+    if (!set.IsReady || !set.Open())
+        return false;
+    set.First();
+    while (set.RecordCount() > 0)
+        if (!set.MarkDeleted(QStringLiteral("1"), true))
+            return false;
+    up.ForgetCachedIds();
+    return !set.HasChanges() || set.ApplyUpdates(false);
+}
+
 QStringList TransferredDocuments(int legalEntity)
 {
     QStringList out;

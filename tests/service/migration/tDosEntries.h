@@ -17,6 +17,8 @@ QString DosEntriesFailure();
 // (no analytics) filtered as the chart tab filters them.
 bool PrepareDosRun(TUpgrade& up, const TAccounts& accounts, int legalEntity);
 bool SaveDosRule(TUpgrade& up);
+// Forgets every kept id of copied old rows (a transfer test leaves the others none).
+bool ClearIdMap(TUpgrade& up);
 // The documents the transfer made, by id: "date|number|sum|description|posted|le" (le: the
 // legal entity given, "?" another) and their rows "  npp|debit|anl1|credit|anl1|sum|text|kinds".
 QStringList TransferredDocuments(int legalEntity);

@@ -35,6 +35,11 @@ protected:
         }
         ASSERT_TRUE(PrepareDosRun(*this->Upgrade, this->Accounts, le));
     }
+    void TearDown() override
+    {
+        EXPECT_TRUE(ClearIdMap(*this->Upgrade));
+        TMigrationSuite<T::value>::TearDown();
+    }
     bool SaveRule() { return SaveDosRule(*this->Upgrade); }
     QStringList Documents() { return TransferredDocuments(this->Upgrade->LegalEntity); }
     // A box the test did not expect fails it instead of waiting for an answer.

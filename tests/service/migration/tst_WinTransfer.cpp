@@ -3,7 +3,7 @@
 // the totals once, documents within the dates with header and rows, unposted and, when they were
 // not posted before, marked deleted; a run started again adds nothing.
 
-#include "tMigrationFixture.h"
+#include "tDosEntries.h"
 
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -112,6 +112,7 @@ protected:
     void TearDown() override
     {
         this->Upgrade->FreeOldTables();
+        EXPECT_TRUE(ClearIdMap(*this->Upgrade));
         TMigrationSuite<T::value>::TearDown();
     }
     // "IDHOPER_|IDPOPER_" of the operation rows, operation first.
