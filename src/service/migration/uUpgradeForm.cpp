@@ -403,8 +403,12 @@ void TUpgradeForm::BuildTabs()
         auto* panel = new QLabel(ctStatusBar);
         panel->setObjectName(QStringLiteral("ctStatusPanel%1").arg(i));
         panel->setMinimumWidth(50);
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         ctStatusBar->addWidget(panel);
     }
+    // Below the window's panels, shown while a transfer runs.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addWidget(ctStatusBar);
     ctStatusBar->hide();
     ctTimer1 = new QTimer(this);
     ctTimer1->setObjectName(QStringLiteral("ctTimer1"));
