@@ -151,6 +151,21 @@ bool TDosTransfer::OpenSets()
                 FLiving.insert(MigrationInt(&journal, QStringLiteral("_ID_")));
     }
     FUsnAccount = AccountIdByCode(QStringLiteral("У07.01"));
+    // Opening balances go against the auxiliary account "000" of the chart; the row of id 1 is
+    // taken only where there is none and it is an account that takes entries.
+    FOpeningAccount = AccountIdByCode(QStringLiteral("000"));
+    if (FOpeningAccount == 0)
+        FOpeningAccount = AccountIdByCode(QStringLiteral(" 000"));
+    if (FOpeningAccount == 0) {
+        TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+        chart.AddCondition(chart.IdTerm(QStringLiteral("ID_"), 1), true);
+        if (chart.Open() && chart.RecordCount() > 0 && MigrationText(&chart, QStringLiteral("_ELEMENT_")) != QLatin1String("0"))
+            FOpeningAccount = 1;
+    }
+    if (O.CopySaldo && FOpeningAccount == 0) {
+        Error = QStringLiteral("В плане счетов нет вспомогательного счета 000 для ввода остатков.");
+        return false;
+    }
     return true;
 }
 
@@ -328,7 +343,7 @@ bool TDosTransfer::TransferAccountFile(int mapRow, const QString& filter)
                     continue;
                 if (!FFixedDebit)
                     MapOldEntry(e, hasBal);
-                FCredit[0] = 1;
+                FCredit[0] = FOpeningAccount;
                 TNewAccountKey debit = FDebit;
                 if (contractsAt != 0 && FContracts) {
                     const int owner = debit[1];

@@ -1,5 +1,6 @@
 #include "tDosEntries.h"
 
+#include "core/references/uAccount.h"
 #include "service/migration/uCopyRules.h"
 #include "service/migration/uDosTransfer.h"
 
@@ -66,6 +67,16 @@ QString DosEntriesFolder()
 QString DosEntriesFailure()
 {
     return Entries().Failure;
+}
+
+int AddOpeningAccount(tDocumentsHost::TDocumentsHost& host)
+{
+    if (const int there = AccountIdByCode(QStringLiteral("000")))
+        return there;
+    return host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {{QStringLiteral("CODE_"), QStringLiteral("000")},
+                                                                {QStringLiteral("DESCR_"), QStringLiteral("Вспомогательный счет")},
+                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
 }
 
 bool PrepareDosRun(TUpgrade& up, const TAccounts& accounts, int legalEntity)
@@ -168,15 +179,15 @@ QStringList TransferredDocuments(int legalEntity)
     return out;
 }
 
-QStringList ExpectedDosDocuments(int a921, int a935, int p12, int p7, const QString& newCode)
+QStringList ExpectedDosDocuments(int a921, int a935, int p12, int p7, const QString& newCode, int opening)
 {
     // One balance document dated the end date (only the later balance of analytics 12 counts;
     // a negative balance keeps its sign); turnovers by analytics then date, a new document at
     // every change of date, also back to an earlier one; no mapping row gives credit account 0.
     return {
         QStringLiteral("31.03.2006|П-0|90|92.1 -> %1|0|le").arg(newCode),
-        QStringLiteral("  1|%1|%2|1|0|130|Сальдо|ПНПН").arg(a921).arg(p12),
-        QStringLiteral("  2|%1|%2|1|0|-40|Сальдо|ПНПН").arg(a921).arg(p7),
+        QStringLiteral("  1|%1|%2|%3|0|130|Сальдо|ПНПН").arg(a921).arg(p12).arg(opening),
+        QStringLiteral("  2|%1|%2|%3|0|-40|Сальдо|ПНПН").arg(a921).arg(p7).arg(opening),
         QStringLiteral("05.02.2006|П-1|0||0|le"),
         QStringLiteral("  1|%1|%2|%3|0|10|Оплата 1|ПНПН").arg(a921).arg(p12).arg(a935),
         QStringLiteral("06.02.2006|П-2|0||0|le"),

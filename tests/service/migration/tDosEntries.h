@@ -24,7 +24,10 @@ bool ClearIdMap(TUpgrade& up);
 QStringList TransferredDocuments(int legalEntity);
 
 // The documents of a whole transfer of the set (the same text as TransferredDocuments): the
-// accounts 92.1 and 93.5, the counterparties of old codes 12 and 7, the code of 92.1 as shown.
-QStringList ExpectedDosDocuments(int a921, int a935, int p12, int p7, const QString& newCode);
+// accounts 92.1 and 93.5, the counterparties of old codes 12 and 7, the code of 92.1 as shown and
+// the account of the opening balances.
+QStringList ExpectedDosDocuments(int a921, int a935, int p12, int p7, const QString& newCode, int opening);
+// The auxiliary account "000" of the opening balances; its id.
+int AddOpeningAccount(tDocumentsHost::TDocumentsHost& host);
 
 }  // namespace tMigration

@@ -82,6 +82,7 @@ TEST_P(DosKilled, ADocumentAndItsIdsAreCommittedTogetherAndAContinuedRunEqualsAn
     a.A921 = account("92.1", true, a.G92);
     a.G93 = account("93", false, 0);
     a.A935 = account("93.5", true, a.G93);
+    const int opening = AddOpeningAccount(*Host);
     const int le = Host->AddLegalEntity(QStringLiteral("П-"), QString());
     Host->AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Типовая операция переноса"), QStringLiteral("ДОК.СУМ."));
     const int kind = Host->KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));
@@ -106,7 +107,7 @@ TEST_P(DosKilled, ADocumentAndItsIdsAreCommittedTogetherAndAContinuedRunEqualsAn
     EXPECT_TRUE(RunChild(QStringLiteral("DosKilledChild.DISABLED_Run"), env));
 
     // Two whole documents, nothing of the third.
-    const QStringList whole = ExpectedDosDocuments(a.A921, a.A935, p12, p7, newCode);
+    const QStringList whole = ExpectedDosDocuments(a.A921, a.A935, p12, p7, newCode, opening);
     EXPECT_EQ(TransferredDocuments(le), whole.mid(0, 5));
     EXPECT_EQ(JournalCount(kind), 2);
 

@@ -33,14 +33,16 @@ protected:
         TMigrationSuite<T::value>::SetUp();
         ASSERT_TRUE(DosEntriesFailure().isEmpty());
         TransferStages::Register();
-        static int entity[2];
+        static int entity[2], opening[2];
         int& le = entity[T::value ? 1 : 0];
         if (!le) {
+            opening[T::value ? 1 : 0] = AddOpeningAccount(this->Host());
             le = this->Host().AddLegalEntity(QStringLiteral("Ф-"), QString());
             this->Host().AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Типовая операция"),
                                               QStringLiteral("ДОК.СУМ."));
         }
         LegalEntity = le;
+        Opening = opening[T::value ? 1 : 0];
     }
     void TearDown() override
     {
@@ -48,7 +50,7 @@ protected:
         EXPECT_TRUE(ClearIdMap(*this->Upgrade));
         TMigrationSuite<T::value>::TearDown();
     }
-    int LegalEntity = 0;
+    int LegalEntity = 0, Opening = 0;
 };
 TYPED_TEST_SUITE(TransferForm, Storages);
 
@@ -111,7 +113,7 @@ TYPED_TEST(TransferForm, ADosRunStopsOnAMissingRuleThenTransfersAndPostsWithItsC
     const int p12 = up.CopiedId(QStringLiteral("DBBS0020.DBF"), 1);
     const int p7 = up.CopiedId(QStringLiteral("DBBS0020.DBF"), 2);
     ASSERT_NE(p12, 0);
-    QStringList expected = ExpectedDosDocuments(this->Accounts.A921, this->Accounts.A935, p12, p7, QStringLiteral("92.1"));
+    QStringList expected = ExpectedDosDocuments(this->Accounts.A921, this->Accounts.A935, p12, p7, QStringLiteral("92.1"), this->Opening);
     // Posted, but for the document whose entry has no credit account.
     for (QString& line : expected)
         if (!line.startsWith(QLatin1Char(' '))) {
