@@ -7,6 +7,7 @@
 
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "service/migration/uTransferBooks.h"
 #include "service/migration/uWinTransfer.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,11 @@ struct TWinSet
         Folder = Dir.path() + QLatin1Char('/');
         const QString le = QString::number(legalEntity);
         Write("SET0002.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60); IDSC1_ N(9,0); IDSC2_ N(9,0); IDSC3_ N(9,0); ELEMENT_ C(1)",
-              {"(2, '92.2', 'Расчеты', 0, 0, 0, '1')", "(3, '93.5', 'Прочее', 0, 0, 0, '1')"});
+              {"(2, '92.2', 'Расчеты', 0, 0, 0, '1')", "(3, '93.5', 'Прочее', 0, 0, 0, '1')",
+               "(5, '96.7', 'Счет из старого плана', 9006, 0, 0, '1')"});
+        Write("SET0001.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60)", {"(9006, 'ENUM0001', 'Виды расчетов')"});
+        Write("SET0004.DBF", "ID_ N(9,0); CONNECT_ N(9,0); CODE_ C(20); DESCR_ C(60)",
+              {"(1, 9006, '1', 'Первый')", "(2, 9006, '2', 'Второй')", "(3, 9007, '1', 'Чужой')"});
         Write("SET0009.DBF", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0); IDACCFKS_ N(9,0)",
               {"(10, 0, 'Оплата поставщику', 2, 3)"});
         Write("SET0013.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0)", {"(20, 10, 'Выручка', 3)"});
@@ -213,6 +218,40 @@ TYPED_TEST(WinTransfer, OperationsBalancesAndDocumentsComeOverOnce)
     // Again: nothing comes twice.
     EXPECT_EQ(transfer.TransferDocuments(), 0);
     EXPECT_EQ(journal(d1).size(), 1);
+}
+
+TYPED_TEST(WinTransfer, AnOldAccountToCopyComesOverOnceWithItsEnumerationAndItsValues)
+{
+    TUpgrade& up = *this->Upgrade;
+    TDnDataSet* map = up.ChartMap;
+    map->SetFilter(QString());
+    map->Insert();
+    map->SetFieldValue(QStringLiteral("_IDACCOLD_"), cds::Value(5), true);
+    map->SetFieldValue(QStringLiteral("_CODEOLD_"), cds::Value(QStringLiteral("96.7")), true);
+    map->SetFieldValue(QStringLiteral("_ISCOPYACC_"), cds::Value(QStringLiteral("1")), true);
+    map->SetFieldValue(QStringLiteral("_ISTRANSL_"), cds::Value(QStringLiteral("1")), true);
+    map->SetFieldValue(QStringLiteral("_ISENTRIES_"), cds::Value(QStringLiteral("1")), true);
+    map->Post();
+    ASSERT_TRUE(map->ApplyUpdates(false));
+    map->SetFilter(QStringLiteral("ISTRANSL_ = '1' and ISENTRIES_ = '1'"));
+    // The account to copy is not checked.
+    EXPECT_EQ(TransferBooks::CheckChartMapping(up).Code, 0);
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(TransferBooks::CopyAnalyticsBooks(up)) << run;
+    const int account = up.CopiedId(QStringLiteral("SET0002.DBF"), 3);
+    const int kind = up.CopiedId(QStringLiteral("SET0001.DBF"), 1);
+    ASSERT_NE(account, 0);
+    ASSERT_NE(kind, 0);
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {QStringLiteral("ID_"), QStringLiteral("CODE_"), QStringLiteral("IDSC1_")},
+                         QStringLiteral("ID_ = %1").arg(account)),
+              QStringList{QStringLiteral("%1|96.7|%2").arg(account).arg(kind)});
+    // Its values: the enumeration's own rows, once.
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {QStringLiteral("CONNECT_"), QStringLiteral("DESCR_")},
+                         QStringLiteral("CONNECT_ = %1").arg(kind)),
+              (QStringList{QStringLiteral("%1|Второй").arg(kind), QStringLiteral("%1|Первый").arg(kind)}));
+    ASSERT_TRUE(map->LocateRecord(QStringLiteral("_IDACCOLD_"), cds::Value(5), true));
+    EXPECT_EQ(MigrationInt(map, QStringLiteral("_IDACC_")), account);
+    EXPECT_EQ(MigrationInt(map, QStringLiteral("_IDSC1_")), kind);
 }
 
 }  // namespace
