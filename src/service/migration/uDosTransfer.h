@@ -74,7 +74,7 @@ private:
     TTransferOptions O;
     std::unique_ptr<TDnDataSet> FJournal, FHeader, FRows, FNumerators, FContracts;
     QSet<int> FLiving;   // documents of the kind that exist
-    int FDocument = 0, FNpp = 0, FLegalEntity = 0, FDebitEntity = 0, FCreditEntity = 0, FUsnAccount = 0, FOpeningAccount = 0;
+    int FDocument = 0, FNpp = 0, FLegalEntity = 0, FUsnAccount = 0, FOpeningAccount = 0;
     double FSum = 0;
     bool FFixedDebit = false;
     TNewAccountKey FDebit{}, FCredit{};

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(DosEntriesFailure().isEmpty()) << DosEntriesFailure().toStdString();
-        OpenStorage(QStringLiteral("MIGR119.GDB"));
+        OpenStorage(QStringLiteral("MIGRDOS.GDB"));
     }
     // The documents of the kind in the journal.
     static int JournalCount(int kind)
