@@ -65,32 +65,8 @@ QString NextCode(const QString& code)
 
 bool CommitBatch(TUpgrade& upgrade, TDnDataSet* rows)
 {
-    TDnDataContext* ctx = DnDataContext();
-    bool own = false;
-    bool ok = true;
-    try {
-        own = ctx && ctx->StartTransaction();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    auto* console = own ? dynamic_cast<TAppConsoleCustom*>(ctx) : nullptr;
-    const bool batch = console && std::exchange(console->BatchTransaction, true);
     // The book's rows and the ids of their old rows go in one transaction.
-    ok = ok && (!rows->HasChanges() || rows->ApplyUpdates(false));
-    if (ok)
-        Step("written");
-    ok = ok && upgrade.WriteIds();
-    if (console)
-        console->BatchTransaction = batch;
-    if (!ok && ctx)
-        ctx->MarkTransactionFailed();
-    if (own)
-        ok = ctx->FinishTransaction() && ok;
-    if (!ok) {
-        upgrade.IdMap->CancelUpdates();
-        upgrade.ForgetCachedIds();
-    }
-    return ok;
+    return upgrade.CommitWithIds({rows}, [] { Step("written"); });
 }
 
 }  // namespace

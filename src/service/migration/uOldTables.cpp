@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 TOldTable::~TOldTable() = default;
@@ -131,6 +132,15 @@ bool TOldTable::LocateVisible(const QString& field, const QString& value)
     return false;
 }
 
+bool TOldTable::GoToRecNo(uint32_t recNo)
+{
+    const auto it = std::lower_bound(FRecNos.begin(), FRecNos.end(), recNo);
+    if (it == FRecNos.end() || *it != recNo)
+        return false;
+    FLocated = int(it - FRecNos.begin());
+    return true;
+}
+
 int TOldTable::RowIndex() const
 {
     if (FLocated >= 0)
@@ -150,6 +160,21 @@ QVariant TOldTable::Raw(int field) const
     if (r < 0 || field < 0 || field >= FFieldNames.size())
         return {};
     return Value(r, field);
+}
+
+bool TOldTable::Unreadable(int field) const
+{
+    const int r = RowIndex();
+    if (r < 0 || field < 0 || field >= FFieldNames.size() || Value(r, field).isValid())
+        return false;
+    const dbase::TDbfFieldDef& def = FTable->Fields()[size_t(field)];
+    if (def.Type == 'C' || def.Type == 'M')
+        return false;
+    const char* p = FImages.constData() + qsizetype(r) * FRecordLength + def.Offset;
+    for (int i = 0; i < def.Length; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return true;
+    return false;
 }
 
 QStringList TOldTable::DistinctTexts(const QString& field) const

@@ -49,11 +49,16 @@ public:
     // Makes the first row (of all rows, whatever the filter) whose fields equal the texts
     // current; false, the position kept, when there is none.
     bool LocateAll(const QStringList& fields, const QStringList& values);
+    // Makes the row of that record number current, whatever the filter; false when none.
+    bool GoToRecNo(uint32_t recNo);
     bool LocateVisible(const QString& field, const QString& value);
     // The current row's record number in the file (1-based), 0 without a current row.
     uint32_t RecNo() const;
     // The stored value of a field of the current row (invalid for null).
     QVariant Raw(int field) const;
+    // True when the current row's field holds something that does not read as a value of its
+    // type (a damaged number or date); blanks are no damage.
+    bool Unreadable(int field) const;
     // Every distinct value of a field as text, over all rows.
     QStringList DistinctTexts(const QString& field) const;
 

@@ -6,10 +6,13 @@
 #include "core/references/uReferenceCustom.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uAppConsoleCustom.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTime>
+
+#include <utility>
 
 const QString TUpgrade::ChartMapKey = QStringLiteral("РАБОЧАЯ.ПЕРЕХОД_НА_КОНФ_ПС");
 const QString TUpgrade::OperationMapKey = QStringLiteral("РАБОЧАЯ.ПЕРЕХОД_НА_КОНФ_ОП");
@@ -289,6 +292,51 @@ void TUpgrade::KeepId(const QString& file, uint32_t recNo, int newId, const QStr
 bool TUpgrade::WriteIds()
 {
     return !IdMap || !IdMap->HasChanges() || IdMap->ApplyUpdates(false);
+}
+
+bool TUpgrade::CommitWithIds(const QList<TDnDataSet*>& sets, const std::function<void()>& afterSets)
+{
+    TDnDataContext* ctx = DnDataContext();
+    bool own = false;
+    bool ok = true;
+    try {
+        own = ctx && ctx->StartTransaction();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    auto* console = own ? dynamic_cast<TAppConsoleCustom*>(ctx) : nullptr;
+    const bool batch = console && std::exchange(console->BatchTransaction, true);
+    for (TDnDataSet* set : sets)
+        ok = ok && (!set || !set->HasChanges() || set->ApplyUpdates(false));
+    if (ok && afterSets)
+        afterSets();
+    ok = ok && WriteIds();
+    if (console)
+        console->BatchTransaction = batch;
+    if (!ok && ctx)
+        ctx->MarkTransactionFailed();
+    if (own)
+        ok = ctx->FinishTransaction() && ok;
+    if (!ok) {
+        if (IdMap)
+            IdMap->CancelUpdates();
+        ForgetCachedIds();
+    }
+    return ok;
+}
+
+bool TUpgrade::RowLives(const QString& tableKey, int id, bool markedLives)
+{
+    if (id == 0)
+        return false;
+    TDnDataSet set(nullptr, tableKey);
+    if (!set.IsReady)
+        return false;
+    set.AddCondition(set.IdTerm(QStringLiteral("ID_"), id), true);
+    if (!set.Open() || set.RecordCount() == 0)
+        return false;
+    return markedLives || !set.ctClientDataSet1->FindField(QStringLiteral("DEL_"))
+           || MigrationText(&set, QStringLiteral("_DEL_")) != QLatin1String("1");
 }
 
 bool TUpgrade::ForgetIdsOfBook(const QString& bookKey)

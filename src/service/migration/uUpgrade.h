@@ -104,6 +104,13 @@ public:
     // caller's transaction).
     void KeepId(const QString& file, uint32_t recNo, int newId, const QString& bookKey);
     bool WriteIds();
+    // Writes the pending changes of the sets in their order and then the kept ids, all in one
+    // transaction (its own when none runs): a failure leaves none of them written and drops
+    // the pending ids. afterSets runs between the sets and the ids (a seam for tests).
+    bool CommitWithIds(const QList<TDnDataSet*>& sets, const std::function<void()>& afterSets = {});
+    // True when the row of the table with that id exists and is not marked deleted (or is,
+    // when markedLives: a document that came over marked deleted).
+    static bool RowLives(const QString& tableKey, int id, bool markedLives = false);
     // Forgets every id kept for the book.
     bool ForgetIdsOfBook(const QString& bookKey);
     // Drops what was read of the id table (after a write that failed).

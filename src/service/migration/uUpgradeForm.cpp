@@ -9,6 +9,7 @@
 #include "service/maintenance/uDataCopy.h"
 #include "service/migration/uChartMapping.h"
 #include "service/migration/uCopyRules.h"
+#include "service/migration/uTransferStages.h"
 #include "service/migration/uUpgradeRun.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -402,8 +403,12 @@ void TUpgradeForm::BuildTabs()
         auto* panel = new QLabel(ctStatusBar);
         panel->setObjectName(QStringLiteral("ctStatusPanel%1").arg(i));
         panel->setMinimumWidth(50);
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         ctStatusBar->addWidget(panel);
     }
+    // Below the window's panels, shown while a transfer runs.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addWidget(ctStatusBar);
     ctStatusBar->hide();
     ctTimer1 = new QTimer(this);
     ctTimer1->setObjectName(QStringLiteral("ctTimer1"));
@@ -1071,6 +1076,7 @@ bool TUpgradeForm::MayOpen(QString& why)
 
 void TUpgradeForm::Register()
 {
+    TransferStages::Register();
     if (!TUpgrade::VerifiedCopyHook())
         TUpgrade::VerifiedCopyHook() = [](QString& error) {
             TAppConsole* console = AppConsole();

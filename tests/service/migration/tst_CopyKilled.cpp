@@ -3,9 +3,8 @@
 // continued copy takes only what is missing, and the book is that of a copy never interrupted.
 // On a Firebird server of the test's own and on a dBASE folder.
 
-#include "tMigrationFixture.h"
+#include "tKilledRun.h"
 
-#include "../../shell/console/tFbTestServer.h"
 #include "core/util/uMessageBox.h"
 #include "service/migration/uCopyRules.h"
 
@@ -59,71 +58,22 @@ TUpgrade* NewUpgrade(const QString& folder)
 
 TEST(CopyKilledChild, DISABLED_Run)
 {
-    const QString kind = qEnvironmentVariable("M118_KIND");
-    ASSERT_FALSE(kind.isEmpty()) << "run by the kill test only";
-    tDocumentsHost::TDocumentsHost host(kind, qEnvironmentVariable("M118_DB"));
-    {
-        TScriptedMessageBoxes boxes;
-        ASSERT_TRUE(host.Open(false)) << host.Error.toStdString();
-        boxes.DiscardPending();
-    }
-    host.ReadRightHook = nullptr;
-    host.WriteRightHook = nullptr;
-    host.FullRightsHook = nullptr;
-    gKillAt = qEnvironmentVariableIntValue("M118_KILL");
+    auto host = OpenChildHost();
+    ASSERT_TRUE(host);
+    gKillAt = qEnvironmentVariableIntValue("MIGR_KILL");
     CopyRules::SetStepHook(KillAtWritten);
-    std::unique_ptr<TUpgrade> up(NewUpgrade(qEnvironmentVariable("M118_OLD")));
+    std::unique_ptr<TUpgrade> up(NewUpgrade(qEnvironmentVariable("MIGR_OLD")));
     const auto result = CopyRules::CopyReferenceBook(*up, kBig, QStringLiteral("0001"), false, false, 6);
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
 }
 
-class CopyKilled : public ::testing::TestWithParam<const char*>
+class CopyKilled : public TKilledSuite
 {
 protected:
-    tFbTestServer::TFbTestServer Server;
-    QTemporaryDir Dir;
-    QString Location;
-    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-
-    QString Kind() const { return QString::fromLatin1(GetParam()); }
     void SetUp() override
     {
         ASSERT_FALSE(BigFolder().isEmpty());
-        if (Kind() == QLatin1String("INTERBASE")) {
-            QString error;
-            ASSERT_TRUE(Server.Start(&error)) << error.toStdString();
-            Location = Server.DatabaseName(QStringLiteral("MIGR.GDB"));
-        } else {
-            Location = Dir.path() + QStringLiteral("/dbf");
-        }
-        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(Kind(), Location);
-        TScriptedMessageBoxes boxes;
-        ASSERT_TRUE(Host->Open(true)) << Host->Error.toStdString();
-        boxes.DiscardPending();
-        Host->ReadRightHook = nullptr;
-        Host->WriteRightHook = nullptr;
-        Host->FullRightsHook = nullptr;
-    }
-    void TearDown() override { Host.reset(); }
-
-    bool RunChild(int killAt)
-    {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("M118_KIND"), Kind());
-        env.insert(QStringLiteral("M118_DB"), Location);
-        env.insert(QStringLiteral("M118_OLD"), BigFolder());
-        env.insert(QStringLiteral("M118_KILL"), QString::number(killAt));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=CopyKilledChild.DISABLED_Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
-        EXPECT_TRUE(child.waitForFinished(120000));
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed)
-            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-        return killed;
+        OpenStorage(QStringLiteral("MIGR.GDB"));
     }
     // "code|name" of the book's rows, and "record>id" of the kept ids.
     static QStringList Book()
@@ -161,11 +111,10 @@ TEST_P(CopyKilled, TheRowsAndTheirIdsAreCommittedTogetherAndAContinuedCopyTakesO
     }
     const QStringList before = Book();
     // The second batch's rows are written, their ids not yet: the process dies.
-    if (Kind() == QLatin1String("INTERBASE"))
-        Host->CloseDatabase();
-    EXPECT_TRUE(RunChild(2));
-    if (Kind() == QLatin1String("INTERBASE"))
-        Host->OpenDatabase();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIGR_OLD"), BigFolder());
+    env.insert(QStringLiteral("MIGR_KILL"), QStringLiteral("2"));
+    EXPECT_TRUE(RunChild(QStringLiteral("CopyKilledChild.DISABLED_Run"), env));
 
     std::unique_ptr<TUpgrade> up(NewUpgrade(BigFolder()));
     const auto ids = up->CopiedIds(kBig);

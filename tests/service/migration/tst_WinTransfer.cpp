@@ -1,0 +1,257 @@
+// The operations, opening balances and documents of a Windows data set: an operation with its
+// sub-operation and entry templates copied once, old balances of the balance period added into
+// the totals once, documents within the dates with header and rows, unposted and, when they were
+// not posted before, marked deleted; a run started again adds nothing.
+
+#include "tDosEntries.h"
+
+#include "core/util/uMessageBox.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "service/migration/uTransferBooks.h"
+#include "service/migration/uWinTransfer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tMigration;
+
+namespace {
+
+struct TWinSet
+{
+    QTemporaryDir Dir;
+    QString Folder, Failure;
+    int LegalEntity = 0;
+    bool Write(const char* file, const char* columns, const QStringList& rows)
+    {
+        if (Failure.isEmpty())
+            Failure = WriteDbf(Folder + QString::fromLatin1(file), QString::fromLatin1(columns), rows);
+        return Failure.isEmpty();
+    }
+    // The old legal entity id of the totals rows is the test's own (the old and new legal
+    // entities share their ids in this format).
+    explicit TWinSet(int legalEntity)
+    {
+        Folder = Dir.path() + QLatin1Char('/');
+        const QString le = QString::number(legalEntity);
+        Write("SET0002.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60); IDSC1_ N(9,0); IDSC2_ N(9,0); IDSC3_ N(9,0); ELEMENT_ C(1)",
+              {"(2, '92.2', 'Расчеты', 0, 0, 0, '1')", "(3, '93.5', 'Прочее', 0, 0, 0, '1')",
+               "(5, '96.7', 'Счет из старого плана', 9006, 0, 0, '1')"});
+        Write("SET0001.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60)", {"(9006, 'ENUM0001', 'Виды расчетов')"});
+        Write("SET0004.DBF", "ID_ N(9,0); CONNECT_ N(9,0); CODE_ C(20); DESCR_ C(60)",
+              {"(1, 9006, '1', 'Первый')", "(2, 9006, '2', 'Второй')", "(3, 9007, '1', 'Чужой')"});
+        Write("SET0009.DBF", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0); IDACCFKS_ N(9,0)",
+              {"(10, 0, 'Оплата поставщику', 2, 3)"});
+        Write("SET0013.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0)", {"(20, 10, 'Выручка', 3)"});
+        Write("SET0010.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); ALGORITM_ C(60)",
+              {"(1, 10, 'Первая', 'ДОК.СУМ.')", "(2, 10, 'Вторая', 'ДОК.СУМ.')", "(3, 11, 'Чужая', 'ДОК.СУМ.')"});
+        Write("REG0001.dbf",
+              "ID_ N(9,0); IDACC_ N(9,0); IDANL1_ N(9,0); IDANL2_ N(9,0); IDANL3_ N(9,0); IDANL4_ N(9,0); IDANL5_ N(9,0); "
+              "IDURL_ N(9,0); IDUA_ N(9,0); PERIOD_ D; SALDOB_ N(15,2)",
+              {QStringLiteral("(1, 2, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 500)").arg(le),
+               QStringLiteral("(2, 2, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 250.25)").arg(le),
+               QStringLiteral("(3, 3, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 0)").arg(le),
+               QStringLiteral("(4, 3, 0, 0, 0, 0, 0, %1, 0, datetime.date(2005, 1, 1), 70)").arg(le),
+               QStringLiteral("(5, 4, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 30)").arg(le)});
+        Write("JURN0001.DBF", "ID_ N(9,0); CONNECT_ N(9,0); IDHOPER_ N(9,0); DOCDATE_ D; DOCNUM_ C(20); ISPOST_ C(1); DOCSUM_ N(15,2)",
+              {"(1, 0, 10, datetime.date(2006, 2, 3), 'В-1', '1', 100)", "(2, 0, 10, datetime.date(2006, 2, 1), 'В-2', '0', 50)",
+               "(3, 0, 99, datetime.date(2006, 2, 2), 'В-3', '1', 10)", "(4, 0, 10, datetime.date(2005, 12, 1), 'В-4', '1', 10)"});
+        Write("DOCH1901.dbf", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60)", {"(7, 1, 'Шапка 1')"});
+        Write("DOCT1901.dbf",
+              "ID_ N(9,0); CONNECT_ N(9,0); NPP_ N(5,0); SUM_ N(15,2); IDACCBS_ N(9,0); IDANL1BS_ N(9,0); IDACCKS_ N(9,0); "
+              "IDANL1KS_ N(9,0); DESCR_ C(60); IDPOPER_ N(9,0)",
+              {"(1, 1, 1, 100, 2, 0, 3, 0, 'Строка 1', 20)", "(2, 2, 1, 50, 3, 0, 2, 0, 'Строка 2', 0)"});
+    }
+};
+
+template <class T>
+class WinTransfer : public TMigrationSuite<T::value>
+{
+protected:
+    void SetUp() override
+    {
+        TMigrationSuite<T::value>::SetUp();
+        static int entity[2];
+        int& le = entity[T::value ? 1 : 0];
+        if (!le)
+            le = this->Host().AddLegalEntity(QStringLiteral("В-"), QString());
+        Set = std::make_unique<TWinSet>(le);
+        ASSERT_TRUE(Set->Failure.isEmpty()) << Set->Failure.toStdString();
+        TUpgrade& up = *this->Upgrade;
+        up.SetSourceFormat(false);
+        up.SetOldDataFolder(Set->Folder);
+        up.BeginDate = QDate(2006, 1, 1);
+        up.EndDate = QDate(2006, 3, 31);
+        up.BalancePeriod = TUpgrade::BalancePeriodOf(up.BeginDate);
+        up.LegalEntity = le;
+        Kind = this->Host().KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));
+        TDnDataSet* map = up.ChartMap;
+        for (const auto& [old, code, account, kind] :
+             {std::tuple{2, "92.2", this->Accounts.A922, "ПН"}, std::tuple{3, "93.5", this->Accounts.A935, "НП"}}) {
+            map->Insert();
+            map->SetFieldValue(QStringLiteral("_IDACCOLD_"), cds::Value(old), true);
+            map->SetFieldValue(QStringLiteral("_CODEOLD_"), cds::Value(QString::fromLatin1(code)), true);
+            map->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(account), true);
+            map->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(QString::fromUtf8(kind)), true);
+            map->SetFieldValue(QStringLiteral("_ISTRANSL_"), cds::Value(QStringLiteral("1")), true);
+            map->SetFieldValue(QStringLiteral("_ISENTRIES_"), cds::Value(QStringLiteral("1")), true);
+            map->Post();
+        }
+        ASSERT_TRUE(map->ApplyUpdates(false));
+        map->SetFilter(QStringLiteral("ISTRANSL_ = '1' and ISENTRIES_ = '1'"));
+        TDnDataSet* ops = up.OperationMap;
+        ASSERT_TRUE(ops && ops->IsReady);
+        for (int sub : {0, 20}) {
+            ops->Insert();
+            ops->SetFieldValue(QStringLiteral("_IDHOOLD_"), cds::Value(10), true);
+            ops->SetFieldValue(QStringLiteral("_IDPOOLD_"), cds::Value(sub), true);
+            ops->SetFieldValue(QStringLiteral("_DESCROLD_"), cds::Value(sub ? QStringLiteral("Выручка") : QStringLiteral("Оплата поставщику")), true);
+            ops->SetFieldValue(QStringLiteral("_IDCODEOLD_"), cds::Value(Kind), true);
+            ops->SetFieldValue(QStringLiteral("_ISCOPYHOP_"), cds::Value(QStringLiteral("1")), true);
+            ops->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(QStringLiteral("ПН")), true);
+            ops->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(0), true);
+            ops->SetFieldValue(QStringLiteral("_IDPOPER_"), cds::Value(0), true);
+            ops->Post();
+        }
+        ASSERT_TRUE(ops->ApplyUpdates(false));
+    }
+    void TearDown() override
+    {
+        this->Upgrade->FreeOldTables();
+        EXPECT_TRUE(ClearIdMap(*this->Upgrade));
+        TMigrationSuite<T::value>::TearDown();
+    }
+    // "IDHOPER_|IDPOPER_" of the operation rows, operation first.
+    QStringList OperationRows()
+    {
+        QStringList out;
+        TDnDataSet* ops = this->Upgrade->OperationMap;
+        ops->SetFilter(QString());
+        ops->First();
+        while (ops->Fetch())
+            out << QStringLiteral("%1|%2").arg(MigrationInt(ops, QStringLiteral("_IDHOPER_"))).arg(MigrationInt(ops, QStringLiteral("_IDPOPER_")));
+        out.sort();
+        return out;
+    }
+    std::unique_ptr<TWinSet> Set;
+    int Kind = 0;
+    TScriptedMessageBoxes Boxes;
+};
+TYPED_TEST_SUITE(WinTransfer, Storages);
+
+TYPED_TEST(WinTransfer, OperationsBalancesAndDocumentsComeOverOnce)
+{
+    TUpgrade& up = *this->Upgrade;
+    TWinTransfer transfer(up);
+
+    // The operation with its two templates, then its sub-operation in the same pass.
+    EXPECT_EQ(transfer.TransferOperations(), 2);
+    const int op = up.CopiedId(QStringLiteral("SET0009.DBF"), 1);
+    const int sub = up.CopiedId(QStringLiteral("SET0013.DBF"), 1);
+    ASSERT_NE(op, 0);
+    ASSERT_NE(sub, 0);
+    EXPECT_EQ(this->OperationRows(), (QStringList{QStringLiteral("%1|0").arg(op), QStringLiteral("%1|%2").arg(op).arg(sub)}));
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {QStringLiteral("OWNER_"), QStringLiteral("DESCR_")},
+                         QStringLiteral("OWNER_ = %1").arg(op)),
+              (QStringList{QStringLiteral("%1|Вторая").arg(op), QStringLiteral("%1|Первая").arg(op)}));
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {QStringLiteral("ID_"), QStringLiteral("IDACCFBS_"), QStringLiteral("IDACCFKS_")},
+                         QStringLiteral("ID_ = %1").arg(op)),
+              (QStringList{QStringLiteral("%1|%2|%3").arg(op).arg(this->Accounts.A922).arg(this->Accounts.A935)}));
+    EXPECT_EQ(transfer.TransferOperations(), 0);
+
+    // Balances: two old rows of one key add up; zero, another period and an unmapped account not.
+    up.Messages.clear();
+    EXPECT_EQ(transfer.TransferBalances(), 2);
+    EXPECT_EQ(up.Messages, QStringList{QStringLiteral("Не скопировано сальдо. ID счета 4")});
+    const QString key = MakeTotalsKey(this->Accounts.A922, 0, 0, 0, 0, 0, up.LegalEntity, 0, QStringLiteral("ПН"), true);
+    const QStringList totals{QStringLiteral("%1|750.25|01.01.2006|С|%2").arg(key).arg(this->Accounts.A922)};
+    auto stored = [&] {
+        QStringList rows;
+        TDnDataSet t(nullptr, TWinTransfer::Totals);
+        t.AddCondition(t.TextTerm(QStringLiteral("MDXKEY_"), key), true);
+        t.Open();
+        t.First();
+        while (t.Fetch())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(MigrationText(&t, QStringLiteral("_MDXKEY_")))
+                        .arg(t.GetFieldValue(QStringLiteral("_SALDOB_")).toDouble())
+                        .arg(t.GetFieldValue(QStringLiteral("_PERIOD_")).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                             MigrationText(&t, QStringLiteral("_TYPE_")))
+                        .arg(MigrationInt(&t, QStringLiteral("_IDACC_")));
+        return rows;
+    };
+    EXPECT_EQ(stored(), totals);
+    // Again: every old row is kept with its totals row, nothing is added twice.
+    EXPECT_EQ(transfer.TransferBalances(), 0);
+    EXPECT_EQ(stored(), totals);
+
+    // Documents within the dates, by date; the unknown operation named.
+    up.Messages.clear();
+    EXPECT_EQ(transfer.TransferDocuments(), 2);
+    EXPECT_TRUE(transfer.Error.isEmpty()) << transfer.Error.toStdString();
+    EXPECT_EQ(up.Messages, QStringList{QStringLiteral("Не найдена старая операция в таблице соответствий ( ID документа = 3, ID операции = 99 )")});
+    const int d1 = up.CopiedId(QStringLiteral("JURN0001.DBF"), 1);
+    const int d2 = up.CopiedId(QStringLiteral("JURN0001.DBF"), 2);
+    ASSERT_NE(d1, 0);
+    ASSERT_NE(d2, 0);
+    EXPECT_LT(d2, d1);   // by date
+    EXPECT_EQ(up.CopiedId(QStringLiteral("JURN0001.DBF"), 4), 0);
+    auto journal = [&](int id) {
+        return StoredRows(*this, TDosTransfer::JournalKey,
+                          {QStringLiteral("ID_"), QStringLiteral("DOCNUM_"), QStringLiteral("ISPOST_"), QStringLiteral("DEL_"),
+                           QStringLiteral("IDHOPER_"), QStringLiteral("IDCODE_"), QStringLiteral("DOCSUM_")},
+                          QStringLiteral("ID_ = %1").arg(id));
+    };
+    EXPECT_EQ(journal(d1), QStringList{QStringLiteral("%1|В-1|0|0|%2|%3|100").arg(d1).arg(op).arg(this->Kind)});
+    EXPECT_EQ(journal(d2), QStringList{QStringLiteral("%1|В-2|0|1|%2|%3|50").arg(d2).arg(op).arg(this->Kind)});
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), {QStringLiteral("CONNECT_"), QStringLiteral("DESCR_")},
+                         QStringLiteral("CONNECT_ = %1").arg(d1)),
+              QStringList{QStringLiteral("%1|Шапка 1").arg(d1)});
+    EXPECT_TRUE(StoredRows(*this, QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), {QStringLiteral("CONNECT_")},
+                           QStringLiteral("CONNECT_ = %1").arg(d2)).isEmpty());
+    const QStringList rowColumns{QStringLiteral("CONNECT_"), QStringLiteral("SUM_"), QStringLiteral("IDACCBS_"), QStringLiteral("IDACCKS_"),
+                                 QStringLiteral("VIDUCHBS_"), QStringLiteral("DESCR_")};
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"), rowColumns, QStringLiteral("CONNECT_ = %1").arg(d1)),
+              QStringList{QStringLiteral("%1|100|%2|%3|ПН|Строка 1").arg(d1).arg(this->Accounts.A922).arg(this->Accounts.A935)});
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"), rowColumns, QStringLiteral("CONNECT_ = %1").arg(d2)),
+              QStringList{QStringLiteral("%1|50|%2|%3|ПН|Строка 2").arg(d2).arg(this->Accounts.A935).arg(this->Accounts.A922)});
+
+    // Again: nothing comes twice.
+    EXPECT_EQ(transfer.TransferDocuments(), 0);
+    EXPECT_EQ(journal(d1).size(), 1);
+}
+
+TYPED_TEST(WinTransfer, AnOldAccountToCopyComesOverOnceWithItsEnumerationAndItsValues)
+{
+    TUpgrade& up = *this->Upgrade;
+    TDnDataSet* map = up.ChartMap;
+    map->SetFilter(QString());
+    map->Insert();
+    map->SetFieldValue(QStringLiteral("_IDACCOLD_"), cds::Value(5), true);
+    map->SetFieldValue(QStringLiteral("_CODEOLD_"), cds::Value(QStringLiteral("96.7")), true);
+    map->SetFieldValue(QStringLiteral("_ISCOPYACC_"), cds::Value(QStringLiteral("1")), true);
+    map->SetFieldValue(QStringLiteral("_ISTRANSL_"), cds::Value(QStringLiteral("1")), true);
+    map->SetFieldValue(QStringLiteral("_ISENTRIES_"), cds::Value(QStringLiteral("1")), true);
+    map->Post();
+    ASSERT_TRUE(map->ApplyUpdates(false));
+    map->SetFilter(QStringLiteral("ISTRANSL_ = '1' and ISENTRIES_ = '1'"));
+    // The account to copy is not checked.
+    EXPECT_EQ(TransferBooks::CheckChartMapping(up).Code, 0);
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(TransferBooks::CopyAnalyticsBooks(up)) << run;
+    const int account = up.CopiedId(QStringLiteral("SET0002.DBF"), 3);
+    const int kind = up.CopiedId(QStringLiteral("SET0001.DBF"), 1);
+    ASSERT_NE(account, 0);
+    ASSERT_NE(kind, 0);
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {QStringLiteral("ID_"), QStringLiteral("CODE_"), QStringLiteral("IDSC1_")},
+                         QStringLiteral("ID_ = %1").arg(account)),
+              QStringList{QStringLiteral("%1|96.7|%2").arg(account).arg(kind)});
+    // Its values: the enumeration's own rows, once.
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {QStringLiteral("CONNECT_"), QStringLiteral("DESCR_")},
+                         QStringLiteral("CONNECT_ = %1").arg(kind)),
+              (QStringList{QStringLiteral("%1|Второй").arg(kind), QStringLiteral("%1|Первый").arg(kind)}));
+    ASSERT_TRUE(map->LocateRecord(QStringLiteral("_IDACCOLD_"), cds::Value(5), true));
+    EXPECT_EQ(MigrationInt(map, QStringLiteral("_IDACC_")), account);
+    EXPECT_EQ(MigrationInt(map, QStringLiteral("_IDSC1_")), kind);
+}
+
+}  // namespace
