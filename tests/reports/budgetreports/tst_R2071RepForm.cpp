@@ -337,6 +337,10 @@ TYPED_TEST(R2071RepForm, ContractRegisterWithPaymentsOfThePeriod)
     form->ctRefChoiceFrameKAG->TakeFoundElement(w["s_b"]);
     form->cmdGetReport->trigger();
     EXPECT_EQ(Rows(*form->ReportTable, columns), QStringList{second});
+    // A supplier group takes the contracts of its members.
+    form->ctRefChoiceFrameKAG->TakeFoundElement(w["g_sup"]);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(Rows(*form->ReportTable, columns), QStringList{first});
 }
 
 TYPED_TEST(R2071RepForm, WrongPeriodAndBreakBuildNothing)
