@@ -6,6 +6,7 @@
 // entries; the built sheets read back through python3-xlrd; the period check and a user break.
 
 #include "tFormWorld.h"
+#include "tJournalBalances.h"
 #include "tReportRows.h"
 #include "tStockSheets.h"
 
@@ -20,6 +21,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -213,6 +217,42 @@ QStringList XlsText(TR2071RepForm* form)
     return tReports::XlrdShownRows(editor->Book(), out.path(), 30);
 }
 
+// hledger's transactions of the quarter over the exported entries: per contract (the tag a2 of
+// the posting on the settlement account 302.91) what went out of or came back to the payment
+// account 201.34, in kopecks; empty when hledger is not installed.
+std::map<int, qint64> PaidByContract(bool* ran)
+{
+    std::map<int, qint64> paid;
+    *ran = tJournalBalances::Installed(QStringLiteral("hledger"));
+    if (!*ran)
+        return paid;
+    QTemporaryDir out;
+    const QString journal = tReports::ExportJournal(out.path());
+    QString error;
+    const QByteArray json = tJournalBalances::Output(
+        QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("print"), QStringLiteral("302\\.91"), QStringLiteral("-b"),
+                                    QStringLiteral("2027-01-01"), QStringLiteral("-e"), QStringLiteral("2027-04-01"), QStringLiteral("-O"), QStringLiteral("json")},
+        &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    for (const QJsonValue& t : QJsonDocument::fromJson(json).array()) {
+        int contract = 0;
+        qint64 cash = 0;
+        for (const QJsonValue& v : t.toObject().value(QStringLiteral("tpostings")).toArray()) {
+            const QJsonObject posting = v.toObject();
+            const QString account = posting.value(QStringLiteral("paccount")).toString();
+            if (account.contains(QStringLiteral("302.91"))) {
+                for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
+                    if (tag.toArray().at(0).toString() == QStringLiteral("a2"))
+                        contract = tag.toArray().at(1).toString().toInt();
+            } else if (account.contains(QStringLiteral("201.34"))) {
+                cash += tJournalBalances::PostingCents(posting);
+            }
+        }
+        paid[contract] -= cash;
+    }
+    return paid;
+}
+
 }  // namespace
 
 TYPED_TEST(R2071RepForm, StandardRegisterOfPostedReceipts)
@@ -324,6 +364,12 @@ TYPED_TEST(R2071RepForm, ContractRegisterWithPaymentsOfThePeriod)
     EXPECT_EQ(this->TakeMessages(), QStringList());
     EXPECT_EQ(Rows(*form->ReportTable, columns), (QStringList{first, second}));
     EXPECT_EQ(form->Report->ReportKey, TR2071RepForm::ContractKey);
+    bool ran = false;
+    const auto paid = PaidByContract(&ran);
+    if (ran) {
+        EXPECT_EQ(paid.count(w["Д-1"]) ? paid.at(w["Д-1"]) : -1, 35000);
+        EXPECT_EQ(paid.count(w["Д-2"]) ? paid.at(w["Д-2"]) : -1, 20000);
+    }
     const QStringList xls = XlsText(form);
     if (!xls.isEmpty()) {
         const QString text = xls.join(QLatin1Char('\n'));
