@@ -5,6 +5,7 @@
 #include "reports/budgetreports/uR2053RepForm.h"
 #include "reports/budgetreports/uR2054RepForm.h"
 #include "reports/budgetreports/uR2055RepForm.h"
+#include "reports/budgetreports/uR2071RepForm.h"
 #include "reports/budgetreports/uR2080RepForm.h"
 #include "reports/budgetreports/uR2081RepForm.h"
 #include "reports/budgetreports/uR7001RepForm.h"
@@ -21,6 +22,7 @@ void RegisterBudgetReports()
     RegisterReportFormClass<TR2053RepForm>("TR2053RepForm");
     RegisterReportFormClass<TR2054RepForm>("TR2054RepForm");
     RegisterReportFormClass<TR2055RepForm>("TR2055RepForm");
+    RegisterReportFormClass<TR2071RepForm>("TR2071RepForm");
     RegisterReportFormClass<TR2080RepForm>("TR2080RepForm");
     RegisterReportFormClass<TR2081RepForm>("TR2081RepForm");
     RegisterReportFormClass<TR7001RepForm>("TR7001RepForm");

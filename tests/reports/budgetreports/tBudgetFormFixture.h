@@ -46,19 +46,12 @@ class TBudgetFormSuite : public tFormWorld::TWorldSuite<Dbf, TBudgetTag>
 protected:
     using tFormWorld::TWorldSuite<Dbf, TBudgetTag>::World;
     using tFormWorld::TWorldSuite<Dbf, TBudgetTag>::Book;
+    using tFormWorld::TWorldSuite<Dbf, TBudgetTag>::Account;
 
     QStringList FormClasses() const override
     {
         return {QStringLiteral("TR2053RepForm"), QStringLiteral("TR2054RepForm"), QStringLiteral("TR2055RepForm"),
                 QStringLiteral("TR2080RepForm"), QStringLiteral("TR2081RepForm")};
-    }
-
-    int Account(const char* code, int parent, const QStringList& books, bool group = false)
-    {
-        const QString c = QString::fromUtf8(code);
-        const int id = this->ChartAccount(c, group, parent, QString(), books.value(0), books.value(1), QString(), books.mid(2));
-        World().Ids.insert(c, id);
-        return id;
     }
 
     // An entry of the fixture's entity posted into the totals: its date, sides (account code and
@@ -100,21 +93,6 @@ protected:
     void BuildEstimate();
 
 public:
-    // The form a menu command opens, over the fixture's entity and the period given (an empty
-    // begin leaves the begin date as it is).
-    template <typename TForm>
-    TForm* Open(int command, const QString& begin, const QString& end)
-    {
-        TForm* form = OpenedForm<TForm>([command] { RunReportByNumber(nullptr, command, 0, false); });
-        if (!form)
-            return nullptr;
-        if (!begin.isEmpty())
-            form->ctDBEditBDate->setText(begin);
-        form->ctDBEditEDate->setText(end);
-        form->ctRefChoiceFrameURL->TakeFoundElement(World().Entity);
-        return form;
-    }
-
     // hledger's opening balance, debit and credit turnovers and closing balance (kopecks) of the
     // postings on the accounts matching the pattern, by the value of an analytic tag.
     static std::map<int, std::array<qint64, 4>> HledgerByTag(const QString& accounts, const char* tag, const QDate& begin,

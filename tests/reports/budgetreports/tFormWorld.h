@@ -8,7 +8,11 @@
 
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "tReportFixture.h"
+#include "reports/fill/tOpenedForm.h"
 #include "reports/fill/uReportsRegistration.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QLineEdit>
 #include "reports/workbook/uFormReportFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
@@ -81,6 +85,32 @@ protected:
         EXPECT_GT(id, 0) << name;
         World().Ids.insert(QString::fromUtf8(name), id);
         return id;
+    }
+
+    // An account of the chart named by its code in the world: its parent and the books of its
+    // analytics.
+    int Account(const char* code, int parent, const QStringList& books, bool group = false)
+    {
+        const QString c = QString::fromUtf8(code);
+        const int id = this->ChartAccount(c, group, parent, QString(), books.value(0), books.value(1), QString(), books.mid(2));
+        World().Ids.insert(c, id);
+        return id;
+    }
+
+public:
+    // The form a menu command opens, over the fixture's entity and the period given (an empty
+    // begin leaves the begin date as it is).
+    template <typename TForm>
+    TForm* Open(int command, const QString& begin, const QString& end)
+    {
+        TForm* form = OpenedForm<TForm>([command] { RunReportByNumber(nullptr, command, 0, false); });
+        if (!form)
+            return nullptr;
+        if (!begin.isEmpty())
+            form->ctDBEditBDate->setText(begin);
+        form->ctDBEditEDate->setText(end);
+        form->ctRefChoiceFrameURL->TakeFoundElement(World().Entity);
+        return form;
     }
 };
 
