@@ -648,6 +648,13 @@ TYPED_TEST(R2011BudgetJournals, JournalSevenByPersonTakesTheRegistersBalancesAnd
             entries += sum;
     EXPECT_EQ(entries, 30000 + 20000 + 50000 + 70000);
 
+    // Broken by Ctrl+C while the registers are walked: a message and no book.
+    const int runs = this->Runs;
+    QMetaObject::invokeMethod(form->cmdIsBreak, &QAction::trigger, Qt::QueuedConnection);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+    EXPECT_EQ(this->Runs, runs);
+
     // Another journal offers no switch, and it is cleared.
     form->ctRefChoiceFrameJe->TakeFoundElement(this->Journal7 == 0 ? 0 : this->AddElement(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), QStringLiteral("8"), QStringLiteral("Журнал прочих операций")));
     form->ApplicationEvents1Idle();
