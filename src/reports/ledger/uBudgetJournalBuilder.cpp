@@ -20,8 +20,9 @@ QString Key(const char* name, int n)
     return QStringLiteral("_%1%2_").arg(QString::fromLatin1(name)).arg(n);
 }
 
-// A book's column by id.
-QHash<int, QString> ColumnOf(const QString& tableKey, const QString& fieldKey)
+}  // namespace uBudgetJournalBuilder
+
+QHash<int, QString> BookColumn(const QString& tableKey, const QString& fieldKey)
 {
     QHash<int, QString> texts;
     TDnDataSet set(nullptr, tableKey, 0);
@@ -30,8 +31,6 @@ QHash<int, QString> ColumnOf(const QString& tableKey, const QString& fieldKey)
             texts.insert(RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))), set.GetFieldValue(fieldKey).toString().trimmed());
     return texts;
 }
-
-}  // namespace uBudgetJournalBuilder
 
 using namespace uBudgetJournalBuilder;
 
@@ -46,18 +45,35 @@ TBudgetJournalBuilder::TBudgetJournalBuilder(TCustomReportForm& form, TBookkeepi
 
 bool TBudgetJournalBuilder::Build()
 {
+    if (!BeginRows())
+        return false;
+    if (TemplateKey == kForm0511802 && !AddBudgetBalanceRows())
+        return false;
+    return AddBudgetEntryRows() && !FForm.Broken;
+}
+
+bool TBudgetJournalBuilder::BeginRows()
+{
     if (!OpenReportTableAfresh(FTable, kRowIndex))
         return false;
+    ReadCatalogue();
+    // A budget journal counts an entry once, by its credit side when both sides are the journal's.
+    FSel.CreditSideOnly = true;
+    return true;
+}
+
+void TBudgetJournalBuilder::ReadCatalogue()
+{
     FKbk = CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"));
     FKosgu = CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"));
     FContracts = CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
     if (InCurrency)
-        FCurrencyCodes = ColumnOf(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("_CODE_"));
-    // A budget journal counts an entry once, by its credit side when both sides are the journal's.
-    FSel.CreditSideOnly = true;
-    if (TemplateKey == kForm0511802 && !AddBudgetBalanceRows())
-        return false;
-    return AddBudgetEntryRows() && !FForm.Broken;
+        FCurrencyCodes = BookColumn(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("_CODE_"));
+}
+
+bool TBudgetJournalBuilder::BindEntries(cds::ClientDataSet* entries)
+{
+    return FEntry.Bind(entries);
 }
 
 int TBudgetJournalBuilder::BookOf(int account, int level) const
@@ -88,20 +104,31 @@ QString TBudgetJournalBuilder::ValueText(int account, int level, int value, bool
 bool TBudgetJournalBuilder::AddBudgetBalanceRows()
 {
     FSide.clear();
-    return WalkFoldedRows(FForm, FTotals.RollUpResult, QStringLiteral("Сальдовые записи - "), [this](const TRegisterFields& f) {
+    return WalkBalanceRows(
         // Currency amounts never mix with the roubles of the balances.
-        if (!FSel.IsTotalsRowSelected(f) || Text(f.Type) == QStringLiteral("В"))
+        [this](const TRegisterFields& f) { return FSel.IsTotalsRowSelected(f) && Text(f.Type) != QStringLiteral("В"); },
+        [this](const TRegisterFields& f, int type, const TBalanceSides& s, double amount) {
+            AddBalance(type, s.AccDt, s.AnlDt1, s.AccCt, s.AnlCt1, 0, amount);
+            if (!DetailLines.empty())
+                AddBalance(type, s.AccDt, s.AnlDt1, s.AccCt, s.AnlCt1, Int(f.IdAnl[2]), amount);
+        });
+}
+
+bool TBudgetJournalBuilder::WalkBalanceRows(const std::function<bool(const TRegisterFields&)>& take,
+                                            const std::function<void(const TRegisterFields&, int, const TBalanceSides&, double)>& place)
+{
+    return WalkFoldedRows(FForm, FTotals.RollUpResult, QStringLiteral("Сальдовые записи - "), [&](const TRegisterFields& f) {
+        if (!take(f))
             return;
         const int account = Int(f.IdAcc), anl1 = Int(f.IdAnl[0]);
+        // An account of credit balance shows it on the credit side.
         const bool credit = FSel.Activity(account) == 2;
+        const TBalanceSides sides = credit ? TBalanceSides{0, 0, account, anl1} : TBalanceSides{account, anl1, 0, 0};
         for (const int type : {0, 2}) {
             const TMoney debitSum = Money(type == 0 ? f.RSaldoBDt : f.RSaldoEDt), creditSum = Money(type == 0 ? f.RSaldoBCt : f.RSaldoECt);
             if (debitSum == 0 && creditSum == 0)
                 continue;
-            const double amount = MoneyToDouble(credit ? creditSum - debitSum : debitSum - creditSum);
-            AddBalance(type, credit ? 0 : account, credit ? 0 : anl1, credit ? account : 0, credit ? anl1 : 0, 0, amount);
-            if (!DetailLines.empty())
-                AddBalance(type, credit ? 0 : account, credit ? 0 : anl1, credit ? account : 0, credit ? anl1 : 0, Int(f.IdAnl[2]), amount);
+            place(f, type, sides, MoneyToDouble(credit ? creditSum - debitSum : debitSum - creditSum));
         }
     });
 }
@@ -111,10 +138,23 @@ void TBudgetJournalBuilder::AddBalance(int type, int accDt, int anlDt1, int accC
     if (!FindRow(type, 0, {accDt, anlDt1, 0, accCt, anlCt1, 0}, {anl3, 0, 0})) {
         FTable.Insert();
         FillEntryRowKey(type, accDt, anlDt1, 0, accCt, anlCt1, 0, anl3);
-        FTable.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(0.0));
     }
+    AddToSum(amount);
+}
+
+void TBudgetJournalBuilder::AddToSum(double amount)
+{
     FTable.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(MoneyOf(FTable.GetFieldValue(QStringLiteral("_SUM_"))) + MoneyOf(amount))));
     FTable.Post();
+}
+
+void TBudgetJournalBuilder::FillMolRowKey(int type, int accDt, int anlDt1, int anlDt2, int accCt, int anlCt1, int anlCt2, int anl3)
+{
+    const QString side = FSide;
+    FSide.clear();
+    FillEntryRowKey(type, accDt, anlDt1, anlDt2, accCt, anlCt1, anlCt2, 0);
+    FTable.SetFieldValue(QStringLiteral("_IDANL3_"), cds::Value(anl3));
+    FSide = side;
 }
 
 bool TBudgetJournalBuilder::FindRow(int type, int document, const std::array<int, 6>& sides, const std::array<int, 3>& detail)
@@ -169,32 +209,45 @@ bool TBudgetJournalBuilder::AddBudgetEntryRows()
         const bool debitSide = FSide == QStringLiteral("DT");
         const int dt = FEntry.Account(true), ct = FEntry.Account(false);
         const std::array<int, 6> sides = {dt, Int(FEntry.IdAnlDt[0]), Int(FEntry.IdAnlDt[1]), ct, Int(FEntry.IdAnlCt[0]), Int(FEntry.IdAnlCt[1])};
-        const TMoney sum = Money(FEntry.Sum), sumCur = FEntry.SumCur ? Money(FEntry.SumCur) : 0;
         if (Fold && FindRow(1, Int(FEntry.Connect), sides, EntryDetail(debitSide ? dt : ct, debitSide))) {
-            FTable.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(MoneyOf(FTable.GetFieldValue(QStringLiteral("_SUM_"))) + sum)));
-            FTable.SetFieldValue(QStringLiteral("_SUMCUR_"),
-                                 cds::Value(MoneyToDouble(MoneyOf(FTable.GetFieldValue(QStringLiteral("_SUMCUR_"))) + sumCur)));
-            FTable.Post();
+            AddEntrySums();
             continue;
         }
-        FTable.Insert();
-        FillEntryRowKey(1, sides[0], sides[1], sides[2], sides[3], sides[4], sides[5], 0);
-        FTable.SetFieldValue(QStringLiteral("_IDDOC_"), cds::Value(Int(FEntry.Connect)));
-        FTable.SetFieldValue(QStringLiteral("_DOCDATE_"), FEntry.DocDate ? FEntry.DocDate->AsValue() : cds::Value());
-        FTable.SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(Text(FEntry.DocNum).left(20)));
-        if (!Fold)
-            FTable.SetFieldValue(QStringLiteral("_IDDOCTYPE_"), cds::Value(Int(FEntry.IdCode)));
-        FTable.SetFieldValue(QStringLiteral("_TXTOPER_"), cds::Value(OperationText().left(250)));
-        FTable.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(sum)));
-        FTable.SetFieldValue(QStringLiteral("_SUMCUR_"), cds::Value(MoneyToDouble(sumCur)));
-        const int currency = Int(FEntry.IdCur);
-        FTable.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
-        FTable.SetFieldValue(QStringLiteral("_FORJE_"), cds::Value(FSel.JournalFlag));
-        if (InCurrency && currency != 0)
-            FTable.SetFieldValue(QStringLiteral("_CODECUR_"), cds::Value(FCurrencyCodes.value(currency)));
-        FTable.Post();
+        InsertEntryRow(OperationText(), !Fold, QString());
     }
     return true;
+}
+
+void TBudgetJournalBuilder::AddEntrySums()
+{
+    const TMoney sum = Money(FEntry.Sum), sumCur = FEntry.SumCur ? Money(FEntry.SumCur) : 0;
+    FTable.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(MoneyOf(FTable.GetFieldValue(QStringLiteral("_SUM_"))) + sum)));
+    FTable.SetFieldValue(QStringLiteral("_SUMCUR_"), cds::Value(MoneyToDouble(MoneyOf(FTable.GetFieldValue(QStringLiteral("_SUMCUR_"))) + sumCur)));
+    FTable.Post();
+}
+
+void TBudgetJournalBuilder::InsertEntryRow(const QString& operation, bool documentKind, const QString& caption)
+{
+    const TMoney sum = Money(FEntry.Sum), sumCur = FEntry.SumCur ? Money(FEntry.SumCur) : 0;
+    FTable.Insert();
+    FillEntryRowKey(1, FEntry.Account(true), Int(FEntry.IdAnlDt[0]), Int(FEntry.IdAnlDt[1]), FEntry.Account(false), Int(FEntry.IdAnlCt[0]),
+                    Int(FEntry.IdAnlCt[1]), 0);
+    FTable.SetFieldValue(QStringLiteral("_IDDOC_"), cds::Value(Int(FEntry.Connect)));
+    FTable.SetFieldValue(QStringLiteral("_DOCDATE_"), FEntry.DocDate ? FEntry.DocDate->AsValue() : cds::Value());
+    FTable.SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(Text(FEntry.DocNum).left(20)));
+    if (documentKind)
+        FTable.SetFieldValue(QStringLiteral("_IDDOCTYPE_"), cds::Value(Int(FEntry.IdCode)));
+    FTable.SetFieldValue(QStringLiteral("_TXTOPER_"), cds::Value(operation.left(250)));
+    FTable.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(sum)));
+    FTable.SetFieldValue(QStringLiteral("_SUMCUR_"), cds::Value(MoneyToDouble(sumCur)));
+    const int currency = Int(FEntry.IdCur);
+    FTable.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
+    FTable.SetFieldValue(QStringLiteral("_FORJE_"), cds::Value(FSel.JournalFlag));
+    if (InCurrency && currency != 0)
+        FTable.SetFieldValue(QStringLiteral("_CODECUR_"), cds::Value(FCurrencyCodes.value(currency)));
+    if (!caption.isEmpty())
+        FTable.SetFieldValue(QStringLiteral("_CODEANL3_"), cds::Value(caption.left(50)));
+    FTable.Post();
 }
 
 void TBudgetJournalBuilder::FillSideCodes(bool debit, int type, int account, int anl1, int anl2)
@@ -300,7 +353,7 @@ QString TBudgetJournalBuilder::OperationText()
     // The document kinds are read when an entry first names one.
     const int kindId = Int(FEntry.IdCode);
     if (kindId != 0 && !FDocKindsRead) {
-        FDocKinds = ColumnOf(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("_KIND_"));
+        FDocKinds = BookColumn(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("_KIND_"));
         FDocKindsRead = true;
     }
     const QString kind = FDocKinds.value(kindId);

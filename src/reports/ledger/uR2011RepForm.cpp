@@ -3,6 +3,7 @@
 #include "reports/ledger/uBudgetJournalBuilder.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uJournalOrderBuilder.h"
+#include "reports/ledger/uMolJournalBuilder.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
@@ -586,8 +587,8 @@ void TR2011RepForm::ApplicationEvents1Idle()
         SyncSelection();
         HoldReportDisabled = JournalId == 0 && AccountId == 0;
         cmdGetReport->setEnabled(!HoldReportDisabled);
-        // The journal "7" by materially responsible person is not built: its switch stays hidden.
-        const bool mol = false;
+        // The journal "7" in form 0511802 may be built by materially responsible person.
+        const bool mol = OffersMolJournal();
         ctCheckBoxInMOL->setVisible(mol);
         if (!mol)
             ctCheckBoxInMOL->setChecked(false);
@@ -863,19 +864,8 @@ void TR2011RepForm::cmdGetReportExecute()
     TemplateKey = TemplateKeyOf(CurrentDetail, ParamText(ParamRecord, QStringLiteral("_FORMTYP_")), inCurrency);
     if (CurrentDetail == QStringLiteral("Счет"))
         ++subAccountLevel;
-    const int analyticsAccount = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACCSH_")));
-    const std::vector<TAnalitDetailLine> detail = BuildAnalitDetail(analyticsAccount, budgetKind);
-    if (CurrentDetail == kAnalytics && detail.empty()) {
-        RefuseRun(QStringLiteral("Не задана аналитика отчета"));
-        return;
-    }
-    // The totals of the period with its entries kept.
+    // The totals of the period with its entries kept, and the row test of the run.
     SetTotalsFromParams(*Totals, *ParamRecord);
-    if (AccountId != 0) {
-        Totals->SetAccountById(AccountId);
-        if (Totals->Account)
-            Totals->Account->SetSubcontoValues(0, 0, 0, 0, 0);
-    }
     TJournalRowSelection selection(Totals->Chart());
     selection.JournalId = JournalId;
     selection.AccountId = AccountId;
@@ -888,6 +878,21 @@ void TR2011RepForm::cmdGetReportExecute()
         return journal;
     };
     selection.LoadJournals();
+    if (IsMolJournal()) {
+        BuildMolJournal(selection);
+        return;
+    }
+    const int analyticsAccount = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACCSH_")));
+    const std::vector<TAnalitDetailLine> detail = BuildAnalitDetail(analyticsAccount, budgetKind);
+    if (CurrentDetail == kAnalytics && detail.empty()) {
+        RefuseRun(QStringLiteral("Не задана аналитика отчета"));
+        return;
+    }
+    if (AccountId != 0) {
+        Totals->SetAccountById(AccountId);
+        if (Totals->Account)
+            Totals->Account->SetSubcontoValues(0, 0, 0, 0, 0);
+    }
     BuildAnalitFilter(selection, analyticsAccount);
     if (inCurrency)
         Totals->CurrencyId = currency;
@@ -896,11 +901,7 @@ void TR2011RepForm::cmdGetReportExecute()
         Totals->TotalsType.clear();
     if (inCurrency && Totals->CurrencyId != 0)
         AppendFilterCaption(1, 100);
-    Totals->CalculateTotals(false, true);
-    if (Broken || Totals->Cancelled)
-        return;
-    Totals->RollUp(true, true, keepLevel2, true, true, true, false);
-    if (Broken || Totals->Cancelled)
+    if (!CalculateTotalsRolledUp(keepLevel2, true))
         return;
 
     if (budgetKind) {
@@ -922,6 +923,52 @@ void TR2011RepForm::cmdGetReportExecute()
     Report->DataSet3 = FBuilder->Table.get();
     Report->ReportList1 = &FBuilder->CreditList;
     Report->ReportList2 = &FBuilder->DebitList;
+    BuildFromTemplate();
+}
+
+bool TR2011RepForm::CalculateTotalsRolledUp(bool keepLevel2, bool keepLevels3To5)
+{
+    Totals->CalculateTotals(false, true);
+    if (Broken || Totals->Cancelled)
+        return false;
+    Totals->RollUp(true, true, keepLevel2, keepLevels3To5, keepLevels3To5, keepLevels3To5, false);
+    return !Broken && !Totals->Cancelled;
+}
+
+bool TR2011RepForm::OffersMolJournal()
+{
+    return ShellServices()->BudgetMode() && CurrentDetail == kForm0511802 && JournalId != 0
+           && JournalField(JournalId, QStringLiteral("_CODE_")).toString().trimmed() == QStringLiteral("7");
+}
+
+bool TR2011RepForm::IsMolJournal()
+{
+    return ctCheckBoxInMOL->isChecked() && OffersMolJournal();
+}
+
+void TR2011RepForm::BuildMolJournal(TJournalRowSelection& selection)
+{
+    // The period's posted entries kept, the totals by account and the first two analytics.
+    if (!CalculateTotalsRolledUp(true, false))
+        return;
+    TemplateKey = TemplateKeyOf(kForm0511802, ParamText(ParamRecord, QStringLiteral("_FORMTYP_")), false);
+    TBudgetJournalBuilder rows(*this, *Totals, selection, *Account, *ReportTable);
+    rows.TemplateKey = TemplateKey;
+    TMolJournalBuilder builder(*this, *Totals, selection, rows, *ReportTable);
+    builder.LegalEntity = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDURL_")));
+    builder.IFin = ParamText(ParamRecord, QStringLiteral("_IFIN_"));
+    builder.PeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    builder.PeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    builder.Fold = ParamFlag(ParamRecord, QStringLiteral("_ISTURNACC_"));
+    Report->ReportText2 = ctRefChoiceFrameURL->ctDBEdit->text().trimmed() + QStringLiteral("  Журнал операций № ")
+                          + JournalField(JournalId, QStringLiteral("_CODE_")).toString().trimmed() + QStringLiteral("  лист &P листов &N");
+    if (!builder.Build() || Broken)
+        return;
+    BuildFromTemplate();
+}
+
+void TR2011RepForm::BuildFromTemplate()
+{
     // The element key picks the template and the fill step; the report's own key comes back.
     const QString reportKey = Report->ReportKey;
     Report->ReportKey = TemplateKey;
@@ -946,9 +993,5 @@ void TR2011RepForm::BuildBudgetJournal(TJournalRowSelection& selection, const st
         Report->ReportText2 = journal;
     if (!builder.Build() || Broken)
         return;
-    const QString reportKey = Report->ReportKey;
-    Report->ReportKey = TemplateKey;
-    Report->BuildReport(true);
-    if (Report)
-        Report->ReportKey = reportKey;
+    BuildFromTemplate();
 }

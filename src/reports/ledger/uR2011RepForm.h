@@ -118,6 +118,17 @@ private:
     std::vector<TAnalitDetailLine> BuildAnalitDetail(int analyticsAccount, bool budgetKind);
     // The budget journal of operations of the run in the report table, and its book.
     void BuildBudgetJournal(TJournalRowSelection& selection, const std::vector<TAnalitDetailLine>& detail, bool inCurrency);
+    // The totals of the period with the entries kept, rolled up by account and analytics (level 2
+    // and levels 3 to 5 as asked); false when the run was broken.
+    bool CalculateTotalsRolledUp(bool keepLevel2, bool keepLevels3To5);
+    // The journal "7" in form 0511802 in budget mode: it may be built by materially responsible person.
+    bool OffersMolJournal();
+    // ... and it is asked so.
+    bool IsMolJournal();
+    // The journal of operations by materially responsible person, and its book.
+    void BuildMolJournal(TJournalRowSelection& selection);
+    // The book from the run's template key, the report's own key put back afterwards.
+    void BuildFromTemplate();
     void BuildAnalitFilter(TJournalRowSelection& selection, int analyticsAccount);
     void AppendFilterCaption(int kind, int level);
     void ReleaseLent();
