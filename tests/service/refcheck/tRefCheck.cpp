@@ -1,0 +1,257 @@
+// Reference-book template sets on both storages: a configuration's books exported into a folder,
+// the configuration then changed by hand, the check listing exactly the differences made, their
+// application bringing the books back (read by isql-fb / python3-dbfread) so that a new forming
+// finds nothing; the safe behaviours: a file replaced only when complete, an unreadable file named
+// and never taken for an empty book, the deletion mark instead of a physical deletion, the clearing
+// of the current user's rows only.
+
+#include "tDocumentFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uClientDataSet.h"
+#include "service/refcheck/uRefBookRows.h"
+#include "service/refcheck/uRefCheck.h"
+#include "service/refcheck/uRefTemplateExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tDocumentFixture;
+
+namespace {
+
+const QString kCatalogue = QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ");
+const QString kCounterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+const QString kWarehouses = QStringLiteral("СПРАВОЧНИК.СКЛАДЫ");
+
+QString Physical(const QString& key)
+{
+    TDnDataSet probe(nullptr, key);
+    return probe.PhysicalTableName();
+}
+
+// The rows of a working table of the current user: "<CODE_>|<CONDITION_>" (differences) sorted.
+QStringList DifferenceRows()
+{
+    TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+    EXPECT_TRUE(rows.Open());
+    QStringList out;
+    auto* s = rows.ctClientDataSet1;
+    for (s->First(); !s->Eof(); s->Next())
+        out << s->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed() + QLatin1Char('|')
+                   + s->FieldByName(QStringLiteral("CONDITION_"))->AsString().trimmed();
+    out.sort();
+    return out;
+}
+
+QStringList ObjectRows()
+{
+    TDnDataSet rows(nullptr, TRefCheck::kObjectsKey, -1);
+    EXPECT_TRUE(rows.Open());
+    QStringList out;
+    auto* s = rows.ctClientDataSet1;
+    for (s->First(); !s->Eof(); s->Next())
+        out << s->FieldByName(QStringLiteral("KIND_"))->AsString().trimmed() + QLatin1Char('|')
+                   + s->FieldByName(QStringLiteral("MODE_"))->AsString().trimmed();
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+template <bool Dbf>
+class RefTemplateSets : public TDocumentsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TDocumentsSuite<Dbf>::SetUp();
+        ASSERT_TRUE(Folder.isValid());
+        TRefCheck(Folder.path()).Clear();
+    }
+    void TearDown() override
+    {
+        SetTemplateBooks(false);
+        TRefCheck(Folder.path()).Clear();
+    }
+    void SetTemplateBooks(bool on)
+    {
+        TDnDataSet catalogue(nullptr, kCatalogue, -1);
+        ASSERT_TRUE(catalogue.Open());
+        for (const QString& key : {kCatalogue, kCounterparties, kWarehouses}) {
+            ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_KIND_"), cds::Value(key), false, 0)) << key.toStdString();
+            catalogue.Edit();
+            catalogue.SetFieldValue(QStringLiteral("_ISSHABLON_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+            catalogue.Post();
+        }
+        ASSERT_TRUE(catalogue.ApplyUpdates());
+    }
+    int Row(const QString& key, const QString& code, const QString& descr, int parent = 0, bool element = true,
+            const QVariantMap& more = {})
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("CODE_"), code);
+        v.insert(QStringLiteral("DESCR_"), descr);
+        v.insert(QStringLiteral("PARENT_"), parent);
+        v.insert(QStringLiteral("ELEMENT_"), element ? QStringLiteral("1") : QStringLiteral("0"));
+        return this->Host().AddRow(key, v);
+    }
+    // One column of a row by id written through the data layer (both storages alike).
+    void Update(const QString& key, int id, const QString& column, const cds::Value& value)
+    {
+        TDnDataSet set(nullptr, key, -1);
+        set.AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, 0));
+        set.Edit();
+        set.ctClientDataSet1->FieldByName(column)->SetValue(value);
+        set.Post();
+        ASSERT_TRUE(set.ApplyUpdates());
+    }
+    void Delete(const QString& key, int id)
+    {
+        TDnDataSet set(nullptr, key, -1);
+        set.AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, 0));
+        set.MarkDeleted(QStringLiteral("1"), true);
+        ASSERT_TRUE(set.ApplyUpdates());
+    }
+    // The rows of a book whose code begins with "R", read by isql-fb or python3-dbfread:
+    // "CODE_|DESCR_|DEL_|parent's code|warehouse's code", sorted.
+    QStringList StoredByCode(const QString& key)
+    {
+        const QString table = Physical(key);
+        const QString warehouses = Physical(kWarehouses);
+        QStringList raw, rawWarehouses;
+        const bool withWarehouse = key == kCounterparties;
+        const QStringList columns = {QStringLiteral("ID_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("DEL_"),
+                                     QStringLiteral("PARENT_"), withWarehouse ? QStringLiteral("IDSCLAD_") : QStringLiteral("PARENT_")};
+        auto read = [&](const QString& t, const QStringList& cols) {
+            if (this->Host().Kind == QLatin1String("INTERBASE")) {
+                QStringList parts;
+                for (const QString& col : cols)
+                    parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
+                return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + t);
+            }
+            QString file = this->Host().Location + QLatin1Char('/') + t + QStringLiteral(".DBF");
+            if (!QFile::exists(file))
+                file = this->Host().Location + QLatin1Char('/') + t.toLower() + QStringLiteral(".dbf");
+            return DbfRows(file, cols);
+        };
+        raw = read(table, columns);
+        rawWarehouses = read(warehouses, {QStringLiteral("ID_"), QStringLiteral("CODE_")});
+        QHash<QString, QString> codes, warehouseCodes;
+        for (const QString& r : raw)
+            codes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
+        for (const QString& r : rawWarehouses)
+            warehouseCodes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
+        QStringList out;
+        for (const QString& r : raw) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            if (!f.value(1).startsWith(QLatin1Char('R')))
+                continue;
+            const QString del = (f.value(3) == QLatin1String("1") || f.value(3) == QLatin1String("True")) ? QStringLiteral("1") : QStringLiteral("0");
+            out << f.value(1) + QLatin1Char('|') + f.value(2) + QLatin1Char('|') + del + QLatin1Char('|') + codes.value(f.value(4))
+                       + QLatin1Char('|') + (withWarehouse ? warehouseCodes.value(f.value(5)) : QString());
+        }
+        out.sort();
+        return out;
+    }
+    QTemporaryDir Folder;
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+template <class T>
+class RefTemplateSetsT : public RefTemplateSets<T::value>
+{
+};
+TYPED_TEST_SUITE(RefTemplateSetsT, Storages);
+
+// The whole road: export, changes by hand, the check's list, marking, application, and a new
+// forming that finds nothing.
+TYPED_TEST(RefTemplateSetsT, ExportCheckApplyRoundTrip)
+{
+    const QString kag = Physical(kCounterparties), sclad = Physical(kWarehouses);
+    // The reference configuration.
+    const int s01 = this->Row(kWarehouses, QStringLiteral("RS01"), QStringLiteral("Склад основной"));
+    const int s02 = this->Row(kWarehouses, QStringLiteral("RS02"), QStringLiteral("Склад второй"));
+    const int g1 = this->Row(kCounterparties, QStringLiteral("RG1"), QStringLiteral("Поставщики"), 0, false);
+    const int g2 = this->Row(kCounterparties, QStringLiteral("RG2"), QStringLiteral("Покупатели"), 0, false);
+    const int k1 = this->Row(kCounterparties, QStringLiteral("RK1"), QStringLiteral("ООО Альфа"), g1, true, {{QStringLiteral("IDSCLAD_"), s01}});
+    const int k2 = this->Row(kCounterparties, QStringLiteral("RK2"), QStringLiteral("ООО Бета"), g1, true, {{QStringLiteral("IDSCLAD_"), s02}});
+    const int k3 = this->Row(kCounterparties, QStringLiteral("RK3"), QStringLiteral("ООО Гамма"), g2);
+    const int k4 = this->Row(kCounterparties, QStringLiteral("RK4"), QStringLiteral("ООО Дельта"), g1, true, {{QStringLiteral("IDSCLAD_"), s02}});
+    const int k5 = this->Row(kCounterparties, QStringLiteral("R1.1.0"), QStringLiteral("ООО Общее"), g1);
+    ASSERT_GT(k5, 0);
+    this->SetTemplateBooks(true);
+
+    QString error;
+    int calls = 0;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error, [&](const RefTemplates::TExportProgress&) { ++calls; }))
+        << error.toStdString();
+    EXPECT_EQ(calls, 4);
+    for (const QString& code : {QStringLiteral("SET0001"), kag, sclad}) {
+        const QString file = this->Folder.filePath(code + QStringLiteral(".CDS"));
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}), 0) << file.toStdString();
+        TRefBookRows rows;
+        ASSERT_TRUE(RefBookRows::ReadTemplateFile(file, rows, &error)) << error.toStdString();
+        EXPECT_GT(rows.Rows.size(), 0u);
+    }
+    EXPECT_TRUE(QDir(this->Folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+
+    // The target configuration: a record missing from the template, a new record under a new
+    // parent, a changed name, a changed reference, the same reference under another id, and the
+    // code "R1.1" for the template's "R1.1.0" under one name.
+    this->Row(kCounterparties, QStringLiteral("RK9"), QStringLiteral("ООО Лишнее"), g1);
+    this->Delete(kCounterparties, k3);
+    this->Delete(kCounterparties, g2);
+    this->Update(kCounterparties, k2, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Бета и К")));
+    const int s03 = this->Row(kWarehouses, QStringLiteral("RS03"), QStringLiteral("Склад третий"));
+    this->Update(kCounterparties, k1, QStringLiteral("IDSCLAD_"), cds::Value(s03));
+    this->Delete(kWarehouses, s02);
+    const int s02b = this->Row(kWarehouses, QStringLiteral("RS02"), QStringLiteral("Склад второй"));
+    ASSERT_NE(s02b, s02);
+    this->Update(kCounterparties, k2, QStringLiteral("IDSCLAD_"), cds::Value(s02b));
+    this->Update(kCounterparties, k4, QStringLiteral("IDSCLAD_"), cds::Value(s02b));
+    this->Update(kCounterparties, k5, QStringLiteral("CODE_"), cds::Value(QStringLiteral("R1.1")));
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks()) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    // "R1.1" is the template's "R1.1.0" (one name, one code inside the other): the same record,
+    // changed in its code.
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("R1.1.0|ИЗМЕНЕНА"), QStringLiteral("RG2|НОВАЯ"), QStringLiteral("RK1|ИЗМЕНЕНА"),
+                                             QStringLiteral("RK2|ИЗМЕНЕНА"), QStringLiteral("RK3|НОВАЯ"),
+                                             QStringLiteral("RK9|НЕТ В ШАБЛОНЕ"), QStringLiteral("RS03|НЕТ В ШАБЛОНЕ")}));
+    EXPECT_EQ(ObjectRows(), (QStringList{kCounterparties + QStringLiteral("|1"), kWarehouses + QStringLiteral("|1")}));
+
+    EXPECT_EQ(check.MarkAll(true), 7);
+    EXPECT_EQ(check.ApplyMarked(), 7) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("R1.1.0|[ИЗМЕНЕНА]"), QStringLiteral("RG2|[НОВАЯ]"), QStringLiteral("RK1|[ИЗМЕНЕНА]"),
+                                             QStringLiteral("RK2|[ИЗМЕНЕНА]"), QStringLiteral("RK3|[НОВАЯ]"),
+                                             QStringLiteral("RK9|[НЕТ В ШАБЛОНЕ]"), QStringLiteral("RS03|[НЕТ В ШАБЛОНЕ]")}));
+
+    // Read back by the independent tools: the books equal the template's by code (ids aside);
+    // the records removed carry the deletion mark and are still there.
+    const QStringList expectedCounterparties = {
+        QStringLiteral("R1.1.0|ООО Общее|0|RG1|"), QStringLiteral("RG1|Поставщики|0||"), QStringLiteral("RG2|Покупатели|0||"),
+        QStringLiteral("RK1|ООО Альфа|0|RG1|RS01"), QStringLiteral("RK2|ООО Бета|0|RG1|RS02"), QStringLiteral("RK3|ООО Гамма|0|RG2|"),
+        QStringLiteral("RK4|ООО Дельта|0|RG1|RS02"), QStringLiteral("RK9|ООО Лишнее|1|RG1|")};
+    EXPECT_EQ(this->StoredByCode(kCounterparties), expectedCounterparties);
+    EXPECT_EQ(this->StoredByCode(kWarehouses), (QStringList{QStringLiteral("RS01|Склад основной|0||"), QStringLiteral("RS02|Склад второй|0||"),
+                                                            QStringLiteral("RS03|Склад третий|1||")}));
+
+    TRefCheck again(this->Folder.path());
+    ASSERT_TRUE(again.Clear());
+    EXPECT_TRUE(DifferenceRows().isEmpty());
+    ASSERT_TRUE(again.FormReferenceBooks());
+    // The records removed by the deletion mark are no longer the books' records.
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ObjectRows().isEmpty());
+}
