@@ -473,14 +473,21 @@ int TRefCheck::ApplyMarked()
     });
     int applied = 0;
     TDnDataContext* ctx = DnDataContext();
-    for (const TObject& object : objects) {
-        // What earlier objects wrote is read again.
-        FDatabase = std::make_unique<TSide>();
-        if (!ApplyObject(object.RowId, object.Code, object.Kind, object.TemplateId, &applied))
-            break;
-        if (object.Code == QLatin1String("SET0001") && ctx)
-            if (TDnDataSet* cached = ctx->CachedDataSet(kCatalogueKey))
-                cached->Refresh();
+    // Passes over the objects while they write something: a record that names a record of a book
+    // applied later is written in the next pass.
+    for (int before = -1; before != applied;) {
+        before = applied;
+        for (const TObject& object : objects) {
+            // What earlier objects wrote is read again.
+            FDatabase = std::make_unique<TSide>();
+            if (!ApplyObject(object.RowId, object.Code, object.Kind, object.TemplateId, &applied)) {
+                before = applied;
+                break;
+            }
+            if (object.Code == QLatin1String("SET0001") && ctx)
+                if (TDnDataSet* cached = ctx->CachedDataSet(kCatalogueKey))
+                    cached->Refresh();
+        }
     }
     if (TAppConsole* console = AppConsole())
         console->RefreshCachedDataSets();

@@ -23,6 +23,14 @@
 
 using namespace tDocumentFixture;
 
+// Texts of failed comparisons as texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 const QString kCatalogue = QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ");
@@ -254,4 +262,102 @@ TYPED_TEST(RefTemplateSetsT, ExportCheckApplyRoundTrip)
     // The records removed by the deletion mark are no longer the books' records.
     EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(ObjectRows().isEmpty());
+}
+
+// A template file that cannot be read whole is named and its book gets no rows; a book with a
+// column of another version is compared by the columns both sides have, the others named once.
+TYPED_TEST(RefTemplateSetsT, UnreadableAndForeignTemplateFiles)
+{
+    this->Row(kWarehouses, QStringLiteral("RXS1"), QStringLiteral("Склад внешний"));
+    this->Row(kCounterparties, QStringLiteral("RX1"), QStringLiteral("ООО Внешнее"));
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+
+    // The counterparties' file cut in the middle; the warehouses' file given a column of its own.
+    const QString kagFile = this->Folder.filePath(Physical(kCounterparties) + QStringLiteral(".CDS"));
+    QFile cut(kagFile);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    const QByteArray whole = cut.readAll();
+    cut.resize(whole.size() / 2);
+    cut.close();
+    const QString scladFile = this->Folder.filePath(Physical(kWarehouses) + QStringLiteral(".CDS"));
+    QFile foreign(scladFile);
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    QByteArray text = foreign.readAll();
+    foreign.close();
+    text.replace("<FIELD attrname=\"CODE_\"", "<FIELD attrname=\"NEWCOL_\" fieldtype=\"i8\"/>\n  <FIELD attrname=\"CODE_\"");
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    foreign.write(text);
+    foreign.close();
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks());
+    const QString messages = check.Messages.join(QLatin1Char('\n'));
+    EXPECT_TRUE(messages.contains(kagFile)) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Колонки только в шаблоне: NEWCOL_"))) << messages.toStdString();
+    EXPECT_EQ(messages.count(QStringLiteral("NEWCOL_")), 1);
+    // Nothing was taken for an empty book, and the foreign column changed nothing.
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+}
+
+// Missing folders are refused with the messages of the two commands; a file is replaced only by
+// a complete one (a write that fails leaves the old file as it was).
+TYPED_TEST(RefTemplateSetsT, MissingFoldersAndFailedWrites)
+{
+    const QString missing = this->Folder.filePath(QStringLiteral("нет"));
+    QString error;
+    EXPECT_FALSE(RefTemplates::ExportTemplates(missing, &error));
+    EXPECT_EQ(error, QStringLiteral("Каталог выгрузки ") + missing + QStringLiteral(" не существует!"));
+    TRefCheck check(missing);
+    EXPECT_FALSE(check.FormReferenceBooks());
+    EXPECT_EQ(check.Messages, QStringList{QStringLiteral("Каталог справочников-шаблонов ") + missing + QStringLiteral("/ не существует!")});
+
+    this->SetTemplateBooks(true);
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    const QString kagFile = this->Folder.filePath(Physical(kCounterparties) + QStringLiteral(".CDS"));
+    QFile before(kagFile);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    // The temporary file cannot be made: the export stops and the old file stays whole.
+    this->Row(kCounterparties, QStringLiteral("RK7"), QStringLiteral("ООО Новое"));
+    ASSERT_TRUE(QDir(this->Folder.path()).mkdir(Physical(kCounterparties) + QStringLiteral(".CDS.tmp")));
+    EXPECT_FALSE(RefTemplates::ExportTemplates(this->Folder.path(), &error));
+    EXPECT_TRUE(error.contains(kagFile)) << error.toStdString();
+    QFile after(kagFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+}
+
+// "Маркировка" leaves applied rows alone; a row whose reference has no record of that code in
+// the database stays marked and nothing of it is written.
+TYPED_TEST(RefTemplateSetsT, UnresolvedReferenceStaysMarked)
+{
+    const int s05 = this->Row(kWarehouses, QStringLiteral("RS05"), QStringLiteral("Склад пятый"));
+    const int k6 = this->Row(kCounterparties, QStringLiteral("RK6"), QStringLiteral("ООО Шестое"), 0, true, {{QStringLiteral("IDSCLAD_"), s05}});
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    // The warehouse and the counterparty gone from the database; only the counterparty is marked.
+    this->Delete(kCounterparties, k6);
+    this->Delete(kWarehouses, s05);
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks());
+    ASSERT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|НОВАЯ"), QStringLiteral("RS05|НОВАЯ")}));
+    {
+        TDnDataSet objects(nullptr, TRefCheck::kObjectsKey, -1);
+        ASSERT_TRUE(objects.Open());
+        ASSERT_TRUE(objects.LocateRecord(QStringLiteral("_KIND_"), cds::Value(kCounterparties), false, 0));
+        EXPECT_EQ(check.MarkAll(true, int(objects.GetFieldValue(QStringLiteral("_ID_")).toInt())), 1);
+    }
+    EXPECT_EQ(check.ApplyMarked(), 0);
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|НОВАЯ"), QStringLiteral("RS05|НОВАЯ")}));
+    EXPECT_TRUE(this->StoredByCode(kCounterparties).filter(QStringLiteral("RK6")).isEmpty());
+    // With the warehouse marked too, both are written: the warehouse first.
+    EXPECT_EQ(check.MarkAll(true), 2);
+    EXPECT_EQ(check.ApplyMarked(), 2) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(this->StoredByCode(kCounterparties).filter(QStringLiteral("RK6")), QStringList{QStringLiteral("RK6|ООО Шестое|0||RS05")});
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|[НОВАЯ]"), QStringLiteral("RS05|[НОВАЯ]")}));
+    EXPECT_EQ(check.MarkAll(true), 0);
 }
