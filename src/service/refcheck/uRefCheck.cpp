@@ -413,6 +413,22 @@ int TRefCheck::MarkAll(bool mark, int objectRowId)
     return count;
 }
 
+bool TRefCheck::SetMark(int rowId, bool mark)
+{
+    TDnDataSet rows(nullptr, kDifferencesKey, -1);
+    rows.AddCondition(QStringLiteral("(ID_ = ") + QString::number(rowId) + QLatin1Char(')'), true);
+    if (!rows.Open() || !rows.LocateRecord(QStringLiteral("_ID_"), cds::Value(rowId), false, 0))
+        return false;
+    rows.Edit();
+    if (mark) {
+        QString state = rows.GetFieldValue(QStringLiteral("_CONDITION_")).toString().trimmed();
+        if (state.startsWith(QLatin1Char('[')) && state.endsWith(QLatin1Char(']')))
+            rows.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(state.mid(1, state.size() - 2)));
+    }
+    rows.SetFieldValue(QStringLiteral("_ISEXECUTE_"), cds::Value(mark ? QStringLiteral("1") : QStringLiteral("0")));
+    return rows.Post() && rows.ApplyUpdates();
+}
+
 bool TRefCheck::Clear()
 {
     bool ok = true;

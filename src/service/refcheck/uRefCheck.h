@@ -36,6 +36,9 @@ public:
     // Marks ("1") or unmarks ("0") the difference rows that are not applied yet; of one object
     // when objectRowId is not 0. The rows written in batches of 90.
     int MarkAll(bool mark, int objectRowId = 0);
+    // Marks or unmarks one difference row; marking an applied row takes the brackets off its
+    // state, so that it is applied again. False when there is no such row of the current user.
+    static bool SetMark(int rowId, bool mark);
     // Applies the marked rows: the priority books first, then the others by code. A row that is
     // written gets its state in brackets and loses its mark; one that cannot be (its parent or a
     // referenced row has no record of that code) stays marked.

@@ -12,6 +12,13 @@
 #include "service/refcheck/uRefBookRows.h"
 #include "service/refcheck/uRefCheck.h"
 #include "service/refcheck/uRefTemplateExport.h"
+#include "service/refcheck/uSetRefShablonForm.h"
+#include "core/util/uMessageBox.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -360,4 +367,60 @@ TYPED_TEST(RefTemplateSetsT, UnresolvedReferenceStaysMarked)
     EXPECT_EQ(this->StoredByCode(kCounterparties).filter(QStringLiteral("RK6")), QStringList{QStringLiteral("RK6|ООО Шестое|0||RS05")});
     EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|[НОВАЯ]"), QStringLiteral("RS05|[НОВАЯ]")}));
     EXPECT_EQ(check.MarkAll(true), 0);
+}
+
+// "Формирование шаблонов справочников": the folder is the user's option; the check item shows the
+// result and cannot be ticked by a click; the messages of success and of a missing folder.
+TYPED_TEST(RefTemplateSetsT, ExportWindow)
+{
+    auto& host = this->Host();
+    QPointer<TDnDataSet> previousUser = host.UserDataSet;
+    QList<TMessageBoxRequest> shown;
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+        shown << r;
+        return 1;
+    });
+    auto useFolder = [&](const QString& folder) {
+        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"),
+                                   {{QStringLiteral("CODE_"), QStringLiteral("RTPL")}, {QStringLiteral("DESCR_"), QStringLiteral("Шаблоны")},
+                                    {QStringLiteral("PATHRDIST_"), folder}});
+        auto* user = new TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
+        user->AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+        EXPECT_TRUE(user->Open());
+        host.UserDataSet = user;
+        return std::unique_ptr<TDnDataSet>(user);
+    };
+    this->SetTemplateBooks(true);
+    {
+        const auto user = useFolder(this->Folder.path() + QLatin1Char('/'));
+        EXPECT_EQ(RefTemplates::TemplateFolder(), this->Folder.path() + QLatin1Char('/'));
+        TSetRefShablonForm form(nullptr);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        QListWidgetItem* item = form.ctCheckListBox->item(0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QStringLiteral("Формирование шаблонов"));
+        item->setCheckState(Qt::Checked);   // as a click does
+        EXPECT_EQ(item->checkState(), Qt::Unchecked);
+        form.ctBitBtnConvert->click();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].Text, QStringLiteral("Формирование шаблонов справочников произведено!"));
+        EXPECT_EQ(shown[0].Caption, QStringLiteral("Формирование шаблонов"));
+        EXPECT_EQ(item->checkState(), Qt::Checked);
+        EXPECT_EQ(form.ctGaugeProcess->value(), form.ctGaugeProcess->maximum());
+        EXPECT_TRUE(QFile::exists(this->Folder.filePath(Physical(kCounterparties) + QStringLiteral(".CDS"))));
+    }
+    shown.clear();
+    {
+        const QString missing = this->Folder.filePath(QStringLiteral("нет"));
+        const auto user = useFolder(missing);
+        TSetRefShablonForm form(nullptr);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_FALSE(form.cmdSetRefShablonExecute());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].Text, QStringLiteral("Каталог выгрузки ") + missing + QStringLiteral("/ не существует!"));
+        EXPECT_EQ(shown[0].Caption, QStringLiteral("Контроль!"));
+        EXPECT_EQ(form.ctCheckListBox->item(0)->checkState(), Qt::Unchecked);
+    }
+    host.UserDataSet = previousUser;
+    SetMessageBoxPresenter(previousPresenter);
 }
