@@ -13,6 +13,13 @@
 #include "service/refcheck/uRefCheck.h"
 #include "service/refcheck/uRefTemplateExport.h"
 #include "service/refcheck/uSetRefShablonForm.h"
+#include "service/refcheck/uCheckReferenceForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include "core/util/uMessageBox.h"
 
 #include <QListWidget>
@@ -422,5 +429,63 @@ TYPED_TEST(RefTemplateSetsT, ExportWindow)
         EXPECT_EQ(form.ctCheckListBox->item(0)->checkState(), Qt::Unchecked);
     }
     host.UserDataSet = previousUser;
+    SetMessageBoxPresenter(previousPresenter);
+}
+
+// "Проверка справочников" driven through its controls: a separator refused as the mode, the
+// forming's lists, a mark by Space on the mark column, "Применить" turning the marked row green,
+// the mode restored on reopening, "Очистить" emptying the lists.
+TYPED_TEST(RefTemplateSetsT, CheckWindow)
+{
+    const int k8 = this->Row(kCounterparties, QStringLiteral("RW8"), QStringLiteral("ООО Окно"));
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->Update(kCounterparties, k8, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Окно и К")));
+
+    QStringList shown;
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+        shown << r.Text;
+        return IDYES;
+    });
+    {
+        auto form = std::make_unique<TCheckReferenceForm>(nullptr, QStringLiteral("Проверка справочников"), -1,
+                                                          QStringLiteral("CheckReferenceForm"));
+        form->TemplateFolder = this->Folder.path() + QLatin1Char('/');
+        EXPECT_EQ(form->ctComboBoxMode->count(), 14);
+        form->ctComboBoxMode->setCurrentIndex(1);   // a separator
+        form->cmdExecute->trigger();
+        EXPECT_EQ(shown.value(1), QStringLiteral("Не задан режим формирования!"));
+        form->ctComboBoxMode->setCurrentIndex(0);
+        shown.clear();
+        form->cmdExecute->trigger();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Сформировать содержимое панелей?")});
+        ASSERT_EQ(form->ctDBGrid->rowCount(), 1);
+        EXPECT_EQ(form->ctDBGrid->item(0, 3)->text(), kCounterparties);
+        ASSERT_EQ(form->ctDBGridOther->rowCount(), 1);
+        EXPECT_EQ(form->ctDBGridOther->item(0, 1)->text(), QStringLiteral("RW8"));
+        EXPECT_EQ(form->ctDBGridOther->item(0, 3)->text(), QStringLiteral("ИЗМЕНЕНА"));
+        EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENT"));
+        form->ApplicationEvents1Idle();
+        EXPECT_FALSE(form->cmdExecute->isEnabled());
+        EXPECT_TRUE(form->cmdMakeChange->isEnabled());
+
+        form->ctDBGridOther->setCurrentCell(0, 5);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(form->ctDBGridOther, &space);
+        EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTRED"));
+        form->cmdMakeChange->trigger();
+        EXPECT_EQ(form->ctDBGridOther->item(0, 3)->text(), QStringLiteral("[ИЗМЕНЕНА]"));
+        EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTGREEN"));
+        EXPECT_EQ(this->StoredByCode(kCounterparties).filter(QStringLiteral("RW8")), QStringList{QStringLiteral("RW8|ООО Окно|0||")});
+    }
+    {
+        TCheckReferenceForm again(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
+        EXPECT_EQ(again.ctComboBoxMode->currentIndex(), 0);
+        EXPECT_EQ(again.ctDBGrid->rowCount(), 1);
+        again.cmdClearData->trigger();
+        EXPECT_EQ(again.ctDBGrid->rowCount(), 0);
+        EXPECT_EQ(again.ctDBGridOther->rowCount(), 0);
+    }
     SetMessageBoxPresenter(previousPresenter);
 }
