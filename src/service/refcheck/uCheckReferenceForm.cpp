@@ -5,7 +5,9 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uOwnerDraw.h"
 #include "platform/cds/uClientDataSet.h"
+#include "service/refcheck/uGridInfoForm.h"
 #include "service/refcheck/uRefCheck.h"
+#include "core/util/uWindowNames.h"
 #include "service/refcheck/uRefTemplateExport.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -99,6 +101,8 @@ TCheckReferenceForm::TCheckReferenceForm(QObject* owner, const QString& caption,
     cmdExit = action("cmdExit", QStringLiteral("Закрыть"), QString(), "");
     cmdLinkPanels = action("cmdLinkPanels", QStringLiteral("Зависимые панели"), QString(), "LINK");
     cmdMarkAll = action("cmdMarkAll", QStringLiteral("Маркировка"), QString(), "MARKALL");
+    cmdShowDifference = action("cmdShowDifference", QStringLiteral("Информация о различиях"), QStringLiteral("F4"), "DETAILINFO");
+    connect(cmdShowDifference, &QAction::triggered, this, &TCheckReferenceForm::cmdShowDifferenceExecute);
     cmdLinkPanels->setCheckable(true);
     cmdLinkPanels->setChecked(true);
     if (ctActionMainMenuBar) {
@@ -106,9 +110,11 @@ TCheckReferenceForm::TCheckReferenceForm(QObject* owner, const QString& caption,
         menu->addActions({cmdExecute, cmdMakeChange, cmdClearData, cmdExit});
         menu->addSeparator();
         menu->addActions({cmdLinkPanels, cmdMarkAll});
+        menu->addSeparator();
+        menu->addAction(cmdShowDifference);
     }
     if (ctActionToolBar)
-        ctActionToolBar->addActions({cmdExecute, cmdMakeChange, cmdClearData, cmdLinkPanels, cmdMarkAll});
+        ctActionToolBar->addActions({cmdExecute, cmdMakeChange, cmdClearData, cmdLinkPanels, cmdMarkAll, cmdShowDifference});
     connect(cmdExecute, &QAction::triggered, this, &TCheckReferenceForm::cmdExecuteExecute);
     connect(cmdMakeChange, &QAction::triggered, this, &TCheckReferenceForm::cmdMakeChangeExecute);
     connect(cmdClearData, &QAction::triggered, this, &TCheckReferenceForm::cmdClearDataExecute);
@@ -355,11 +361,47 @@ void TCheckReferenceForm::cmdMarkAllExecute()
         ctDBGridOther->setCurrentCell(0, 1);
 }
 
+void TCheckReferenceForm::cmdShowDifferenceExecute()
+{
+    const int row = ctDBGridOther->currentRow();
+    if (row < 0)
+        return;
+    const QString name = ActivateOpenWindow(QStringLiteral("REFDIFFERENCE"), QStringLiteral("0"), QString(), QString());
+    if (name.isEmpty())
+        return;
+    TRefCheck check(TemplateFolder);
+    std::vector<TRefCheck::TDetail> details;
+    if (!check.Details(ctDBGridOther->item(row, 0)->data(Qt::UserRole).toInt(), details))
+        return;
+    auto* rows = new TDnDataSet(nullptr, QStringLiteral("РАБОЧАЯ.ОТЛИЧИЯ_СПРАВОЧНИКОВ"), 0);
+    rows->AddCondition(QStringLiteral("(ID_ = 0)"), true);
+    if (!rows->IsReady || !rows->Open()) {
+        delete rows;
+        return;
+    }
+    // Kept in memory only: never written.
+    rows->ctClientDataSet1->SetLogChanges(false);
+    for (const auto& d : details) {
+        rows->ctClientDataSet1->Append();
+        rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(d.Label.left(150)));
+        rows->ctClientDataSet1->FieldByName(QStringLiteral("INFO1_"))->SetValue(cds::Value(d.DatabaseText.left(250)));
+        rows->ctClientDataSet1->FieldByName(QStringLiteral("INFO2_"))->SetValue(cds::Value(d.TemplateText.left(250)));
+        rows->ctClientDataSet1->Post();
+    }
+    auto* window = new TGridInfoForm(nullptr, QStringLiteral("Информация"), -1, name);
+    window->ShowDataSet(rows);
+    window->ShowInMainWindow();
+}
+
 void TCheckReferenceForm::ToggleMark()
 {
     const int row = ctDBGridOther->currentRow();
-    if (row < 0 || ctDBGridOther->currentColumn() != kMarkColumn)
+    if (row < 0)
         return;
+    if (ctDBGridOther->currentColumn() != kMarkColumn) {
+        cmdShowDifferenceExecute();
+        return;
+    }
     const int id = ctDBGridOther->item(row, 0)->data(Qt::UserRole).toInt();
     const bool applied = ctDBGridOther->item(row, 3)->text().startsWith(QLatin1Char('['));
     if (applied

@@ -37,6 +37,7 @@ public:
     QAction* cmdExit = nullptr;
     QAction* cmdLinkPanels = nullptr;
     QAction* cmdMarkAll = nullptr;
+    QAction* cmdShowDifference = nullptr;
 
     QString TemplateFolder;
     bool LinkPanels = true;
@@ -47,6 +48,9 @@ public:
     void cmdClearDataExecute();
     void cmdLinkPanelsExecute();
     void cmdMarkAllExecute();
+    // "Информация о различиях": the differing columns of the current difference row in the window
+    // "Информация" (one at a time: an open one is brought to the front).
+    void cmdShowDifferenceExecute();
     // Double click or Space on the mark column of the difference list.
     void ToggleMark();
     // Reads both lists again from the working tables.

@@ -65,6 +65,14 @@ bool SkippedColumn(const QString& key, const QString& column)
            || column == QLatin1String("IDUSER_") || (column == QLatin1String("OWNER_") && key != kCatalogueKey);
 }
 
+// The label of a column as the lists show it: its caption, else its kind, else its name.
+QString ColumnLabel(const TStructureTableCollectionItem& column)
+{
+    if (!column.Column.trimmed().isEmpty())
+        return column.Column.trimmed();
+    return column.KIND.trimmed().isEmpty() ? column.Field_Name : column.KIND.trimmed();
+}
+
 TStructureTableCollection ColumnsOf(const QString& key)
 {
     static QHash<QString, TStructureTableCollection> cache;
@@ -411,6 +419,102 @@ int TRefCheck::MarkAll(bool mark, int objectRowId)
     }
     rows.ApplyUpdates();
     return count;
+}
+
+QString TRefCheck::ValueText(bool templateSide, const QString& tableKey, const TStructureTableCollectionItem& column,
+                             const TRefBookRows& rows, int row, bool invalidTexts)
+{
+    const QString name = column.Field_Name.toUpper();
+    const cds::Value value = rows.Value(row, name);
+    const QString ref = ReferenceKey(tableKey, column);
+    if (ref.isEmpty())
+        return value.isNull() ? QStringLiteral("null") : rows.Text(row, name);
+    const qint64 id = value.toInt();
+    const TRefBookRows* book = id == 0 ? nullptr : (templateSide ? TemplateBook(ref) : DatabaseBook(ref));
+    auto it = book ? book->ById.find(id) : QHash<qint64, int>::const_iterator();
+    if (book && it != book->ById.end())
+        return QLatin1Char('[') + book->Text(*it, QStringLiteral("CODE_")) + QStringLiteral("] ") + book->Text(*it, QStringLiteral("DESCR_"));
+    if (id == 0)
+        return invalidTexts ? QString() : QStringLiteral("[] ");
+    if (!invalidTexts)
+        return QStringLiteral("[] ");
+    return (templateSide ? QStringLiteral("[Неверная ссылка в шаблоне поле \"") : QStringLiteral("[Неверная ссылка поле \""))
+           + name + QStringLiteral("\"(") + ref + QStringLiteral("), значение \"") + QString::number(id) + QStringLiteral("\"]");
+}
+
+bool TRefCheck::Details(int differenceRowId, std::vector<TDetail>& details)
+{
+    details.clear();
+    int objectId = 0;
+    qint64 refId = 0, templateRowId = 0;
+    {
+        TDnDataSet rows(nullptr, kDifferencesKey, -1);
+        rows.AddCondition(QStringLiteral("(ID_ = ") + QString::number(differenceRowId) + QLatin1Char(')'), true);
+        if (!rows.Open() || !rows.LocateRecord(QStringLiteral("_ID_"), cds::Value(differenceRowId), false, 0))
+            return false;
+        objectId = int(rows.GetFieldValue(QStringLiteral("_CONNECT_")).toInt());
+        refId = rows.GetFieldValue(QStringLiteral("_IDREF_")).toInt();
+        templateRowId = rows.GetFieldValue(QStringLiteral("_IDDIST_")).toInt();
+    }
+    QString code, kind;
+    qint64 templateObject = 0;
+    {
+        TDnDataSet objects(nullptr, kObjectsKey, -1);
+        objects.AddCondition(QStringLiteral("(ID_ = ") + QString::number(objectId) + QLatin1Char(')'), true);
+        if (!objects.Open() || !objects.LocateRecord(QStringLiteral("_ID_"), cds::Value(objectId), false, 0))
+            return false;
+        code = objects.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+        kind = objects.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+        templateObject = objects.GetFieldValue(QStringLiteral("_IDOBJECT_")).toInt();
+    }
+    if (NeverCompared(kind))
+        return false;
+    QString key = kind;
+    TRefBookRows tpl, db;
+    QString error;
+    const bool enumeration = kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."));
+    const QString file = enumeration ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
+    if (templateRowId != 0 && !RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
+        Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
+        return false;
+    }
+    if (enumeration) {
+        key = kEnumerationsKey;
+        tpl.KeepConnect(templateObject);
+    }
+    if (refId != 0) {
+        const TRefBookRows* rows = DatabaseBook(key);
+        if (!rows)
+            return false;
+        db = *rows;
+    }
+    const int ti = templateRowId != 0 ? tpl.ById.value(templateRowId, -1) : -1;
+    const int di = refId != 0 ? db.ById.value(refId, -1) : -1;
+    if ((templateRowId != 0 && ti < 0) || (refId != 0 && di < 0))
+        return false;
+    for (const auto& column : ColumnsOf(key)) {
+        const QString name = column.Field_Name.toUpper();
+        if (SkippedColumn(key, name))
+            continue;
+        if (ti >= 0 && di >= 0) {
+            if (tpl.Column(name) < 0 || db.Column(name) < 0)
+                continue;
+            if (ReferenceKey(key, column).isEmpty()
+                && RefBookRows::ComparableText(db.Value(di, name), column.Field_Type)
+                       == RefBookRows::ComparableText(tpl.Value(ti, name), column.Field_Type))
+                continue;
+            const QString dbText = ValueText(false, key, column, db, di, true);
+            const QString tplText = ValueText(true, key, column, tpl, ti, true);
+            if (dbText != tplText)
+                details.push_back({ColumnLabel(column), dbText, tplText});
+        } else if (ti >= 0) {
+            if (tpl.Column(name) >= 0)
+                details.push_back({ColumnLabel(column), QString(), ValueText(true, key, column, tpl, ti, false)});
+        } else if (di >= 0 && db.Column(name) >= 0) {
+            details.push_back({ColumnLabel(column), ValueText(false, key, column, db, di, false), QString()});
+        }
+    }
+    return true;
 }
 
 bool TRefCheck::SetMark(int rowId, bool mark)

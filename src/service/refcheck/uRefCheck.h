@@ -43,6 +43,11 @@ public:
     // written gets its state in brackets and loses its mark; one that cannot be (its parent or a
     // referenced row has no record of that code) stays marked.
     int ApplyMarked();
+    // The columns in which a difference row's two records differ (every column of a new or a
+    // missing record): the column's label, the database's text and the template's text. A
+    // reference shows "[code] name" of the row it names, or the invalid-reference text.
+    struct TDetail { QString Label, DatabaseText, TemplateText; };
+    bool Details(int differenceRowId, std::vector<TDetail>& details);
     // Removes the current user's rows of both working tables.
     bool Clear();
 
@@ -67,5 +72,7 @@ private:
     QString ReferenceKey(const QString& tableKey, const TStructureTableCollectionItem& column) const;
     bool AnalyzeBook(const QString& code, const QString& descr, const QString& kind, const QString& file, qint64 templateId);
     QString TemplateSharedTable(const QString& tableKey);
+    QString ValueText(bool templateSide, const QString& tableKey, const TStructureTableCollectionItem& column,
+                      const TRefBookRows& rows, int row, bool invalidTexts);
     bool ApplyObject(int objectRowId, const QString& code, const QString& kind, qint64 templateId, int* applied);
 };

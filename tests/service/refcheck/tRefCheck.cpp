@@ -14,6 +14,7 @@
 #include "service/refcheck/uRefTemplateExport.h"
 #include "service/refcheck/uSetRefShablonForm.h"
 #include "service/refcheck/uCheckReferenceForm.h"
+#include "service/refcheck/uGridInfoForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -486,6 +487,86 @@ TYPED_TEST(RefTemplateSetsT, CheckWindow)
         again.cmdClearData->trigger();
         EXPECT_EQ(again.ctDBGrid->rowCount(), 0);
         EXPECT_EQ(again.ctDBGridOther->rowCount(), 0);
+    }
+    SetMessageBoxPresenter(previousPresenter);
+}
+
+// "Информация о различиях": a changed record lists only the columns whose texts differ, a new one
+// every column; a reference to a row that is not there shows the invalid-reference texts; the
+// window "Информация" lists them sorted by the column's label.
+TYPED_TEST(RefTemplateSetsT, DifferenceDetails)
+{
+    const int s = this->Row(kWarehouses, QStringLiteral("RDS"), QStringLiteral("Склад деталей"));
+    const int d1 = this->Row(kCounterparties, QStringLiteral("RD1"), QStringLiteral("ООО Деталь"), 0, true, {{QStringLiteral("IDSCLAD_"), s}});
+    const int d2 = this->Row(kCounterparties, QStringLiteral("RD2"), QStringLiteral("ООО Битая ссылка"), 0, true,
+                             {{QStringLiteral("IDSCLAD_"), 987654}});
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->Update(kCounterparties, d1, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Деталь 2")));
+    this->Update(kCounterparties, d2, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Битая ссылка 2")));
+    this->Delete(kCounterparties, d1);
+    const int d3 = this->Row(kCounterparties, QStringLiteral("RD1"), QStringLiteral("ООО Деталь 2"));
+    ASSERT_GT(d3, 0);
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks());
+    QHash<QString, int> rowOf;
+    {
+        TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+        ASSERT_TRUE(rows.Open());
+        auto* set = rows.ctClientDataSet1;
+        for (set->First(); !set->Eof(); set->Next())
+            rowOf.insert(set->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed(), int(set->FieldByName(QStringLiteral("ID_"))->AsInteger()));
+    }
+    ASSERT_TRUE(rowOf.contains(QStringLiteral("RD1")) && rowOf.contains(QStringLiteral("RD2")));
+    auto details = [&](const QString& code) {
+        std::vector<TRefCheck::TDetail> out;
+        EXPECT_TRUE(check.Details(rowOf.value(code), out));
+        QStringList lines;
+        for (const auto& d : out)
+            lines << d.Label + QLatin1Char('|') + d.DatabaseText + QLatin1Char('|') + d.TemplateText;
+        return lines;
+    };
+    // RD1: another name, and the warehouse gone from the database's record.
+    EXPECT_EQ(details(QStringLiteral("RD1")),
+              (QStringList{QStringLiteral("Сокращенное|ООО Деталь 2|ООО Деталь"), QStringLiteral("Склад||[RDS] Склад деталей")}));
+    const QString kag = kCounterparties;
+    EXPECT_EQ(details(QStringLiteral("RD2")),
+              (QStringList{QStringLiteral("Сокращенное|ООО Битая ссылка 2|ООО Битая ссылка"),
+                           QStringLiteral("Склад|[Неверная ссылка поле \"IDSCLAD_\"(СПРАВОЧНИК.СКЛАДЫ), значение \"987654\"]|"
+                                          "[Неверная ссылка в шаблоне поле \"IDSCLAD_\"(СПРАВОЧНИК.СКЛАДЫ), значение \"987654\"]")}));
+    (void)kag;
+
+    // The window: F4 on the current row of the check window.
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return IDYES; });
+    {
+        TCheckReferenceForm form(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
+        form.TemplateFolder = this->Folder.path() + QLatin1Char('/');
+        int row = -1;
+        for (int i = 0; i < form.ctDBGridOther->rowCount(); ++i)
+            if (form.ctDBGridOther->item(i, 1)->text() == QLatin1String("RD1"))
+                row = i;
+        ASSERT_GE(row, 0);
+        form.ctDBGridOther->setCurrentCell(row, 1);
+        form.cmdShowDifference->trigger();
+        TGridInfoForm* info = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TGridInfoForm*>(w); f && f->objectName() == QLatin1String("REFDIFFERENCE_0"))
+                info = f;
+        if (!info)
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* f = qobject_cast<TGridInfoForm*>(w))
+                    info = f;
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->windowTitle(), QStringLiteral("Информация"));
+        ASSERT_EQ(info->ctDBGrid->rowCount(), 2);
+        // Sorted by the label: "Склад" before "Сокращенное"; the database's text, then the template's.
+        EXPECT_EQ(info->ctDBGrid->item(0, 1)->text(), QStringLiteral("Склад"));
+        EXPECT_EQ(info->ctDBGrid->item(0, 2)->text(), QString());
+        EXPECT_EQ(info->ctDBGrid->item(0, 3)->text(), QStringLiteral("[RDS] Склад деталей"));
+        EXPECT_EQ(info->ctDBGrid->item(1, 1)->text(), QStringLiteral("Сокращенное"));
+        delete info;
     }
     SetMessageBoxPresenter(previousPresenter);
 }
