@@ -27,6 +27,7 @@
 #include "service/migration/uUpgradeForm.h"
 #include "service/processing/uProcessingRegistration.h"
 #include "service/processing/uStockCostRegistration.h"
+#include "service/refcheck/uRefCheckRegistration.h"
 #include "service/settings/uSettingsRegistration.h"
 #include "windows/bankexport/uExportInBank.h"
 #include "windows/elementforms/uElementForms.h"
@@ -118,6 +119,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("service_settings"), Plain(RegisterSettingsWindows)},
         // The integrity check of the database.
         {QStringLiteral("service_datatools"), Plain(RegisterDataToolsForms)},
+        // Reference-book template sets: their export and the check of the books against a set.
+        {QStringLiteral("service_refcheck"), Plain(RegisterRefCheckWindows)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.
         {QStringLiteral("engine_registers"), RegisterTaxAccounting},
         // The export of payment documents to bank-client programs and to the Treasury.

@@ -1,0 +1,773 @@
+#include "service/refcheck/uRefCheck.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataDictionary.h"
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uClientDataSet.h"
+#include "shell/console/uAppConsole.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+const QString TRefCheck::kObjectsKey = QStringLiteral("РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ");
+const QString TRefCheck::kDifferencesKey = QStringLiteral("РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ_ТАБЛИЦА");
+const QString TRefCheck::kNew = QStringLiteral("НОВАЯ");
+const QString TRefCheck::kChanged = QStringLiteral("ИЗМЕНЕНА");
+const QString TRefCheck::kMissing = QStringLiteral("НЕТ В ШАБЛОНЕ");
+
+namespace {
+
+const QString kCatalogueKey = QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ");
+const QString kEnumerationsKey = QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ");
+const QString kChartKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+const int kBatch = 90;
+
+// Books with an analysis of their own, never compared as whole books.
+bool HasOwnMode(const QString& key)
+{
+    static const QSet<QString> keys = {
+        QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА"),
+        QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ"),
+        QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")};
+    return keys.contains(key);
+}
+
+bool NeverCompared(const QString& key)
+{
+    return key == kEnumerationsKey || key == QLatin1String("СПРАВОЧНИК.СУБКОНТО")
+           || key.startsWith(QLatin1String("СУБКОНТО."));
+}
+
+// Tables where a record found by description is never the same record.
+bool NoDescriptionMatch(const QString& key)
+{
+    return key == QLatin1String("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")
+           || key == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ")
+           || key == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_НОВЫЙ_БТ");
+}
+
+// Columns that lose their reference before a comparison: they are compared as plain numbers.
+bool PlainByRule(const QString& key, const QString& column)
+{
+    if (key == QLatin1String("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
+        return column == QLatin1String("IDURL_") || column == QLatin1String("IDUA_");
+    if (key == QLatin1String("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"))
+        return column == QLatin1String("IDKAG_") || column == QLatin1String("IDEDIZM_");
+    return false;
+}
+
+bool SkippedColumn(const QString& key, const QString& column)
+{
+    return column == QLatin1String("ID_") || column.startsWith(QLatin1String("IDCODE_"))
+           || column.startsWith(QLatin1String("IDDESCR_")) || column.startsWith(QLatin1String("IDANL"))
+           || column == QLatin1String("IDUSER_") || (column == QLatin1String("OWNER_") && key != kCatalogueKey);
+}
+
+// The label of a column as the lists show it: its caption, else its kind, else its name.
+QString ColumnLabel(const TStructureTableCollectionItem& column)
+{
+    if (!column.Column.trimmed().isEmpty())
+        return column.Column.trimmed();
+    return column.KIND.trimmed().isEmpty() ? column.Field_Name : column.KIND.trimmed();
+}
+
+TStructureTableCollection ColumnsOf(const QString& key)
+{
+    static QHash<QString, TStructureTableCollection> cache;
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    TDnDataSet set(nullptr, key);
+    const TStructureTableCollection columns = set.IsReady ? set.Columns : TStructureTableCollection();
+    cache.insert(key, columns);
+    return columns;
+}
+
+QString PhysicalCode(const QString& key)
+{
+    TDnDataContext* ctx = DnDataContext();
+    const TDictTableRow* row = ctx ? ctx->Dictionary().FindTable(key) : nullptr;
+    return row ? row->CODE_ : QString();
+}
+
+// Index of the rows by lower-case code and by lower-case description.
+struct TMatchIndex
+{
+    QHash<QString, int> ByCode;
+    QMultiHash<QString, int> ByDescr;
+    explicit TMatchIndex(const TRefBookRows& rows)
+    {
+        for (int i = int(rows.Rows.size()) - 1; i >= 0; --i) {
+            ByCode.insert(rows.Text(i, QStringLiteral("CODE_")).toLower(), i);
+            ByDescr.insert(rows.Text(i, QStringLiteral("DESCR_")).toLower(), i);
+        }
+    }
+};
+
+// The row of `other` that is the same record as row `i` of `rows`: by code, else by description
+// when one code contains the other.
+int MatchRow(const QString& key, const TRefBookRows& rows, int i, const TRefBookRows& other, const TMatchIndex& index)
+{
+    const QString code = rows.Text(i, QStringLiteral("CODE_"));
+    auto it = index.ByCode.find(code.toLower());
+    if (it != index.ByCode.end())
+        return *it;
+    if (NoDescriptionMatch(key))
+        return -1;
+    const QList<int> candidates = index.ByDescr.values(rows.Text(i, QStringLiteral("DESCR_")).toLower());
+    for (int c = int(candidates.size()) - 1; c >= 0; --c) {
+        const QString otherCode = other.Text(candidates[c], QStringLiteral("CODE_"));
+        if (key == QLatin1String("СПРАВОЧНИК.ДОСРОЧНАЯ_ПЕНСИЯ") || code.contains(otherCode) || otherCode.contains(code))
+            return candidates[c];
+    }
+    return -1;
+}
+
+struct TDifference
+{
+    QString Code, Descr, State;
+    qint64 RefId = 0, TemplateId = 0;
+};
+
+}  // namespace
+
+struct TRefCheck::TSide
+{
+    std::map<QString, TRefBookRows> Books;
+    QSet<QString> Missing;
+};
+
+TRefCheck::TRefCheck(const QString& templateFolder)
+    : FFolder(templateFolder)
+    , FTemplate(std::make_unique<TSide>())
+    , FDatabase(std::make_unique<TSide>())
+{
+    if (!FFolder.endsWith(QLatin1Char('/')) && !FFolder.endsWith(QLatin1Char('\\')))
+        FFolder += QLatin1Char('/');
+}
+
+TRefCheck::~TRefCheck() = default;
+
+void TRefCheck::Note(const QString& line)
+{
+    if (Messages.contains(line))
+        return;
+    Messages << line;
+    if (TDnDataContext* ctx = DnDataContext())
+        ctx->AddMessage(line);
+}
+
+const TRefBookRows* TRefCheck::TemplateBook(const QString& tableKey)
+{
+    auto it = FTemplate->Books.find(tableKey);
+    if (it != FTemplate->Books.end())
+        return &it->second;
+    if (FTemplate->Missing.contains(tableKey))
+        return nullptr;
+    // The catalogue's code and shared table of the book, as the template's catalogue has them.
+    QString code, shared;
+    const auto* catalogue = FTemplate->Books.count(kCatalogueKey) ? &FTemplate->Books[kCatalogueKey] : nullptr;
+    for (int i = 0; catalogue && i < int(catalogue->Rows.size()); ++i)
+        if (catalogue->Text(i, QStringLiteral("KIND_")) == tableKey) {
+            code = catalogue->Text(i, QStringLiteral("CODE_"));
+            shared = catalogue->Text(i, QStringLiteral("SKIND_"));
+            break;
+        }
+    code = RefBookRows::TemplateFileCode(tableKey, code, shared);
+    TRefBookRows rows;
+    QString error;
+    const QString file = FFolder + code + QStringLiteral(".CDS");
+    if (!QFileInfo::exists(file)) {
+        Note(QLatin1Char('[') + tableKey + QStringLiteral("] Не существует файла для коллекции ") + code + QStringLiteral(".CDS"));
+        FTemplate->Missing.insert(tableKey);
+        return nullptr;
+    }
+    if (!RefBookRows::ReadTemplateFile(file, rows, &error)) {
+        Note(error);
+        FTemplate->Missing.insert(tableKey);
+        return nullptr;
+    }
+    return &(FTemplate->Books[tableKey] = std::move(rows));
+}
+
+const TRefBookRows* TRefCheck::DatabaseBook(const QString& tableKey)
+{
+    auto it = FDatabase->Books.find(tableKey);
+    if (it != FDatabase->Books.end())
+        return &it->second;
+    if (FDatabase->Missing.contains(tableKey))
+        return nullptr;
+    TRefBookRows rows;
+    bool ok = false;
+    {
+        std::unique_ptr<RefBookRows::TChartCopyOff> off;
+        if (tableKey.startsWith(kChartKey))
+            off = std::make_unique<RefBookRows::TChartCopyOff>();
+        ok = RefBookRows::ReadDatabaseTable(tableKey, -1, rows);
+    }
+    if (!ok) {
+        FDatabase->Missing.insert(tableKey);
+        return nullptr;
+    }
+    return &(FDatabase->Books[tableKey] = std::move(rows));
+}
+
+QString TRefCheck::TemplateSharedTable(const QString& tableKey)
+{
+    TemplateBook(kCatalogueKey);
+    auto it = FTemplate->Books.find(kCatalogueKey);
+    if (it == FTemplate->Books.end())
+        return {};
+    for (int i = 0; i < int(it->second.Rows.size()); ++i)
+        if (it->second.Text(i, QStringLiteral("KIND_")) == tableKey)
+            return it->second.Text(i, QStringLiteral("SKIND_"));
+    return {};
+}
+
+QString TRefCheck::CodeOfReference(bool templateSide, const QString& tableKey, qint64 id)
+{
+    if (id == 0)
+        return {};
+    const TRefBookRows* book = templateSide ? TemplateBook(tableKey) : DatabaseBook(tableKey);
+    if (!book)
+        return {};
+    auto it = book->ById.find(id);
+    return it == book->ById.end() ? QString() : book->Text(*it, QStringLiteral("CODE_"));
+}
+
+QString TRefCheck::ReferenceKey(const QString& tableKey, const TStructureTableCollectionItem& column) const
+{
+    if (column.Field_Name == QLatin1String("PARENT_"))
+        return tableKey;
+    if (PlainByRule(tableKey, column.Field_Name))
+        return {};
+    return column.TypeTXT.trimmed();
+}
+
+bool TRefCheck::RowsEqual(const QString& tableKey, const TRefBookRows& db, int dbRow, const TRefBookRows& tpl, int tplRow)
+{
+    for (const auto& column : ColumnsOf(tableKey)) {
+        const QString name = column.Field_Name.toUpper();
+        if (SkippedColumn(tableKey, name) || db.Column(name) < 0 || tpl.Column(name) < 0)
+            continue;
+        const QString ref = ReferenceKey(tableKey, column);
+        if (ref.isEmpty()) {
+            if (RefBookRows::ComparableText(db.Value(dbRow, name), column.Field_Type)
+                != RefBookRows::ComparableText(tpl.Value(tplRow, name), column.Field_Type))
+                return false;
+            continue;
+        }
+        const qint64 dbId = db.Value(dbRow, name).toInt();
+        const qint64 tplId = tpl.Value(tplRow, name).toInt();
+        if (dbId == 0 && tplId == 0)
+            continue;
+        const QString tplCode = CodeOfReference(true, ref, tplId);
+        if (tplCode.isEmpty() || tplCode != CodeOfReference(false, ref, dbId))
+            return false;
+    }
+    return true;
+}
+
+bool TRefCheck::FormReferenceBooks()
+{
+    const bool blank = FFolder == QLatin1String("/") || FFolder == QLatin1String("\\");
+    if (blank || !QFileInfo(FFolder).isDir()) {
+        Note(QStringLiteral("Каталог справочников-шаблонов ") + FFolder + QStringLiteral(" не существует!"));
+        return false;
+    }
+    const TRefBookRows* catalogue = TemplateBook(kCatalogueKey);
+    if (!catalogue)
+        return false;
+    struct TObject { QString Code, Descr, Kind, File; qint64 Id; };
+    std::vector<TObject> objects;
+    for (int i = 0; i < int(catalogue->Rows.size()); ++i)
+        if (RefBookRows::ComparableText(catalogue->Value(i, QStringLiteral("ISSHABLON_")), QStringLiteral("L")) == QLatin1String("1"))
+            objects.push_back({catalogue->Text(i, QStringLiteral("CODE_")), catalogue->Text(i, QStringLiteral("DESCR_")),
+                               catalogue->Text(i, QStringLiteral("KIND_")),
+                               RefBookRows::TemplateFileCode(catalogue->Text(i, QStringLiteral("KIND_")), catalogue->Text(i, QStringLiteral("CODE_")),
+                                                             catalogue->Text(i, QStringLiteral("SKIND_"))),
+                               catalogue->Id(i)});
+    std::sort(objects.begin(), objects.end(), [](const TObject& a, const TObject& b) { return a.Code < b.Code; });
+    for (const TObject& object : objects)
+        AnalyzeBook(object.Code, object.Descr, object.Kind, object.File, object.Id);
+    return true;
+}
+
+bool TRefCheck::AnalyzeBook(const QString& code, const QString& descr, const QString& kind, const QString& file, qint64 templateId)
+{
+    if (NeverCompared(kind) || HasOwnMode(kind))
+        return true;
+    TDnDataContext* ctx = DnDataContext();
+    const bool budget = ctx && ctx->BudgetMode();
+    if (budget ? kind == kChartKey
+               : (kind == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || kind == QLatin1String("СПРАВОЧНИК.ПСБ_ТЕХНИЧЕСКИЙ")
+                  || kind == QLatin1String("СПРАВОЧНИК.НКОСГУ_ТЕХНИЧЕСКИЙ")))
+        return true;
+    if (Progress)
+        Progress(QStringLiteral("Анализируется объект: ") + kind);
+
+    // The rows of both sides.
+    QString key = kind;
+    TRefBookRows tpl, db;
+    QString error;
+    if (!RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
+        Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
+        return false;
+    }
+    if (kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."))) {
+        key = kEnumerationsKey;
+        tpl.KeepConnect(templateId);
+        qint64 dbConnect = 999;
+        if (const TRefBookRows* dbCatalogue = DatabaseBook(kCatalogueKey))
+            for (int i = 0; i < int(dbCatalogue->Rows.size()); ++i)
+                if (dbCatalogue->Text(i, QStringLiteral("CODE_")) == code)
+                    dbConnect = dbCatalogue->Id(i);
+        if (!RefBookRows::ReadDatabaseTable(key, int(dbConnect), db))
+            return false;
+    } else {
+        const TRefBookRows* rows = DatabaseBook(kind);
+        if (!rows)
+            return false;
+        db = *rows;
+    }
+
+    // Columns that only one side has are named once.
+    QStringList onlyTemplate, onlyDatabase;
+    for (const QString& c : tpl.Columns)
+        if (db.Column(c) < 0)
+            onlyTemplate << c;
+    for (const QString& c : db.Columns)
+        if (tpl.Column(c) < 0)
+            onlyDatabase << c;
+    if (!onlyTemplate.isEmpty())
+        Note(QLatin1Char('[') + kind + QStringLiteral("] Колонки только в шаблоне: ") + onlyTemplate.join(QStringLiteral(", ")));
+    if (!onlyDatabase.isEmpty())
+        Note(QLatin1Char('[') + kind + QStringLiteral("] Колонки только в базе данных: ") + onlyDatabase.join(QStringLiteral(", ")));
+
+    std::vector<TDifference> differences;
+    const TMatchIndex dbIndex(db), tplIndex(tpl);
+    for (int i = 0; i < int(tpl.Rows.size()); ++i) {
+        const int j = MatchRow(kind, tpl, i, db, dbIndex);
+        if (j < 0)
+            differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kNew, 0, tpl.Id(i)});
+        else if (!RowsEqual(key, db, j, tpl, i))
+            differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kChanged,
+                                   db.Id(j), tpl.Id(i)});
+    }
+    // A record removed by the deletion mark is no longer the book's: it is not a difference.
+    for (int j = 0; j < int(db.Rows.size()); ++j)
+        if (RefBookRows::ComparableText(db.Value(j, QStringLiteral("DEL_")), QStringLiteral("L")) != QLatin1String("1")
+            && MatchRow(kind, db, j, tpl, tplIndex) < 0)
+            differences.push_back({db.Text(j, QStringLiteral("CODE_")), db.Text(j, QStringLiteral("DESCR_")), kMissing, db.Id(j), 0});
+    if (differences.empty())
+        return true;
+
+    // The object and its differences.
+    TDnDataSet objects(nullptr, kObjectsKey, -1);
+    objects.AddCondition(QStringLiteral("(ID_ = 0)"), true);
+    if (!objects.Open() || !objects.Insert())
+        return false;
+    objects.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+    objects.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(descr));
+    objects.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(kind));
+    objects.SetFieldValue(QStringLiteral("_IDOBJECT_"), cds::Value(templateId));
+    objects.SetFieldValue(QStringLiteral("_MODE_"), cds::Value(1));
+    if (!objects.Post())
+        return false;
+    const qint64 objectId = objects.ctClientDataSet1->FieldByName(QStringLiteral("ID_"))->AsInteger();
+    if (!objects.ApplyUpdates())
+        return false;
+    TDnDataSet rows(nullptr, kDifferencesKey, -1);
+    rows.AddCondition(QStringLiteral("(ID_ = 0)"), true);
+    if (!rows.Open())
+        return false;
+    for (const TDifference& d : differences) {
+        rows.Insert();
+        rows.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(objectId));
+        rows.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(d.Code));
+        rows.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(d.Descr));
+        rows.SetFieldValue(QStringLiteral("_IDREF_"), cds::Value(d.RefId));
+        rows.SetFieldValue(QStringLiteral("_IDDIST_"), cds::Value(d.TemplateId));
+        rows.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(d.State));
+        rows.Post();
+        if (rows.ChangeCount() > kBatch && !rows.ApplyUpdates())
+            return false;
+    }
+    return rows.ApplyUpdates();
+}
+
+int TRefCheck::MarkAll(bool mark, int objectRowId)
+{
+    TDnDataSet rows(nullptr, kDifferencesKey, -1);
+    if (objectRowId != 0)
+        rows.AddCondition(QStringLiteral("(CONNECT_ = ") + QString::number(objectRowId) + QLatin1Char(')'), true);
+    if (!rows.Open())
+        return 0;
+    int count = 0;
+    auto* set = rows.ctClientDataSet1;
+    for (set->First(); !set->Eof(); set->Next()) {
+        if (set->FieldByName(QStringLiteral("CONDITION_"))->AsString().startsWith(QLatin1Char('[')))
+            continue;
+        rows.Edit();
+        rows.SetFieldValue(QStringLiteral("_ISEXECUTE_"), cds::Value(mark ? QStringLiteral("1") : QStringLiteral("0")));
+        rows.Post();
+        ++count;
+        if (rows.ChangeCount() > kBatch)
+            rows.ApplyUpdates();
+    }
+    rows.ApplyUpdates();
+    return count;
+}
+
+QString TRefCheck::ValueText(bool templateSide, const QString& tableKey, const TStructureTableCollectionItem& column,
+                             const TRefBookRows& rows, int row, bool invalidTexts)
+{
+    const QString name = column.Field_Name.toUpper();
+    const cds::Value value = rows.Value(row, name);
+    const QString ref = ReferenceKey(tableKey, column);
+    if (ref.isEmpty())
+        return value.isNull() ? QStringLiteral("null") : rows.Text(row, name);
+    const qint64 id = value.toInt();
+    const TRefBookRows* book = id == 0 ? nullptr : (templateSide ? TemplateBook(ref) : DatabaseBook(ref));
+    auto it = book ? book->ById.find(id) : QHash<qint64, int>::const_iterator();
+    if (book && it != book->ById.end())
+        return QLatin1Char('[') + book->Text(*it, QStringLiteral("CODE_")) + QStringLiteral("] ") + book->Text(*it, QStringLiteral("DESCR_"));
+    if (id == 0)
+        return invalidTexts ? QString() : QStringLiteral("[] ");
+    if (!invalidTexts)
+        return QStringLiteral("[] ");
+    return (templateSide ? QStringLiteral("[Неверная ссылка в шаблоне поле \"") : QStringLiteral("[Неверная ссылка поле \""))
+           + name + QStringLiteral("\"(") + ref + QStringLiteral("), значение \"") + QString::number(id) + QStringLiteral("\"]");
+}
+
+bool TRefCheck::Details(int differenceRowId, std::vector<TDetail>& details)
+{
+    details.clear();
+    int objectId = 0;
+    qint64 refId = 0, templateRowId = 0;
+    {
+        TDnDataSet rows(nullptr, kDifferencesKey, -1);
+        rows.AddCondition(QStringLiteral("(ID_ = ") + QString::number(differenceRowId) + QLatin1Char(')'), true);
+        if (!rows.Open() || !rows.LocateRecord(QStringLiteral("_ID_"), cds::Value(differenceRowId), false, 0))
+            return false;
+        objectId = int(rows.GetFieldValue(QStringLiteral("_CONNECT_")).toInt());
+        refId = rows.GetFieldValue(QStringLiteral("_IDREF_")).toInt();
+        templateRowId = rows.GetFieldValue(QStringLiteral("_IDDIST_")).toInt();
+    }
+    QString code, kind;
+    qint64 templateObject = 0;
+    {
+        TDnDataSet objects(nullptr, kObjectsKey, -1);
+        objects.AddCondition(QStringLiteral("(ID_ = ") + QString::number(objectId) + QLatin1Char(')'), true);
+        if (!objects.Open() || !objects.LocateRecord(QStringLiteral("_ID_"), cds::Value(objectId), false, 0))
+            return false;
+        code = objects.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+        kind = objects.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+        templateObject = objects.GetFieldValue(QStringLiteral("_IDOBJECT_")).toInt();
+    }
+    if (NeverCompared(kind))
+        return false;
+    QString key = kind;
+    TRefBookRows tpl, db;
+    QString error;
+    const bool enumeration = kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."));
+    const QString file = enumeration ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
+    if (templateRowId != 0 && !RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
+        Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
+        return false;
+    }
+    if (enumeration) {
+        key = kEnumerationsKey;
+        tpl.KeepConnect(templateObject);
+    }
+    if (refId != 0) {
+        const TRefBookRows* rows = DatabaseBook(key);
+        if (!rows)
+            return false;
+        db = *rows;
+    }
+    const int ti = templateRowId != 0 ? tpl.ById.value(templateRowId, -1) : -1;
+    const int di = refId != 0 ? db.ById.value(refId, -1) : -1;
+    if ((templateRowId != 0 && ti < 0) || (refId != 0 && di < 0))
+        return false;
+    for (const auto& column : ColumnsOf(key)) {
+        const QString name = column.Field_Name.toUpper();
+        if (SkippedColumn(key, name))
+            continue;
+        if (ti >= 0 && di >= 0) {
+            if (tpl.Column(name) < 0 || db.Column(name) < 0)
+                continue;
+            if (ReferenceKey(key, column).isEmpty()
+                && RefBookRows::ComparableText(db.Value(di, name), column.Field_Type)
+                       == RefBookRows::ComparableText(tpl.Value(ti, name), column.Field_Type))
+                continue;
+            const QString dbText = ValueText(false, key, column, db, di, true);
+            const QString tplText = ValueText(true, key, column, tpl, ti, true);
+            if (dbText != tplText)
+                details.push_back({ColumnLabel(column), dbText, tplText});
+        } else if (ti >= 0) {
+            if (tpl.Column(name) >= 0)
+                details.push_back({ColumnLabel(column), QString(), ValueText(true, key, column, tpl, ti, false)});
+        } else if (di >= 0 && db.Column(name) >= 0) {
+            details.push_back({ColumnLabel(column), ValueText(false, key, column, db, di, false), QString()});
+        }
+    }
+    return true;
+}
+
+bool TRefCheck::SetMark(int rowId, bool mark)
+{
+    TDnDataSet rows(nullptr, kDifferencesKey, -1);
+    rows.AddCondition(QStringLiteral("(ID_ = ") + QString::number(rowId) + QLatin1Char(')'), true);
+    if (!rows.Open() || !rows.LocateRecord(QStringLiteral("_ID_"), cds::Value(rowId), false, 0))
+        return false;
+    rows.Edit();
+    if (mark) {
+        QString state = rows.GetFieldValue(QStringLiteral("_CONDITION_")).toString().trimmed();
+        if (state.startsWith(QLatin1Char('[')) && state.endsWith(QLatin1Char(']')))
+            rows.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(state.mid(1, state.size() - 2)));
+    }
+    rows.SetFieldValue(QStringLiteral("_ISEXECUTE_"), cds::Value(mark ? QStringLiteral("1") : QStringLiteral("0")));
+    return rows.Post() && rows.ApplyUpdates();
+}
+
+bool TRefCheck::Clear()
+{
+    bool ok = true;
+    for (const QString& key : {kDifferencesKey, kObjectsKey}) {
+        TDnDataSet set(nullptr, key, -1);
+        if (!set.Open()) {
+            ok = false;
+            continue;
+        }
+        set.ctClientDataSet1->First();
+        while (!set.ctClientDataSet1->IsEmpty())
+            set.ctClientDataSet1->Delete();
+        ok = set.ApplyUpdates() && ok;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application of the marked differences
+
+namespace {
+
+struct TMarkedRow
+{
+    qint64 RowId = 0, RefId = 0, TemplateId = 0;
+    QString State;
+};
+
+// The books applied before all others, in this order.
+const QStringList& PriorityCodes()
+{
+    static const QStringList codes = {QStringLiteral("SET0001"), QStringLiteral("SET1009"), QStringLiteral("SET0002"),
+                                      QStringLiteral("SET0011"), QStringLiteral("SET0006")};
+    return codes;
+}
+
+}  // namespace
+
+int TRefCheck::ApplyMarked()
+{
+    struct TObject { int RowId; QString Code, Kind; qint64 TemplateId; };
+    std::vector<TObject> objects;
+    {
+        TDnDataSet set(nullptr, kObjectsKey, -1);
+        if (!set.Open())
+            return 0;
+        auto* s = set.ctClientDataSet1;
+        for (s->First(); !s->Eof(); s->Next())
+            objects.push_back({int(s->FieldByName(QStringLiteral("ID_"))->AsInteger()),
+                               s->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed(),
+                               s->FieldByName(QStringLiteral("KIND_"))->AsString().trimmed(),
+                               s->FieldByName(QStringLiteral("IDOBJECT_"))->AsInteger()});
+    }
+    std::stable_sort(objects.begin(), objects.end(), [](const TObject& a, const TObject& b) {
+        const int pa = PriorityCodes().indexOf(a.Code), pb = PriorityCodes().indexOf(b.Code);
+        const int ra = pa < 0 ? 1000 : pa, rb = pb < 0 ? 1000 : pb;
+        return ra != rb ? ra < rb : a.Code < b.Code;
+    });
+    int applied = 0;
+    TDnDataContext* ctx = DnDataContext();
+    // Passes over the objects while they write something: a record that names a record of a book
+    // applied later is written in the next pass.
+    for (int before = -1; before != applied;) {
+        before = applied;
+        for (const TObject& object : objects) {
+            // What earlier objects wrote is read again.
+            FDatabase = std::make_unique<TSide>();
+            if (!ApplyObject(object.RowId, object.Code, object.Kind, object.TemplateId, &applied)) {
+                before = applied;
+                break;
+            }
+            if (object.Code == QLatin1String("SET0001") && ctx)
+                if (TDnDataSet* cached = ctx->CachedDataSet(kCatalogueKey))
+                    cached->Refresh();
+        }
+    }
+    if (TAppConsole* console = AppConsole())
+        console->RefreshCachedDataSets();
+    if (ctx) {
+        ctx->RefreshChartOfAccounts();
+        ctx->RefreshDocumentKinds();
+    }
+    return applied;
+}
+
+bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString& kind, qint64 templateId, int* applied)
+{
+    TDnDataSet marks(nullptr, kDifferencesKey, -1);
+    marks.AddCondition(QStringLiteral("(CONNECT_ = ") + QString::number(objectRowId) + QLatin1Char(')'), true);
+    marks.SetIndexFields(QStringLiteral("_CODE_"));
+    if (!marks.Open())
+        return true;
+    std::vector<TMarkedRow> pending;
+    auto* m = marks.ctClientDataSet1;
+    for (m->First(); !m->Eof(); m->Next()) {
+        if (RefBookRows::ComparableText(m->FieldByName(QStringLiteral("ISEXECUTE_"))->AsValue(), QStringLiteral("L")) != QLatin1String("1"))
+            continue;
+        const QString state = m->FieldByName(QStringLiteral("CONDITION_"))->AsString().trimmed();
+        if (state.startsWith(QLatin1Char('[')))
+            continue;
+        pending.push_back({m->FieldByName(QStringLiteral("ID_"))->AsInteger(), m->FieldByName(QStringLiteral("IDREF_"))->AsInteger(),
+                           m->FieldByName(QStringLiteral("IDDIST_"))->AsInteger(), state});
+    }
+    if (pending.empty())
+        return true;
+    if (Progress)
+        Progress(QStringLiteral("Изменяется объект: ") + kind);
+    if (NeverCompared(kind))
+        return true;
+
+    // The template's rows and the database table.
+    QString key = kind;
+    TRefBookRows tpl;
+    QString error;
+    const QString file = kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ.")) ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
+    if (!RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
+        Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
+        return true;
+    }
+    int dbConnect = -1;
+    if (kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."))) {
+        key = kEnumerationsKey;
+        tpl.KeepConnect(templateId);
+        dbConnect = 0;
+        if (const TRefBookRows* dbCatalogue = DatabaseBook(kCatalogueKey))
+            for (int i = 0; i < int(dbCatalogue->Rows.size()); ++i)
+                if (dbCatalogue->Text(i, QStringLiteral("CODE_")) == code)
+                    dbConnect = int(dbCatalogue->Id(i));
+        if (dbConnect == 0) {
+            Note(QStringLiteral("Почему-то не нашли ") + code);
+            return true;
+        }
+    }
+    std::unique_ptr<RefBookRows::TChartCopyOff> chartOff;
+    if (key.startsWith(QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")))
+        chartOff = std::make_unique<RefBookRows::TChartCopyOff>();
+    TDnDataSet target(nullptr, key, dbConnect);
+    if (!target.IsReady || !target.Open())
+        return false;
+    const TStructureTableCollection columns = target.Columns;
+
+    // One row written; false leaves it marked.
+    auto write = [&](const TMarkedRow& row) -> bool {
+        const bool insert = row.State == kNew;
+        if (row.State == kMissing) {
+            if (!target.LocateRecord(QStringLiteral("_ID_"), cds::Value(row.RefId), false, 0))
+                return false;
+            if (!target.MarkDeleted(QStringLiteral("1"), false) || !target.ApplyUpdates()) {
+                target.CancelUpdates();
+                return false;
+            }
+            return true;
+        }
+        auto t = tpl.ById.find(row.TemplateId);
+        if (t == tpl.ById.end())
+            return false;
+        const int ti = *t;
+        if (!insert && !target.LocateRecord(QStringLiteral("_ID_"), cds::Value(row.RefId), false, 0))
+            return false;
+        // The values first: a reference without a record of its code writes nothing.
+        std::vector<std::pair<QString, cds::Value>> values;
+        for (const auto& column : columns) {
+            const QString name = column.Field_Name.toUpper();
+            if (SkippedColumn(key, name) || name == QLatin1String("CONNECT_") || tpl.Column(name) < 0)
+                continue;
+            const cds::Value source = tpl.Value(ti, name);
+            const QString ref = ReferenceKey(key, column);
+            if (ref.isEmpty()) {
+                const cds::Value current = insert ? cds::Value() : target.ctClientDataSet1->FieldByName(name)->AsValue();
+                if (insert || RefBookRows::ComparableText(current, column.Field_Type)
+                                  != RefBookRows::ComparableText(source, column.Field_Type))
+                    values.emplace_back(name, source);
+                continue;
+            }
+            const qint64 id = source.toInt();
+            if (id == 0) {
+                values.emplace_back(name, cds::Value(0));
+                continue;
+            }
+            const QString refCode = CodeOfReference(true, ref, id);
+            if (refCode.isEmpty())
+                return false;
+            const TRefBookRows* refRows = DatabaseBook(ref);
+            int found = -1;
+            for (int i = 0; refRows && i < int(refRows->Rows.size()); ++i)
+                if (refRows->Text(i, QStringLiteral("CODE_")) == refCode) {
+                    found = i;
+                    break;
+                }
+            if (found < 0)
+                return false;
+            values.emplace_back(name, cds::Value(refRows->Id(found)));
+        }
+        try {
+            if (insert ? !target.Insert() : !target.Edit())
+                return false;
+            if (insert && dbConnect != -1)
+                target.ctClientDataSet1->FieldByName(QStringLiteral("CONNECT_"))->SetValue(cds::Value(dbConnect));
+            for (const auto& [name, value] : values)
+                target.ctClientDataSet1->FieldByName(name)->SetValue(value);
+            if (!target.Post() || !target.ApplyUpdates()) {
+                target.CancelUpdates();
+                return false;
+            }
+        } catch (const std::exception&) {
+            target.CancelUpdates();
+            return false;
+        }
+        return true;
+    };
+
+    // Passes until nothing more can be written: a record whose parent is new itself is written
+    // after its parent, whatever their order.
+    bool progress = true;
+    while (progress && !pending.empty()) {
+        progress = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (!write(*it)) {
+                ++it;
+                continue;
+            }
+            FDatabase->Books.erase(key);
+            if (marks.LocateRecord(QStringLiteral("_ID_"), cds::Value(it->RowId), false, 0)) {
+                marks.Edit();
+                marks.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(QLatin1Char('[') + it->State + QLatin1Char(']')));
+                marks.SetFieldValue(QStringLiteral("_ISEXECUTE_"), cds::Value(QStringLiteral("0")));
+                marks.Post();
+                if (marks.ChangeCount() > kBatch)
+                    marks.ApplyUpdates();
+            }
+            ++*applied;
+            progress = true;
+            it = pending.erase(it);
+        }
+    }
+    marks.ApplyUpdates();
+    return true;
+}

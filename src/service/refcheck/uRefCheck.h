@@ -1,0 +1,78 @@
+#pragma once
+// TRefCheck: the check of the open configuration's reference books against a template set and
+// the application of the differences it found. The found objects and differences live in the
+// current user's rows of the two working tables "РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ" (objects) and
+// "РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ_ТАБЛИЦА" (differences, states "НОВАЯ", "ИЗМЕНЕНА",
+// "НЕТ В ШАБЛОНЕ"; in square brackets once applied). Records of the two configurations are
+// matched by code (then by description), never by id; references are compared and copied
+// through the code of the referenced row.
+
+#include "service/refcheck/uRefBookRows.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+struct TStructureTableCollectionItem;
+
+class TRefCheck
+{
+public:
+    static const QString kObjectsKey;       // "РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ"
+    static const QString kDifferencesKey;   // "РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ_ТАБЛИЦА"
+    static const QString kNew, kChanged, kMissing;
+
+    explicit TRefCheck(const QString& templateFolder);
+    ~TRefCheck();
+
+    // Forms the two lists over the books of the template's catalogue marked ISSHABLON_ = "1"
+    // (the reference-book analysis). False when the template folder or its catalogue is missing;
+    // a book whose file cannot be read is named in Messages and gets no rows.
+    bool FormReferenceBooks();
+    // Marks ("1") or unmarks ("0") the difference rows that are not applied yet; of one object
+    // when objectRowId is not 0. The rows written in batches of 90.
+    int MarkAll(bool mark, int objectRowId = 0);
+    // Marks or unmarks one difference row; marking an applied row takes the brackets off its
+    // state, so that it is applied again. False when there is no such row of the current user.
+    static bool SetMark(int rowId, bool mark);
+    // Applies the marked rows: the priority books first, then the others by code. A row that is
+    // written gets its state in brackets and loses its mark; one that cannot be (its parent or a
+    // referenced row has no record of that code) stays marked.
+    int ApplyMarked();
+    // The columns in which a difference row's two records differ (every column of a new or a
+    // missing record): the column's label, the database's text and the template's text. A
+    // reference shows "[code] name" of the row it names, or the invalid-reference text.
+    struct TDetail { QString Label, DatabaseText, TemplateText; };
+    bool Details(int differenceRowId, std::vector<TDetail>& details);
+    // Removes the current user's rows of both working tables.
+    bool Clear();
+
+    // Compares a database row with a template row of the same book (references by code).
+    bool RowsEqual(const QString& tableKey, const TRefBookRows& db, int dbRow, const TRefBookRows& tpl, int tplRow);
+
+    // What the run reported, in order: unreadable files, missing lookup files, columns that only
+    // one side has.
+    QStringList Messages;
+    std::function<void(const QString&)> Progress;
+
+private:
+    struct TSide;
+    QString FFolder;
+    std::unique_ptr<TSide> FTemplate, FDatabase;
+    QHash<QString, TRefBookRows> FTemplateCatalogue;
+
+    void Note(const QString& line);
+    QString CodeOfReference(bool templateSide, const QString& tableKey, qint64 id);
+    const TRefBookRows* TemplateBook(const QString& tableKey);
+    const TRefBookRows* DatabaseBook(const QString& tableKey);
+    QString ReferenceKey(const QString& tableKey, const TStructureTableCollectionItem& column) const;
+    bool AnalyzeBook(const QString& code, const QString& descr, const QString& kind, const QString& file, qint64 templateId);
+    QString TemplateSharedTable(const QString& tableKey);
+    QString ValueText(bool templateSide, const QString& tableKey, const TStructureTableCollectionItem& column,
+                      const TRefBookRows& rows, int row, bool invalidTexts);
+    bool ApplyObject(int objectRowId, const QString& code, const QString& kind, qint64 templateId, int* applied);
+};

@@ -1,0 +1,572 @@
+// Reference-book template sets on both storages: a configuration's books exported into a folder,
+// the configuration then changed by hand, the check listing exactly the differences made, their
+// application bringing the books back (read by isql-fb / python3-dbfread) so that a new forming
+// finds nothing; the safe behaviours: a file replaced only when complete, an unreadable file named
+// and never taken for an empty book, the deletion mark instead of a physical deletion, the clearing
+// of the current user's rows only.
+
+#include "tDocumentFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uClientDataSet.h"
+#include "service/refcheck/uRefBookRows.h"
+#include "service/refcheck/uRefCheck.h"
+#include "service/refcheck/uRefTemplateExport.h"
+#include "service/refcheck/uSetRefShablonForm.h"
+#include "service/refcheck/uCheckReferenceForm.h"
+#include "service/refcheck/uGridInfoForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include "core/util/uMessageBox.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tDocumentFixture;
+
+// Texts of failed comparisons as texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kCatalogue = QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ");
+const QString kCounterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+const QString kWarehouses = QStringLiteral("СПРАВОЧНИК.СКЛАДЫ");
+
+QString Physical(const QString& key)
+{
+    TDnDataSet probe(nullptr, key);
+    return probe.PhysicalTableName();
+}
+
+// The rows of a working table of the current user: "<CODE_>|<CONDITION_>" (differences) sorted.
+QStringList DifferenceRows()
+{
+    TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+    EXPECT_TRUE(rows.Open());
+    QStringList out;
+    auto* s = rows.ctClientDataSet1;
+    for (s->First(); !s->Eof(); s->Next())
+        out << s->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed() + QLatin1Char('|')
+                   + s->FieldByName(QStringLiteral("CONDITION_"))->AsString().trimmed();
+    out.sort();
+    return out;
+}
+
+QStringList ObjectRows()
+{
+    TDnDataSet rows(nullptr, TRefCheck::kObjectsKey, -1);
+    EXPECT_TRUE(rows.Open());
+    QStringList out;
+    auto* s = rows.ctClientDataSet1;
+    for (s->First(); !s->Eof(); s->Next())
+        out << s->FieldByName(QStringLiteral("KIND_"))->AsString().trimmed() + QLatin1Char('|')
+                   + s->FieldByName(QStringLiteral("MODE_"))->AsString().trimmed();
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+template <bool Dbf>
+class RefTemplateSets : public TDocumentsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TDocumentsSuite<Dbf>::SetUp();
+        ASSERT_TRUE(Folder.isValid());
+        TRefCheck(Folder.path()).Clear();
+    }
+    void TearDown() override
+    {
+        SetTemplateBooks(false);
+        TRefCheck(Folder.path()).Clear();
+    }
+    void SetTemplateBooks(bool on)
+    {
+        TDnDataSet catalogue(nullptr, kCatalogue, -1);
+        ASSERT_TRUE(catalogue.Open());
+        for (const QString& key : {kCatalogue, kCounterparties, kWarehouses}) {
+            ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_KIND_"), cds::Value(key), false, 0)) << key.toStdString();
+            catalogue.Edit();
+            catalogue.SetFieldValue(QStringLiteral("_ISSHABLON_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+            catalogue.Post();
+        }
+        ASSERT_TRUE(catalogue.ApplyUpdates());
+    }
+    int Row(const QString& key, const QString& code, const QString& descr, int parent = 0, bool element = true,
+            const QVariantMap& more = {})
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("CODE_"), code);
+        v.insert(QStringLiteral("DESCR_"), descr);
+        v.insert(QStringLiteral("PARENT_"), parent);
+        v.insert(QStringLiteral("ELEMENT_"), element ? QStringLiteral("1") : QStringLiteral("0"));
+        return this->Host().AddRow(key, v);
+    }
+    // One column of a row by id written through the data layer (both storages alike).
+    void Update(const QString& key, int id, const QString& column, const cds::Value& value)
+    {
+        TDnDataSet set(nullptr, key, -1);
+        set.AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, 0));
+        set.Edit();
+        set.ctClientDataSet1->FieldByName(column)->SetValue(value);
+        set.Post();
+        ASSERT_TRUE(set.ApplyUpdates());
+    }
+    void Delete(const QString& key, int id)
+    {
+        TDnDataSet set(nullptr, key, -1);
+        set.AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, 0));
+        set.MarkDeleted(QStringLiteral("1"), true);
+        ASSERT_TRUE(set.ApplyUpdates());
+    }
+    // The rows of a book whose code begins with "R", read by isql-fb or python3-dbfread:
+    // "CODE_|DESCR_|DEL_|parent's code|warehouse's code", sorted.
+    QStringList StoredByCode(const QString& key)
+    {
+        const QString table = Physical(key);
+        const QString warehouses = Physical(kWarehouses);
+        QStringList raw, rawWarehouses;
+        const bool withWarehouse = key == kCounterparties;
+        const QStringList columns = {QStringLiteral("ID_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("DEL_"),
+                                     QStringLiteral("PARENT_"), withWarehouse ? QStringLiteral("IDSCLAD_") : QStringLiteral("PARENT_")};
+        auto read = [&](const QString& t, const QStringList& cols) {
+            if (this->Host().Kind == QLatin1String("INTERBASE")) {
+                QStringList parts;
+                for (const QString& col : cols)
+                    parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
+                return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + t);
+            }
+            QString file = this->Host().Location + QLatin1Char('/') + t + QStringLiteral(".DBF");
+            if (!QFile::exists(file))
+                file = this->Host().Location + QLatin1Char('/') + t.toLower() + QStringLiteral(".dbf");
+            return DbfRows(file, cols);
+        };
+        raw = read(table, columns);
+        rawWarehouses = read(warehouses, {QStringLiteral("ID_"), QStringLiteral("CODE_")});
+        QHash<QString, QString> codes, warehouseCodes;
+        for (const QString& r : raw)
+            codes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
+        for (const QString& r : rawWarehouses)
+            warehouseCodes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
+        QStringList out;
+        for (const QString& r : raw) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            if (!f.value(1).startsWith(QLatin1Char('R')))
+                continue;
+            const QString del = (f.value(3) == QLatin1String("1") || f.value(3) == QLatin1String("True")) ? QStringLiteral("1") : QStringLiteral("0");
+            out << f.value(1) + QLatin1Char('|') + f.value(2) + QLatin1Char('|') + del + QLatin1Char('|') + codes.value(f.value(4))
+                       + QLatin1Char('|') + (withWarehouse ? warehouseCodes.value(f.value(5)) : QString());
+        }
+        out.sort();
+        return out;
+    }
+    QTemporaryDir Folder;
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+template <class T>
+class RefTemplateSetsT : public RefTemplateSets<T::value>
+{
+};
+TYPED_TEST_SUITE(RefTemplateSetsT, Storages);
+
+// The whole road: export, changes by hand, the check's list, marking, application, and a new
+// forming that finds nothing.
+TYPED_TEST(RefTemplateSetsT, ExportCheckApplyRoundTrip)
+{
+    const QString kag = Physical(kCounterparties), sclad = Physical(kWarehouses);
+    // The reference configuration.
+    const int s01 = this->Row(kWarehouses, QStringLiteral("RS01"), QStringLiteral("Склад основной"));
+    const int s02 = this->Row(kWarehouses, QStringLiteral("RS02"), QStringLiteral("Склад второй"));
+    const int g1 = this->Row(kCounterparties, QStringLiteral("RG1"), QStringLiteral("Поставщики"), 0, false);
+    const int g2 = this->Row(kCounterparties, QStringLiteral("RG2"), QStringLiteral("Покупатели"), 0, false);
+    const int k1 = this->Row(kCounterparties, QStringLiteral("RK1"), QStringLiteral("ООО Альфа"), g1, true, {{QStringLiteral("IDSCLAD_"), s01}});
+    const int k2 = this->Row(kCounterparties, QStringLiteral("RK2"), QStringLiteral("ООО Бета"), g1, true, {{QStringLiteral("IDSCLAD_"), s02}});
+    const int k3 = this->Row(kCounterparties, QStringLiteral("RK3"), QStringLiteral("ООО Гамма"), g2);
+    const int k4 = this->Row(kCounterparties, QStringLiteral("RK4"), QStringLiteral("ООО Дельта"), g1, true, {{QStringLiteral("IDSCLAD_"), s02}});
+    const int k5 = this->Row(kCounterparties, QStringLiteral("R1.1.0"), QStringLiteral("ООО Общее"), g1);
+    ASSERT_GT(k5, 0);
+    this->SetTemplateBooks(true);
+
+    QString error;
+    int calls = 0;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error, [&](const RefTemplates::TExportProgress&) { ++calls; }))
+        << error.toStdString();
+    EXPECT_EQ(calls, 4);
+    for (const QString& code : {QStringLiteral("SET0001"), kag, sclad}) {
+        const QString file = this->Folder.filePath(code + QStringLiteral(".CDS"));
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}), 0) << file.toStdString();
+        TRefBookRows rows;
+        ASSERT_TRUE(RefBookRows::ReadTemplateFile(file, rows, &error)) << error.toStdString();
+        EXPECT_GT(rows.Rows.size(), 0u);
+    }
+    EXPECT_TRUE(QDir(this->Folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+
+    // The target configuration: a record missing from the template, a new record under a new
+    // parent, a changed name, a changed reference, the same reference under another id, and the
+    // code "R1.1" for the template's "R1.1.0" under one name.
+    this->Row(kCounterparties, QStringLiteral("RK9"), QStringLiteral("ООО Лишнее"), g1);
+    this->Delete(kCounterparties, k3);
+    this->Delete(kCounterparties, g2);
+    this->Update(kCounterparties, k2, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Бета и К")));
+    const int s03 = this->Row(kWarehouses, QStringLiteral("RS03"), QStringLiteral("Склад третий"));
+    this->Update(kCounterparties, k1, QStringLiteral("IDSCLAD_"), cds::Value(s03));
+    this->Delete(kWarehouses, s02);
+    const int s02b = this->Row(kWarehouses, QStringLiteral("RS02"), QStringLiteral("Склад второй"));
+    ASSERT_NE(s02b, s02);
+    this->Update(kCounterparties, k2, QStringLiteral("IDSCLAD_"), cds::Value(s02b));
+    this->Update(kCounterparties, k4, QStringLiteral("IDSCLAD_"), cds::Value(s02b));
+    this->Update(kCounterparties, k5, QStringLiteral("CODE_"), cds::Value(QStringLiteral("R1.1")));
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks()) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    // "R1.1" is the template's "R1.1.0" (one name, one code inside the other): the same record,
+    // changed in its code.
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("R1.1.0|ИЗМЕНЕНА"), QStringLiteral("RG2|НОВАЯ"), QStringLiteral("RK1|ИЗМЕНЕНА"),
+                                             QStringLiteral("RK2|ИЗМЕНЕНА"), QStringLiteral("RK3|НОВАЯ"),
+                                             QStringLiteral("RK9|НЕТ В ШАБЛОНЕ"), QStringLiteral("RS03|НЕТ В ШАБЛОНЕ")}));
+    EXPECT_EQ(ObjectRows(), (QStringList{kCounterparties + QStringLiteral("|1"), kWarehouses + QStringLiteral("|1")}));
+
+    EXPECT_EQ(check.MarkAll(true), 7);
+    EXPECT_EQ(check.ApplyMarked(), 7) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("R1.1.0|[ИЗМЕНЕНА]"), QStringLiteral("RG2|[НОВАЯ]"), QStringLiteral("RK1|[ИЗМЕНЕНА]"),
+                                             QStringLiteral("RK2|[ИЗМЕНЕНА]"), QStringLiteral("RK3|[НОВАЯ]"),
+                                             QStringLiteral("RK9|[НЕТ В ШАБЛОНЕ]"), QStringLiteral("RS03|[НЕТ В ШАБЛОНЕ]")}));
+
+    // Read back by the independent tools: the books equal the template's by code (ids aside);
+    // the records removed carry the deletion mark and are still there.
+    const QStringList expectedCounterparties = {
+        QStringLiteral("R1.1.0|ООО Общее|0|RG1|"), QStringLiteral("RG1|Поставщики|0||"), QStringLiteral("RG2|Покупатели|0||"),
+        QStringLiteral("RK1|ООО Альфа|0|RG1|RS01"), QStringLiteral("RK2|ООО Бета|0|RG1|RS02"), QStringLiteral("RK3|ООО Гамма|0|RG2|"),
+        QStringLiteral("RK4|ООО Дельта|0|RG1|RS02"), QStringLiteral("RK9|ООО Лишнее|1|RG1|")};
+    EXPECT_EQ(this->StoredByCode(kCounterparties), expectedCounterparties);
+    EXPECT_EQ(this->StoredByCode(kWarehouses), (QStringList{QStringLiteral("RS01|Склад основной|0||"), QStringLiteral("RS02|Склад второй|0||"),
+                                                            QStringLiteral("RS03|Склад третий|1||")}));
+
+    TRefCheck again(this->Folder.path());
+    ASSERT_TRUE(again.Clear());
+    EXPECT_TRUE(DifferenceRows().isEmpty());
+    ASSERT_TRUE(again.FormReferenceBooks());
+    // The records removed by the deletion mark are no longer the books' records.
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ObjectRows().isEmpty());
+}
+
+// A template file that cannot be read whole is named and its book gets no rows; a book with a
+// column of another version is compared by the columns both sides have, the others named once.
+TYPED_TEST(RefTemplateSetsT, UnreadableAndForeignTemplateFiles)
+{
+    this->Row(kWarehouses, QStringLiteral("RXS1"), QStringLiteral("Склад внешний"));
+    this->Row(kCounterparties, QStringLiteral("RX1"), QStringLiteral("ООО Внешнее"));
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+
+    // The counterparties' file cut in the middle; the warehouses' file given a column of its own.
+    const QString kagFile = this->Folder.filePath(Physical(kCounterparties) + QStringLiteral(".CDS"));
+    QFile cut(kagFile);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    const QByteArray whole = cut.readAll();
+    cut.resize(whole.size() / 2);
+    cut.close();
+    const QString scladFile = this->Folder.filePath(Physical(kWarehouses) + QStringLiteral(".CDS"));
+    QFile foreign(scladFile);
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    QByteArray text = foreign.readAll();
+    foreign.close();
+    text.replace("<FIELD attrname=\"CODE_\"", "<FIELD attrname=\"NEWCOL_\" fieldtype=\"i8\"/>\n  <FIELD attrname=\"CODE_\"");
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    foreign.write(text);
+    foreign.close();
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks());
+    const QString messages = check.Messages.join(QLatin1Char('\n'));
+    EXPECT_TRUE(messages.contains(kagFile)) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Колонки только в шаблоне: NEWCOL_"))) << messages.toStdString();
+    EXPECT_EQ(messages.count(QStringLiteral("NEWCOL_")), 1);
+    // Nothing was taken for an empty book, and the foreign column changed nothing.
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+}
+
+// Missing folders are refused with the messages of the two commands; a file is replaced only by
+// a complete one (a write that fails leaves the old file as it was).
+TYPED_TEST(RefTemplateSetsT, MissingFoldersAndFailedWrites)
+{
+    const QString missing = this->Folder.filePath(QStringLiteral("нет"));
+    QString error;
+    EXPECT_FALSE(RefTemplates::ExportTemplates(missing, &error));
+    EXPECT_EQ(error, QStringLiteral("Каталог выгрузки ") + missing + QStringLiteral(" не существует!"));
+    TRefCheck check(missing);
+    EXPECT_FALSE(check.FormReferenceBooks());
+    EXPECT_EQ(check.Messages, QStringList{QStringLiteral("Каталог справочников-шаблонов ") + missing + QStringLiteral("/ не существует!")});
+
+    this->SetTemplateBooks(true);
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    const QString kagFile = this->Folder.filePath(Physical(kCounterparties) + QStringLiteral(".CDS"));
+    QFile before(kagFile);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    // The temporary file cannot be made: the export stops and the old file stays whole.
+    this->Row(kCounterparties, QStringLiteral("RK7"), QStringLiteral("ООО Новое"));
+    ASSERT_TRUE(QDir(this->Folder.path()).mkdir(Physical(kCounterparties) + QStringLiteral(".CDS.tmp")));
+    EXPECT_FALSE(RefTemplates::ExportTemplates(this->Folder.path(), &error));
+    EXPECT_TRUE(error.contains(kagFile)) << error.toStdString();
+    QFile after(kagFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+}
+
+// "Маркировка" leaves applied rows alone; a row whose reference has no record of that code in
+// the database stays marked and nothing of it is written.
+TYPED_TEST(RefTemplateSetsT, UnresolvedReferenceStaysMarked)
+{
+    const int s05 = this->Row(kWarehouses, QStringLiteral("RS05"), QStringLiteral("Склад пятый"));
+    const int k6 = this->Row(kCounterparties, QStringLiteral("RK6"), QStringLiteral("ООО Шестое"), 0, true, {{QStringLiteral("IDSCLAD_"), s05}});
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    // The warehouse and the counterparty gone from the database; only the counterparty is marked.
+    this->Delete(kCounterparties, k6);
+    this->Delete(kWarehouses, s05);
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks());
+    ASSERT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|НОВАЯ"), QStringLiteral("RS05|НОВАЯ")}));
+    {
+        TDnDataSet objects(nullptr, TRefCheck::kObjectsKey, -1);
+        ASSERT_TRUE(objects.Open());
+        ASSERT_TRUE(objects.LocateRecord(QStringLiteral("_KIND_"), cds::Value(kCounterparties), false, 0));
+        EXPECT_EQ(check.MarkAll(true, int(objects.GetFieldValue(QStringLiteral("_ID_")).toInt())), 1);
+    }
+    EXPECT_EQ(check.ApplyMarked(), 0);
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|НОВАЯ"), QStringLiteral("RS05|НОВАЯ")}));
+    EXPECT_TRUE(this->StoredByCode(kCounterparties).filter(QStringLiteral("RK6")).isEmpty());
+    // With the warehouse marked too, both are written: the warehouse first.
+    EXPECT_EQ(check.MarkAll(true), 2);
+    EXPECT_EQ(check.ApplyMarked(), 2) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(this->StoredByCode(kCounterparties).filter(QStringLiteral("RK6")), QStringList{QStringLiteral("RK6|ООО Шестое|0||RS05")});
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("RK6|[НОВАЯ]"), QStringLiteral("RS05|[НОВАЯ]")}));
+    EXPECT_EQ(check.MarkAll(true), 0);
+}
+
+// "Формирование шаблонов справочников": the folder is the user's option; the check item shows the
+// result and cannot be ticked by a click; the messages of success and of a missing folder.
+TYPED_TEST(RefTemplateSetsT, ExportWindow)
+{
+    auto& host = this->Host();
+    QPointer<TDnDataSet> previousUser = host.UserDataSet;
+    QList<TMessageBoxRequest> shown;
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+        shown << r;
+        return 1;
+    });
+    auto useFolder = [&](const QString& folder) {
+        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"),
+                                   {{QStringLiteral("CODE_"), QStringLiteral("RTPL")}, {QStringLiteral("DESCR_"), QStringLiteral("Шаблоны")},
+                                    {QStringLiteral("PATHRDIST_"), folder}});
+        auto* user = new TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
+        user->AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+        EXPECT_TRUE(user->Open());
+        host.UserDataSet = user;
+        return std::unique_ptr<TDnDataSet>(user);
+    };
+    this->SetTemplateBooks(true);
+    {
+        const auto user = useFolder(this->Folder.path() + QLatin1Char('/'));
+        EXPECT_EQ(RefTemplates::TemplateFolder(), this->Folder.path() + QLatin1Char('/'));
+        TSetRefShablonForm form(nullptr);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        QListWidgetItem* item = form.ctCheckListBox->item(0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QStringLiteral("Формирование шаблонов"));
+        item->setCheckState(Qt::Checked);   // as a click does
+        EXPECT_EQ(item->checkState(), Qt::Unchecked);
+        form.ctBitBtnConvert->click();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].Text, QStringLiteral("Формирование шаблонов справочников произведено!"));
+        EXPECT_EQ(shown[0].Caption, QStringLiteral("Формирование шаблонов"));
+        EXPECT_EQ(item->checkState(), Qt::Checked);
+        EXPECT_EQ(form.ctGaugeProcess->value(), form.ctGaugeProcess->maximum());
+        EXPECT_TRUE(QFile::exists(this->Folder.filePath(Physical(kCounterparties) + QStringLiteral(".CDS"))));
+    }
+    shown.clear();
+    {
+        const QString missing = this->Folder.filePath(QStringLiteral("нет"));
+        const auto user = useFolder(missing);
+        TSetRefShablonForm form(nullptr);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_FALSE(form.cmdSetRefShablonExecute());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].Text, QStringLiteral("Каталог выгрузки ") + missing + QStringLiteral("/ не существует!"));
+        EXPECT_EQ(shown[0].Caption, QStringLiteral("Контроль!"));
+        EXPECT_EQ(form.ctCheckListBox->item(0)->checkState(), Qt::Unchecked);
+    }
+    host.UserDataSet = previousUser;
+    SetMessageBoxPresenter(previousPresenter);
+}
+
+// "Проверка справочников" driven through its controls: a separator refused as the mode, the
+// forming's lists, a mark by Space on the mark column, "Применить" turning the marked row green,
+// the mode restored on reopening, "Очистить" emptying the lists.
+TYPED_TEST(RefTemplateSetsT, CheckWindow)
+{
+    const int k8 = this->Row(kCounterparties, QStringLiteral("RW8"), QStringLiteral("ООО Окно"));
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->Update(kCounterparties, k8, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Окно и К")));
+
+    QStringList shown;
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+        shown << r.Text;
+        return IDYES;
+    });
+    {
+        auto form = std::make_unique<TCheckReferenceForm>(nullptr, QStringLiteral("Проверка справочников"), -1,
+                                                          QStringLiteral("CheckReferenceForm"));
+        form->TemplateFolder = this->Folder.path() + QLatin1Char('/');
+        EXPECT_EQ(form->ctComboBoxMode->count(), 14);
+        form->ctComboBoxMode->setCurrentIndex(1);   // a separator
+        form->cmdExecute->trigger();
+        EXPECT_EQ(shown.value(1), QStringLiteral("Не задан режим формирования!"));
+        form->ctComboBoxMode->setCurrentIndex(0);
+        shown.clear();
+        form->cmdExecute->trigger();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Сформировать содержимое панелей?")});
+        ASSERT_EQ(form->ctDBGrid->rowCount(), 1);
+        EXPECT_EQ(form->ctDBGrid->item(0, 3)->text(), kCounterparties);
+        ASSERT_EQ(form->ctDBGridOther->rowCount(), 1);
+        EXPECT_EQ(form->ctDBGridOther->item(0, 1)->text(), QStringLiteral("RW8"));
+        EXPECT_EQ(form->ctDBGridOther->item(0, 3)->text(), QStringLiteral("ИЗМЕНЕНА"));
+        EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENT"));
+        form->ApplicationEvents1Idle();
+        EXPECT_FALSE(form->cmdExecute->isEnabled());
+        EXPECT_TRUE(form->cmdMakeChange->isEnabled());
+
+        form->ctDBGridOther->setCurrentCell(0, 5);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(form->ctDBGridOther, &space);
+        EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTRED"));
+        form->cmdMakeChange->trigger();
+        EXPECT_EQ(form->ctDBGridOther->item(0, 3)->text(), QStringLiteral("[ИЗМЕНЕНА]"));
+        EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTGREEN"));
+        EXPECT_EQ(this->StoredByCode(kCounterparties).filter(QStringLiteral("RW8")), QStringList{QStringLiteral("RW8|ООО Окно|0||")});
+    }
+    {
+        TCheckReferenceForm again(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
+        EXPECT_EQ(again.ctComboBoxMode->currentIndex(), 0);
+        EXPECT_EQ(again.ctDBGrid->rowCount(), 1);
+        again.cmdClearData->trigger();
+        EXPECT_EQ(again.ctDBGrid->rowCount(), 0);
+        EXPECT_EQ(again.ctDBGridOther->rowCount(), 0);
+    }
+    SetMessageBoxPresenter(previousPresenter);
+}
+
+// "Информация о различиях": a changed record lists only the columns whose texts differ, a new one
+// every column; a reference to a row that is not there shows the invalid-reference texts; the
+// window "Информация" lists them sorted by the column's label.
+TYPED_TEST(RefTemplateSetsT, DifferenceDetails)
+{
+    const int s = this->Row(kWarehouses, QStringLiteral("RDS"), QStringLiteral("Склад деталей"));
+    const int d1 = this->Row(kCounterparties, QStringLiteral("RD1"), QStringLiteral("ООО Деталь"), 0, true, {{QStringLiteral("IDSCLAD_"), s}});
+    const int d2 = this->Row(kCounterparties, QStringLiteral("RD2"), QStringLiteral("ООО Битая ссылка"), 0, true,
+                             {{QStringLiteral("IDSCLAD_"), 987654}});
+    this->SetTemplateBooks(true);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->Update(kCounterparties, d1, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Деталь 2")));
+    this->Update(kCounterparties, d2, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("ООО Битая ссылка 2")));
+    this->Delete(kCounterparties, d1);
+    const int d3 = this->Row(kCounterparties, QStringLiteral("RD1"), QStringLiteral("ООО Деталь 2"));
+    ASSERT_GT(d3, 0);
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks());
+    QHash<QString, int> rowOf;
+    {
+        TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+        ASSERT_TRUE(rows.Open());
+        auto* set = rows.ctClientDataSet1;
+        for (set->First(); !set->Eof(); set->Next())
+            rowOf.insert(set->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed(), int(set->FieldByName(QStringLiteral("ID_"))->AsInteger()));
+    }
+    ASSERT_TRUE(rowOf.contains(QStringLiteral("RD1")) && rowOf.contains(QStringLiteral("RD2")));
+    auto details = [&](const QString& code) {
+        std::vector<TRefCheck::TDetail> out;
+        EXPECT_TRUE(check.Details(rowOf.value(code), out));
+        QStringList lines;
+        for (const auto& d : out)
+            lines << d.Label + QLatin1Char('|') + d.DatabaseText + QLatin1Char('|') + d.TemplateText;
+        return lines;
+    };
+    // RD1: another name, and the warehouse gone from the database's record.
+    EXPECT_EQ(details(QStringLiteral("RD1")),
+              (QStringList{QStringLiteral("Сокращенное|ООО Деталь 2|ООО Деталь"), QStringLiteral("Склад||[RDS] Склад деталей")}));
+    const QString kag = kCounterparties;
+    EXPECT_EQ(details(QStringLiteral("RD2")),
+              (QStringList{QStringLiteral("Сокращенное|ООО Битая ссылка 2|ООО Битая ссылка"),
+                           QStringLiteral("Склад|[Неверная ссылка поле \"IDSCLAD_\"(СПРАВОЧНИК.СКЛАДЫ), значение \"987654\"]|"
+                                          "[Неверная ссылка в шаблоне поле \"IDSCLAD_\"(СПРАВОЧНИК.СКЛАДЫ), значение \"987654\"]")}));
+    (void)kag;
+
+    // The window: F4 on the current row of the check window.
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return IDYES; });
+    {
+        TCheckReferenceForm form(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
+        form.TemplateFolder = this->Folder.path() + QLatin1Char('/');
+        int row = -1;
+        for (int i = 0; i < form.ctDBGridOther->rowCount(); ++i)
+            if (form.ctDBGridOther->item(i, 1)->text() == QLatin1String("RD1"))
+                row = i;
+        ASSERT_GE(row, 0);
+        form.ctDBGridOther->setCurrentCell(row, 1);
+        form.cmdShowDifference->trigger();
+        TGridInfoForm* info = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TGridInfoForm*>(w); f && f->objectName() == QLatin1String("REFDIFFERENCE_0"))
+                info = f;
+        if (!info)
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* f = qobject_cast<TGridInfoForm*>(w))
+                    info = f;
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->windowTitle(), QStringLiteral("Информация"));
+        ASSERT_EQ(info->ctDBGrid->rowCount(), 2);
+        // Sorted by the label: "Склад" before "Сокращенное"; the database's text, then the template's.
+        EXPECT_EQ(info->ctDBGrid->item(0, 1)->text(), QStringLiteral("Склад"));
+        EXPECT_EQ(info->ctDBGrid->item(0, 2)->text(), QString());
+        EXPECT_EQ(info->ctDBGrid->item(0, 3)->text(), QStringLiteral("[RDS] Склад деталей"));
+        EXPECT_EQ(info->ctDBGrid->item(1, 1)->text(), QStringLiteral("Сокращенное"));
+        delete info;
+    }
+    SetMessageBoxPresenter(previousPresenter);
+}
