@@ -1,14 +1,16 @@
-// The stocktaking of money of a budget institution over the budget forms' fixture in budget mode, with the cash
-// account 201.34, the money documents 201.35 and the off-balance strict forms "А03" (kind of blank,
-// blank, person; kept in quantities too) added to its chart and their entries of November 2025
-// posted into the totals. The act on 15.12.2025 shows the book balance of 201.34 (3,800.00, equal to
-// hledger's), with "Учитывать счет 201.35" plus the money documents (4,090.00); the list of strict
-// forms gives each blank's amount and quantity, a chosen person keeping only the blanks in its
-// charge; the list of money documents gives each kind's balance; an entry after the date counts
-// nowhere.
+// The stocktaking of money of a budget institution over the budget forms' fixture in budget mode,
+// with the cash account 201.34, the money documents 201.35 and the off-balance strict forms "А03"
+// (kind of blank, blank, person; kept in quantities too) added to its chart and their entries of
+// November 2025 posted into the totals. The act on 15.12.2025 shows the book balance of 201.34
+// (3,800.00, equal to hledger's), with "Учитывать счет 201.35" plus the money documents (4,090.00);
+// the list of strict forms gives each blank's amount and quantity, a chosen person keeping only the
+// blanks in its charge; the list of money documents gives each kind's balance; an entry after the
+// date counts nowhere. The book of strict forms grouped by blanks takes each blank's quantities at
+// the period's start and end from the totals.
 
 #include "tBudgetFormFixture.h"
 
+#include "reports/stockreports/uR2036RepForm.h"
 #include "reports/stockreports/uR2068RepForm.h"
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "tDocumentFixture.h"
@@ -214,4 +216,54 @@ TYPED_TEST(CashStocktakingBudget, StrictFormsAndMoneyDocumentsListedByTheirAnaly
     EXPECT_EQ(byKind, (QMap<int, double>{{w["dd_stamps"], 200.0}, {w["dd_tickets"], 90.0}}));
     if (const qint64 documents = this->Hledger(QStringLiteral("201.35")); documents != this->kNoHledger)
         EXPECT_EQ(documents, 29000);
+}
+
+// The book of strict forms grouped by blanks over the same accounts: each blank's quantity at the
+// period's start and end from the totals of "А03", blanks without documents in the period included;
+// a chosen kind keeps its own blanks.
+TYPED_TEST(CashStocktakingBudget, BookGroupedByBlanksTakesTheQuantityBalances)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    this->Money();
+    auto& w = this->World();
+    struct TCase
+    {
+        const char* begin;
+        const char* end;
+        int kind;
+        QStringList rows;   // kind|blank's id|row type|comment|quantity
+    };
+    const QString books = QStringLiteral("Бланки трудовых книжек"), receipts = QStringLiteral("Квитанции");
+    const QString book = QString::number(w["b_book"]), insert = QString::number(w["b_insert"]), receipt = QString::number(w["b_receipt"]);
+    const TCase cases[] = {
+        // November: nothing before, the blanks received and issued by the end.
+        {"01.11.2025", "30.11.2025", 0,
+         {books + QStringLiteral("|") + book + QStringLiteral("|0|Остаток на 01.11.2025|0.000"), books + QStringLiteral("|") + book + QStringLiteral("|2|Итог на 30.11.2025|8.000"),
+          books + QStringLiteral("|") + insert + QStringLiteral("|0|Остаток на 01.11.2025|0.000"), books + QStringLiteral("|") + insert + QStringLiteral("|2|Итог на 30.11.2025|6.000"),
+          receipts + QStringLiteral("|") + receipt + QStringLiteral("|0|Остаток на 01.11.2025|0.000"), receipts + QStringLiteral("|") + receipt + QStringLiteral("|2|Итог на 30.11.2025|40.000")}},
+        // Early December: no movement, the balances carried; the books received later do not count.
+        {"01.12.2025", "15.12.2025", 0,
+         {books + QStringLiteral("|") + book + QStringLiteral("|0|Остаток на 01.12.2025|8.000"), books + QStringLiteral("|") + book + QStringLiteral("|2|Итог на 15.12.2025|8.000"),
+          books + QStringLiteral("|") + insert + QStringLiteral("|0|Остаток на 01.12.2025|6.000"), books + QStringLiteral("|") + insert + QStringLiteral("|2|Итог на 15.12.2025|6.000"),
+          receipts + QStringLiteral("|") + receipt + QStringLiteral("|0|Остаток на 01.12.2025|40.000"), receipts + QStringLiteral("|") + receipt + QStringLiteral("|2|Итог на 15.12.2025|40.000")}},
+        // The whole of December with the receipts' kind chosen.
+        {"01.12.2025", "31.12.2025", w["bk_receipts"],
+         {receipts + QStringLiteral("|") + receipt + QStringLiteral("|0|Остаток на 01.12.2025|40.000"), receipts + QStringLiteral("|") + receipt + QStringLiteral("|2|Итог на 31.12.2025|40.000")}},
+    };
+    for (const TCase& c : cases) {
+        TR2036RepForm* form = this->template Open<TR2036RepForm>(402, QString::fromLatin1(c.begin), QString::fromLatin1(c.end));
+        ASSERT_NE(form, nullptr);
+        form->ctRefChoiceFrameAcc->TakeFoundElement(w["А03"]);
+        form->ctRefChoiceFrameVidBSO->TakeFoundElement(c.kind);
+        form->ctDBCheckBoxIsGroup->setChecked(true);
+        form->IdleStep();
+        ASSERT_TRUE(form->cmdGetReport->isEnabled()) << c.begin;
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList()) << c.begin;
+        const QStringList rows = Rows(*form->ReportTable, {QStringLiteral("_VIDBSO_"), QStringLiteral("_IDBSO_"), QStringLiteral("_TYPE_"),
+                                                           QStringLiteral("_COMMENT_"), QStringLiteral("_DTCOL_")});
+        EXPECT_EQ(Sorted(rows), Sorted(c.rows)) << c.begin << "-" << c.end;
+        tReports::CloseReportWindows();
+    }
 }
