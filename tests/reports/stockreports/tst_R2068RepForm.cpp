@@ -59,6 +59,26 @@ protected:
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return kopecks;
     }
+
+    // The last order numbers of the act's stored parameter rows ("receipt|expense", rows without
+    // numbers left out), as the independent readers see them: isql-fb on the database file,
+    // python3-dbfread on the dBASE table. The forms are closed first: isql-fb needs the file alone.
+    QStringList StoredOrderNumbers()
+    {
+        tReports::CloseReportWindows();
+        TDnDataSet set(nullptr, QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), -1);
+        const QString table = set.TableName;
+        EXPECT_FALSE(table.isEmpty());
+        QStringList rows;
+        if (!B::value)
+            rows = tDocumentFixture::IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || COALESCE(TRIM(NUMPKO_), '') || '|' || "
+                                                                           "COALESCE(TRIM(NUMRKO_), '') FROM %1").arg(table));
+        else
+            rows = tDocumentFixture::DbfRows(QDir(this->Db->Location()).filePath(table + QStringLiteral(".DBF")),
+                                             {QStringLiteral("NUMPKO_"), QStringLiteral("NUMRKO_")});
+        rows.removeAll(QStringLiteral("|"));
+        return rows;
+    }
 };
 TYPED_TEST_SUITE(R2068RepForm, Storages);
 
@@ -109,6 +129,9 @@ TYPED_TEST(R2068RepForm, DemoActShowsTheCashBalanceOfHledgerAndTheNewestOrderNum
     // The form with its results rows and commission beside the built act, for whoever asks for it.
     if (const QString shot = qEnvironmentVariable("DN_CASH_ACT_SHOT"); !shot.isEmpty() && !TypeParam::value)
         EXPECT_TRUE(SaveFormWithSheet(form, editor, QSize(560, 760), QSize(900, 760), shot));
+
+    // The numbers stay in the stored parameter record, read back past the data layer.
+    EXPECT_EQ(this->StoredOrderNumbers(), QStringList{QStringLiteral("6|3")});
 }
 
 TYPED_TEST(R2068RepForm, DemoCashAndAccountListsAreHledgersBalances)
