@@ -54,7 +54,7 @@ QString JoinCellRange(const TF1Book61& book, int sheet, int row, const QString& 
     return value;
 }
 
-QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator)
+QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator, const TVNOTagReadOptions& options)
 {
     QList<TVNOCellValue> values;
     const int sheets = book.NumSheets();
@@ -103,11 +103,14 @@ QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSe
                 } else if (!name.trimmed().isEmpty()) {
                     v.Name = name.trimmed();
                     QString text = book.DisplayText(s, r, c).trimmed();
-                    if (!text.isEmpty()) {
-                        if (format.NumberFormat.contains(QLatin1Char('0')))
+                    if (!text.isEmpty() || options.KeepEmpty) {
+                        if (format.NumberFormat.contains(QLatin1Char('0'))) {
                             text = NumericValue(text, decimalSeparator);
+                            if (options.CutWholeCents && text.endsWith(QLatin1String(".00")))
+                                text.chop(3);
+                        }
                         v.Value = text;
-                        v.Kind = sheets > 1 ? sheetName + QLatin1Char('!') + v.Name : v.Name;
+                        v.Kind = sheets > 1 && options.QualifyBySheet ? sheetName + QLatin1Char('!') + v.Name : v.Name;
                         values << v;
                     }
                 }
