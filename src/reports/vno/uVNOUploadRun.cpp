@@ -4,6 +4,7 @@
 #include "core/references/uReferenceCustom.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/workbook/uF1Book.h"
+#include "reports/vno/uVNOFixedForms.h"
 #include "reports/vno/uVNOFormValues.h"
 
 #include <QDir>
@@ -86,6 +87,7 @@ TVNOFormInfo VNOStoredForm(int id)
     TDnDataSet& set = *row;
     f.Descr = Text(set, "DESCR_");
     f.Code = Text(set, "CODE_");
+    f.EditionDate = set.GetFieldValue(QStringLiteral("_FORMDATE_")).toDate();
     return f;
 }
 
@@ -321,7 +323,21 @@ void TVNOUploadRun::ExportRow(const TVNOUploadRow& row, const QHash<QString, int
     }
     SwitchTextFile(entity, row);
     if (fixed) {
-        refuse(QStringLiteral(" - не выгружена, выгрузка этой формы в текстовый формат пока недоступна"));
+        TVNOFixedFormHeader fh;
+        fh.JournalId = row.Id;
+        fh.ReportDate = row.EDate;
+        fh.EditionDate = form.EditionDate;
+        fh.TpoCode = ElementCode(QStringLiteral("IDTPO_"), row.TpoId);
+        fh.KvfCode = ElementCode(QStringLiteral("IDKVF_"), row.KvfId);
+        fh.PrpCode = ElementCode(QStringLiteral("IDPRP_"), row.PrpId);
+        fh.Version = BudgetFormat;
+        const QString kind = fileName.contains(QLatin1String("F125"))   ? QStringLiteral("125")
+                             : fileName.contains(QLatin1String("F725")) ? QStringLiteral("725")
+                                                                         : QStringLiteral("169");
+        FText.Written = true;
+        FText.WriteLines(VNOFixedFormLines(kind, fh), QStringLiteral("форма ") + form.Descr.trimmed());
+        Protocol << QStringLiteral("ОК - ") + head;
+        Exported = true;
         return;
     }
     const QString code = VNOFormCodeOfFileName(fileName);

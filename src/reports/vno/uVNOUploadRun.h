@@ -48,6 +48,7 @@ struct TVNOFormInfo
 {
     QString Descr;
     QString Code;
+    QDate EditionDate;   // FORMDATE_
 };
 
 class TVNOUploadRun

@@ -206,8 +206,8 @@ void TVNOUploadForm::cmdUploadExecute()
         return !shell || shell->CheckSheetFile(path);
     };
     run.Message = [](const QString& caption, const QString& text) {
-        const int icon = caption == QLatin1String("Ошибка") ? kError
-                         : text == QLatin1String("Не все формы были выгружены") ? kWarning
+        const int icon = caption == QStringLiteral("Ошибка") ? kError
+                         : text == QStringLiteral("Не все формы были выгружены") ? kWarning
                                                                                : kInformation;
         ShowMessageBox(text, caption, icon);
     };

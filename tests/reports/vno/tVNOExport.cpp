@@ -4,6 +4,7 @@
 
 #include "reports/vno/tVNOFixture.h"
 #include "reports/vno/uVNOExportValues.h"
+#include "reports/vno/uVNOFixedForms.h"
 #include "reports/vno/uVNOFormValues.h"
 #include "reports/vno/uVNOTextExport.h"
 #include "reports/vno/uVNOUploadRun.h"
@@ -191,6 +192,39 @@ protected:
         return run;
     }
     QStringList Said;
+    // Form data rows of forms 125, 169 and 725 of a journal row: every section, the account kinds
+    // and zero sums.
+    void FormRows(int journalId)
+    {
+        static int id = 900;
+        const std::initializer_list<TValues> rows = {
+            {{"_FORMID_", S("125_1")}, {"_KVNR_", S("1")}, {"_IDKD_", cds::Value(Kbk501)}, {"_IDACCBS_", cds::Value(Acc30211)},
+             {"_IDKOSGU_", cds::Value(Kosgu211)}, {"_SUMMDT_", cds::Value(1500.5)}, {"_SUMNMDT_", cds::Value(0.0)}},
+            {{"_FORMID_", S("125_2")}, {"_KOREB_", S("E1")}, {"_IDACCBS_", cds::Value(Acc30221)}, {"_IDKOSGU_", cds::Value(Kosgu221)},
+             {"_SUMMCT_", cds::Value(20.0)}, {"_SUMNMDT_", cds::Value(0.0)}, {"_SUMNMCT_", cds::Value(3.25)}},
+            {{"_FORMID_", S("125_3")}, {"_IDKIF_", cds::Value(Kbk504)}, {"_IDACCBS_", cds::Value(Acc30404)},
+             {"_IDKOSGU_", cds::Value(Kosgu290)}, {"_IDACCKS_", cds::Value(Acc30405)}, {"_SUMMDT_", cds::Value(7.0)}},
+            {{"_FORMID_", S("725")}, {"_IDACCBS_", cds::Value(Acc30211)}, {"_IDKOSGU_", cds::Value(Kosgu211)},
+             {"_IDACCKS_", cds::Value(Acc40120)}, {"_IDKORKOGU_", cds::Value(Kosgu221)}, {"_SUMMCT_", cds::Value(44.0)}},
+            {{"_FORMID_", S("169_1")}, {"_IDKD_", cds::Value(Kbk501)}, {"_IDACCBS_", cds::Value(Acc30211)}, {"_YEAR_", cds::Value(2023)},
+             {"_SUMZ_", cds::Value(100.0)}, {"_SUMPZ_", cds::Value(0.0)}, {"_KAGNAME_", S("ООО Поставщик")}, {"_REASON_", S("договор")}},
+            {{"_FORMID_", S("169_2")}, {"_IDACCBS_", cds::Value(Acc30221)}, {"_IDKOSGU_", cds::Value(Kosgu221)},
+             {"_SUMZ_", cds::Value(5.5)}, {"_SUMPZ_", cds::Value(1.0)}},
+            {{"_FORMID_", S("169_2")}, {"_IDKIF_", cds::Value(Kbk504)}, {"_SUMZ_", cds::Value(9.0)}},
+        };
+        for (TValues row : rows) {
+            row["_ID_"] = cds::Value(++id);
+            row["_CONNECT_"] = cds::Value(journalId);
+            ASSERT_TRUE(this->Db->InsertRow(QStringLiteral("ТАБЛИЦА.ВНО_ДАННЫЕ_ФОРМ"), row));
+        }
+    }
+    static QString Golden(const QString& name)
+    {
+        QFile f(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/golden/") + name + QStringLiteral(".txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("<no golden file ") + name + QLatin1Char('>');
+        return QString::fromUtf8(f.readAll()).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    }
 };
 
 TYPED_TEST_SUITE(VNOExport, TVNOStorages);
@@ -241,6 +275,7 @@ TYPED_TEST(VNOExport, TextFilesOfTwoLegalEntitiesInBothFormats)
     ASSERT_TRUE(this->Row(102, 13, 1, "F125_102"));
     ASSERT_TRUE(this->Row(103, 12, 2, "J_0503130_103"));
     ASSERT_TRUE(this->Row(104, 11, 1, "J_0503110_104", "ВБ", false));  // not marked
+    this->FormRows(102);
     const QString fileA = QDir(this->Target.path()).filePath(QStringLiteral("12345678.001"));
     const QString fileB = QDir(this->Target.path()).filePath(QStringLiteral("87654321.002"));
     for (const char* version : {"1.10", "1.11"}) {
@@ -252,12 +287,12 @@ TYPED_TEST(VNOExport, TextFilesOfTwoLegalEntitiesInBothFormats)
         EXPECT_EQ(run->Protocol.join(u'\n'),
                   QStringLiteral("ОК - 31.03.2024 - Отчет о финансовых результатах\n"
                                  "ОК - 31.03.2024 - Справка по заключению счетов\n"
-                                 "ОШИБКА - 31.03.2024 - Ф.125 Справка о расчетах - не выгружена, выгрузка этой формы "
-                                 "в текстовый формат пока недоступна\n")
+                                 "ОК - 31.03.2024 - Ф.125 Справка о расчетах\n")
                       + (v111 ? QStringLiteral("ОК - 31.03.2024 - Налог на имущество")
                               : QStringLiteral("ОШИБКА - 31.03.2024 - Налог на имущество - не выгружена, не найдены "
                                                "файлы шаблонов выгрузки")));
-        EXPECT_EQ(this->Said.join(u'\n'), QStringLiteral("Сообщение|Не все формы были выгружены"));
+        EXPECT_EQ(this->Said.join(u'\n'), v111 ? QStringLiteral("Сообщение|Выгрузка завершена!")
+                                                : QStringLiteral("Сообщение|Не все формы были выгружены"));
         // B's budget file held only its header: it is gone; its tax form gave a tax-text file.
         const QString tax = QDir(this->Target.path()).filePath(QStringLiteral("О500100732259_24_000003.txt"));
         EXPECT_EQ(run->Files, v111 ? (QStringList{fileA, tax}) : QStringList{fileA});
@@ -278,9 +313,11 @@ TYPED_TEST(VNOExport, TextFilesOfTwoLegalEntitiesInBothFormats)
                            "ИдФормы=0503121_2\r\nСчет=20134\r\n###\r\nСумма=0\r\n@@@\r\n"
                            "ИдФормы=0503121_2\r\nСчет=30211\r\n###\r\nСумма=12.25\r\n@@@\r\n"
                            "ИдФормы=0503110\r\nДатаОтчета=31.03.2024\r\nДатаПодписи=31.12.2010\r\nУчреждение=ШКОЛА_№_1\r\n"
-                           "Вид=О\r\nКод=1234\r\nЗнак=+500\r\n###\r\nП01001=500\r\n@@@\r\n$$$")
+                           "Вид=О\r\nКод=1234\r\nЗнак=+500\r\n###\r\nП01001=500\r\n@@@\r\n")
                 .arg(QString::fromLatin1(version));
-        EXPECT_EQ(text, expected);
+        EXPECT_TRUE(text.startsWith(expected)) << text.toStdString();
+        // Then the fixed text of form 125, as its golden file has it.
+        EXPECT_EQ(text.mid(expected.size()), this->Golden(QStringLiteral("F125_%1").arg(QString::fromLatin1(version))) + QStringLiteral("$$$"));
         if (v111) {
             EXPECT_EQ(Tool(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP866"), QStringLiteral("-t"),
                                                      QStringLiteral("UTF-8"), tax}).first, 0);
@@ -371,4 +408,36 @@ TYPED_TEST(VNOExport, AFaultEndsTheRunWithoutAHalfWrittenFile)
     EXPECT_EQ(this->Said.last(), QStringLiteral("Сообщение|Не все формы были выгружены"));
     EXPECT_TRUE(run->Files.isEmpty());
     EXPECT_TRUE(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TYPED_TEST(VNOExport, FixedTextOfForms169And725InBothFormats)
+{
+    ASSERT_TRUE(this->Form(14, "169", "Ф.169 Сведения о задолженности"));
+    ASSERT_TRUE(this->Form(15, "725", "Ф.725 Баланс по внутренним расчетам"));
+    ASSERT_TRUE(this->Row(110, 14, 1, "F169R_110"));
+    ASSERT_TRUE(this->Row(111, 15, 2, "F725_111"));
+    this->FormRows(110);
+    this->FormRows(111);
+    for (const char* version : {"1.10", "1.11"}) {
+        SCOPED_TRACE(version);
+        auto run = this->MakeRun(version);
+        EXPECT_TRUE(run->Run()) << run->Failure.toStdString();
+        ASSERT_EQ(run->Files.size(), 2);
+        const QString header = QStringLiteral("ДатаИнф=10.04.2024\r\nОтчДата=31.03.2024\r\n");
+        const QString a = Utf8(run->Files.at(0), "CP1251"), b = Utf8(run->Files.at(1), "CP1251");
+        const QString v = QString::fromLatin1(version);
+        EXPECT_EQ(a.mid(a.indexOf(QStringLiteral("ВерсФорм=")) + 15), this->Golden(QStringLiteral("F169_") + v) + QStringLiteral("$$$"));
+        EXPECT_EQ(b.mid(b.indexOf(QStringLiteral("ВерсФорм=")) + 15), this->Golden(QStringLiteral("F725_") + v) + QStringLiteral("$$$"));
+        EXPECT_TRUE(a.startsWith(header) && b.startsWith(header));
+        for (const QString& file : run->Files) {
+            const auto grammar = Tool(QStringLiteral("python3"), {QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/check_budget_text.py"),
+                                                                  QStringLiteral("budget"), file});
+            EXPECT_EQ(grammar.first, 0) << grammar.second.toStdString();
+            EXPECT_EQ(Tool(QStringLiteral("tail"), {QStringLiteral("-c"), QStringLiteral("3"), file}).second, QStringLiteral("$$$"));
+        }
+    }
+    EXPECT_EQ(VNOAccountKindSuffix(QStringLiteral("130404211")), QStringLiteral("_вв"));
+    EXPECT_EQ(VNOAccountKindSuffix(QStringLiteral("240110180")), QStringLiteral("_вв"));
+    EXPECT_EQ(VNOAccountKindSuffix(QStringLiteral("140120241")), QStringLiteral("_вб"));
+    EXPECT_EQ(VNOAccountKindSuffix(QStringLiteral("130211211")), QStringLiteral("_мб"));
 }
