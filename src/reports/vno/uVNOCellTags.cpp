@@ -58,12 +58,20 @@ QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSe
 {
     QList<TVNOCellValue> values;
     const int sheets = book.NumSheets();
+    qint64 cells = 0, walked = 0;
+    if (options.OnRow)
+        for (int s = 1; s <= sheets; ++s)
+            cells += qint64(book.SheetData(s).LastRow()) * book.SheetData(s).LastCol();
     for (int s = 1; s <= sheets; ++s) {
         const TF1Sheet& sheet = book.SheetData(s);
         const QString sheetName = book.SheetName(s);
         const int lastRow = sheet.LastRow();
         const int lastCol = sheet.LastCol();
         for (int r = 1; r <= lastRow; ++r) {
+            if (options.OnRow) {
+                options.OnRow(s, r, cells > 0 ? int(walked * 100 / cells) : 0);
+                walked += lastCol;
+            }
             int c = 1;
             while (c <= lastCol) {
                 // A merged cell is one cell: read at its first cell, passed over as a whole.

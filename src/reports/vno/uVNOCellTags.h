@@ -16,6 +16,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TF1Book61;
 
 struct TVNOCellValue
@@ -56,6 +58,8 @@ struct TVNOTagReadOptions
     bool CutWholeCents = false;
     // In a workbook of several sheets a "[name]" value is known by "<sheet>!<name>".
     bool QualifyBySheet = true;
+    // Told at the start of every row (sheet, row, the share of the book's cells walked in 0..100).
+    std::function<void(int sheet, int row, int percent)> OnRow;
 };
 QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator,
                                           const TVNOTagReadOptions& options = {});

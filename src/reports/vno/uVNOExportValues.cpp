@@ -53,7 +53,7 @@ void AppendVNOExportValue(TDnDataSet& table, const QString& name, int row, const
 
 void CollectWorkbookValues(const TF1Book61& book, int mode, bool templateMode, const TVNOExportHeader& header,
                            QChar decimalSeparator, TDnDataSet& table, QStringList& sheetNames,
-                           QStringList& sheetRowCounts)
+                           QStringList& sheetRowCounts, const std::function<void(int, int, int)>& onRow)
 {
     if (mode == 0) {
         for (const auto& [name, value] : VNOExportHeaderRows(header))
@@ -69,6 +69,7 @@ void CollectWorkbookValues(const TF1Book61& book, int mode, bool templateMode, c
     options.KeepEmpty = mode == 1;
     options.CutWholeCents = true;
     options.QualifyBySheet = mode == 0 && templateMode;
+    options.OnRow = onRow;
     for (const TVNOCellValue& v : ReadTaggedCellValues(book, decimalSeparator, options))
         AppendVNOExportValue(table, v.Kind, v.Row, v.Value);
     table.SetIndexFields(QStringLiteral("_KIND_;NUMROW_"));

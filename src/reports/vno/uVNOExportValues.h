@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDnDataSet;
 class TF1Book61;
 
@@ -40,4 +42,5 @@ void AppendVNOExportValue(TDnDataSet& table, const QString& name, int row, const
 // sheetNames and sheetRowCounts receive, per sheet, its name and its last used row.
 void CollectWorkbookValues(const TF1Book61& book, int mode, bool templateMode, const TVNOExportHeader& header,
                            QChar decimalSeparator, TDnDataSet& table, QStringList& sheetNames,
-                           QStringList& sheetRowCounts);
+                           QStringList& sheetRowCounts,
+                           const std::function<void(int sheet, int row, int percent)>& onRow = {});

@@ -367,7 +367,8 @@ void TVNOUploadRun::ExportRow(const TVNOUploadRow& row, const QHash<QString, int
         header.KvfCode = ElementCode(QStringLiteral("IDKVF_"), row.KvfId);
         header.TpoCode = ElementCode(QStringLiteral("IDTPO_"), row.TpoId);
     }
-    CollectWorkbookValues(*FBook, 0, templateMode, header, DecimalSeparator, *table, FSheetNames, FSheetRowCounts);
+    CollectWorkbookValues(*FBook, 0, templateMode, header, DecimalSeparator, *table, FSheetNames, FSheetRowCounts,
+                          RowStarted);
     const TVNOValueIndex values = TVNOValueIndex::FromTable(*table);
     ++FExportedFormCount;
     bool firstTax = true;

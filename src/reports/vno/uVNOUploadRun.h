@@ -73,6 +73,8 @@ public:
     std::function<void(const QString& caption, const QString& text)> Message;
     // Progress: the form being exported ("" at the end); its sheet and row.
     std::function<void(const QString& form)> FormStarted;
+    // Progress within the form's workbook: its sheet, row and the share walked (0..100).
+    std::function<void(int sheet, int row, int percent)> RowStarted;
 
     // ---- what the run gives ----
     QStringList Protocol;

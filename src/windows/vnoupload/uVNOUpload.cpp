@@ -217,6 +217,11 @@ void TVNOUploadForm::cmdUploadExecute()
                                                       : QStringLiteral("Выгрузка формы: ") + form);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    run.RowStarted = [this](int sheet, int row, int percent) {
+        ctPage->setText(QStringLiteral("ЛИСТ: %1 СТРОКА: %2").arg(sheet).arg(row));
+        ctGaugeProcess->setValue(percent);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     QWidget* journal = JournalWindow;
     if (journal)
         journal->setEnabled(false);

@@ -252,7 +252,11 @@ TYPED_TEST(VNOExport, CollectsHeaderRowsAndTaggedCells)
                                       "ДатаПодписи=31.12.2010|Учреждение=Школа  №  1|Итого=500|Прочие=0|Отчет!Расходы=|"
                                       "Отчет!Денежные=|Расходы=|Расшифровка!Сумма="));
     table = OpenVNOValueTable();
-    CollectWorkbookValues(*Book121(), 0, true, h, u',', *table, names, counts);
+    QStringList progress;
+    CollectWorkbookValues(*Book121(), 0, true, h, u',', *table, names, counts,
+                          [&](int sheet, int row, int percent) { progress << QStringLiteral("%1:%2:%3").arg(sheet).arg(row).arg(percent); });
+    // Every row of both sheets, the share of the cells walked rising: 3 rows × 2 columns, then 5 × 2.
+    EXPECT_EQ(progress.join(u' '), QStringLiteral("1:1:0 1:2:12 1:3:25 2:1:37 2:2:50 2:3:62 2:4:75 2:5:87"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("Отчет"), QStringLiteral("Расшифровка")}));
     EXPECT_EQ(counts, (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
     EXPECT_TRUE(lines().contains(QStringLiteral("Отчет!Расходы=1234.50|Отчет!Денежные=15|Расходы=|Расшифровка!Сумма=700")))
