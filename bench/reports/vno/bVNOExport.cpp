@@ -6,6 +6,7 @@
 
 #include "platform/workbook/uF1Book.h"
 #include "reports/vno/uVNOCellTags.h"
+#include "reports/vno/bTagLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,19 +67,8 @@ void BM_PlainLoopOverExportCells(benchmark::State& state)
 {
     TExportBook& b = ExportBook();
     int values = 0;
-    for (auto _ : state) {
-        values = 0;
-        QString last;
-        for (const auto& [tag, text] : b.Cells) {
-            const int open = int(tag.indexOf(u'['));
-            const int close = int(tag.indexOf(u']'));
-            if (open < 0 || close <= open || text.isEmpty())
-                continue;
-            last = tag.mid(open + 1, close - open - 1) + text;
-            ++values;
-        }
-        benchmark::DoNotOptimize(last);
-    }
+    for (auto _ : state)
+        values = PlainLoopOverTaggedCells(b.Cells);
     state.counters["values"] = values;
 }
 
