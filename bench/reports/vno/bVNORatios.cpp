@@ -13,6 +13,7 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
 #include "reports/vno/uVNOCellTags.h"
+#include "reports/vno/bTagLoop.h"
 #include "reports/vno/uVNORatioCheck.h"
 #include "reports/workbook/uDnF1Book.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
@@ -98,20 +99,8 @@ void BM_PlainLoopOverCellTexts(benchmark::State& state)
 {
     TTagBook& b = TagBook();
     int values = 0;
-    for (auto _ : state) {
-        // The least a reader does per cell: find the tag's name and take the text.
-        values = 0;
-        QString last;
-        for (const auto& [tag, text] : b.Cells) {
-            const int open = int(tag.indexOf(u'['));
-            const int close = int(tag.indexOf(u']'));
-            if (open < 0 || close <= open || text.isEmpty())
-                continue;
-            last = tag.mid(open + 1, close - open - 1) + text;
-            ++values;
-        }
-        benchmark::DoNotOptimize(last);
-    }
+    for (auto _ : state)
+        values = PlainLoopOverTaggedCells(b.Cells);
     state.counters["values"] = values;
 }
 

@@ -40,6 +40,7 @@
 #include "windows/settlements/uSettlementsRegistration.h"
 #include "windows/templateforms/uTemplateForms.h"
 #include "windows/vnocheck/uVNOCheckRegistration.h"
+#include "windows/vnoupload/uVNOUpload.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("service_migration"), Plain(TUpgradeForm::Register)},
         // The control ratios between reporting forms: their window and the check behind the journals.
         {QStringLiteral("windows_vnocheck"), Plain(RegisterVNOCheck)},
+        // The export of the reporting forms marked in their journal ("Выгрузка").
+        {QStringLiteral("windows_vnoupload"), Plain(TVNOUploadForm::Register)},
         // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
         {QStringLiteral("programs_demo"), RegisterDemo},
     };

@@ -54,16 +54,24 @@ QString JoinCellRange(const TF1Book61& book, int sheet, int row, const QString& 
     return value;
 }
 
-QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator)
+QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator, const TVNOTagReadOptions& options)
 {
     QList<TVNOCellValue> values;
     const int sheets = book.NumSheets();
+    qint64 cells = 0, walked = 0;
+    if (options.OnRow)
+        for (int s = 1; s <= sheets; ++s)
+            cells += qint64(book.SheetData(s).LastRow()) * book.SheetData(s).LastCol();
     for (int s = 1; s <= sheets; ++s) {
         const TF1Sheet& sheet = book.SheetData(s);
         const QString sheetName = book.SheetName(s);
         const int lastRow = sheet.LastRow();
         const int lastCol = sheet.LastCol();
         for (int r = 1; r <= lastRow; ++r) {
+            if (options.OnRow) {
+                options.OnRow(s, r, cells > 0 ? int(walked * 100 / cells) : 0);
+                walked += lastCol;
+            }
             int c = 1;
             while (c <= lastCol) {
                 // A merged cell is one cell: read at its first cell, passed over as a whole.
@@ -103,11 +111,14 @@ QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSe
                 } else if (!name.trimmed().isEmpty()) {
                     v.Name = name.trimmed();
                     QString text = book.DisplayText(s, r, c).trimmed();
-                    if (!text.isEmpty()) {
-                        if (format.NumberFormat.contains(QLatin1Char('0')))
+                    if (!text.isEmpty() || options.KeepEmpty) {
+                        if (format.NumberFormat.contains(QLatin1Char('0'))) {
                             text = NumericValue(text, decimalSeparator);
+                            if (options.CutWholeCents && text.endsWith(QLatin1String(".00")))
+                                text.chop(3);
+                        }
                         v.Value = text;
-                        v.Kind = sheets > 1 ? sheetName + QLatin1Char('!') + v.Name : v.Name;
+                        v.Kind = sheets > 1 && options.QualifyBySheet ? sheetName + QLatin1Char('!') + v.Name : v.Name;
                         values << v;
                     }
                 }

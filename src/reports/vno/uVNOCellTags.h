@@ -16,6 +16,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TF1Book61;
 
 struct TVNOCellValue
@@ -48,7 +50,19 @@ QString JoinCellRange(const TF1Book61& book, int sheet, int row, const QString& 
 // once, at its first cell. In a numeric cell (its number format holds "0") the decimal separator
 // the user's numbers are shown with becomes "." and the value is written with two decimals; a
 // text that is then no number gives "0". Empty values are left out.
-QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator);
+struct TVNOTagReadOptions
+{
+    // A named cell with an empty text gives a value too (a numeric one "0"); range tags never do.
+    bool KeepEmpty = false;
+    // A whole number is written without its ".00" ("15,00" gives "15", "1234,5" gives "1234.50").
+    bool CutWholeCents = false;
+    // In a workbook of several sheets a "[name]" value is known by "<sheet>!<name>".
+    bool QualifyBySheet = true;
+    // Told at the start of every row (sheet, row, the share of the book's cells walked in 0..100).
+    std::function<void(int sheet, int row, int percent)> OnRow;
+};
+QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSeparator,
+                                          const TVNOTagReadOptions& options = {});
 
 // The same of a workbook file, read into a book of its own that shows numbers with the user's
 // separators. False with the reason in error when the file is missing or cannot be read.

@@ -176,6 +176,18 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             }
             book.SetSelection(row, first, row, last);
             book.SetNumberFormat(numberFormat);
+        } else if (word == QStringLiteral("tag")) {
+            // tag <column> <text>: the cell's tag (its validation text) on the last row, which names
+            // the value the cell carries to the export of the form
+            const int space = int(rest.indexOf(QLatin1Char(' ')));
+            int first = 0, last = 0;
+            const QString tag = space < 0 ? QString() : rest.mid(space + 1).trimmed();
+            if (row < 1 || space < 0 || !ReadColumns(rest.left(space), first, last) || first != last || tag.isEmpty()) {
+                Error = where + QStringLiteral("метка задается столбцом строки и текстом");
+                return false;
+            }
+            book.SetSelection(row, first, row, first);
+            book.SetValidation(QString(), tag);
         } else if (word == QStringLiteral("merge") || word == QStringLiteral("border") || word == QStringLiteral("align")
                    || word == QStringLiteral("wrap") || word == QStringLiteral("size")
                    || word == QStringLiteral("shade")) {

@@ -15,6 +15,8 @@
 //   bold                        the cells of the last row are bold
 //   format <col>[-<col>] <fmt>  the number format of cells of the last row ("@": kept as text)
 //   colsection <name> <col>[-<col>]  a named column section (whole columns of the sheet)
+//   tag <col> <text>            the tag of a cell of the last row (its validation text): "[name]"
+//                               or "[…]<name, C1:C2, kind>", the value it carries to an export
 //
 // The form's look, on the cells of the last row, or of the last <rows> rows when the count is
 // given (never reaching above the start of the current section):

@@ -113,7 +113,9 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"),
                             QStringLiteral("СПРАВОЧНИК.ППП"),
                             // The enumerations of the journal row's ПРП, КВФ and ТПО.
-                            QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
+                            QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
+                            // The values of a form on their way to an export.
+                            QStringLiteral("РАБОЧАЯ.ВЫГРУЗКА")};
     const QString chart = Dir.path() + QStringLiteral("/chart.csv");
     Failure = tTotalsFixture::OpenWithChart(*Host, chart, kChart);
     if (!Failure.isEmpty())

@@ -343,3 +343,26 @@ TEST(TemplateLayout, DigitsWithALeadingZeroStayCodesAndOtherNumbersStayNumbers)
     EXPECT_EQ(book.TextRC(1, 3), QStringLiteral("0"));
     EXPECT_EQ(book.NumberRC(1, 4), 0.5);
 }
+
+TEST(TemplateLayout, TagWordGivesACellItsTag)
+{
+    TF1Book61 book;
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.Build(QStringLiteral("sheet Лист1\nrow\tИтого\t&R&\ntag 2 [П01]\nrow\tДата\ntag 1 [Д]<ДатаПодп, C:L, DATE>\n"),
+                             book))
+        << layout.Error.toStdString();
+    const struct {
+        int Row, Col;
+        const char* Tag;
+    } cases[] = {{1, 2, "[П01]"}, {2, 1, "[Д]<ДатаПодп, C:L, DATE>"}, {1, 1, ""}};
+    for (const auto& c : cases) {
+        QString rule, text;
+        book.SetSelection(c.Row, c.Col, c.Row, c.Col);
+        book.GetValidation(rule, text);
+        EXPECT_EQ(text, QString::fromUtf8(c.Tag)) << c.Row << ":" << c.Col;
+    }
+    for (const char* bad : {"tag 2 [П01]\n", "sheet Л\nrow\tx\ntag 1-2 [П]\n", "sheet Л\nrow\tx\ntag 1\n"}) {
+        EXPECT_FALSE(layout.Build(QString::fromUtf8(bad), book)) << bad;
+        EXPECT_TRUE(layout.Error.contains(QStringLiteral("метка задается столбцом строки и текстом"))) << bad;
+    }
+}

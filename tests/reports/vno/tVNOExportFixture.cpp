@@ -1,0 +1,125 @@
+// Workbooks of the export fixture forms and our .shb templates installed in a forms folder.
+
+#include "reports/vno/tVNOExportFixture.h"
+
+#include "core/util/uTextUtils.h"
+#include "platform/workbook/uF1Book.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace tVNOExportTest {
+
+
+static const QString kSources = QStringLiteral(DN_SOURCE_DIR "/data/templates/shb");
+
+static void Tag(TF1Book61& book, int row, int col, const QString& tag)
+{
+    book.SetSelection(row, col, row, col);
+    book.SetValidation(QString(), tag);
+}
+
+static void Number(TF1Book61& book, int row, int col, double v, const char* format, const QString& tag)
+{
+    book.SetNumberRC(row, col, v);
+    book.SetSelection(row, col, row, col);
+    book.SetNumberFormat(QString::fromUtf8(format));
+    Tag(book, row, col, tag);
+}
+
+static void Text(TF1Book61& book, int row, int col, const QString& text, const QString& tag = QString())
+{
+    book.SetTextRC(row, col, text);
+    if (!tag.isEmpty())
+        Tag(book, row, col, tag);
+}
+
+static std::unique_ptr<TF1Book61> NewBook()
+{
+    auto book = std::make_unique<TF1Book61>();
+    book->InitializeControl();
+    book->SetSeparators(TF1Separators::Russian());
+    return book;
+}
+
+// Form 0503121: two sheets, the second a table of accounts.
+std::unique_ptr<TF1Book61> Book121()
+{
+    auto book = NewBook();
+    book->SetNumSheets(2);
+    book->SetSheetName(1, QStringLiteral("Отчет"));
+    book->SetSheetName(2, QStringLiteral("Расшифровка"));
+    book->SetSheet(1);
+    Number(*book, 2, 2, 1234.5, "0.00", QStringLiteral("[Расходы]"));
+    Number(*book, 3, 2, 15, "0.00", QStringLiteral("[Денежные]"));
+    book->SetSheet(2);
+    const struct { const char* Account; double Sum; } rows[] = {{"20111", 700}, {"20134", 0}, {"", 0}, {"30211", 12.25}};
+    for (int i = 0; i < 4; ++i) {
+        Text(*book, i + 2, 1, QString::fromUtf8(rows[i].Account), QStringLiteral("[Счет]"));
+        Number(*book, i + 2, 2, rows[i].Sum, "0.00", QStringLiteral("[Сумма]"));
+    }
+    book->SetSheet(1);
+    return book;
+}
+
+// Form 0503110: one sheet, a date written digit by digit, texts for the template functions.
+std::unique_ptr<TF1Book61> Book110()
+{
+    auto book = NewBook();
+    const char* digits[] = {"3", "1", ".", "1", "2", ".", "2", "0", "1", "0"};
+    for (int i = 0; i < 10; ++i)
+        Text(*book, 1, 3 + i, QString::fromUtf8(digits[i]));
+    Text(*book, 1, 1, QStringLiteral("Дата:"), QStringLiteral("[Дата]<ДатаПодписи, C:L, DATE>"));
+    Text(*book, 2, 1, QStringLiteral("Школа  №  1"), QStringLiteral("[Учреждение]"));
+    Text(*book, 3, 1, QStringLiteral("да"), QStringLiteral("[Бюджет]"));
+    Text(*book, 4, 1, QStringLiteral("123456"), QStringLiteral("[КодУчр]"));
+    Number(*book, 5, 1, 500, "0.00", QStringLiteral("[Итого]"));
+    Number(*book, 6, 1, 0, "0", QStringLiteral("[Прочие]"));
+    return book;
+}
+
+// Form 0503130 (a tax-text form): a block of rows 2 and 10.
+std::unique_ptr<TF1Book61> Book130()
+{
+    auto book = NewBook();
+    Number(*book, 2, 1, 100, "0.00", QStringLiteral("[Итого]"));
+    Number(*book, 2, 2, 10, "0.00", QStringLiteral("[Стоимость]"));
+    Number(*book, 10, 2, 20, "0.00", QStringLiteral("[Стоимость]"));
+    Text(*book, 3, 1, QStringLiteral("X"), QStringLiteral("[Прочие]"));
+    return book;
+}
+
+// Our template sources (UTF-8) installed in a forms folder as the program reads them (windows-1251).
+bool InstallTemplates(const QString& formsDir)
+{
+    const QDir sources(kSources);
+    for (const QString& name : sources.entryList({QStringLiteral("*.shb")}, QDir::Files)) {
+        QFile in(sources.filePath(name));
+        QFile out(QDir(formsDir).filePath(name));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(StrToWin1251(QString::fromUtf8(in.readAll())));
+    }
+    return true;
+}
+
+// The exit status and output of a command.
+std::pair<int, QString> Tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+QString Utf8(const QString& path, const char* codePage)
+{
+    return Tool(QStringLiteral("iconv"), {QStringLiteral("-f"), QString::fromLatin1(codePage), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"), path})
+        .second;
+}
+
+
+}  // namespace tVNOExportTest

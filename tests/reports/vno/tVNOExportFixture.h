@@ -1,0 +1,28 @@
+#pragma once
+// The forms of the export tests: their filled workbooks, our .shb templates installed in a forms
+// folder (windows-1251, as the program reads them), and the command-line tools that check files.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+class TF1Book61;
+
+namespace tVNOExportTest {
+
+// Form 0503121: two sheets ("Отчет", "Расшифровка"), the second a table of accounts.
+std::unique_ptr<TF1Book61> Book121();
+// Form 0503110: one sheet, a date written digit by digit, texts for the template functions.
+std::unique_ptr<TF1Book61> Book110();
+// Form 0503130 (a tax-text form): a block of rows 2 and 10.
+std::unique_ptr<TF1Book61> Book130();
+// Our template sources installed in a forms folder.
+bool InstallTemplates(const QString& formsDir);
+// The exit status and output of a command.
+std::pair<int, QString> Tool(const QString& program, const QStringList& args);
+// A file in a code page read through iconv as UTF-8.
+QString Utf8(const QString& path, const char* codePage);
+
+}  // namespace tVNOExportTest

@@ -1,0 +1,159 @@
+// The export window offscreen: the format choices, a "1.11" run over the journal's rows with both
+// lists filled, the requisites refusal and the journal's "Выгрузка" route.
+
+#include "reports/vno/tVNOExportFixture.h"
+#include "reports/vno/tVNOFixture.h"
+#include "windows/vnoupload/uVNOUpload.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/workbook/uF1Book.h"
+#include "shell/dialogs/uDnButton.h"
+#include "windows/extreports/uJournalFormForm.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tVNO;
+using namespace tVNOExportTest;
+
+namespace {
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+}  // namespace
+
+class VNOUploadWindow : public TVNOSuite<false>
+{
+protected:
+    QTemporaryDir Forms, Out, Target;
+
+    void SetUp() override
+    {
+        TVNOSuite<false>::SetUp();
+        ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")));
+        ASSERT_TRUE(InstallTemplates(Forms.path()));
+        ASSERT_TRUE(Entity(1, "7701234567", "12345678", "001"));
+        ASSERT_TRUE(Entity(2, "500100732259", "87654321", "002"));
+        ASSERT_TRUE(Form(10, "0503121", "Отчет о финансовых результатах"));
+        ASSERT_TRUE(Form(11, "0503110", "Справка по заключению счетов"));
+        ASSERT_TRUE(Form(12, "0503130", "Налог на имущество"));
+        Book121()->WriteEx(QDir(Out.path()).filePath(QStringLiteral("J_0503121_100.VTS")), F1::FileVTS);
+        Book110()->WriteEx(QDir(Out.path()).filePath(QStringLiteral("J_0503110_101.VTS")), F1::FileVTS);
+        Book130()->WriteEx(QDir(Out.path()).filePath(QStringLiteral("J_0503130_103.VTS")), F1::FileVTS);
+        ASSERT_TRUE(Row(100, 10, 1, "J_0503121_100"));
+        ASSERT_TRUE(Row(101, 11, 1, "J_0503110_101"));
+        ASSERT_TRUE(Row(103, 12, 2, "J_0503130_103"));
+    }
+    bool Entity(int id, const char* inn, const char* okpo, const char* vso)
+    {
+        return Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                             {{"_ID_", cds::Value(id)}, {"_CODE_", S("U")}, {"_DESCR_", S("Учреждение")}, {"_INN_", S(inn)},
+                              {"_KPP_", S("770101001")}, {"_OKPO_", S(okpo)}, {"_CODEVSO_", S(vso)},
+                              {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}});
+    }
+    bool Form(int id, const char* code, const char* descr)
+    {
+        return Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
+                             {{"_ID_", cds::Value(id)}, {"_CODE_", S(code)}, {"_DESCR_", S(descr)}, {"_ELEMENT_", S("1")},
+                              {"_DEL_", S("0")}});
+    }
+    bool Row(int id, int form, int url, const char* file)
+    {
+        return Db->WriteJournalRow(id, form, {{"_IDURL_", cds::Value(url)}, {"_FILENAME_", S(file)}, {"_ISOUT_", S("1")},
+                                              {"_IFIN_", S("БТ")}});
+    }
+    void Prepare(TVNOUploadForm& w)
+    {
+        w.FormsFolder = Forms.path();
+        w.FormsOutFolder = Out.path();
+        w.SetOutputFolder(Target.path());
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), -1);
+        journal.SetIndexFields(QStringLiteral("_ID_"));
+        ASSERT_TRUE(journal.Open());
+        w.Rows = VNOUploadRowsOf(journal);
+    }
+};
+
+TEST_F(VNOUploadWindow, RunsTheChosenFormatAndListsFilesAndProtocol)
+{
+    TVNOUploadForm w;
+    Prepare(w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Выгрузка форм внешней отчетности"));
+    auto* tax3 = w.findChild<QCheckBox*>(QStringLiteral("ctCheckBox3"));
+    auto* tax5 = w.findChild<QCheckBox*>(QStringLiteral("ctCheckBox5"));
+    ASSERT_TRUE(tax3 && tax5);
+    EXPECT_TRUE(tax3->isChecked());
+    EXPECT_TRUE(w.findChild<QRadioButton*>(QStringLiteral("ctRadioButton1c_111"))->isChecked());
+    // One tax format unchecks the other; both may be unchecked.
+    tax5->click();
+    EXPECT_TRUE(tax5->isChecked() && !tax3->isChecked());
+    tax5->click();
+    EXPECT_FALSE(tax5->isChecked() || tax3->isChecked());
+    // "5.1" is not available yet: the window says so and writes nothing.
+    tax5->click();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        w.ctBitBtnOK->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выгрузка в формате 5.1 пока недоступна."));
+    }
+    tax3->click();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        w.findChild<TDnButton*>(QStringLiteral("ctBitBtnOK"))->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выгрузка завершена!"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Сообщение"));
+    }
+    const QDir target(Target.path());
+    EXPECT_EQ(Items(w.ctListBoxOutFileList),
+              (QStringList{target.filePath(QStringLiteral("12345678.001")),
+                           target.filePath(QStringLiteral("О500100732259_24_000003.txt"))}));
+    EXPECT_EQ(Items(w.ctListBoxOutForm), (QStringList{QStringLiteral("ОК - 31.03.2024 - Отчет о финансовых результатах"),
+                                                      QStringLiteral("ОК - 31.03.2024 - Справка по заключению счетов"),
+                                                      QStringLiteral("ОК - 31.03.2024 - Налог на имущество")}));
+    EXPECT_EQ(w.ctStaticTextTableName->text(), QStringLiteral("<Выгрузка формы:>"));
+    EXPECT_EQ(w.ctPath->text(), Target.path());
+    if (const QByteArray dir = qgetenv("DN_SCREENSHOTS"); !dir.isEmpty()) {
+        w.resize(1100, 700);
+        w.show();
+        QTest::qWait(0);
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export108-window.png"));
+    }
+}
+
+TEST_F(VNOUploadWindow, RequisitesRefusalAndTheJournalsRoute)
+{
+    ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")));
+    ASSERT_TRUE(Entity(1, "7701234567", "12345678", ""));
+    ASSERT_TRUE(Entity(2, "500100732259", "87654321", "002"));
+    TVNOUploadForm w;
+    Prepare(w);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        w.ctBitBtnOK->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("У юридического лица не заполнен код, присвоенный вышестоящим "
+                                                        "органом для сдачи отчетности"));
+    }
+    EXPECT_EQ(w.ctListBoxOutForm->count(), 0);
+    EXPECT_TRUE(QDir(Target.path()).entryList(QDir::Files).isEmpty());
+
+    TJournalFormForm::UploadRoute() = nullptr;
+    TVNOUploadForm::Register();
+    EXPECT_TRUE(bool(TJournalFormForm::UploadRoute()));
+    TVNOUploadForm::ShowHook() = nullptr;
+}
