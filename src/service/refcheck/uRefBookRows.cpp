@@ -90,9 +90,14 @@ TChartCopyOff::~TChartCopyOff()
         console->SetChartSnapshotOn(FWas);
 }
 
+bool IsEnumerationKey(const QString& tableKey)
+{
+    return tableKey.startsWith(QStringLiteral("ПЕРЕЧИСЛЕНИЕ."));
+}
+
 QString TemplateFileCode(const QString& tableKey, const QString& catalogueCode, const QString& sharedTableKey)
 {
-    if (!sharedTableKey.trimmed().isEmpty() || tableKey.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ.")))
+    if (!sharedTableKey.trimmed().isEmpty() || IsEnumerationKey(tableKey))
         return catalogueCode;
     TDnDataContext* ctx = DnDataContext();
     const TDictTableRow* row = ctx ? ctx->Dictionary().FindTable(tableKey) : nullptr;

@@ -47,6 +47,9 @@ private:
     bool FWas = false;
 };
 
+// An enumeration's key ("ПЕРЕЧИСЛЕНИЕ.…"): its values are rows of the shared table of enumerations,
+// connected to the enumeration's catalogue row; it has no table of its own.
+bool IsEnumerationKey(const QString& tableKey);
 // The name (without ".CDS") of a book's file in a template set: the physical code of the book's
 // table when the book has a table of its own, else the book's code in the catalogue (a book kept
 // in a shared table, an enumeration). References between books resolve through these names.

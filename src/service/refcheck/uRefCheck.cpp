@@ -36,24 +36,24 @@ bool HasOwnMode(const QString& key)
 
 bool NeverCompared(const QString& key)
 {
-    return key == kEnumerationsKey || key == QLatin1String("СПРАВОЧНИК.СУБКОНТО")
-           || key.startsWith(QLatin1String("СУБКОНТО."));
+    return key == kEnumerationsKey || key == QStringLiteral("СПРАВОЧНИК.СУБКОНТО")
+           || key.startsWith(QStringLiteral("СУБКОНТО."));
 }
 
 // Tables where a record found by description is never the same record.
 bool NoDescriptionMatch(const QString& key)
 {
-    return key == QLatin1String("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")
-           || key == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ")
-           || key == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_НОВЫЙ_БТ");
+    return key == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")
+           || key == QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ")
+           || key == QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_НОВЫЙ_БТ");
 }
 
 // Columns that lose their reference before a comparison: they are compared as plain numbers.
 bool PlainByRule(const QString& key, const QString& column)
 {
-    if (key == QLatin1String("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
+    if (key == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
         return column == QLatin1String("IDURL_") || column == QLatin1String("IDUA_");
-    if (key == QLatin1String("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"))
+    if (key == QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"))
         return column == QLatin1String("IDKAG_") || column == QLatin1String("IDEDIZM_");
     return false;
 }
@@ -119,7 +119,7 @@ int MatchRow(const QString& key, const TRefBookRows& rows, int i, const TRefBook
     const QList<int> candidates = index.ByDescr.values(rows.Text(i, QStringLiteral("DESCR_")).toLower());
     for (int c = int(candidates.size()) - 1; c >= 0; --c) {
         const QString otherCode = other.Text(candidates[c], QStringLiteral("CODE_"));
-        if (key == QLatin1String("СПРАВОЧНИК.ДОСРОЧНАЯ_ПЕНСИЯ") || code.contains(otherCode) || otherCode.contains(code))
+        if (key == QStringLiteral("СПРАВОЧНИК.ДОСРОЧНАЯ_ПЕНСИЯ") || code.contains(otherCode) || otherCode.contains(code))
             return candidates[c];
     }
     return -1;
@@ -302,8 +302,8 @@ bool TRefCheck::AnalyzeBook(const QString& code, const QString& descr, const QSt
     TDnDataContext* ctx = DnDataContext();
     const bool budget = ctx && ctx->BudgetMode();
     if (budget ? kind == kChartKey
-               : (kind == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || kind == QLatin1String("СПРАВОЧНИК.ПСБ_ТЕХНИЧЕСКИЙ")
-                  || kind == QLatin1String("СПРАВОЧНИК.НКОСГУ_ТЕХНИЧЕСКИЙ")))
+               : (kind == QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || kind == QStringLiteral("СПРАВОЧНИК.ПСБ_ТЕХНИЧЕСКИЙ")
+                  || kind == QStringLiteral("СПРАВОЧНИК.НКОСГУ_ТЕХНИЧЕСКИЙ")))
         return true;
     if (Progress)
         Progress(QStringLiteral("Анализируется объект: ") + kind);
@@ -316,7 +316,7 @@ bool TRefCheck::AnalyzeBook(const QString& code, const QString& descr, const QSt
         Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
         return false;
     }
-    if (kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."))) {
+    if (RefBookRows::IsEnumerationKey(kind)) {
         key = kEnumerationsKey;
         tpl.KeepConnect(templateId);
         qint64 dbConnect = 999;
@@ -472,7 +472,7 @@ bool TRefCheck::Details(int differenceRowId, std::vector<TDetail>& details)
     QString key = kind;
     TRefBookRows tpl, db;
     QString error;
-    const bool enumeration = kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."));
+    const bool enumeration = RefBookRows::IsEnumerationKey(kind);
     const QString file = enumeration ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
     if (templateRowId != 0 && !RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
         Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
@@ -647,13 +647,13 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
     QString key = kind;
     TRefBookRows tpl;
     QString error;
-    const QString file = kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ.")) ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
+    const QString file = RefBookRows::IsEnumerationKey(kind) ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
     if (!RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
         Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
         return true;
     }
     int dbConnect = -1;
-    if (kind.startsWith(QLatin1String("ПЕРЕЧИСЛЕНИЕ."))) {
+    if (RefBookRows::IsEnumerationKey(kind)) {
         key = kEnumerationsKey;
         tpl.KeepConnect(templateId);
         dbConnect = 0;
@@ -667,7 +667,7 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
         }
     }
     std::unique_ptr<RefBookRows::TChartCopyOff> chartOff;
-    if (key.startsWith(QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")))
+    if (key.startsWith(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")))
         chartOff = std::make_unique<RefBookRows::TChartCopyOff>();
     TDnDataSet target(nullptr, key, dbConnect);
     if (!target.IsReady || !target.Open())

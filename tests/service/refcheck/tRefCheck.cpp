@@ -51,6 +51,8 @@ namespace {
 const QString kCatalogue = QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ");
 const QString kCounterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
 const QString kWarehouses = QStringLiteral("СПРАВОЧНИК.СКЛАДЫ");
+const QString kEnumerations = QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ");
+const QString kUnits = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ");
 
 QString Physical(const QString& key)
 {
@@ -99,14 +101,14 @@ protected:
     }
     void TearDown() override
     {
-        SetTemplateBooks(false);
+        SetTemplateBooks(false, {kCatalogue, kCounterparties, kWarehouses, kUnits});
         TRefCheck(Folder.path()).Clear();
     }
-    void SetTemplateBooks(bool on)
+    void SetTemplateBooks(bool on, const QStringList& keys = {kCatalogue, kCounterparties, kWarehouses})
     {
         TDnDataSet catalogue(nullptr, kCatalogue, -1);
         ASSERT_TRUE(catalogue.Open());
-        for (const QString& key : {kCatalogue, kCounterparties, kWarehouses}) {
+        for (const QString& key : keys) {
             ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_KIND_"), cds::Value(key), false, 0)) << key.toStdString();
             catalogue.Edit();
             catalogue.SetFieldValue(QStringLiteral("_ISSHABLON_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
@@ -277,6 +279,78 @@ TYPED_TEST(RefTemplateSetsT, ExportCheckApplyRoundTrip)
     // The records removed by the deletion mark are no longer the books' records.
     EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(ObjectRows().isEmpty());
+}
+
+// One enumeration marked on its own (its values live in the shared table of enumerations): its
+// values exported into the file of its catalogue code, a value changed by hand found and put back.
+TYPED_TEST(RefTemplateSetsT, SingleEnumerationRoundTrip)
+{
+    // Any message box here is a fault: no answer is queued.
+    TScriptedMessageBoxes noBoxes;
+    this->SetTemplateBooks(true, {kCatalogue, kUnits});
+    QString catalogueCode;
+    int unitsId = 0;
+    {
+        TDnDataSet catalogue(nullptr, kCatalogue, -1);
+        ASSERT_TRUE(catalogue.Open());
+        ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_KIND_"), cds::Value(kUnits), false, 0));
+        catalogueCode = catalogue.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+        unitsId = int(catalogue.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    const QString file = this->Folder.filePath(catalogueCode + QStringLiteral(".CDS"));
+    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    TRefBookRows exported;
+    ASSERT_TRUE(RefBookRows::ReadTemplateFile(file, exported, &error)) << error.toStdString();
+    // Exactly the enumeration's own values, the kilogram among them.
+    QStringList codes;
+    for (int i = 0; i < int(exported.Rows.size()); ++i) {
+        EXPECT_EQ(exported.Text(i, QStringLiteral("CONNECT_")), QString::number(unitsId));
+        codes << exported.Text(i, QStringLiteral("CODE_"));
+    }
+    ASSERT_TRUE(codes.contains(QStringLiteral("166"))) << codes.join(QLatin1Char(' ')).toStdString();
+
+    // The kilogram renamed by hand.
+    int kg = 0;
+    {
+        TDnDataSet values(nullptr, kEnumerations, -1);
+        values.AddCondition(QStringLiteral("(CONNECT_ = ") + QString::number(unitsId) + QLatin1Char(')'), true);
+        ASSERT_TRUE(values.Open());
+        ASSERT_TRUE(values.LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("166")), false, 0));
+        kg = int(values.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    this->Update(kEnumerations, kg, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("килограмм")));
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.FormReferenceBooks()) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ObjectRows(), QStringList{kUnits + QStringLiteral("|1")});
+    EXPECT_EQ(DifferenceRows(), QStringList{QStringLiteral("166|ИЗМЕНЕНА")});
+    EXPECT_EQ(check.MarkAll(true), 1);
+    EXPECT_EQ(check.ApplyMarked(), 1) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DifferenceRows(), QStringList{QStringLiteral("166|[ИЗМЕНЕНА]")});
+
+    // Read back by the independent tools: the enumeration's value has its name again.
+    const QString table = Physical(kEnumerations);
+    QStringList stored;
+    if (this->Host().Kind == QLatin1String("INTERBASE")) {
+        stored = IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || TRIM(CODE_) || '|' || TRIM(DESCR_) FROM ") + table
+                                           + QStringLiteral(" WHERE CONNECT_ = ") + QString::number(unitsId)
+                                           + QStringLiteral(" AND TRIM(CODE_) = '166'"));
+    } else {
+        QString dbf = this->Host().Location + QLatin1Char('/') + table + QStringLiteral(".DBF");
+        if (!QFile::exists(dbf))
+            dbf = this->Host().Location + QLatin1Char('/') + table.toLower() + QStringLiteral(".dbf");
+        for (const QString& r : DbfRows(dbf, {QStringLiteral("CONNECT_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_")}))
+            if (r.section(QLatin1Char('|'), 0, 0) == QString::number(unitsId) && r.section(QLatin1Char('|'), 1, 1) == QLatin1String("166"))
+                stored << r.section(QLatin1Char('|'), 1);
+    }
+    EXPECT_EQ(stored, QStringList{QStringLiteral("166|кг")});
+
+    TRefCheck again(this->Folder.path());
+    ASSERT_TRUE(again.Clear());
+    ASSERT_TRUE(again.FormReferenceBooks());
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
 }
 
 // A template file that cannot be read whole is named and its book gets no rows; a book with a
