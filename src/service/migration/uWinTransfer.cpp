@@ -383,7 +383,7 @@ int TWinTransfer::TransferDocuments()
                 if (byAccounts) {
                     const QString debit = ChartKind(OldFieldValue(*old, QStringLiteral("IDACCBS_")).toInt());
                     const QString credit = ChartKind(OldFieldValue(*old, QStringLiteral("IDACCKS_")).toInt());
-                    if (debit == QLatin1String("НП") || credit == QLatin1String("НП")) {
+                    if (debit == QStringLiteral("НП") || credit == QStringLiteral("НП")) {
                         if (Has(set, "VIDUCHBS_"))
                             Put(set, QStringLiteral("_VIDUCHBS_"), cds::Value(QStringLiteral("НП")));
                         Put(j, QStringLiteral("_VIDUCH_"), cds::Value(QStringLiteral("НП")));
