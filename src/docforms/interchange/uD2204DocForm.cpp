@@ -116,18 +116,8 @@ void TD2204DocForm::cmdFillExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    if (ShowMessageBox(QStringLiteral("Заполнить документ на основе бухгалтерских итогов ?"), QStringLiteral("Контроль"),
-                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!StartFillFromBooks())
         return;
-    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
-    if (!date.isValid() || date.year() < 1900) {
-        ShowMessageBox(QStringLiteral("Заполните дату документа, для автоматического заполнения"), QStringLiteral("Контроль"),
-                       MB_ICONINFORMATION);
-        return;
-    }
-    if (!ClearAndWriteFirst())
-        return;
-    ctPageControl->setCurrentIndex(GridPageIndex);
     Interchange::TEstimateFillResult result;
     {
         TFillBusy busy(this, Commands.get(), {cmdFill, Commands->Action(QStringLiteral("cmdMakeActions")), cmdLoad},

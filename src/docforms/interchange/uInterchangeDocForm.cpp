@@ -165,6 +165,23 @@ void TInterchangeDocForm::SetUpFrame(const QList<TOwnCommand>& own)
     ApplicationEvents1Idle();
 }
 
+bool TInterchangeDocForm::StartFillFromBooks()
+{
+    if (ShowMessageBox(QStringLiteral("Заполнить документ на основе бухгалтерских итогов ?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    if (!date.isValid() || date.year() < 1900) {
+        ShowMessageBox(QStringLiteral("Заполните дату документа, для автоматического заполнения"), QStringLiteral("Контроль"),
+                       MB_ICONINFORMATION);
+        return false;
+    }
+    if (!ClearAndWriteFirst())
+        return false;
+    ctPageControl->setCurrentIndex(GridPageIndex);
+    return true;
+}
+
 bool TInterchangeDocForm::MayChange() const
 {
     return Document && ReferenceServices()->HasWriteRight(Document->Kind);
@@ -299,6 +316,7 @@ void TInterchangeDocForm::cmdLoadExecute()
     if (FLoadButton)
         FLoadButton->setText(loadCaption);
     if (ok) {
+        AfterLoad();
         Modified = true;
         cmdWriteFrameExecute();
         if (!HasUnwrittenChanges())

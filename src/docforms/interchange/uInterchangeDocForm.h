@@ -76,11 +76,16 @@ public:
     void cmdGetReportExecute();
     // "Печать документа": the base's printing; the forms with a report over the document run it.
     virtual void cmdPrintDocumentExecute();
+    // After a file was read into the document and before it is written.
+    virtual void AfterLoad() {}
     // The report's parameters from the document (the institution and the period).
     virtual void FillReportParams(TDnDataSet* params);
     // The start of a fill or a load: the rows cleared when the user agrees ("Нет" keeps them and
     // the new rows are added), then what is not written is written; false when that write failed.
     bool ClearAndWriteFirst();
+    // The start of a fill from the books: the question, the date, ClearAndWriteFirst, then the
+    // table page; false when the fill is not to run.
+    bool StartFillFromBooks();
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
 

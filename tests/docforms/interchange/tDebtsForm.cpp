@@ -1,0 +1,189 @@
+// The debts document's form offscreen on both storages: what each organisation type offers (the
+// institution panel, the hint, the correspondences label, "Заполнить" and "Загрузить"), the
+// January box, the row formulas typed into the row page, "Заполнить" of an institution working
+// with another program (the balance transfer only, no question), the correspondences text as
+// "dk.txt" in the user's folder, and a loaded counterparty added to the book once per INN, only
+// with the right to change the book.
+
+#include "docforms/interchange/uD2205DocForm.h"
+#include "docforms/interchange/uInterchangeFormsRegistration.h"
+
+#include "tCashFormsFixture.h"
+#include "tInterchangeFixture.h"
+
+#include "core/util/uMessageBox.h"
+#include "engine/interchange/uDebtsFill.h"
+#include "shell/console/uAppConsole.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace tDocumentFixture;
+using namespace tInterchangeFixture;
+
+namespace {
+
+template <bool Dbf>
+class DebtsForm : public tCashFormsFixture::TCashFormsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        tCashFormsFixture::TCashFormsSuite<Dbf>::SetUp();
+        PrepareBooksOnce(this->Host());
+        RegisterInterchangeForms();
+    }
+    void TearDown() override
+    {
+        SetOrgType(this->Host(), 1);
+        tCashFormsFixture::TCashFormsSuite<Dbf>::TearDown();
+    }
+
+public:
+    QPointer<TD2205DocForm> NewDebts(int type, const QDate& date)
+    {
+        SetOrgType(this->Host(), type);
+        QPointer<TD2205DocForm> form = this->template NewForm<TD2205DocForm>(kDebts, this->Entity(QStringLiteral("Долги")));
+        if (form) {
+            SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(date));
+            form->ApplicationEvents1Idle();
+        }
+        return form;
+    }
+    static bool Enabled(TInterchangeDocForm* form, const char* action)
+    {
+        form->ApplicationEvents1Idle();
+        auto* a = form->findChild<QAction*>(QString::fromLatin1(action));
+        return a && a->isEnabled();
+    }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        edit->setModified(true);
+        emit edit->editingFinished();
+    }
+};
+
+using DebtsFormFb = DebtsForm<false>;
+using DebtsFormDbf = DebtsForm<true>;
+
+template <bool Dbf>
+void WhatEachTypeOffers(DebtsForm<Dbf>& t)
+{
+    const struct
+    {
+        int Type;
+        bool Panel, List, Fill, Load;
+        const char* Hint;
+    } cases[] = {
+        {0, true, false, true, true, "Подсказка: Для автоматического заполнения документа на основе бухгалтерских итогов нажмите кнопку \"Заполнить\""},
+        {1, false, true, true, false, "Подсказка: Для переноса сальдо с прошлых месяцов по контрагентам нажмите кнопку \"Заполнить\""},
+        {2, false, false, true, false, "Подсказка: Для автоматического заполнения документа на основе бухгалтерских итогов нажмите кнопку \"Заполнить\""},
+        {3, false, false, false, false, "Подсказка: Для автоматического заполнения документа на основе бухгалтерских итогов нажмите кнопку \"Заполнить\""},
+    };
+    for (const auto& c : cases) {
+        QPointer<TD2205DocForm> form = t.NewDebts(c.Type, QDate(2024, 2, 29));
+        ASSERT_TRUE(form) << c.Type;
+        EXPECT_EQ(form->ctPanelKAG && !form->ctPanelKAG->isHidden(), c.Panel) << c.Type;
+        EXPECT_EQ(!form->ctLabelGetAccList->isHidden(), c.List) << c.Type;
+        EXPECT_EQ(t.Enabled(form, "cmdFill"), c.Fill) << c.Type;
+        EXPECT_EQ(t.Enabled(form, "cmdLoad"), c.Load) << c.Type;
+        EXPECT_EQ(form->ctLabelHint->text(), QString::fromUtf8(c.Hint)) << c.Type;
+        QStringList buttons;
+        for (QPushButton* p : form->ctPanelBottom->template findChildren<QPushButton*>())
+            buttons << p->text();
+        EXPECT_EQ(buttons.mid(buttons.indexOf(QStringLiteral("Закрыть")) + 1), (QStringList{"Заполнить", "Отчет", "Загрузить", "Выгрузить"}));
+        delete form.data();
+    }
+}
+
+template <bool Dbf>
+void RowPage(DebtsForm<Dbf>& t)
+{
+    QPointer<TD2205DocForm> form = t.NewDebts(1, QDate(2024, 1, 20));
+    ASSERT_TRUE(form);
+    form->cmdAddElementExecute();
+    form->Document->Rows->Post();
+    EXPECT_EQ(tFormsFixture::FormText(form->Document->Rows->GetFieldValue("_FORMID_")), QStringLiteral("2205"));
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->ctGroupBoxJanuary->isHidden()) << "a January document shows the box";
+    EXPECT_TRUE(form->ctGroupBoxKag->isHidden()) << "a hand row has no loaded counterparty";
+    // The formulas as the user types.
+    t.Type(form->ctDBEditJanPst, "100");
+    t.Type(form->ctDBEditJanDec, "50");
+    t.Type(form->ctDBEditJan1, "30");
+    t.Type(form->ctDBEditPre, "40");
+    t.Type(form->ctDBEditOpl, "10");
+    t.Type(form->ctDBEditSpis, "5");
+    EXPECT_DOUBLE_EQ(form->Document->Rows->GetFieldValue("_SALDOB_").toDouble(), 120.0);
+    EXPECT_DOUBLE_EQ(form->Document->Rows->GetFieldValue("_SUM_").toDouble(), 145.0);
+    // Another month hides it, whatever January sums are stored.
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 3, 15)));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctGroupBoxJanuary->isHidden());
+
+    // An institution working with another program: "Заполнить" asks nothing and renews the sums.
+    SetOrgType(t.Host(), 2);
+    QPointer<TD2205DocForm> other = t.NewDebts(2, QDate(2024, 3, 15));
+    other->cmdAddElementExecute();
+    other->Document->Rows->SetFieldValue("_SUMMESPRE_", cds::Value(7.5));
+    other->Document->Rows->Post();
+    other->cmdFillExecute();
+    EXPECT_DOUBLE_EQ(other->Document->Rows->GetFieldValue("_SUM_").toDouble(), 7.5);
+
+    // The correspondences text in the user's folder.
+    const QString file = form->ctLabelGetAccListClick();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(file.startsWith(AppConsole()->UserFolder()));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), Interchange::DebtsCorrespondencesText().toUtf8());
+}
+
+template <bool Dbf>
+void AddToBook(DebtsForm<Dbf>& t)
+{
+    QPointer<TD2205DocForm> form = t.NewDebts(0, QDate(2024, 2, 29));
+    ASSERT_TRUE(form);
+    const QString inn = Dbf ? QStringLiteral("5500000011") : QStringLiteral("5500000012");
+    for (int npp : {1, 2}) {
+        TDnDataSet* rows = form->Document->Rows;
+        rows->Insert();
+        rows->SetFieldValue("_CONNECT_", cds::Value(form->Document->ConnectId));
+        rows->SetFieldValue("_NPP_", cds::Value(npp));
+        rows->SetFieldValue("_ISHAND_", cds::Value(QStringLiteral("0")));
+        rows->SetFieldValue("_CODEKAG_", cds::Value(inn));
+        rows->SetFieldValue("_DESCRKAG_", cds::Value(QStringLiteral("ООО Поставка")));
+        rows->Post();
+    }
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    // Without the right to change the book nothing is offered.
+    t.Host().WriteRightHook = [](const QString& key) { return key != QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"); };
+    EXPECT_FALSE(t.Enabled(form, "cmdAddKag"));
+    t.Host().WriteRightHook = nullptr;
+    EXPECT_TRUE(t.Enabled(form, "cmdAddKag"));
+    EXPECT_FALSE(form->ctGroupBoxKag->isHidden());
+    const int before = CountTableRows(kParties, QString());
+    form->Document->Rows->First();
+    form->cmdAddKagExecute();
+    const int first = RefIdOf(form->Document->Rows->GetFieldValue("_IDKAG_"));
+    EXPECT_NE(first, 0);
+    form->Document->Rows->Next();
+    form->cmdAddKagExecute();
+    EXPECT_EQ(RefIdOf(form->Document->Rows->GetFieldValue("_IDKAG_")), first) << "the same INN links the same counterparty";
+    EXPECT_EQ(CountTableRows(kParties, QString()), before + 1);
+}
+
+}  // namespace
+
+TEST_F(DebtsFormFb, WhatEachOrganisationTypeOffers) { WhatEachTypeOffers(*this); }
+TEST_F(DebtsFormDbf, WhatEachOrganisationTypeOffers) { WhatEachTypeOffers(*this); }
+TEST_F(DebtsFormFb, RowPageFormulasBalanceTransferAndCorrespondences) { RowPage(*this); }
+TEST_F(DebtsFormDbf, RowPageFormulasBalanceTransferAndCorrespondences) { RowPage(*this); }
+TEST_F(DebtsFormFb, ALoadedCounterpartyIsAddedOncePerInn) { AddToBook(*this); }
+TEST_F(DebtsFormDbf, ALoadedCounterpartyIsAddedOncePerInn) { AddToBook(*this); }
