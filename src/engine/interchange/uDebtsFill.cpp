@@ -47,23 +47,6 @@ TBook ReadBook(const QString& tableKey, const QStringList& columns)
     return ReadBookColumns(tableKey, columns);
 }
 
-// The first element whose column has the value, 0 when none; `count` the number of such.
-int FindIn(const TBook& book, const QString& column, const QString& value, int* count = nullptr)
-{
-    int found = 0, n = 0;
-    QList<int> ids = book.keys();
-    std::sort(ids.begin(), ids.end());
-    for (int id : ids)
-        if (book.value(id).value(column) == value) {
-            if (!found)
-                found = id;
-            ++n;
-        }
-    if (count)
-        *count = n;
-    return found;
-}
-
 QString Amount(TMoney value)
 {
     return cds::FormatNumber(MoneyToDouble(value), QStringLiteral("#,##0.00"));
@@ -266,8 +249,8 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
     TBook kbk, common;
     bool kbkRead = false, commonRead = false;
     int several012 = 0;
-    const int detail014 = FindIn(details, QStringLiteral("CODE_"), QStringLiteral("014"));
-    const int detail012 = FindIn(details, QStringLiteral("CODE_"), QStringLiteral("012"), &several012);
+    const int detail014 = FirstIdWith(details, QStringLiteral("CODE_"), QStringLiteral("014"));
+    const int detail012 = FirstIdWith(details, QStringLiteral("CODE_"), QStringLiteral("012"), &several012);
     QHash<QString, int> partyByInn;
     {
         QList<int> ids = parties.keys();
@@ -388,7 +371,7 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
                 }
                 const auto code = kbk.constFind(anl(false, k));
                 if (code != kbk.constEnd() && !code->value(QStringLiteral("DOPCODE_")).isEmpty())
-                    if (const int d = FindIn(details, QStringLiteral("CODE_"), code->value(QStringLiteral("DOPCODE_"))))
+                    if (const int d = FirstIdWith(details, QStringLiteral("CODE_"), code->value(QStringLiteral("DOPCODE_"))))
                         detail = d;
             }
             const bool credited = t.Isct == 1;
@@ -407,7 +390,7 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
                 }
             }
             if (!rule.Kosgu.isEmpty())
-                if (const int id = FindIn(kosgu, QStringLiteral("CODE_"), rule.Kosgu))
+                if (const int id = FirstIdWith(kosgu, QStringLiteral("CODE_"), rule.Kosgu))
                     kosguId = id;
             // A tax analytic names the counterparty through the tax's own.
             bool take = true;
@@ -453,7 +436,7 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
                 if (const int k = level(corr, kosguKind); k >= 0) {
                     if (corrCode.contains(QLatin1String("304.05")) || corrCode.contains(QLatin1String("401")))
                         kosguId = anl(false, k);
-                    else if (const int s = FindIn(settings, QStringLiteral("CODE_"), ownCode.left(6)))
+                    else if (const int s = FirstIdWith(settings, QStringLiteral("CODE_"), ownCode.left(6)))
                         kosguId = settings.value(s).value(QStringLiteral("IDRKOSGU_")).toInt();
                 }
             if (rule.Group < 1 || rule.Group > 4)
@@ -477,6 +460,39 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
     return result;
 }
 
+int LatestPostedDocument(TDocument* document, const cds::Value& kindId, const QDate& from, const QDate& to)
+{
+    const int ownId = RefIdOf(document->JournalValue(QStringLiteral("_ID_")));
+    int latest = 0;
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1);
+    journal.AddFieldCondition(QStringLiteral("_IDCODE_"), kindId);
+    journal.AddFieldCondition(QStringLiteral("_IDURL_"), document->JournalValue(QStringLiteral("_IDURL_")));
+    journal.AddFieldCondition(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+    const int kag = RefIdOf(document->JournalValue(QStringLiteral("_IDKAG_")));
+    if (kag != 0)
+        journal.AddFieldCondition(QStringLiteral("_IDKAG_"), cds::Value(kag));
+    if (!journal.IsReady || !journal.Open())
+        return 0;
+    // The latest in the order of date, time, institution, number and id.
+    QString best;
+    for (journal.First(); journal.Fetch();) {
+        const QDate d = journal.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
+        const int id = RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
+        if (id == ownId || !d.isValid() || d < from || d > to)
+            continue;
+        const QString key = d.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('|')
+                            + DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_DOCTIME_"))).trimmed()
+                            + QStringLiteral("|%1|").arg(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDKAG_"))), 10, 10, QLatin1Char('0'))
+                            + DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_DOCNUM_"))).trimmed().rightJustified(20, QLatin1Char(' '))
+                            + QStringLiteral("|%1").arg(id, 10, 10, QLatin1Char('0'));
+        if (key > best) {
+            best = key;
+            latest = id;
+        }
+    }
+    return latest;
+}
+
 int TransferDebtsBalances(TDocument* document)
 {
     if (!document || !document->JournalRecord || !document->Rows)
@@ -487,36 +503,9 @@ int TransferDebtsBalances(TDocument* document)
     const bool january = date.isValid() && date.month() == 1;
     if (january)
         date = QDate(date.year() - 1, 12, 31);
-    const int ownId = RefIdOf(document->JournalValue(QStringLiteral("_ID_")));
     int latest = 0;
-    if (date.isValid() && !IsZeroDate(date)) {
-        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1);
-        journal.AddFieldCondition(QStringLiteral("_IDCODE_"), document->JournalValue(QStringLiteral("_IDCODE_")));
-        journal.AddFieldCondition(QStringLiteral("_IDURL_"), document->JournalValue(QStringLiteral("_IDURL_")));
-        journal.AddFieldCondition(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
-        const int kag = RefIdOf(document->JournalValue(QStringLiteral("_IDKAG_")));
-        if (kag != 0)
-            journal.AddFieldCondition(QStringLiteral("_IDKAG_"), cds::Value(kag));
-        if (journal.IsReady && journal.Open()) {
-            // The latest in the order of date, time, institution, number and id.
-            QString best;
-            for (journal.First(); journal.Fetch();) {
-                const QDate d = journal.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
-                const int id = RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
-                if (id == ownId || !d.isValid() || d < QDate(date.year(), 1, 1) || d > date)
-                    continue;
-                const QString key = d.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('|')
-                                    + DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_DOCTIME_"))).trimmed()
-                                    + QStringLiteral("|%1|").arg(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDKAG_"))), 10, 10, QLatin1Char('0'))
-                                    + DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_DOCNUM_"))).trimmed().rightJustified(20, QLatin1Char(' '))
-                                    + QStringLiteral("|%1").arg(id, 10, 10, QLatin1Char('0'));
-                if (key > best) {
-                    best = key;
-                    latest = id;
-                }
-            }
-        }
-    }
+    if (date.isValid() && !IsZeroDate(date))
+        latest = LatestPostedDocument(document, document->JournalValue(QStringLiteral("_IDCODE_")), QDate(date.year(), 1, 1), date);
     rows->SetControlsEnabled(false);
     if (latest) {
         QHash<QString, TMoney> closing;

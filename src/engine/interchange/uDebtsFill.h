@@ -15,6 +15,9 @@
 class QObject;
 class TDocument;
 class TDnDataSet;
+namespace cds {
+class Value;
+}
 
 namespace Interchange {
 
@@ -54,6 +57,11 @@ struct TDebtsFillResult
 // Fills the rows from the month's turnovers (rows changed in memory, the caller writes); each
 // line for the message list goes to `message`.
 TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const std::function<void(const QString&)>& message);
+
+// The id of the latest posted document of the kind (journal _IDCODE_), of the document's legal
+// entity and, when set, institution, dated within [from, to], in the order of date, time,
+// institution, number and id; 0 when none. The document itself is never taken.
+int LatestPostedDocument(TDocument* document, const cds::Value& kindId, const QDate& from, const QDate& to);
 
 // "Заполнить сальдо": the opening balances from the latest posted debts document of the period
 // (January: of the previous year, also SUMJAN1_), then every row's closing balance. Returns the

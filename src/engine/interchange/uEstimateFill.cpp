@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -62,6 +63,23 @@ QString FillDateOf(TDocument* document, QDate& date)
     if (!date.isValid() || IsZeroDate(date))
         return QStringLiteral("Заполните дату документа, для автоматического заполнения");
     return QString();
+}
+
+// The first element (by id) of a book read by ReadBookColumns whose column has the value, 0 when none; `count` the number of such.
+int FirstIdWith(const QHash<int, QHash<QString, QString>>& book, const QString& column, const QString& value, int* count)
+{
+    int found = 0, n = 0;
+    QList<int> ids = book.keys();
+    std::sort(ids.begin(), ids.end());
+    for (int id : ids)
+        if (book.value(id).value(column) == value) {
+            if (!found)
+                found = id;
+            ++n;
+        }
+    if (count)
+        *count = n;
+    return found;
 }
 
 TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,

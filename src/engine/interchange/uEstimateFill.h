@@ -30,6 +30,9 @@ struct TEstimateFillResult
 // The columns of a whole book, by element id (values as trimmed text).
 QHash<int, QHash<QString, QString>> ReadBookColumns(const QString& tableKey, const QStringList& columns);
 
+// The first element (by id) whose column has the value, 0 when none; `count` the number of such.
+int FirstIdWith(const QHash<int, QHash<QString, QString>>& book, const QString& column, const QString& value, int* count = nullptr);
+
 // The date of a document to be filled from the books; the refusal, empty when the date is there.
 QString FillDateOf(TDocument* document, QDate& date);
 

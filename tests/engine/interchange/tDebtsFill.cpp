@@ -74,14 +74,14 @@ using DebtsFillFb = DebtsFill<false>;
 using DebtsFillDbf = DebtsFill<true>;
 
 // "counterparty|КОСГУ|SALDOB|SUMMESPRE|SUMMESOPL|SUMSPIS|SUM|SUMJAN1" of every row, sorted.
-QStringList DebtsRows(TDocument& doc, const QMap<int, QString>& names)
+QStringList DebtsRows(TDocument& doc, const QMap<int, QString>& parties, const QMap<int, QString>& articles)
 {
     QStringList out;
     auto m = [&doc](const char* c) { return QString::number(doc.Rows->GetFieldValue(QStringLiteral("_") + QLatin1String(c)).toDouble(), 'f', 2); };
     for (doc.Rows->First(); doc.Rows->Fetch();)
         out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                   .arg(names.value(RefIdOf(doc.Rows->GetFieldValue(QStringLiteral("_IDKAG_"))), QStringLiteral("-")),
-                        names.value(RefIdOf(doc.Rows->GetFieldValue(QStringLiteral("_IDKOSGU_"))), QStringLiteral("0")), m("SALDOB_"),
+                   .arg(parties.value(RefIdOf(doc.Rows->GetFieldValue(QStringLiteral("_IDKAG_"))), QStringLiteral("-")),
+                        articles.value(RefIdOf(doc.Rows->GetFieldValue(QStringLiteral("_IDKOSGU_"))), QStringLiteral("0")), m("SALDOB_"),
                         m("SUMMESPRE_"), m("SUMMESOPL_"), m("SUMSPIS_"), m("SUM_"), m("SUMJAN1_"));
     out.sort();
     return out;
@@ -116,7 +116,7 @@ void FillAMonth(DebtsFill<Dbf>& t)
     const int kbk = host.BudgetCode(host.ExpenseCode());
     const int expenses = host.BudgetAccount(QStringLiteral("401.20.2")), supplies = host.BudgetAccount(QStringLiteral("105.36.1")),
               payables = host.BudgetAccount(QStringLiteral("302.34.1")), advances = host.BudgetAccount(QStringLiteral("206.31.2"));
-    const QMap<int, QString> names{{a, "A"}, {b, "B"}, {a340, "340"}, {a273, "273"}, {a173, "173"}};
+    const QMap<int, QString> names{{a, "A"}, {b, "B"}}, articles{{a340, "340"}, {a273, "273"}, {a173, "173"}};
     PostEntries(entity, {{QDate(2024, 2, 5), expenses, {kbk, a340}, payables, {kbk, a730, a}, 100.00},   // rule 35
                          {QDate(2024, 2, 6), expenses, {kbk, a340}, payables, {kbk, a730, a}, 0.25},     // the same pair
                          {QDate(2024, 2, 7), supplies, {kbk, a340}, payables, {kbk, a730, a}, 50.00},    // rule 33
@@ -140,7 +140,7 @@ void FillAMonth(DebtsFill<Dbf>& t)
     EXPECT_EQ(r.Turnovers, 4);
     // Worked out by hand: A 340 presented 100.25 over a balance of 30; A without КОСГУ (the
     // settings of 302.34 name none) presented 50; A 173 written off 7; B 273 debtor write-off −20.
-    EXPECT_EQ(DebtsRows(*doc, names), (QStringList{"A|0|0.00|50.00|0.00|0.00|50.00|0.00", "A|173|0.00|0.00|0.00|7.00|-7.00|0.00",
+    EXPECT_EQ(DebtsRows(*doc, names, articles), (QStringList{"A|0|0.00|50.00|0.00|0.00|50.00|0.00", "A|173|0.00|0.00|0.00|7.00|-7.00|0.00",
                                                    "A|340|30.00|100.25|0.00|0.00|130.25|0.00",
                                                    "B|273|0.00|0.00|0.00|-20.00|20.00|0.00"}));
     EXPECT_TRUE(messages.contains(QStringLiteral("Предъявлено - 100.25 (#35 401;;302;;;1;;302.11.1,302.12.1,302.13.1,303.01.1;;)")))
@@ -156,7 +156,7 @@ void FillAMonth(DebtsFill<Dbf>& t)
     auto january = NewDocument(kind, QDate(2024, 1, 20), QStringLiteral("Д-1"), entity);
     AddDebtsRow(*january, 1, a, a340, 0.0);
     EXPECT_NE(Interchange::TransferDebtsBalances(january.get()), 0);
-    EXPECT_EQ(DebtsRows(*january, names), QStringList{"A|340|11.00|0.00|0.00|0.00|11.00|11.00"});
+    EXPECT_EQ(DebtsRows(*january, names, articles), QStringList{"A|340|11.00|0.00|0.00|0.00|11.00|11.00"});
 
     // The row formulas.
     doc->Rows->First();
