@@ -35,6 +35,7 @@ TInterchangeDocForm::TOwnCommand NoButton(TInterchangeDocForm::TOwnCommand comma
 TD2204DocForm::TD2204DocForm(const TDocFormParams& params, QWidget* parent) : TInterchangeDocForm(params, parent)
 {
     FormCode = QStringLiteral("2204");
+    PrintRunsReport = true;
     UploadFailureSuffix = QStringLiteral("!");
     AddInstitutionPanel();
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -99,17 +100,9 @@ TD2204DocForm::~TD2204DocForm()
 void TD2204DocForm::ApplicationEvents1Idle()
 {
     TInterchangeDocForm::ApplicationEvents1Idle();
-    if (!Commands || !cmdFill || !IsActiveWindow() || Commands->Held(cmdFill))
+    if (!OwnIdleDue(cmdFill))
         return;
-    QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"));
-    cmdFill->setEnabled(post && post->isEnabled() && OrgType == 1 && MayChange());
-    if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnFill")))
-        button->setEnabled(cmdFill->isEnabled());
-}
-
-void TD2204DocForm::cmdPrintDocumentExecute()
-{
-    cmdGetReportExecute();
+    FollowOwnCommand(cmdFill, PostEnabled() && OrgType == 1 && MayChange());
 }
 
 void TD2204DocForm::cmdFillExecute()

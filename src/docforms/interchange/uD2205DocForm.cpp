@@ -44,6 +44,7 @@ void Colour(QLabel* label, Qt::GlobalColor colour)
 TD2205DocForm::TD2205DocForm(const TDocFormParams& params, QWidget* parent) : TInterchangeDocForm(params, parent)
 {
     FormCode = QStringLiteral("2205");
+    PrintRunsReport = true;
     UploadFailureSuffix = QStringLiteral("!");
     AddInstitutionPanel();
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -54,25 +55,19 @@ TD2205DocForm::TD2205DocForm(const TDocFormParams& params, QWidget* parent) : TI
                                         QStringLiteral("IDKOSGU_"), QStringLiteral("СПРАВОЧНИК.КОСГУ"));
     ctRefChoiceFrameDKOSGU = AddRefFrame(ctTabSheetGridElement, row, "ctRefChoiceFrameDKOSGU", QStringLiteral("Доп. КОСГУ:"), rows,
                                          QStringLiteral("IDDKOSGU_"), QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ"));
-    auto box = [this, row](const char* name, const QString& caption) {
-        auto* b = new QGroupBox(caption, ctTabSheetGridElement);
-        b->setObjectName(QString::fromLatin1(name));
-        row->addRow(b);
-        return std::pair{b, new QFormLayout(b)};
-    };
-    auto [month, monthLayout] = box("ctGroupBoxMonth", QStringLiteral("Текущий месяц"));
+    auto [month, monthLayout] = AddRowBox(row, "ctGroupBoxMonth", QStringLiteral("Текущий месяц"));
     ctGroupBoxMonth = month;
     ctDBEditPre = AddEdit(month, monthLayout, "ctDBEditPre", QStringLiteral("Предъявлено:"));
     ctDBEditOpl = AddEdit(month, monthLayout, "ctDBEditOpl", QStringLiteral("Оплачено:"));
     ctDBEditSpis = AddEdit(month, monthLayout, "ctDBEditSpis", QStringLiteral("Списано:"));
     ctDBEditSaldo = AddEdit(month, monthLayout, "ctDBEditSaldo", QStringLiteral("Сальдо:"));
     ctDBEditSum = AddEdit(month, monthLayout, "ctDBEditSum", QStringLiteral("Итого:"));
-    auto [january, janLayout] = box("ctGroupBoxJanuary", QStringLiteral("На 1 января текущего года"));
+    auto [january, janLayout] = AddRowBox(row, "ctGroupBoxJanuary", QStringLiteral("На 1 января текущего года"));
     ctGroupBoxJanuary = january;
     ctDBEditJanPst = AddEdit(january, janLayout, "ctDBEditJanPst", QStringLiteral("Не оплачено прошлых лет:"));
     ctDBEditJanDec = AddEdit(january, janLayout, "ctDBEditJanDec", QStringLiteral("Не оплачено декабрь:"));
     ctDBEditJan1 = AddEdit(january, janLayout, "ctDBEditJan1", QStringLiteral("Дебиторская задолж.:"));
-    auto [kag, kagLayout] = box("ctGroupBoxKag", QStringLiteral("Контрагент"));
+    auto [kag, kagLayout] = AddRowBox(row, "ctGroupBoxKag", QStringLiteral("Контрагент"));
     ctGroupBoxKag = kag;
     ctDBEditCodeKag = AddEdit(kag, kagLayout, "ctDBEditCodeKag", QStringLiteral("ИНН:"));
     ctDBEditDescrKag = AddEdit(kag, kagLayout, "ctDBEditDescrKag", QStringLiteral("Наименование:"));
@@ -139,12 +134,9 @@ TD2205DocForm::~TD2205DocForm()
 void TD2205DocForm::ApplicationEvents1Idle()
 {
     TInterchangeDocForm::ApplicationEvents1Idle();
-    if (!Commands || !cmdFill || !Document || !IsActiveWindow() || Commands->Held(cmdFill))
+    if (!OwnIdleDue(cmdFill))
         return;
-    QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"));
-    cmdFill->setEnabled(post && post->isEnabled() && OrgType >= 0 && OrgType <= 2 && MayChange());
-    if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnFill")))
-        button->setEnabled(cmdFill->isEnabled());
+    FollowOwnCommand(cmdFill, PostEnabled() && OrgType >= 0 && OrgType <= 2 && MayChange());
     const bool rowPage = ctPageControl && ctPageControl->currentIndex() == RowPageIndex;
     const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
     ctGroupBoxJanuary->setVisible(rowPage && date.isValid() && date.month() == 1);
@@ -154,11 +146,6 @@ void TD2205DocForm::ApplicationEvents1Idle()
     const bool mayAdd = loaded && !rows->ctClientDataSet1->ReadOnly() && ReferenceServices()->HasWriteRight(kParties);
     cmdAddKag->setEnabled(mayAdd);
     ctBitBtnAddKag->setEnabled(mayAdd);
-}
-
-void TD2205DocForm::cmdPrintDocumentExecute()
-{
-    cmdGetReportExecute();
 }
 
 void TD2205DocForm::cmdGetSaldoExecute()
@@ -235,34 +222,9 @@ void TD2205DocForm::cmdAddKagExecute()
     }
     const QString inn = Text(rows->GetFieldValue(QStringLiteral("_CODEKAG_")));
     const QString name = Text(rows->GetFieldValue(QStringLiteral("_DESCRKAG_")));
-    TDnDataSet book(nullptr, kParties, -1);
-    if (!book.IsReady || !book.Open())
+    const int id = AddLoadedCounterparty(inn, name);
+    if (id == 0)
         return;
-    int id = 0, parent = 0;
-    for (book.First(); book.Fetch();) {
-        const int at = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
-        if (!inn.isEmpty() && id == 0 && Text(book.GetFieldValue(QStringLiteral("_INN_"))) == inn)
-            id = at;
-        if (parent == 0 && Text(book.GetFieldValue(QStringLiteral("_DESCR_"))).toLower() == QStringLiteral("поставщики"))
-            parent = at;
-    }
-    // A counterparty already in the book with this INN is linked instead of made twice.
-    if (id == 0) {
-        QString code;
-        TReferenceCustom(nullptr, kParties).NextAutoCode(QStringLiteral("_CODE_"), code);
-        book.Insert();
-        book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
-        for (const char* column : {"_DESCR_", "_DESCRFULL_", "_DESCRPRNT_"})
-            book.SetFieldValue(QString::fromLatin1(column), cds::Value(name));
-        book.SetFieldValue(QStringLiteral("_INN_"), cds::Value(inn));
-        book.SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(parent));
-        book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-        if (!book.Post() || !book.ApplyUpdates()) {
-            ShowMessageBox(QStringLiteral("Контрагента не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
-            return;
-        }
-        id = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
-    }
     rows->Edit();
     rows->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(id));
     rows->Post();

@@ -51,7 +51,6 @@ public:
     void cmdAddKagExecute();
     // The correspondences text written as "dk.txt" into the user's folder and shown; the file.
     QString ctLabelGetAccListClick();
-    void cmdPrintDocumentExecute() override;
 
 protected:
     void AfterLoad() override;

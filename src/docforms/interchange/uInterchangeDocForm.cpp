@@ -17,6 +17,7 @@
 #include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
+#include "core/references/uReferenceCustom.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uDnDBGrid.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QGroupBox>
 
 using namespace CashFormKit;
 
@@ -180,6 +182,66 @@ bool TInterchangeDocForm::StartFillFromBooks()
         return false;
     ctPageControl->setCurrentIndex(GridPageIndex);
     return true;
+}
+
+int TInterchangeDocForm::AddLoadedCounterparty(const QString& inn, const QString& name)
+{
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), -1);
+    if (!book.IsReady || !book.Open())
+        return 0;
+    int id = 0, parent = 0;
+    for (book.First(); book.Fetch();) {
+        const int at = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+        if (!inn.isEmpty() && id == 0 && Text(book.GetFieldValue(QStringLiteral("_INN_"))) == inn)
+            id = at;
+        if (parent == 0 && Text(book.GetFieldValue(QStringLiteral("_DESCR_"))).toLower() == QStringLiteral("поставщики"))
+            parent = at;
+    }
+    // A counterparty already in the book with this INN is linked instead of made twice.
+    if (id == 0) {
+        QString code;
+        TReferenceCustom(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")).NextAutoCode(QStringLiteral("_CODE_"), code);
+        book.Insert();
+        book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+        for (const char* column : {"_DESCR_", "_DESCRFULL_", "_DESCRPRNT_"})
+            book.SetFieldValue(QString::fromLatin1(column), cds::Value(name));
+        book.SetFieldValue(QStringLiteral("_INN_"), cds::Value(inn));
+        book.SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(parent));
+        book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+        if (!book.Post() || !book.ApplyUpdates()) {
+            ShowMessageBox(QStringLiteral("Контрагента не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
+            return 0;
+        }
+        id = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    return id;
+}
+
+std::pair<QGroupBox*, QFormLayout*> TInterchangeDocForm::AddRowBox(QFormLayout* row, const char* name, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, ctTabSheetGridElement);
+    box->setObjectName(QString::fromLatin1(name));
+    row->addRow(box);
+    return {box, new QFormLayout(box)};
+}
+
+bool TInterchangeDocForm::OwnIdleDue(QAction* action)
+{
+    return Commands && action && Document && IsActiveWindow() && !Commands->Held(action);
+}
+
+bool TInterchangeDocForm::PostEnabled() const
+{
+    QAction* post = Commands ? Commands->Action(QStringLiteral("cmdMakeActions")) : nullptr;
+    return post && post->isEnabled();
+}
+
+void TInterchangeDocForm::FollowOwnCommand(QAction* action, bool enabled)
+{
+    action->setEnabled(enabled);
+    for (const auto& [button, own] : FOwnButtons)
+        if (own == action)
+            button->setEnabled(enabled);
 }
 
 bool TInterchangeDocForm::MayChange() const
@@ -393,6 +455,10 @@ void TInterchangeDocForm::cmdGetReportExecute()
 
 void TInterchangeDocForm::cmdPrintDocumentExecute()
 {
+    if (PrintRunsReport) {
+        cmdGetReportExecute();
+        return;
+    }
     if (HeaderCommands && HeaderCommands->cmdCustomPrintDocument)
         HeaderCommands->cmdCustomPrintDocument->trigger();
 }

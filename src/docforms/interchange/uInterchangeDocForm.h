@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QFormLayout;
+class QGroupBox;
 class QPushButton;
 
 namespace Interchange {
@@ -38,6 +40,7 @@ public:
     bool ShowLoadReason = true;         // a failed load adds the loader's reason
     QString UploadFailureSuffix;        // "!" after "В ходе выгрузки произошла ошибка" where the form puts it
     QString ReportTitle;                // "Отчет " + the kind's description
+    bool PrintRunsReport = false;       // "Печать документа" opens the report instead of a template
 
     // ---- state and controls ----
     int OrgType = 0;                    // the option _ORGTYPE_, read on creation
@@ -86,6 +89,18 @@ public:
     // The start of a fill from the books: the question, the date, ClearAndWriteFirst, then the
     // table page; false when the fill is not to run.
     bool StartFillFromBooks();
+    // A counterparty of a loaded row: the one of the book with this INN, else a new element under
+    // "Поставщики" (next automatic code, the name as name, full and print name); its id, 0 when
+    // it could not be written (the user has been told).
+    int AddLoadedCounterparty(const QString& inn, const QString& name);
+    // A group box on the row page with its form layout.
+    std::pair<QGroupBox*, QFormLayout*> AddRowBox(QFormLayout* row, const char* name, const QString& caption);
+    // Whether the idle step of a form's own command is due (the form active, the command not held).
+    bool OwnIdleDue(QAction* action);
+    // "Провести" is enabled.
+    bool PostEnabled() const;
+    // An own command's state and its bottom button's.
+    void FollowOwnCommand(QAction* action, bool enabled);
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
 

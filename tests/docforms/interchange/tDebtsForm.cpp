@@ -6,6 +6,7 @@
 // with the right to change the book.
 
 #include "docforms/interchange/uD2205DocForm.h"
+#include "docforms/interchange/uD2207DocForm.h"
 #include "docforms/interchange/uInterchangeFormsRegistration.h"
 
 #include "tCashFormsFixture.h"
@@ -179,8 +180,57 @@ void AddToBook(DebtsForm<Dbf>& t)
     EXPECT_EQ(CountTableRows(kParties, QString()), before + 1);
 }
 
+// The utilities form: the typed chain from units and tariff to the current debt, the total-debt
+// box, "Заполнить" without a question, and a loaded supplier added with its contract.
+template <bool Dbf>
+void Utilities(DebtsForm<Dbf>& t)
+{
+    SetOrgType(t.Host(), 0);
+    QPointer<TD2207DocForm> form = t.template NewForm<TD2207DocForm>(QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), t.Entity(QStringLiteral("Коммуналка")));
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 3, 10)));
+    EXPECT_TRUE(form->Interruptible);
+    EXPECT_TRUE(form->UploadFailureSuffix.isEmpty());
+    EXPECT_TRUE(form->ctEditTotalDebt->text().isEmpty()) << "an empty table shows no total";
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue("_CONNECT_", cds::Value(form->Document->ConnectId));
+    rows->SetFieldValue("_NPP_", cds::Value(1));
+    rows->SetFieldValue("_ISHAND_", cds::Value(QStringLiteral("0")));
+    rows->SetFieldValue("_CODEKAG_", cds::Value(Dbf ? QStringLiteral("6600000021") : QStringLiteral("6600000022")));
+    rows->SetFieldValue("_DESCRKAG_", cds::Value(QStringLiteral("Водоканал")));
+    rows->SetFieldValue("_CODEDOG_", cds::Value(QStringLiteral("17-В")));
+    rows->Post();
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    t.Type(form->SumEdits.value("SUMTAX_"), "5");
+    t.Type(form->SumEdits.value("SUMFNAT_"), "20");
+    t.Type(form->SumEdits.value("SUMJAN_"), "7");
+    t.Type(form->SumEdits.value("SUMOCURM_"), "30");
+    t.Type(form->SumEdits.value("SUMZPAST_"), "1.5");
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMFRUB_").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMP_").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMZCUR_").toDouble(), 77);
+    EXPECT_EQ(form->ctEditTotalDebt->text(), QStringLiteral("78.50"));
+    // "Заполнить" asks nothing (no debts document this month: the sums stay, _DOCSUM_ is summed).
+    form->cmdFillExecute();
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 77);
+    // The loaded supplier and its contract.
+    EXPECT_TRUE(t.Enabled(form, "cmdAddKag"));
+    EXPECT_FALSE(form->ctGroupBoxKag->isHidden()) << "a loaded row shows its supplier and contract";
+    form->cmdAddKagExecute();
+    const int kag = RefIdOf(rows->GetFieldValue("_IDKAG_"));
+    const int dog = RefIdOf(rows->GetFieldValue("_IDDOG_"));
+    ASSERT_NE(kag, 0);
+    ASSERT_NE(dog, 0);
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                             QStringLiteral("ID_ = %1 and OWNER_ = %2 and DESCR_ = 'Договор №17-В'").arg(dog).arg(kag)), 1);
+    EXPECT_FALSE(t.Enabled(form, "cmdAddKag")) << "the row has its supplier now";
+}
+
 }  // namespace
 
+TEST_F(DebtsFormFb, UtilitiesFormulasTotalDebtAndSupplierWithContract) { Utilities(*this); }
+TEST_F(DebtsFormDbf, UtilitiesFormulasTotalDebtAndSupplierWithContract) { Utilities(*this); }
 TEST_F(DebtsFormFb, WhatEachOrganisationTypeOffers) { WhatEachTypeOffers(*this); }
 TEST_F(DebtsFormDbf, WhatEachOrganisationTypeOffers) { WhatEachTypeOffers(*this); }
 TEST_F(DebtsFormFb, RowPageFormulasBalanceTransferAndCorrespondences) { RowPage(*this); }
