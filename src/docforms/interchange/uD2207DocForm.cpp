@@ -36,20 +36,7 @@ TD2207DocForm::TD2207DocForm(const TDocFormParams& params, QWidget* parent) : TI
     ctRefChoiceFrameDOG->setVisible(false);
     ctRefChoiceFrameLimKind = AddRefFrame(ctTabSheetGridElement, row, "ctRefChoiceFrameLimKind", QStringLiteral("Вид лимита:"), rows,
                                           QStringLiteral("IDLIMKIND_"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"));
-    auto [kag, kagLayout] = AddRowBox(row, "ctGroupBoxKag", QStringLiteral("Контрагент / Договор"));
-    ctGroupBoxKag = kag;
-    for (const auto& [name, caption, column] : {std::tuple{"ctDBEditCodeKag", "ИНН:", "_CODEKAG_"},
-                                               {"ctDBEditDescrKag", "Наименование:", "_DESCRKAG_"},
-                                               {"ctDBEditCodeDog", "Договор №:", "_CODEDOG_"}}) {
-        QLineEdit* e = AddEdit(kag, kagLayout, name, QString::fromUtf8(caption));
-        e->setReadOnly(true);
-        if (rows)
-            BindEdit(e, rows, QString::fromLatin1(column));
-    }
-    auto* add = new QPushButton(QStringLiteral("Добавить контрагента"), kag);
-    add->setObjectName(QStringLiteral("ctBitBtnAddKag"));
-    add->setToolTip(QStringLiteral("Добавить контрагента в справочник"));
-    kagLayout->addRow(add);
+    QPushButton* add = AddSupplierContractBox(row, rows, &ctGroupBoxKag);
     struct TSumBox
     {
         const char* Name;
@@ -106,8 +93,7 @@ TD2207DocForm::TD2207DocForm(const TDocFormParams& params, QWidget* parent) : TI
                  [this] { cmdFillExecute(); }},
                 clear, ReportCommand(), LoadCommand(QStringLiteral("Загрузить данные отчета из файла")),
                 UploadCommand(QStringLiteral("Выгрузить данные отчета в файл")),
-                {"cmdAddKag", QStringLiteral("Добавить контрагента"), QStringLiteral("Добавить контрагента в справочник"),
-                 [this] { cmdAddKagExecute(); }, false}});
+                AddSupplierCommand([this] { cmdAddKagExecute(); })});
     cmdFill = Commands->Action(QStringLiteral("cmdFill"));
     cmdAddKag = Commands->Action(QStringLiteral("cmdAddKag"));
     connect(add, &QPushButton::clicked, this, [this] { cmdAddKagExecute(); });
@@ -126,15 +112,7 @@ void TD2207DocForm::ApplicationEvents1Idle()
     if (!OwnIdleDue(cmdFill))
         return;
     FollowOwnCommand(cmdFill, PostEnabled() && MayChange());
-    const bool rowPage = ctPageControl && ctPageControl->currentIndex() == RowPageIndex;
-    TDnDataSet* rows = Document->Rows;
-    const bool any = rows && rows->RecordCount() > 0;
-    ctGroupBoxKag->setVisible(rowPage && any && Text(rows->GetFieldValue(QStringLiteral("_ISHAND_"))) == QLatin1String("0"));
-    const bool mayAdd = rowPage && any && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) == 0
-                        && !rows->ctClientDataSet1->ReadOnly() && ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
-    cmdAddKag->setEnabled(mayAdd);
-    if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnAddKag")))
-        button->setEnabled(mayAdd);
+    FollowSupplierBox(ctGroupBoxKag, cmdAddKag);
 }
 
 bool TD2207DocForm::cmdWriteExecute()
@@ -178,45 +156,6 @@ void TD2207DocForm::cmdFillExecute()
 
 void TD2207DocForm::cmdAddKagExecute()
 {
-    TDnDataSet* rows = Document ? Document->Rows : nullptr;
-    if (!rows || rows->RecordCount() == 0)
-        return;
-    if (!ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))
-        || !ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"))) {
-        ShowMessageBox(QStringLiteral("Нет прав на изменение справочников \"Контрагенты\" и \"Договоры\""), QStringLiteral("Контроль"),
-                       MB_ICONERROR);
-        return;
-    }
-    int kag = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_")));
-    const QString inn = Text(rows->GetFieldValue(QStringLiteral("_CODEKAG_")));
-    const QString name = Text(rows->GetFieldValue(QStringLiteral("_DESCRKAG_")));
-    const QString contract = Text(rows->GetFieldValue(QStringLiteral("_CODEDOG_")));
-    if (kag == 0 && (!inn.isEmpty() || !name.isEmpty()))
-        kag = AddLoadedCounterparty(inn, name);
-    if (kag == 0)
-        return;
-    rows->Edit();
-    rows->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(kag));
-    if (!contract.isEmpty()) {
-        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1);
-        book.AddCondition(QStringLiteral("ID_ = -1"), true);
-        if (book.IsReady && book.Open()) {
-            book.Insert();
-            book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(contract));
-            book.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Договор №") + contract));
-            book.SetFieldValue(QStringLiteral("_COMMENT_"), cds::Value(name));
-            book.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(kag));
-            book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-            if (book.Post() && book.ApplyUpdates()) {
-                const int dog = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
-                rows->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(dog));
-                ctRefChoiceFrameDOG->SyncToID(dog);
-            } else
-                ShowMessageBox(QStringLiteral("Договор не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
-        }
-    }
-    rows->Post();
-    Modified = true;
-    ctRefChoiceFrameKAGRow->SyncToID(kag);
-    ShowValues();
+    if (AddRowSupplierAndContract(ctRefChoiceFrameKAGRow, ctRefChoiceFrameDOG))
+        ShowValues();
 }

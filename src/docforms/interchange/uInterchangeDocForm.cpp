@@ -28,6 +28,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QGroupBox>
 
@@ -223,6 +224,91 @@ std::pair<QGroupBox*, QFormLayout*> TInterchangeDocForm::AddRowBox(QFormLayout* 
     box->setObjectName(QString::fromLatin1(name));
     row->addRow(box);
     return {box, new QFormLayout(box)};
+}
+
+bool TInterchangeDocForm::AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, TRefChoiceFrame* dogFrame)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0)
+        return false;
+    if (!ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))
+        || !ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"))) {
+        ShowMessageBox(QStringLiteral("Нет прав на изменение справочников \"Контрагенты\" и \"Договоры\""), QStringLiteral("Контроль"),
+                       MB_ICONERROR);
+        return false;
+    }
+    int kag = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_")));
+    const QString inn = Text(rows->GetFieldValue(QStringLiteral("_CODEKAG_")));
+    const QString name = Text(rows->GetFieldValue(QStringLiteral("_DESCRKAG_")));
+    const QString contract = Text(rows->GetFieldValue(QStringLiteral("_CODEDOG_")));
+    if (kag == 0 && (!inn.isEmpty() || !name.isEmpty()))
+        kag = AddLoadedCounterparty(inn, name);
+    if (kag == 0)
+        return false;
+    rows->Edit();
+    rows->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(kag));
+    if (!contract.isEmpty()) {
+        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1);
+        book.AddCondition(QStringLiteral("ID_ = -1"), true);
+        if (book.IsReady && book.Open()) {
+            book.Insert();
+            book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(contract));
+            book.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Договор №") + contract));
+            book.SetFieldValue(QStringLiteral("_COMMENT_"), cds::Value(name));
+            book.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(kag));
+            book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+            if (book.Post() && book.ApplyUpdates()) {
+                const int dog = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+                rows->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(dog));
+                if (dogFrame)
+                    dogFrame->SyncToID(dog);
+            } else
+                ShowMessageBox(QStringLiteral("Договор не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
+        }
+    }
+    rows->Post();
+    Modified = true;
+    if (kagFrame)
+        kagFrame->SyncToID(kag);
+    return true;
+}
+
+QPushButton* TInterchangeDocForm::AddSupplierContractBox(QFormLayout* row, TDnDataSet* rows, QGroupBox** box)
+{
+    auto [kag, kagLayout] = AddRowBox(row, "ctGroupBoxKag", QStringLiteral("Контрагент / Договор"));
+    *box = kag;
+    for (const auto& [name, caption, column] : {std::tuple{"ctDBEditCodeKag", "ИНН:", "_CODEKAG_"},
+                                               {"ctDBEditDescrKag", "Наименование:", "_DESCRKAG_"},
+                                               {"ctDBEditCodeDog", "Договор №:", "_CODEDOG_"}}) {
+        QLineEdit* e = AddEdit(kag, kagLayout, name, QString::fromUtf8(caption));
+        e->setReadOnly(true);
+        if (rows)
+            BindEdit(e, rows, QString::fromLatin1(column));
+    }
+    auto* add = new QPushButton(QStringLiteral("Добавить контрагента"), kag);
+    add->setObjectName(QStringLiteral("ctBitBtnAddKag"));
+    add->setToolTip(QStringLiteral("Добавить контрагента в справочник"));
+    kagLayout->addRow(add);
+    return add;
+}
+
+void TInterchangeDocForm::FollowSupplierBox(QGroupBox* box, QAction* add)
+{
+    const bool rowPage = ctPageControl && ctPageControl->currentIndex() == RowPageIndex;
+    TDnDataSet* rows = Document->Rows;
+    const bool any = rows && rows->RecordCount() > 0;
+    box->setVisible(rowPage && any && Text(rows->GetFieldValue(QStringLiteral("_ISHAND_"))) == QLatin1String("0"));
+    const bool mayAdd = rowPage && any && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) == 0
+                        && !rows->ctClientDataSet1->ReadOnly() && ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    add->setEnabled(mayAdd);
+    if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnAddKag")))
+        button->setEnabled(mayAdd);
+}
+
+TInterchangeDocForm::TOwnCommand TInterchangeDocForm::AddSupplierCommand(std::function<void()> handler)
+{
+    return {"cmdAddKag", QStringLiteral("Добавить контрагента"), QStringLiteral("Добавить контрагента в справочник"), std::move(handler),
+            false};
 }
 
 bool TInterchangeDocForm::OwnIdleDue(QAction* action)

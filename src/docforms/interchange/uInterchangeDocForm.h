@@ -66,6 +66,8 @@ public:
     TOwnCommand LoadCommand(const QString& hint);
     TOwnCommand UploadCommand(const QString& hint);
     TOwnCommand ReportCommand(const QString& hint = QString());
+    // "Добавить контрагента" (no bottom button: the supplier box has its own).
+    TOwnCommand AddSupplierCommand(std::function<void()> handler);
 
     void ApplicationEvents1Idle() override;
     // "Записать" between two idle steps; true when the document was written.
@@ -101,6 +103,15 @@ public:
     bool PostEnabled() const;
     // An own command's state and its bottom button's.
     void FollowOwnCommand(QAction* action, bool enabled);
+    // "Добавить контрагента": the current row's loaded supplier (AddLoadedCounterparty) and, with a
+    // contract number, its contract "Договор №…" owned by it; the row linked to both and the frames
+    // brought to them. Needs the right to change both books; false when nothing was done.
+    bool AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, TRefChoiceFrame* dogFrame);
+    // The row page's box "Контрагент / Договор": the loaded INN, name and contract number read-only
+    // and the button "Добавить контрагента" (returned).
+    QPushButton* AddSupplierContractBox(QFormLayout* row, TDnDataSet* rows, QGroupBox** box);
+    // Idle: the box shows on the row page for a loaded row; adding needs a row without supplier.
+    void FollowSupplierBox(QGroupBox* box, QAction* add);
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
 

@@ -6,6 +6,7 @@
 // with the right to change the book.
 
 #include "docforms/interchange/uD2205DocForm.h"
+#include "docforms/interchange/uD2206DocForm.h"
 #include "docforms/interchange/uD2207DocForm.h"
 #include "docforms/interchange/uInterchangeFormsRegistration.h"
 
@@ -17,6 +18,8 @@
 #include "shell/console/uAppConsole.h"
 
 #include <QFile>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,8 +230,51 @@ void Utilities(DebtsForm<Dbf>& t)
     EXPECT_FALSE(t.Enabled(form, "cmdAddKag")) << "the row has its supplier now";
 }
 
+// The proposed limits: the type of limits on the journal record, a month's amount from its
+// quantity and the tariff in kopecks (7 × 1.23 = 8.61), November's amount is no quantity, the
+// quarter and year totals, and a loaded supplier without contract number added alone.
+template <bool Dbf>
+void Limits(DebtsForm<Dbf>& t)
+{
+    SetOrgType(t.Host(), 1);
+    QPointer<TD2206DocForm> form = t.template NewForm<TD2206DocForm>(QStringLiteral("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ"), t.Entity(QStringLiteral("Лимиты")));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("ctLabelLimitsHint"))) << "an institution sees the hint";
+    form->LimitButtons->button(1)->click();
+    EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_IDDOCOSN_")).toInt(), 1);
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue("_CONNECT_", cds::Value(form->Document->ConnectId));
+    rows->SetFieldValue("_NPP_", cds::Value(1));
+    rows->SetFieldValue("_ISHAND_", cds::Value(QStringLiteral("0")));
+    rows->SetFieldValue("_CODEKAG_", cds::Value(Dbf ? QStringLiteral("7700000031") : QStringLiteral("7700000032")));
+    rows->SetFieldValue("_DESCRKAG_", cds::Value(QStringLiteral("Энергосбыт")));
+    rows->Post();
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    t.Type(form->SumEdits.value("SUMTAX_"), "1.23");
+    t.Type(form->SumEdits.value("SUMNJAN_"), "7");
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMJAN_").toDouble(), 8.61);
+    t.Type(form->SumEdits.value("SUMNFEB_"), "1");
+    t.Type(form->SumEdits.value("SUMNNOV_"), "2");
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMNOV_").toDouble(), 2.46);
+    t.Type(form->SumEdits.value("SUMNOV_"), "5");
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMNNOV_").toDouble(), 2) << "November's amount touches nothing else";
+    EXPECT_EQ(form->QuarterTotals[0]->text(), QStringLiteral("9.84"));
+    EXPECT_EQ(form->QuarterTotals[1]->text(), QStringLiteral("8.00"));
+    EXPECT_EQ(form->QuarterTotals[6]->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(form->QuarterTotals[8]->text(), QStringLiteral("14.84"));
+    EXPECT_EQ(form->QuarterTotals[9]->text(), QStringLiteral("10.00"));
+    const int contracts = CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QString());
+    EXPECT_TRUE(t.Enabled(form, "cmdAddKag"));
+    form->cmdAddKagExecute();
+    EXPECT_NE(RefIdOf(rows->GetFieldValue("_IDKAG_")), 0);
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QString()), contracts) << "no contract number, no contract";
+}
+
 }  // namespace
 
+TEST_F(DebtsFormFb, ProposedLimitsMonthsQuartersAndSupplier) { Limits(*this); }
+TEST_F(DebtsFormDbf, ProposedLimitsMonthsQuartersAndSupplier) { Limits(*this); }
 TEST_F(DebtsFormFb, UtilitiesFormulasTotalDebtAndSupplierWithContract) { Utilities(*this); }
 TEST_F(DebtsFormDbf, UtilitiesFormulasTotalDebtAndSupplierWithContract) { Utilities(*this); }
 TEST_F(DebtsFormFb, WhatEachOrganisationTypeOffers) { WhatEachTypeOffers(*this); }
