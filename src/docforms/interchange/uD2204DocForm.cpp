@@ -35,6 +35,7 @@ TInterchangeDocForm::TOwnCommand NoButton(TInterchangeDocForm::TOwnCommand comma
 TD2204DocForm::TD2204DocForm(const TDocFormParams& params, QWidget* parent) : TInterchangeDocForm(params, parent)
 {
     FormCode = QStringLiteral("2204");
+    PrintRunsReport = true;
     UploadFailureSuffix = QStringLiteral("!");
     AddInstitutionPanel();
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -99,35 +100,17 @@ TD2204DocForm::~TD2204DocForm()
 void TD2204DocForm::ApplicationEvents1Idle()
 {
     TInterchangeDocForm::ApplicationEvents1Idle();
-    if (!Commands || !cmdFill || !IsActiveWindow() || Commands->Held(cmdFill))
+    if (!OwnIdleDue(cmdFill))
         return;
-    QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"));
-    cmdFill->setEnabled(post && post->isEnabled() && OrgType == 1 && MayChange());
-    if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnFill")))
-        button->setEnabled(cmdFill->isEnabled());
-}
-
-void TD2204DocForm::cmdPrintDocumentExecute()
-{
-    cmdGetReportExecute();
+    FollowOwnCommand(cmdFill, PostEnabled() && OrgType == 1 && MayChange());
 }
 
 void TD2204DocForm::cmdFillExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    if (ShowMessageBox(QStringLiteral("Заполнить документ на основе бухгалтерских итогов ?"), QStringLiteral("Контроль"),
-                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!StartFillFromBooks())
         return;
-    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
-    if (!date.isValid() || date.year() < 1900) {
-        ShowMessageBox(QStringLiteral("Заполните дату документа, для автоматического заполнения"), QStringLiteral("Контроль"),
-                       MB_ICONINFORMATION);
-        return;
-    }
-    if (!ClearAndWriteFirst())
-        return;
-    ctPageControl->setCurrentIndex(GridPageIndex);
     Interchange::TEstimateFillResult result;
     {
         TFillBusy busy(this, Commands.get(), {cmdFill, Commands->Action(QStringLiteral("cmdMakeActions")), cmdLoad},

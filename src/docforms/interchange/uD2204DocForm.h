@@ -30,6 +30,4 @@ public:
     void ApplicationEvents1Idle() override;
     // "Заполнить": the rows from the closing debit balances of 401.20 (not written).
     void cmdFillExecute();
-    // "Печать документа" runs "Отчет".
-    void cmdPrintDocumentExecute() override;
 };

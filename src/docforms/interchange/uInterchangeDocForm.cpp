@@ -17,6 +17,7 @@
 #include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
+#include "core/references/uReferenceCustom.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uDnDBGrid.h"
@@ -27,7 +28,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QGroupBox>
 
 using namespace CashFormKit;
 
@@ -165,6 +168,168 @@ void TInterchangeDocForm::SetUpFrame(const QList<TOwnCommand>& own)
     ApplicationEvents1Idle();
 }
 
+bool TInterchangeDocForm::StartFillFromBooks()
+{
+    if (ShowMessageBox(QStringLiteral("Заполнить документ на основе бухгалтерских итогов ?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    if (!date.isValid() || date.year() < 1900) {
+        ShowMessageBox(QStringLiteral("Заполните дату документа, для автоматического заполнения"), QStringLiteral("Контроль"),
+                       MB_ICONINFORMATION);
+        return false;
+    }
+    if (!ClearAndWriteFirst())
+        return false;
+    ctPageControl->setCurrentIndex(GridPageIndex);
+    return true;
+}
+
+int TInterchangeDocForm::AddLoadedCounterparty(const QString& inn, const QString& name)
+{
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), -1);
+    if (!book.IsReady || !book.Open())
+        return 0;
+    int id = 0, parent = 0;
+    for (book.First(); book.Fetch();) {
+        const int at = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+        if (!inn.isEmpty() && id == 0 && Text(book.GetFieldValue(QStringLiteral("_INN_"))) == inn)
+            id = at;
+        if (parent == 0 && Text(book.GetFieldValue(QStringLiteral("_DESCR_"))).toLower() == QStringLiteral("поставщики"))
+            parent = at;
+    }
+    // A counterparty already in the book with this INN is linked instead of made twice.
+    if (id == 0) {
+        QString code;
+        TReferenceCustom(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")).NextAutoCode(QStringLiteral("_CODE_"), code);
+        book.Insert();
+        book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+        for (const char* column : {"_DESCR_", "_DESCRFULL_", "_DESCRPRNT_"})
+            book.SetFieldValue(QString::fromLatin1(column), cds::Value(name));
+        book.SetFieldValue(QStringLiteral("_INN_"), cds::Value(inn));
+        book.SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(parent));
+        book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+        if (!book.Post() || !book.ApplyUpdates()) {
+            ShowMessageBox(QStringLiteral("Контрагента не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
+            return 0;
+        }
+        id = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    return id;
+}
+
+std::pair<QGroupBox*, QFormLayout*> TInterchangeDocForm::AddRowBox(QFormLayout* row, const char* name, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, ctTabSheetGridElement);
+    box->setObjectName(QString::fromLatin1(name));
+    row->addRow(box);
+    return {box, new QFormLayout(box)};
+}
+
+bool TInterchangeDocForm::AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, TRefChoiceFrame* dogFrame)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0)
+        return false;
+    if (!ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))
+        || !ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"))) {
+        ShowMessageBox(QStringLiteral("Нет прав на изменение справочников \"Контрагенты\" и \"Договоры\""), QStringLiteral("Контроль"),
+                       MB_ICONERROR);
+        return false;
+    }
+    int kag = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_")));
+    const QString inn = Text(rows->GetFieldValue(QStringLiteral("_CODEKAG_")));
+    const QString name = Text(rows->GetFieldValue(QStringLiteral("_DESCRKAG_")));
+    const QString contract = Text(rows->GetFieldValue(QStringLiteral("_CODEDOG_")));
+    if (kag == 0 && (!inn.isEmpty() || !name.isEmpty()))
+        kag = AddLoadedCounterparty(inn, name);
+    if (kag == 0)
+        return false;
+    rows->Edit();
+    rows->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(kag));
+    if (!contract.isEmpty()) {
+        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1);
+        book.AddCondition(QStringLiteral("ID_ = -1"), true);
+        if (book.IsReady && book.Open()) {
+            book.Insert();
+            book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(contract));
+            book.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Договор №") + contract));
+            book.SetFieldValue(QStringLiteral("_COMMENT_"), cds::Value(name));
+            book.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(kag));
+            book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+            if (book.Post() && book.ApplyUpdates()) {
+                const int dog = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+                rows->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(dog));
+                if (dogFrame)
+                    dogFrame->SyncToID(dog);
+            } else
+                ShowMessageBox(QStringLiteral("Договор не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
+        }
+    }
+    rows->Post();
+    Modified = true;
+    if (kagFrame)
+        kagFrame->SyncToID(kag);
+    return true;
+}
+
+QPushButton* TInterchangeDocForm::AddSupplierContractBox(QFormLayout* row, TDnDataSet* rows, QGroupBox** box)
+{
+    auto [kag, kagLayout] = AddRowBox(row, "ctGroupBoxKag", QStringLiteral("Контрагент / Договор"));
+    *box = kag;
+    for (const auto& [name, caption, column] : {std::tuple{"ctDBEditCodeKag", "ИНН:", "_CODEKAG_"},
+                                               {"ctDBEditDescrKag", "Наименование:", "_DESCRKAG_"},
+                                               {"ctDBEditCodeDog", "Договор №:", "_CODEDOG_"}}) {
+        QLineEdit* e = AddEdit(kag, kagLayout, name, QString::fromUtf8(caption));
+        e->setReadOnly(true);
+        if (rows)
+            BindEdit(e, rows, QString::fromLatin1(column));
+    }
+    auto* add = new QPushButton(QStringLiteral("Добавить контрагента"), kag);
+    add->setObjectName(QStringLiteral("ctBitBtnAddKag"));
+    add->setToolTip(QStringLiteral("Добавить контрагента в справочник"));
+    kagLayout->addRow(add);
+    return add;
+}
+
+void TInterchangeDocForm::FollowSupplierBox(QGroupBox* box, QAction* add)
+{
+    const bool rowPage = ctPageControl && ctPageControl->currentIndex() == RowPageIndex;
+    TDnDataSet* rows = Document->Rows;
+    const bool any = rows && rows->RecordCount() > 0;
+    box->setVisible(rowPage && any && Text(rows->GetFieldValue(QStringLiteral("_ISHAND_"))) == QLatin1String("0"));
+    const bool mayAdd = rowPage && any && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) == 0
+                        && !rows->ctClientDataSet1->ReadOnly() && ReferenceServices()->HasWriteRight(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    add->setEnabled(mayAdd);
+    if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnAddKag")))
+        button->setEnabled(mayAdd);
+}
+
+TInterchangeDocForm::TOwnCommand TInterchangeDocForm::AddSupplierCommand(std::function<void()> handler)
+{
+    return {"cmdAddKag", QStringLiteral("Добавить контрагента"), QStringLiteral("Добавить контрагента в справочник"), std::move(handler),
+            false};
+}
+
+bool TInterchangeDocForm::OwnIdleDue(QAction* action)
+{
+    return Commands && action && Document && IsActiveWindow() && !Commands->Held(action);
+}
+
+bool TInterchangeDocForm::PostEnabled() const
+{
+    QAction* post = Commands ? Commands->Action(QStringLiteral("cmdMakeActions")) : nullptr;
+    return post && post->isEnabled();
+}
+
+void TInterchangeDocForm::FollowOwnCommand(QAction* action, bool enabled)
+{
+    action->setEnabled(enabled);
+    for (const auto& [button, own] : FOwnButtons)
+        if (own == action)
+            button->setEnabled(enabled);
+}
+
 bool TInterchangeDocForm::MayChange() const
 {
     return Document && ReferenceServices()->HasWriteRight(Document->Kind);
@@ -299,6 +464,7 @@ void TInterchangeDocForm::cmdLoadExecute()
     if (FLoadButton)
         FLoadButton->setText(loadCaption);
     if (ok) {
+        AfterLoad();
         Modified = true;
         cmdWriteFrameExecute();
         if (!HasUnwrittenChanges())
@@ -375,6 +541,10 @@ void TInterchangeDocForm::cmdGetReportExecute()
 
 void TInterchangeDocForm::cmdPrintDocumentExecute()
 {
+    if (PrintRunsReport) {
+        cmdGetReportExecute();
+        return;
+    }
     if (HeaderCommands && HeaderCommands->cmdCustomPrintDocument)
         HeaderCommands->cmdCustomPrintDocument->trigger();
 }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QFormLayout;
+class QGroupBox;
 class QPushButton;
 
 namespace Interchange {
@@ -38,6 +40,7 @@ public:
     bool ShowLoadReason = true;         // a failed load adds the loader's reason
     QString UploadFailureSuffix;        // "!" after "В ходе выгрузки произошла ошибка" where the form puts it
     QString ReportTitle;                // "Отчет " + the kind's description
+    bool PrintRunsReport = false;       // "Печать документа" opens the report instead of a template
 
     // ---- state and controls ----
     int OrgType = 0;                    // the option _ORGTYPE_, read on creation
@@ -63,6 +66,8 @@ public:
     TOwnCommand LoadCommand(const QString& hint);
     TOwnCommand UploadCommand(const QString& hint);
     TOwnCommand ReportCommand(const QString& hint = QString());
+    // "Добавить контрагента" (no bottom button: the supplier box has its own).
+    TOwnCommand AddSupplierCommand(std::function<void()> handler);
 
     void ApplicationEvents1Idle() override;
     // "Записать" between two idle steps; true when the document was written.
@@ -76,11 +81,37 @@ public:
     void cmdGetReportExecute();
     // "Печать документа": the base's printing; the forms with a report over the document run it.
     virtual void cmdPrintDocumentExecute();
+    // After a file was read into the document and before it is written.
+    virtual void AfterLoad() {}
     // The report's parameters from the document (the institution and the period).
     virtual void FillReportParams(TDnDataSet* params);
     // The start of a fill or a load: the rows cleared when the user agrees ("Нет" keeps them and
     // the new rows are added), then what is not written is written; false when that write failed.
     bool ClearAndWriteFirst();
+    // The start of a fill from the books: the question, the date, ClearAndWriteFirst, then the
+    // table page; false when the fill is not to run.
+    bool StartFillFromBooks();
+    // A counterparty of a loaded row: the one of the book with this INN, else a new element under
+    // "Поставщики" (next automatic code, the name as name, full and print name); its id, 0 when
+    // it could not be written (the user has been told).
+    int AddLoadedCounterparty(const QString& inn, const QString& name);
+    // A group box on the row page with its form layout.
+    std::pair<QGroupBox*, QFormLayout*> AddRowBox(QFormLayout* row, const char* name, const QString& caption);
+    // Whether the idle step of a form's own command is due (the form active, the command not held).
+    bool OwnIdleDue(QAction* action);
+    // "Провести" is enabled.
+    bool PostEnabled() const;
+    // An own command's state and its bottom button's.
+    void FollowOwnCommand(QAction* action, bool enabled);
+    // "Добавить контрагента": the current row's loaded supplier (AddLoadedCounterparty) and, with a
+    // contract number, its contract "Договор №…" owned by it; the row linked to both and the frames
+    // brought to them. Needs the right to change both books; false when nothing was done.
+    bool AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, TRefChoiceFrame* dogFrame);
+    // The row page's box "Контрагент / Договор": the loaded INN, name and contract number read-only
+    // and the button "Добавить контрагента" (returned).
+    QPushButton* AddSupplierContractBox(QFormLayout* row, TDnDataSet* rows, QGroupBox** box);
+    // Idle: the box shows on the row page for a loaded row; adding needs a row without supplier.
+    void FollowSupplierBox(QGroupBox* box, QAction* add);
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -23,8 +24,18 @@ const QString kKosgu = QStringLiteral("СПРАВОЧНИК.КОСГУ");
 const QString kCommon = QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ");
 const QString kDetail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
 
+int Id(const QHash<QString, QString>& row, const char* column)
+{
+    return row.value(QString::fromLatin1(column)).toInt();
+}
+
+// The six classification values of a row.
+using TKey = std::array<int, 6>;
+
+}  // namespace
+
 // The columns of a whole book, by element id.
-QHash<int, QHash<QString, QString>> ReadBook(const QString& tableKey, const QStringList& columns)
+QHash<int, QHash<QString, QString>> ReadBookColumns(const QString& tableKey, const QStringList& columns)
 {
     QHash<int, QHash<QString, QString>> out;
     TDnDataSet book(nullptr, tableKey, -1);
@@ -44,29 +55,41 @@ QHash<int, QHash<QString, QString>> ReadBook(const QString& tableKey, const QStr
     return out;
 }
 
-int Id(const QHash<QString, QString>& row, const char* column)
+QString FillDateOf(TDocument* document, QDate& date)
 {
-    return row.value(QString::fromLatin1(column)).toInt();
+    if (!document || !document->JournalRecord || !document->Rows)
+        return QStringLiteral("Документ не открыт");
+    date = document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    if (!date.isValid() || IsZeroDate(date))
+        return QStringLiteral("Заполните дату документа, для автоматического заполнения");
+    return QString();
 }
 
-// The six classification values of a row.
-using TKey = std::array<int, 6>;
-
-}  // namespace
+// The first element (by id) of a book read by ReadBookColumns whose column has the value, 0 when none; `count` the number of such.
+int FirstIdWith(const QHash<int, QHash<QString, QString>>& book, const QString& column, const QString& value, int* count)
+{
+    int found = 0, n = 0;
+    QList<int> ids = book.keys();
+    std::sort(ids.begin(), ids.end());
+    for (int id : ids)
+        if (book.value(id).value(column) == value) {
+            if (!found)
+                found = id;
+            ++n;
+        }
+    if (count)
+        *count = n;
+    return found;
+}
 
 TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,
                                            const std::function<void(int done, int count)>& progress)
 {
     TEstimateFillResult result;
-    if (!document || !document->JournalRecord || !document->Rows) {
-        result.Error = QStringLiteral("Документ не открыт");
+    QDate date;
+    result.Error = FillDateOf(document, date);
+    if (!result.Error.isEmpty())
         return result;
-    }
-    const QDate date = document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
-    if (!date.isValid() || IsZeroDate(date)) {
-        result.Error = QStringLiteral("Заполните дату документа, для автоматического заполнения");
-        return result;
-    }
     TBookkeepingTotals totals(owner);
     totals.ClearParams();
     totals.Quiet = true;
@@ -89,9 +112,9 @@ TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,
     }
 
     // The books, read once.
-    const auto kbk = ReadBook(kKbk, {QStringLiteral("CODE_"), QStringLiteral("VIDKLASS_"), QStringLiteral("IDPPP_"),
+    const auto kbk = ReadBookColumns(kKbk, {QStringLiteral("CODE_"), QStringLiteral("VIDKLASS_"), QStringLiteral("IDPPP_"),
                                      QStringLiteral("IDRAZDEL_"), QStringLiteral("IDCELST_"), QStringLiteral("IDVIDR_")});
-    const auto kosgu = ReadBook(kKosgu, {QStringLiteral("CODE_"), QStringLiteral("PARENT_")});
+    const auto kosgu = ReadBookColumns(kKosgu, {QStringLiteral("CODE_"), QStringLiteral("PARENT_")});
     QHash<int, QHash<QString, QString>> common, detail;
     bool commonRead = false, detailRead = false;
     // The КОСГУ of the income group "100" and its subgroups; without such a group none is income.
@@ -171,11 +194,11 @@ TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,
         // The detail: through the common analytic, then (winning) an analytic of its own.
         if (const int at = position(commonKind); at >= 0 && analytic(at) != 0) {
             if (!commonRead) {
-                common = ReadBook(kCommon, {QStringLiteral("IDDKOSGU_")});
+                common = ReadBookColumns(kCommon, {QStringLiteral("IDDKOSGU_")});
                 commonRead = true;
             }
             if (!detailRead) {
-                detail = ReadBook(kDetail, {QStringLiteral("CODE_")});
+                detail = ReadBookColumns(kDetail, {QStringLiteral("CODE_")});
                 detailRead = true;
             }
             const int d = Id(common.value(analytic(at)), "IDDKOSGU_");
@@ -185,7 +208,7 @@ TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,
         }
         if (const int at = position(detailKind); at >= 0) {
             if (!detailRead) {
-                detail = ReadBook(kDetail, {QStringLiteral("CODE_")});
+                detail = ReadBookColumns(kDetail, {QStringLiteral("CODE_")});
                 detailRead = true;
             }
             const int d = analytic(at);

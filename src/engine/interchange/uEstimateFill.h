@@ -7,10 +7,12 @@
 // nothing. Sums are added in fixed point; the rows are changed in memory, the caller writes.
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
 
+class QDate;
 class QObject;
 class TDocument;
 
@@ -24,6 +26,15 @@ struct TEstimateFillResult
     QStringList Skipped;
     int RowsAdded = 0, RowsChanged = 0;
 };
+
+// The columns of a whole book, by element id (values as trimmed text).
+QHash<int, QHash<QString, QString>> ReadBookColumns(const QString& tableKey, const QStringList& columns);
+
+// The first element (by id) whose column has the value, 0 when none; `count` the number of such.
+int FirstIdWith(const QHash<int, QHash<QString, QString>>& book, const QString& column, const QString& value, int* count = nullptr);
+
+// The date of a document to be filled from the books; the refusal, empty when the date is there.
+QString FillDateOf(TDocument* document, QDate& date);
 
 // Fills the rows of the estimate; progress(done, count) after each totals row.
 TEstimateFillResult FillEstimateFromTotals(TDocument* document, QObject* owner,

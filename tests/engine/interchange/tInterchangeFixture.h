@@ -29,6 +29,7 @@ namespace tInterchangeFixture {
 inline const QString kPayments = QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ");
 inline const QString kStatement = QStringLiteral("ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА");
 inline const QString kAppropriations = QStringLiteral("ДИ_АССИГНОВАНИЯ");
+inline const QString kDebts = QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ");
 inline const QString kAccounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА");
 inline const QString kParties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
 inline const QString kRecipients = QStringLiteral("СПРАВОЧНИК.ПУ_ПОЛУЧАТЕЛИ");

@@ -14,7 +14,6 @@ using Interchange::TLoadDocument;
 
 namespace {
 
-const QString kDebts = QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ");
 const QString kDetails = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
 
 TEST(SupplierDebtsLines, DetailsByWordAndSuppliersByName)

@@ -24,7 +24,6 @@ using Interchange::TUpLoadDocument;
 namespace {
 
 const QString kEstimate = QStringLiteral("ДИ_ФР_СМЕТА");
-const QString kDebts = QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ");
 const QString kDetail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
 
 QByteArray ReadAll(const QString& path)
