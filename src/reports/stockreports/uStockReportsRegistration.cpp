@@ -11,6 +11,7 @@
 #include "reports/stockreports/uR2061RepForm.h"
 #include "reports/stockreports/uR2062RepForm.h"
 #include "reports/stockreports/uR2063RepForm.h"
+#include "reports/stockreports/uR2064RepForm.h"
 #include "reports/stockreports/uR2065RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 
@@ -27,5 +28,6 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2061RepForm>("TR2061RepForm");
     RegisterReportFormClass<TR2062RepForm>("TR2062RepForm");
     RegisterReportFormClass<TR2063RepForm>("TR2063RepForm");
+    RegisterReportFormClass<TR2064RepForm>("TR2064RepForm");
     RegisterReportFormClass<TR2065RepForm>("TR2065RepForm");
 }
