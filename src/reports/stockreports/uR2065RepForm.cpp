@@ -41,17 +41,6 @@ void SetParam(TDnDataSet& p, const QString& key, const cds::Value& value)
     p.SetFieldValue(key, value);
 }
 
-// The history of one card in the order of date, time and id, from its first record on; false when
-// the card has none.
-bool FindFirstHistory(TDnDataSet& h, int card)
-{
-    cds::ClientDataSet* c = h.ctClientDataSet1;
-    static const QString kOrder = QStringLiteral("CONNECT_;DOCDATE_;DOCTIME_;ID_");
-    if (c->IndexFieldNames().compare(kOrder, Qt::CaseInsensitive) != 0)
-        c->SetIndexFieldNames(kOrder);
-    return c->FindKey({cds::Value(card)}) && StockId(h, "_CONNECT_") == card;
-}
-
 }  // namespace
 
 TR2065RepForm::TR2065RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
@@ -251,7 +240,7 @@ bool TR2065RepForm::CollectCardHistory()
     TDnDataSet& t = *ReportTable;
     const int card = StockId(*FReg->MainDataSet, "_ID_");
     const QDate yearStart(FBegin.year(), 1, 1);
-    if (!FindFirstHistory(h, card))
+    if (!FindCardHistory(h, card))
         return true;
     double previousValue = 0, previousDepreciation = 0, depreciation = StockNumber(p, "_SUMAM_");
     int life = 0;
@@ -331,7 +320,7 @@ void TR2065RepForm::AddGroupMovements()
 {
     TDnDataSet& h = *FReg->History;
     const int card = StockId(*FReg->MainDataSet, "_ID_");
-    if (!FindFirstHistory(h, card))
+    if (!FindCardHistory(h, card))
         return;
     double v = 0, c = 0, a = 0;
     int d = 0, m = 0;
