@@ -229,13 +229,9 @@ QString TR2064RepForm::Family() const
 
 bool TR2064RepForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Up and Down on the closed kind list change nothing: the kind changes through the list alone.
-    if (watched == ctDBComboBoxVidNfa && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & Qt::AltModifier)
-            && !ctDBComboBoxVidNfa->view()->isVisible())
-            return true;
-    }
+    // Up and Down on the closed kind list change nothing.
+    if (IsClosedListArrowKey(ctDBComboBoxVidNfa, watched, event))
+        return true;
     return TCustomReportForm::eventFilter(watched, event);
 }
 

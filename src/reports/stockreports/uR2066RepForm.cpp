@@ -165,12 +165,8 @@ void TR2066RepForm::StoreOwnControls()
 bool TR2066RepForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Up and Down on the closed kind list change nothing.
-    if (watched == ctDBComboBoxVidNfa && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & Qt::AltModifier)
-            && !ctDBComboBoxVidNfa->view()->isVisible())
-            return true;
-    }
+    if (IsClosedListArrowKey(ctDBComboBoxVidNfa, watched, event))
+        return true;
     return TCustomReportForm::eventFilter(watched, event);
 }
 
