@@ -13,11 +13,14 @@
 #include "core/references/uReferenceServices.h"
 #include "windows/references/uRefChoiceFrame.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -294,4 +297,12 @@ void TReportTableWriter::Text(const char* key, const QString& text)
     cds::Field* f = FieldOf(key);
     if (f)
         f->SetValue(cds::Value(f->Size() > 0 ? text.left(f->Size()) : text));
+}
+
+bool IsClosedListArrowKey(QComboBox* combo, QObject* watched, QEvent* event)
+{
+    if (watched != combo || event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & Qt::AltModifier) && !combo->view()->isVisible();
 }

@@ -13,6 +13,8 @@
 #include <functional>
 
 class QButtonGroup;
+class QComboBox;
+class QEvent;
 class QFrame;
 class QGroupBox;
 class QWidget;
@@ -64,6 +66,10 @@ QStringList StockCheckAccountCodes(bool goods, bool budget);
 QString StockAccountIdList(int chosen, const QStringList& codes);
 // The ids of such a list.
 QList<int> StockAccountIds(const QString& list);
+
+// Up or Down without Alt pressed on a combo box whose list is closed: a key the kind lists of the
+// fixed-asset forms swallow, so that the kind changes through the list alone.
+bool IsClosedListArrowKey(QComboBox* combo, QObject* watched, QEvent* event);
 
 // Calls the handler whenever the frame's edit takes the focus (the frame's OnEnter).
 void OnStockFrameEnter(QObject* owner, TRefChoiceFrame* frame, std::function<void()> handler);

@@ -48,3 +48,12 @@ TStatusLineReset::~TStatusLineReset()
     if (TDnDataContext* context = DnDataContext())
         context->SetStatusText(QString());
 }
+
+bool FindCardHistory(TDnDataSet& history, int card)
+{
+    cds::ClientDataSet* c = history.ctClientDataSet1;
+    static const QString kOrder = QStringLiteral("CONNECT_;DOCDATE_;DOCTIME_;ID_");
+    if (c->IndexFieldNames().compare(kOrder, Qt::CaseInsensitive) != 0)
+        c->SetIndexFieldNames(kOrder);
+    return c->FindKey({cds::Value(card)}) && history.GetFieldValue(QStringLiteral("_CONNECT_")).toInt() == card;
+}

@@ -8,6 +8,10 @@
 
 #include <QString>
 
+// Stands on the first record of a card in a fixed-asset history opened over all cards, the history
+// ordered by card, date, time and id; false when the card has none.
+bool FindCardHistory(TDnDataSet& history, int card);
+
 class TStockRegisterRun
 {
 public:

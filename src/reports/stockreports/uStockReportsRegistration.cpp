@@ -13,6 +13,9 @@
 #include "reports/stockreports/uR2062RepForm.h"
 #include "reports/stockreports/uR2063RepForm.h"
 #include "reports/stockreports/uR2068RepForm.h"
+#include "reports/stockreports/uR2064RepForm.h"
+#include "reports/stockreports/uR2065RepForm.h"
+#include "reports/stockreports/uR2066RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterStockReports()
@@ -30,4 +33,7 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2062RepForm>("TR2062RepForm");
     RegisterReportFormClass<TR2063RepForm>("TR2063RepForm");
     RegisterReportFormClass<TR2068RepForm>("TR2068RepForm");
+    RegisterReportFormClass<TR2064RepForm>("TR2064RepForm");
+    RegisterReportFormClass<TR2065RepForm>("TR2065RepForm");
+    RegisterReportFormClass<TR2066RepForm>("TR2066RepForm");
 }
