@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kAct = QStringLiteral("ОТЧЕТ.АКТ_0504835");
+const QString kStocktakingAct = QStringLiteral("ОТЧЕТ.АКТ_0504835");
 const QString kFixedAssets = QStringLiteral("Основные средства");
 
 bool OptionOn(const char* name)
@@ -98,7 +98,7 @@ const std::vector<TStocktakingKind>& StocktakingKinds()
 TR2064RepForm::TR2064RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
 {
     const bool budget = ShellServices()->BudgetMode();
-    FAct = Report && Report->ReportKey == kAct;
+    FAct = Report && Report->ReportKey == kStocktakingAct;
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
     // One date: the compilation date.
     for (QLabel* label : ctPanelDate->findChildren<QLabel*>()) {

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kAct = QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС");
+const QString kCashAct = QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС");
 const QString kCashList = QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_ДС");
 const QString kFormsList = QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_БСО");
 const QString kAccountsList = QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_СЧЕТА");
@@ -66,7 +66,7 @@ const QString TR2068RepForm::kMoneyDocuments = QStringLiteral("Денежные 
 
 TR2068RepForm::TR2068RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
 {
-    const QString key = Report ? Report->ReportKey : kAct;
+    const QString key = Report ? Report->ReportKey : kCashAct;
     FKind = key == kCashList ? TKind::Cash : key == kFormsList ? TKind::StrictForms : key == kAccountsList ? TKind::Accounts : TKind::Act;
     const bool budget = ShellServices()->BudgetMode();
     FIFin05 = ShellServices()->GeneralOption(QStringLiteral("_ISIFIN05_")).trimmed() == QStringLiteral("1");
