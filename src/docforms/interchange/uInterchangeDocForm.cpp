@@ -23,6 +23,7 @@
 #include "shell/mdi/uDnDBGrid.h"
 
 #include <QAction>
+#include <exception>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -241,36 +242,74 @@ bool TInterchangeDocForm::AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, T
     const QString inn = Text(rows->GetFieldValue(QStringLiteral("_CODEKAG_")));
     const QString name = Text(rows->GetFieldValue(QStringLiteral("_DESCRKAG_")));
     const QString contract = Text(rows->GetFieldValue(QStringLiteral("_CODEDOG_")));
-    if (kag == 0 && (!inn.isEmpty() || !name.isEmpty()))
+    if (kag == 0 && inn.isEmpty() && name.isEmpty())
+        return false;
+    // The supplier and its contract are written together: a contract that fails takes the new
+    // supplier back with it.
+    TDnDataContext* ctx = DnDataContext();
+    bool own = false, ok = true;
+    try {
+        own = ctx && ctx->StartTransaction();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok && kag == 0)
         kag = AddLoadedCounterparty(inn, name);
-    if (kag == 0)
+    ok = ok && kag != 0;
+    int dog = 0;
+    if (ok && !contract.isEmpty()) {
+        dog = WriteSupplierContract(kag, contract, name);
+        ok = dog != 0 && (!ContractWriteCheck() || ContractWriteCheck()(dog));
+        if (!ok)
+            ShowMessageBox(QStringLiteral("Договор не удалось записать в справочник, контрагент не добавлен"),
+                           QStringLiteral("Ошибка"), MB_ICONERROR);
+    }
+    if (!ok && ctx)
+        ctx->MarkTransactionFailed();
+    if (own) {
+        try {
+            ok = ctx->FinishTransaction() && ok;
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    if (!ok)
         return false;
     rows->Edit();
     rows->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(kag));
-    if (!contract.isEmpty()) {
-        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1);
-        book.AddCondition(QStringLiteral("ID_ = -1"), true);
-        if (book.IsReady && book.Open()) {
-            book.Insert();
-            book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(contract));
-            book.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Договор №") + contract));
-            book.SetFieldValue(QStringLiteral("_COMMENT_"), cds::Value(name));
-            book.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(kag));
-            book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-            if (book.Post() && book.ApplyUpdates()) {
-                const int dog = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
-                rows->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(dog));
-                if (dogFrame)
-                    dogFrame->SyncToID(dog);
-            } else
-                ShowMessageBox(QStringLiteral("Договор не удалось записать в справочник"), QStringLiteral("Ошибка"), MB_ICONERROR);
-        }
+    if (dog != 0) {
+        rows->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(dog));
+        if (dogFrame)
+            dogFrame->SyncToID(dog);
     }
     rows->Post();
     Modified = true;
     if (kagFrame)
         kagFrame->SyncToID(kag);
     return true;
+}
+
+std::function<bool(int)>& TInterchangeDocForm::ContractWriteCheck()
+{
+    static std::function<bool(int)> check;
+    return check;
+}
+
+int TInterchangeDocForm::WriteSupplierContract(int kag, const QString& contract, const QString& name)
+{
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1);
+    book.AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!book.IsReady || !book.Open())
+        return 0;
+    book.Insert();
+    book.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(contract));
+    book.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Договор №") + contract));
+    book.SetFieldValue(QStringLiteral("_COMMENT_"), cds::Value(name));
+    book.SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(kag));
+    book.SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+    if (!book.Post() || !book.ApplyUpdates())
+        return 0;
+    return RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
 }
 
 QPushButton* TInterchangeDocForm::AddSupplierContractBox(QFormLayout* row, TDnDataSet* rows, QGroupBox** box)

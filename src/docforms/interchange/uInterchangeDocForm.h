@@ -106,7 +106,13 @@ public:
     // "Добавить контрагента": the current row's loaded supplier (AddLoadedCounterparty) and, with a
     // contract number, its contract "Договор №…" owned by it; the row linked to both and the frames
     // brought to them. Needs the right to change both books; false when nothing was done.
+    // Both are written in one transaction of the console.
     bool AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, TRefChoiceFrame* dogFrame);
+    // The contract "Договор №<contract>" owned by kag; its id, 0 when it could not be written.
+    int WriteSupplierContract(int kag, const QString& contract, const QString& name);
+    // Consulted after the contract was written with its id (empty: accepted); false refuses the
+    // contract and the transaction is rolled back, as for a contract the storage refused.
+    static std::function<bool(int)>& ContractWriteCheck();
     // The row page's box "Контрагент / Договор": the loaded INN, name and contract number read-only
     // and the button "Добавить контрагента" (returned).
     QPushButton* AddSupplierContractBox(QFormLayout* row, TDnDataSet* rows, QGroupBox** box);

@@ -271,6 +271,58 @@ void Limits(DebtsForm<Dbf>& t)
     EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QString()), contracts) << "no contract number, no contract";
 }
 
+// A supplier and its contract are written together: when the contract is refused, the new
+// supplier goes back with it and the row stays without both; the next try adds both.
+template <bool Dbf>
+void ContractRefused(DebtsForm<Dbf>& t)
+{
+    SetOrgType(t.Host(), 0);
+    QPointer<TD2207DocForm> form = t.template NewForm<TD2207DocForm>(QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), t.Entity(QStringLiteral("Коммуналка")));
+    ASSERT_TRUE(form);
+    const QString inn = Dbf ? QStringLiteral("6600000041") : QStringLiteral("6600000042");
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue("_CONNECT_", cds::Value(form->Document->ConnectId));
+    rows->SetFieldValue("_NPP_", cds::Value(1));
+    rows->SetFieldValue("_ISHAND_", cds::Value(QStringLiteral("0")));
+    rows->SetFieldValue("_CODEKAG_", cds::Value(inn));
+    rows->SetFieldValue("_DESCRKAG_", cds::Value(QStringLiteral("Теплосеть")));
+    rows->SetFieldValue("_CODEDOG_", cds::Value(QStringLiteral("5-Т")));
+    rows->Post();
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    const QString supplier = QStringLiteral("INN_ = '%1'").arg(inn);
+    const QString contract = QStringLiteral("DESCR_ = 'Договор №5-Т'");
+    const int suppliers = CountTableRows(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QString());
+    {
+        int written = 0;
+        TInterchangeDocForm::ContractWriteCheck() = [&written](int id) {
+            written = id;
+            return false;
+        };
+        TScriptedMessageBoxes boxes;
+        boxes.Queue(IDOK);
+        boxes.Queue(IDOK);
+        form->cmdAddKagExecute();
+        TInterchangeDocForm::ContractWriteCheck() = nullptr;
+        EXPECT_NE(written, 0) << "the contract reached the storage before it was refused";
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked().front().Text.toStdString(), "Договор не удалось записать в справочник, контрагент не добавлен");
+        EXPECT_EQ(boxes.Asked().back().Text.toStdString(), "Не удалось записать изменения!") << "the console's rollback";
+    }
+    EXPECT_FALSE(DnDataContext()->InTransaction());
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), supplier), 0) << "the new supplier went back";
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QString()), suppliers);
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), contract), 0);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue("_IDKAG_")), 0);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue("_IDDOG_")), 0);
+    EXPECT_TRUE(t.Enabled(form, "cmdAddKag")) << "the row can be tried again";
+    form->cmdAddKagExecute();
+    const int kag = RefIdOf(rows->GetFieldValue("_IDKAG_"));
+    ASSERT_NE(kag, 0);
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), supplier), 1);
+    EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), contract + QStringLiteral(" and OWNER_ = %1").arg(kag)), 1);
+}
+
 }  // namespace
 
 TEST_F(DebtsFormFb, ProposedLimitsMonthsQuartersAndSupplier) { Limits(*this); }
@@ -283,3 +335,5 @@ TEST_F(DebtsFormFb, RowPageFormulasBalanceTransferAndCorrespondences) { RowPage(
 TEST_F(DebtsFormDbf, RowPageFormulasBalanceTransferAndCorrespondences) { RowPage(*this); }
 TEST_F(DebtsFormFb, ALoadedCounterpartyIsAddedOncePerInn) { AddToBook(*this); }
 TEST_F(DebtsFormDbf, ALoadedCounterpartyIsAddedOncePerInn) { AddToBook(*this); }
+TEST_F(DebtsFormFb, ARefusedContractTakesTheNewSupplierBack) { ContractRefused(*this); }
+TEST_F(DebtsFormDbf, ARefusedContractTakesTheNewSupplierBack) { ContractRefused(*this); }

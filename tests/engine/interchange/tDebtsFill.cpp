@@ -177,7 +177,45 @@ void FillAMonth(DebtsFill<Dbf>& t)
     EXPECT_EQ(r.Error, QStringLiteral("Заполните дату документа, для автоматического заполнения"));
 }
 
+// A tax analytic on the payables names the counterparty through the tax's own (_IDKAGUO_): the
+// turnover of a tax with one goes to it, the one of a tax without is refused and said so.
+template <bool Dbf>
+void FillTaxes(DebtsFill<Dbf>& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = t.Host();
+    const int entity = host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{"CODE_", "Налоги"}, {"DESCR_", "Налоги"}, {"ELEMENT_", "1"}});
+    const int office = host.AddRow(kParties, {{"CODE_", "ФНС"}, {"DESCR_", "Налоговая"}, {"INN_", "7701000009"}, {"ELEMENT_", "1"}});
+    const QString taxes = QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ");
+    const int named = host.AddRow(taxes, {{"CODE_", "1"}, {"DESCR_", "Налог на имущество"}, {"IDKAGUO_", office}, {"ELEMENT_", "1"}});
+    const int unnamed = host.AddRow(taxes, {{"CODE_", "2"}, {"DESCR_", "Транспортный налог"}, {"ELEMENT_", "1"}});
+    ASSERT_NE(named, 0);
+    ASSERT_NE(unnamed, 0);
+    const int a340 = host.BudgetArticle(QStringLiteral("340")), a730 = host.BudgetArticle(QStringLiteral("730"));
+    const int kbk = host.BudgetCode(host.ExpenseCode());
+    const int expenses = host.BudgetAccount(QStringLiteral("401.20.2")), payables = host.BudgetAccount(QStringLiteral("302.34.1"));
+    TAccountAnalyticForAWhile taxLevel(payables, 4, taxes);
+    ASSERT_TRUE(taxLevel.Ok);
+    PostEntries(entity, {{QDate(2024, 4, 3), expenses, {kbk, a340}, payables, {kbk, a730, 0, named}, 12.00},
+                         {QDate(2024, 4, 4), expenses, {kbk, a340}, payables, {kbk, a730, 0, unnamed}, 5.00}});
+    auto doc = NewDocument(kDebts, QDate(2024, 4, 30), QStringLiteral("Н-4"), entity);
+    QStringList messages;
+    Interchange::TDebtsFillResult r = Interchange::FillDebtsFromBooks(doc.get(), nullptr, [&messages](const QString& m) { messages << m; });
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_TRUE(r.ShowMonitor);
+    // Only the tax with its counterparty gives a row (КОСГУ from the expense side of 401).
+    EXPECT_EQ(DebtsRows(*doc, {{office, "ФНС"}}, {{a340, "340"}}), QStringList{"ФНС|340|0.00|12.00|0.00|0.00|12.00|0.00"});
+    const QString rule = QStringLiteral("(#35 401;;302;;;1;;302.11.1,302.12.1,302.13.1,303.01.1;;)");
+    EXPECT_TRUE(messages.contains(QStringLiteral("Предъявлено - 12.00 ") + rule + QStringLiteral(" налог \"Налог на имущество\" ")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("По налогу \"Транспортный налог\" не задан контрагент. Дт. 401  Кт. 302 ")))
+        << messages.join('\n').toStdString();
+}
+
 }  // namespace
 
 TEST_F(DebtsFillFb, AMonthOfEntriesByTheRulesWithTheBalancesCarried) { FillAMonth(*this); }
 TEST_F(DebtsFillDbf, AMonthOfEntriesByTheRulesWithTheBalancesCarried) { FillAMonth(*this); }
+TEST_F(DebtsFillFb, ATaxAnalyticNamesTheCounterpartyThroughTheTax) { FillTaxes(*this); }
+TEST_F(DebtsFillDbf, ATaxAnalyticNamesTheCounterpartyThroughTheTax) { FillTaxes(*this); }
