@@ -98,8 +98,8 @@ QList<TVNOCellValue> ReadTaggedCellValues(const TF1Book61& book, QChar decimalSe
                 const int lt = int(tag.indexOf(QLatin1Char('<')));
                 const int gt = lt < 0 ? -1 : int(tag.indexOf(QLatin1Char('>'), lt + 1));
                 if (lt >= 0 && gt > lt) {
-                    const QString spec = tag.mid(lt + 1, gt - lt - 1);
-                    const QStringList parts = spec.split(QLatin1Char(','));
+                    const QString box = tag.mid(lt + 1, gt - lt - 1);
+                    const QStringList parts = box.split(QLatin1Char(','));
                     v.Range = true;
                     v.Name = parts.value(0).trimmed();
                     const QString columns = parts.value(1).trimmed();
