@@ -19,7 +19,7 @@ const QString kPeriodJournal = QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")
 const QString kPeriodEntries = QStringLiteral("ЖУРНАЛ.ПРОВОДКИ");
 const QString kPeriodTotals = QStringLiteral("РЕГИСТР.БУХИТОГИ");
 
-// The document kind of a document table ("ДОК.ТАБЛИЦА.ПРИХОД" -> "ПРИХОД"); empty for other tables.
+// The document kind of a document table ("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_ТОВАРОВ" -> "ПОСТУПЛЕНИЕ_ТОВАРОВ"); empty for other tables.
 QString KindOfTable(const QString& key)
 {
     for (const char* prefix : {"ДОКУМЕНТ.", "ДОК.ДОПДОП.", "ДОК.ДОП.", "ДОК.ТАБЛИЦА."}) {

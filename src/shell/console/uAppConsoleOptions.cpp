@@ -113,6 +113,9 @@ void ChoosePrintTemplateFromCatalogue(int id, int operationId, const QString& ki
             templates->AddCondition(QStringLiteral("IDREF_=") + QString::number(id));
         } else if (k == QLatin1String("DOC")) {
             templates->AddCondition(ownerCondition);
+            // The interchange reports linked to a kind are its reports (the journal's report menu and
+            // the form's "Отчет"), not print forms of one document.
+            templates->AddCondition(QStringLiteral("KIND_ not like 'ОТЧЕТ.ДИ_%'"));
         } else if (k == QLatin1String("REP") || k == QLatin1String("JURENT")) {
             templates->AddCondition(QStringLiteral("KIND_=") + SqlText::Quote(printFormKey));
         }

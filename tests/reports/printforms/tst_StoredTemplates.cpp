@@ -48,6 +48,9 @@ using StoredTemplatesDbf = StoredTemplates<true>;
             TF1Book61 scratch;                                                                                         \
             TTemplateLayout layout;                                                                                    \
             ASSERT_TRUE(layout.Build(QString::fromUtf8(f.readAll()), scratch)) << layout.Error.toStdString();          \
+            /* an interchange report linked to its kinds is their report, not a print form of a document */            \
+            if (layout.Key.startsWith(QStringLiteral("ОТЧЕТ.ДИ_")))                                                    \
+                continue;                                                                                              \
             for (const QString& kind : layout.Documents) {                                                             \
                 auto doc = NewDocument(kind, QDate(2024, 5, 31), QStringLiteral("1"), EntityId);                        \
                 ASSERT_TRUE(doc->Loaded) << kind.toStdString();                                                        \
