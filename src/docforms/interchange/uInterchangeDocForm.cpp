@@ -1,5 +1,7 @@
 #include "docforms/interchange/uInterchangeDocForm.h"
 
+#include "core/data/uWriteUnit.h"
+
 #include "docforms/base/uDocumentHeaderCommands.h"
 #include "docforms/cash/uCashFormKit.h"
 #include "engine/documents/uDocument.h"
@@ -246,13 +248,8 @@ bool TInterchangeDocForm::AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, T
         return false;
     // The supplier and its contract are written together: a contract that fails takes the new
     // supplier back with it.
-    TDnDataContext* ctx = DnDataContext();
-    bool own = false, ok = true;
-    try {
-        own = ctx && ctx->StartTransaction();
-    } catch (const std::exception&) {
-        ok = false;
-    }
+    TWriteUnit unit;
+    bool ok = !unit.Failed();
     if (ok && kag == 0)
         kag = AddLoadedCounterparty(inn, name);
     ok = ok && kag != 0;
@@ -264,15 +261,7 @@ bool TInterchangeDocForm::AddRowSupplierAndContract(TRefChoiceFrame* kagFrame, T
             ShowMessageBox(QStringLiteral("Договор не удалось записать в справочник, контрагент не добавлен"),
                            QStringLiteral("Ошибка"), MB_ICONERROR);
     }
-    if (!ok && ctx)
-        ctx->MarkTransactionFailed();
-    if (own) {
-        try {
-            ok = ctx->FinishTransaction() && ok;
-        } catch (const std::exception&) {
-            ok = false;
-        }
-    }
+    ok = unit.Finish(ok);
     if (!ok)
         return false;
     rows->Edit();

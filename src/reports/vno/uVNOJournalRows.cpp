@@ -1,5 +1,5 @@
 #include "uVNOJournalRows.h"
-#include "uVNOWriteUnit.h"
+#include "core/data/uWriteUnit.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -95,7 +95,7 @@ int TVNOJournalRows::Insert(int formId)
     TVNOFormRow form;
     if (!LoadNamedForm(formId, form, Error))
         return 0;
-    TVNOWriteUnit unit;
+    TWriteUnit unit;
     TDnDataSet rows(nullptr, kJournal);
     int id = 0;
     bool ok = !unit.Failed() && OpenEmpty(rows) && rows.Insert();
@@ -135,7 +135,7 @@ int TVNOJournalRows::Copy(int sourceRowId)
     if (!LoadNamedForm(formId, form, Error))
         return 0;
 
-    TVNOWriteUnit unit;
+    TWriteUnit unit;
     TDnDataSet rows(nullptr, kJournal);
     int id = 0;
     bool ok = !unit.Failed() && OpenEmpty(rows) && rows.CopyRecordFrom(&source);

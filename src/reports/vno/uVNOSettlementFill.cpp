@@ -1,7 +1,7 @@
 #include "uVNOSettlementFill.h"
 
 #include "uVNOFormData.h"
-#include "uVNOWriteUnit.h"
+#include "core/data/uWriteUnit.h"
 
 #include "core/data/uDnDataSet.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -182,7 +182,7 @@ bool TVNOSettlementFill::Run()
     chart.Load();
     const QSet<int> own = AccountsUnder(chart, {"304.04"});
 
-    TVNOWriteUnit unit;
+    TWriteUnit unit;
     TDnDataSet data(nullptr, kFillFormData);
     bool ok = !unit.Failed() && data.IsReady;
     if (ok) {

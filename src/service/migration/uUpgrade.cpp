@@ -1,5 +1,7 @@
 #include "service/migration/uUpgrade.h"
 
+#include "core/data/uWriteUnit.h"
+
 #include "core/data/uDataContext.h"
 #include "core/data/uDataDictionary.h"
 #include "core/data/uDnDataSet.h"
@@ -296,15 +298,9 @@ bool TUpgrade::WriteIds()
 
 bool TUpgrade::CommitWithIds(const QList<TDnDataSet*>& sets, const std::function<void()>& afterSets)
 {
-    TDnDataContext* ctx = DnDataContext();
-    bool own = false;
-    bool ok = true;
-    try {
-        own = ctx && ctx->StartTransaction();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    auto* console = own ? dynamic_cast<TAppConsoleCustom*>(ctx) : nullptr;
+    TWriteUnit unit;
+    bool ok = !unit.Failed();
+    auto* console = unit.Own() ? dynamic_cast<TAppConsoleCustom*>(DnDataContext()) : nullptr;
     const bool batch = console && std::exchange(console->BatchTransaction, true);
     for (TDnDataSet* set : sets)
         ok = ok && (!set || !set->HasChanges() || set->ApplyUpdates(false));
@@ -313,10 +309,7 @@ bool TUpgrade::CommitWithIds(const QList<TDnDataSet*>& sets, const std::function
     ok = ok && WriteIds();
     if (console)
         console->BatchTransaction = batch;
-    if (!ok && ctx)
-        ctx->MarkTransactionFailed();
-    if (own)
-        ok = ctx->FinishTransaction() && ok;
+    ok = unit.Finish(ok);
     if (!ok) {
         if (IdMap)
             IdMap->CancelUpdates();

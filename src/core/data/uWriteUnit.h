@@ -1,6 +1,6 @@
 #pragma once
-// One unit of writes of the reporting forms: the console's transaction around several data sets'
-// changes (a copied row with its data, the data rows a fill replaces).
+// One unit of writes: the console's transaction around several data sets' changes that stand or
+// fall together (a copied row with its data, a new element with the one it owns).
 
 #include "core/data/uDataContext.h"
 
@@ -8,10 +8,10 @@
 
 // The console's transaction around a unit of writes: committed when every step succeeded, rolled
 // back otherwise (also when a step throws).
-class TVNOWriteUnit
+class TWriteUnit
 {
 public:
-    TVNOWriteUnit() : FContext(DnDataContext())
+    TWriteUnit() : FContext(DnDataContext())
     {
         try {
             FOwn = FContext && FContext->StartTransaction();
@@ -19,12 +19,14 @@ public:
             FFailed = true;
         }
     }
-    ~TVNOWriteUnit()
+    ~TWriteUnit()
     {
         if (!FDone)
             Finish(false);
     }
     bool Failed() const { return FFailed; }
+    // Whether this unit started the transaction (false: it joins one already running).
+    bool Own() const { return FOwn; }
     bool Finish(bool ok)
     {
         FDone = true;
