@@ -69,25 +69,6 @@ void FollowEntityOwner(TCustomReportForm& form, TRefChoiceFrame* frame)
     filter->Apply();
 }
 
-TRefChoiceFrame* NewPanelChoiceFrame(TCustomReportForm& form, QFrame*& panel, const char* panelName, const char* frameName,
-                                     const QString& caption, const QString& field, const QString& book, bool groups)
-{
-    panel = new QFrame(form.ctPanelMain);
-    panel->setObjectName(QString::fromLatin1(panelName));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new TRefChoiceFrame(panel);
-    frame->setObjectName(QString::fromLatin1(frameName));
-    frame->ctLabel->setText(caption);
-    frame->RefTableKey = book;
-    frame->IncludeGroup = groups;
-    if (ParamRecordReady(form.ParamRecord))
-        frame->SetDataSource(form.ParamRecord, field);
-    frame->Init();
-    layout->addWidget(frame);
-    return frame;
-}
-
 QLabel* ShowEndDateOnly(TCustomReportForm& form)
 {
     form.ctBitBtnReset->hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ledger/uAccountParamRecord.h"
+
 #include <functional>
 // The controls of the budget report forms: the date of a report on a date; the choice frames,
 // each on a panel of its own; a choice frame whose
@@ -18,11 +20,6 @@ void FollowEntityOwner(TCustomReportForm& form, TRefChoiceFrame* frame);
 class QFrame;
 class QString;
 
-// A choice frame of the form on a panel of its own inside the form's main panel: its caption, the
-// book it chooses from (groups too when asked), bound to a column of the parameter record and
-// made ready. The panel is returned in `panel`.
-TRefChoiceFrame* NewPanelChoiceFrame(TCustomReportForm& form, QFrame*& panel, const char* panelName, const char* frameName,
-                                     const QString& caption, const QString& field, const QString& book, bool groups = false);
 
 class QLabel;
 

@@ -1,5 +1,7 @@
 #include "reports/consolidated/uImportedReportForm.h"
 
+#include "reports/ledger/uAccountParamRecord.h"
+
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uDates.h"
@@ -91,19 +93,7 @@ void TImportedReportForm::AddOwnWidget(QWidget* widget)
 TRefChoiceFrame* TImportedReportForm::AddChoice(QFrame*& panel, const char* panelName, const char* frameName, const QString& caption,
                                                 const QString& field, const QString& book, bool groups)
 {
-    panel = new QFrame(ctPanelW);
-    panel->setObjectName(QString::fromLatin1(panelName));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new TRefChoiceFrame(panel);
-    frame->setObjectName(QString::fromLatin1(frameName));
-    frame->ctLabel->setText(caption);
-    frame->RefTableKey = book;
-    frame->IncludeGroup = groups;
-    if (ParamRecord && ParamRecord->ctClientDataSet1 && ParamRecord->ctClientDataSet1->Active())
-        frame->SetDataSource(ParamRecord, field);
-    frame->Init();
-    layout->addWidget(frame);
+    TRefChoiceFrame* frame = NewPanelChoiceFrame(*this, panel, panelName, frameName, caption, field, book, groups, ctPanelW);
     AddOwnWidget(panel);
     return frame;
 }

@@ -259,3 +259,22 @@ void PlaceAnalitFilterPanels(TAnalitFrame& frame, const std::array<QFrame*, 5>& 
         panels[size_t(i)]->setFixedHeight(frame.ctDBEdit[size_t(i)]->sizeHint().height());
     }
 }
+
+TRefChoiceFrame* NewPanelChoiceFrame(TCustomReportForm& form, QFrame*& panel, const char* panelName, const char* frameName,
+                                     const QString& caption, const QString& field, const QString& book, bool groups, QWidget* parent)
+{
+    panel = new QFrame(parent ? parent : form.ctPanelMain);
+    panel->setObjectName(QString::fromLatin1(panelName));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TRefChoiceFrame(panel);
+    frame->setObjectName(QString::fromLatin1(frameName));
+    frame->ctLabel->setText(caption);
+    frame->RefTableKey = book;
+    frame->IncludeGroup = groups;
+    if (ParamRecordReady(form.ParamRecord))
+        frame->SetDataSource(form.ParamRecord, field);
+    frame->Init();
+    layout->addWidget(frame);
+    return frame;
+}

@@ -65,6 +65,12 @@ void HoldReportUntilAccountChosen(TCustomReportForm& form, const std::function<v
 // record or report, a wrong period, no account or one deleted from the chart since it was chosen.
 int StartAccountRun(TCustomReportForm& form, const std::function<void()>& sync, const std::function<void()>& store);
 
+// A choice frame of the form on a panel of its own inside `parent` (the form's main panel when none is given): its caption, the
+// book it chooses from (groups too when asked), bound to a column of the parameter record and
+// made ready. The panel is returned in `panel`.
+TRefChoiceFrame* NewPanelChoiceFrame(TCustomReportForm& form, QFrame*& panel, const char* panelName, const char* frameName,
+                                     const QString& caption, const QString& field, const QString& book, bool groups = false, QWidget* parent = nullptr);
+
 // The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
 // record, its choice limited to the source of finance of the record and then of the combo.
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);
