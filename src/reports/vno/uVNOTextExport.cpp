@@ -98,15 +98,20 @@ QString TVNOValueIndex::At(const QString& name, int row) const
 TVNOValueIndex TVNOValueIndex::FromTable(TDnDataSet& table)
 {
     TVNOValueIndex index;
+    ForEachRow(table, [&](const QString& name, int row, const QString& value) { index.Add(name, row, value); });
+    return index;
+}
+
+void TVNOValueIndex::ForEachRow(TDnDataSet& table, const std::function<void(const QString&, int, const QString&)>& visit)
+{
     cds::ClientDataSet* rows = table.ctClientDataSet1;
     cds::Field* numRow = rows->FindField(QStringLiteral("NUMROW_"));
     cds::Field* kind = rows->FindField(QStringLiteral("KIND_"));
     cds::Field* value = rows->FindField(QStringLiteral("VALUE_"));
     if (!numRow || !kind || !value)
-        return index;
+        return;
     for (rows->First(); !rows->Eof(); rows->Next())
-        index.Add(kind->AsString().trimmed(), numRow->AsString().trimmed().toInt(), value->AsString());
-    return index;
+        visit(kind->AsString().trimmed(), numRow->AsString().trimmed().toInt(), value->AsString());
 }
 
 // ---- templates ----

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -49,6 +50,8 @@ public:
     QMap<int, QString> Rows(const QString& name) const { return FValues.value(name); }
     // The rows of the work table (KIND_, NUMROW_, VALUE_).
     static TVNOValueIndex FromTable(TDnDataSet& table);
+    // Each row of the work table in its order: the name and the text trimmed, the row a number.
+    static void ForEachRow(TDnDataSet& table, const std::function<void(const QString& name, int row, const QString& value)>& visit);
 
 private:
     QHash<QString, QMap<int, QString>> FValues;

@@ -46,25 +46,12 @@ QString Text(TDnDataSet& set, const char* column)
     return set.GetFieldValue(QLatin1Char('_') + QLatin1String(column)).toString().trimmed();
 }
 
-// The row of a book with that id, positioned; none when there is no such row.
-std::unique_ptr<TDnDataSet> OpenRowById(const QString& tableKey, int id)
-{
-    auto set = std::make_unique<TDnDataSet>(nullptr, tableKey, -1);
-    if (!set->IsReady || id <= 0)
-        return nullptr;
-    set->AddCondition(QStringLiteral("ID_=") + QString::number(id), true);
-    if (!set->Open() || set->RecordCount() == 0)
-        return nullptr;
-    set->First();
-    return set;
-}
-
 }  // namespace
 
 TVNOLegalEntity VNOStoredLegalEntity(int id)
 {
     TVNOLegalEntity e;
-    const std::unique_ptr<TDnDataSet> row = OpenRowById(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), id);
+    const std::unique_ptr<TDnDataSet> row = VNOOpenRowById(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), id);
     if (!row)
         return e;
     TDnDataSet& set = *row;
@@ -81,7 +68,7 @@ TVNOLegalEntity VNOStoredLegalEntity(int id)
 TVNOFormInfo VNOStoredForm(int id)
 {
     TVNOFormInfo f;
-    const std::unique_ptr<TDnDataSet> row = OpenRowById(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), id);
+    const std::unique_ptr<TDnDataSet> row = VNOOpenRowById(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), id);
     if (!row)
         return f;
     TDnDataSet& set = *row;
@@ -115,6 +102,7 @@ QList<TVNOUploadRow> VNOUploadRowsOf(TDnDataSet& journal)
         r.FormId = journal.GetFieldValue(QStringLiteral("_IDFORM_")).toInt();
         r.Ifin = Text(journal, "IFIN_");
         r.FileName = Text(journal, "FILENAME_");
+        r.BDate = journal.GetFieldValue(QStringLiteral("_BDATE_")).toDate();
         r.EDate = journal.GetFieldValue(QStringLiteral("_EDATE_")).toDate();
         r.FormDate = journal.GetFieldValue(QStringLiteral("_FORMDATE_")).toDate();
         r.FormTime = Text(journal, "FORMTIME_");
@@ -193,10 +181,8 @@ bool TVNOUploadRun::Run()
         if (Message)
             Message(caption, text);
     };
-    if (TaxFormat == QLatin1String("5") || BudgetFormat == QLatin1String("2.00")) {
-        say(QStringLiteral("Сообщение"), QStringLiteral("Выгрузка в формате ")
-                                             + (TaxFormat == QLatin1String("5") ? QStringLiteral("5.1") : QStringLiteral("2.0 (XML)"))
-                                             + QStringLiteral(" пока недоступна."));
+    if (TaxFormat == QLatin1String("5")) {
+        say(QStringLiteral("Сообщение"), QStringLiteral("Выгрузка в формате 5.1 пока недоступна."));
         return false;
     }
     if (!LegalEntity)
@@ -205,6 +191,8 @@ bool TVNOUploadRun::Run()
         Form = VNOStoredForm;
     if (!ElementCode)
         ElementCode = VNOStoredElementCode;
+    if (!EnvelopeEntity)
+        EnvelopeEntity = VNOStoredEnvelopeEntity;
     QStringList keys;
     const QString fault = CheckRequisites(&keys);
     if (!fault.isEmpty()) {
@@ -221,10 +209,16 @@ bool TVNOUploadRun::Run()
         ++counts[key];
     const QList<TVNOUploadRow> rows = OrderedRows();
     // The files of an earlier run of these legal entities go first.
+    const bool envelopes = BudgetFormat == QLatin1String("2.00");
     for (const TVNOUploadRow& row : rows)
         if (Marked(row))
-            QFile::remove(TextFileName(LegalEntity(row.UrlId)));
+            QFile::remove(envelopes ? EnvelopeFileName(row) : TextFileName(LegalEntity(row.UrlId)));
     FExportedFormCount = 0;
+    if (envelopes) {
+        FEnvelopes = std::make_unique<TVNOBudgetEnvelopes>();
+        FEnvelopes->Now = QDateTime(Today, QTime::currentTime());
+        FEnvelopes->Services.Message = Message;
+    }
     try {
         for (const TVNOUploadRow& row : rows)
             ExportRow(row, counts);
@@ -234,6 +228,7 @@ bool TVNOUploadRun::Run()
     } catch (const std::exception& e) {
         Failure = QString::fromLocal8Bit(e.what());
     }
+    CloseEnvelopes();
     if (!Failure.isEmpty()) {
         FText.Abandon();
         Incomplete = true;
@@ -321,6 +316,10 @@ void TVNOUploadRun::ExportRow(const TVNOUploadRow& row, const QHash<QString, int
             FBook = std::move(book);
         }
     }
+    if (FEnvelopes) {
+        ExportEnvelopeRow(row, head, exists && !fixed);
+        return;
+    }
     SwitchTextFile(entity, row);
     if (fixed) {
         TVNOFixedFormHeader fh;
@@ -390,4 +389,53 @@ void TVNOUploadRun::ExportRow(const TVNOUploadRow& row, const QHash<QString, int
     }
     Protocol << QStringLiteral("ОК - ") + head;
     Exported = true;
+}
+
+QString TVNOUploadRun::EnvelopeFileName(const TVNOUploadRow& row) const
+{
+    return VNOEnvelopeFileName(OutputFolder, LegalEntity(row.UrlId).Descr, row.BDate, row.EDate);
+}
+
+void TVNOUploadRun::ExportEnvelopeRow(const TVNOUploadRow& row, const QString& head, bool workbookRead)
+{
+    TVNOEnvelopeForm form;
+    form.JournalId = row.Id;
+    form.BDate = row.BDate;
+    form.EDate = row.EDate;
+    form.Ifin = row.Ifin.trimmed();
+    form.FileName = row.FileName.trimmed();
+    // A fault in the form's data ends only this form: what it wrote is dropped, the envelope
+    // stays whole.
+    try {
+        FEnvelopes->Switch(EnvelopeFileName(row), EnvelopeEntity(row.UrlId), form);
+        TVNOEnvelopeValues values;
+        if (workbookRead && FBook && !form.FileName.contains(QLatin1String("F725"))) {
+            std::unique_ptr<TDnDataSet> table = OpenVNOValueTable();
+            if (!table)
+                throw EVNOExportError(QStringLiteral("Не удалось открыть таблицу РАБОЧАЯ.ВЫГРУЗКА"));
+            CollectWorkbookValues(*FBook, 1, true, TVNOExportHeader(), DecimalSeparator, *table, FSheetNames, FSheetRowCounts,
+                                  RowStarted);
+            values = TVNOEnvelopeValues::FromTable(*table);
+        }
+        if (FEnvelopes->WriteBody(form, values)) {
+            Protocol << QStringLiteral("ОК - ") + head;
+            Exported = true;
+        }
+    } catch (const EVNOExportError& e) {
+        Protocol << QStringLiteral("ОШИБКА - ") + head + QStringLiteral(" - ") + e.Text;
+        Incomplete = true;
+    }
+}
+
+void TVNOUploadRun::CloseEnvelopes()
+{
+    if (!FEnvelopes)
+        return;
+    try {
+        Files << FEnvelopes->Close();
+    } catch (const EVNOExportError& e) {
+        if (Failure.isEmpty())
+            Failure = e.Text;
+    }
+    FEnvelopes.reset();
 }

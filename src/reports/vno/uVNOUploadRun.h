@@ -5,6 +5,7 @@
 // "1.10" and "1.11" write one budget-report file per legal entity. The export window shows the
 // protocol, the files and the progress; the run itself never changes the journal.
 
+#include "reports/vno/uVNOBudgetXml.h"
 #include "reports/vno/uVNOExportValues.h"
 #include "reports/vno/uVNOTextExport.h"
 
@@ -30,6 +31,7 @@ struct TVNOUploadRow
     int FormId = 0;
     QString Ifin;
     QString FileName;
+    QDate BDate;
     QDate EDate;
     QDate FormDate;
     QString FormTime;
@@ -65,6 +67,8 @@ public:
     QList<TVNOUploadRow> Rows;
     std::function<TVNOLegalEntity(int id)> LegalEntity;
     std::function<TVNOFormInfo(int id)> Form;
+    // The requisites the "2.00" envelope head carries; the stored ones by default.
+    std::function<TVNOEnvelopeEntity(int id)> EnvelopeEntity;
     // The codes of the IDPRP_, IDKVF_, IDTPO_ elements (column name, id); empty by default.
     std::function<QString(const QString& column, int id)> ElementCode;
     // The spreadsheet-file checker (it tells the user why it refuses); empty: every file passes.
@@ -92,14 +96,19 @@ public:
     QList<TVNOUploadRow> OrderedRows() const;
     // The text file of a legal entity.
     QString TextFileName(const TVNOLegalEntity& entity) const;
+    // The "2.00" envelope of a row: its legal entity's short name and its period.
+    QString EnvelopeFileName(const TVNOUploadRow& row) const;
 
 private:
     void ExportRow(const TVNOUploadRow& row, const QHash<QString, int>& keyCounts);
     void SwitchTextFile(const TVNOLegalEntity& entity, const TVNOUploadRow& row);
     void CloseTextFile();
+    void ExportEnvelopeRow(const TVNOUploadRow& row, const QString& head, bool workbookRead);
+    void CloseEnvelopes();
     QString DateText(const TVNOUploadRow& row) const { return row.EDate.toString(QStringLiteral("dd.MM.yyyy")); }
 
     TVNOTextFile FText;
+    std::unique_ptr<TVNOBudgetEnvelopes> FEnvelopes;
     std::unique_ptr<TF1Book61> FBook;
     QStringList FSheetNames, FSheetRowCounts;
     int FExportedFormCount = 0;

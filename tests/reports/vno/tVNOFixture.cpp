@@ -133,7 +133,8 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
     // The books the windows choose from.
     const std::pair<int, const char*> books[] = {{KindUrl, "СПРАВОЧНИК.ЮРЛИЦА"},
                                                  {KindForms, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"},
-                                                 {KindKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ"}};
+                                                 {KindKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+                                                 {KindPpp, "СПРАВОЧНИК.ППП"}};
     for (const auto& [id, key] : books)
         ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{"_ID_", cds::Value(id)},
                                                                         {"_CODE_", cds::Value(QString::number(id))},
