@@ -65,6 +65,7 @@ TVNOEnvelopeEntity VNOStoredEnvelopeEntity(int id)
         return e;
     TDnDataSet& set = *row;
     e.Found = true;
+    e.Id = id;
     e.Inn = Field(set, "INN_");
     e.Kpp = Field(set, "KPP_");
     e.CodeRpbs = Field(set, "CODERPBS_");
@@ -602,7 +603,11 @@ TVNOXmlLines VNOEnvelopeHead(const TVNOEnvelopeEntity& entity, const TVNOEnvelop
 
 void TVNOBudgetEnvelopes::Switch(const QString& fileName, const TVNOEnvelopeEntity& entity, const TVNOEnvelopeForm& form)
 {
-    if (fileName == FCurrent && FEnvelopes.contains(fileName))
+    const auto known = FEnvelopes.constFind(fileName);
+    if (known != FEnvelopes.constEnd() && (*known)->EntityId != entity.Id)
+        throw EVNOExportError(QStringLiteral("файл ") + fileName
+                              + QStringLiteral(" уже содержит формы другого юридического лица с тем же кратким наименованием"));
+    if (fileName == FCurrent && known != FEnvelopes.constEnd())
         return;
     const auto current = FEnvelopes.constFind(FCurrent);
     if (current != FEnvelopes.constEnd()) {
@@ -616,6 +621,7 @@ void TVNOBudgetEnvelopes::Switch(const QString& fileName, const TVNOEnvelopeEnti
         return;
     auto envelope = std::make_shared<TEnvelope>();
     envelope->Lines = VNOEnvelopeHead(entity, form, Now);
+    envelope->EntityId = entity.Id;
     FEnvelopes.insert(fileName, envelope);
 }
 

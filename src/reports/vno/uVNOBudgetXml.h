@@ -50,6 +50,7 @@ std::unique_ptr<TDnDataSet> VNOOpenRowById(const QString& tableKey, int id);
 struct TVNOEnvelopeEntity
 {
     bool Found = false;
+    int Id = 0;            // the legal entity's row
     bool HasPpp = false;   // IDPPP_ is set: the element is written, its code empty when not found
     QString Inn, Kpp, CodeRpbs, Okpo, Okato, PppCode, DescrFull, Descr, OkatoUh;
 };
@@ -203,7 +204,9 @@ public:
     TVNOEnvelopeServices Services;
 
     // Makes the envelope of that name current, starting it with its head when it is new.
-    // Throws EVNOExportError when a requisite cannot be written.
+    // Throws EVNOExportError when a requisite cannot be written, and when the envelope of that
+    // name belongs to another legal entity of the same short name (its forms would go under the
+    // first one's requisites).
     void Switch(const QString& fileName, const TVNOEnvelopeEntity& entity, const TVNOEnvelopeForm& form);
     // Writes the form's report groups into the current envelope; true when at least one was
     // written. On a fault nothing of the form stays and EVNOExportError is thrown.
@@ -223,6 +226,7 @@ private:
     {
         TVNOXmlLines Lines;
         int Reports = 0;
+        int EntityId = 0;
     };
     QHash<QString, std::shared_ptr<TEnvelope>> FEnvelopes;
     QStringList FLeft;      // envelopes left with report groups, in the order first left

@@ -280,6 +280,16 @@ TEST(VNOBudgetXml, EnvelopesOfARunAreWrittenWholeInTheirOrder)
         "\t\t\t\t\t<budg:СокращенноеНаименование>B</budg:СокращенноеНаименование>\n\t\t\t\t\t<budg:Бюджет>45000</budg:Бюджет>")))
         << textB.toStdString();
 
+    // Another legal entity of the same short name does not go under the first one's requisites.
+    TVNOBudgetEnvelopes same;
+    TVNOEnvelopeEntity first = EntityA(), other = EntityA();
+    first.Id = 1;
+    other.Id = 2;
+    same.Switch(a, first, FormOf("0503721", q1, end));
+    EXPECT_TRUE(same.WriteBody(FormOf("0503721", q1, end), v721));
+    EXPECT_THROW(same.Switch(a, other, FormOf("0503721", q1, end)), EVNOExportError);
+    EXPECT_EQ(same.ReportCount(a), 1);
+
     // A run whose forms write nothing writes no file.
     TVNOBudgetEnvelopes empty;
     empty.Switch(c, EntityA(), FormOf("0503999", q1, end));

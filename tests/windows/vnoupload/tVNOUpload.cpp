@@ -1,6 +1,7 @@
 // The export window offscreen: the format choices, a "1.11" run over the journal's rows with both
 // lists filled, the requisites refusal and the journal's "Выгрузка" route.
 
+#include "reports/vno/tVNOBudgetXmlFixture.h"
 #include "reports/vno/tVNOExportFixture.h"
 #include "reports/vno/tVNOFixture.h"
 #include "windows/vnoupload/uVNOUpload.h"
@@ -131,6 +132,52 @@ TEST_F(VNOUploadWindow, RunsTheChosenFormatAndListsFilesAndProtocol)
         w.show();
         QTest::qWait(0);
         w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export108-window.png"));
+    }
+}
+
+TEST_F(VNOUploadWindow, TheXmlFormatListsTheEnvelopesOfTheRun)
+{
+    // Two budget forms of the first legal entity, one of the second; its code assigned by the
+    // superior body is not asked for in this format.
+    ASSERT_TRUE(Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")));
+    ASSERT_TRUE(Entity(1, "7701234567", "12345678", ""));
+    ASSERT_TRUE(Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                              {{"_ID_", cds::Value(2)}, {"_CODE_", S("U2")}, {"_DESCR_", S("Школа № 2")}, {"_INN_", S("500100732259")},
+                               {"_KPP_", S("770101001")}, {"_OKPO_", S("87654321")}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
+    ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
+    const struct { int Id, Form, Url, Spec; } rows[] = {{200, 20, 1, 0}, {201, 21, 1, 4}, {202, 20, 2, 0}};
+    for (const auto& r : rows) {
+        const tVNOBudgetXmlTest::TFormSpec& spec = tVNOBudgetXmlTest::Forms().at(r.Spec);
+        const QString file = QStringLiteral("J_") + QString::fromUtf8(spec.Code) + u'_' + QString::number(r.Id);
+        if (r.Id != 202)
+            ASSERT_TRUE(Form(r.Form, spec.Code, spec.Descr));
+        ASSERT_TRUE(Db->WriteJournalRow(r.Id, r.Form, {{"_IDURL_", cds::Value(r.Url)}, {"_FILENAME_", cds::Value(file)},
+                                                       {"_ISOUT_", S("1")}, {"_IFIN_", S("БТ")}}));
+        tVNOBudgetXmlTest::Book(spec.Cells)->WriteEx(QDir(Out.path()).filePath(file + QStringLiteral(".VTS")), F1::FileVTS);
+    }
+    TVNOUploadForm w;
+    Prepare(w);
+    w.ctRadioButton1c_200->click();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        w.ctBitBtnOK->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выгрузка завершена!"));
+    }
+    // The envelope of the form done last first.
+    const QString file = QDir(Target.path()).filePath(QStringLiteral("Учреждение_2024q1_.xml"));
+    const QString second = QDir(Target.path()).filePath(QStringLiteral("Школа № 2_2024q1_.xml"));
+    EXPECT_EQ(Items(w.ctListBoxOutFileList), (QStringList{second, file}));
+    EXPECT_EQ(tVNOBudgetXmlTest::CheckEnvelope(second, QString()), QString());
+    EXPECT_EQ(Items(w.ctListBoxOutForm), (QStringList{QStringLiteral("ОК - 31.03.2024 - Отчет о финансовых результатах деятельности"),
+                                                      QStringLiteral("ОК - 31.03.2024 - Баланс учреждения"),
+                                                      QStringLiteral("ОК - 31.03.2024 - Отчет о финансовых результатах деятельности")}));
+    EXPECT_EQ(tVNOBudgetXmlTest::CheckEnvelope(file, QString()), QString());
+    if (const QByteArray dir = qgetenv("DN_SCREENSHOTS"); !dir.isEmpty()) {
+        w.resize(1100, 700);
+        w.show();
+        QTest::qWait(0);
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export111-xml-window.png"));
     }
 }
 
