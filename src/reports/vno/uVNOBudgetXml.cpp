@@ -203,6 +203,7 @@ TVNOEnvelopeValues TVNOEnvelopeValues::FromTable(TDnDataSet& table)
 
 bool TVNOEnvelopeValues::Find(const QString& kind, int row, QString* value) const
 {
+    FAsked.insert(kind);
     for (int i : FByKind.value(kind))
         if (FRows.at(i).Row == row) {
             if (value)
@@ -214,6 +215,7 @@ bool TVNOEnvelopeValues::Find(const QString& kind, int row, QString* value) cons
 
 bool TVNOEnvelopeValues::FindFirst(const QString& kind, QString* value) const
 {
+    FAsked.insert(kind);
     const auto it = FByKind.constFind(kind);
     if (it == FByKind.constEnd() || it->isEmpty())
         return false;
@@ -238,6 +240,7 @@ QString TVNOEnvelopeValues::First(const QString& kind) const
 
 QList<int> TVNOEnvelopeValues::RowList(const QString& kind, bool nonEmpty) const
 {
+    FAsked.insert(kind);
     QList<int> rows;
     for (int i : FByKind.value(kind))
         if (!nonEmpty || !FRows.at(i).Value.isEmpty())

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -99,7 +100,11 @@ public:
     void Sort();
     static TVNOEnvelopeValues FromTable(TDnDataSet& table);
 
-    const QList<TRow>& Rows() const { return FRows; }
+    const QList<TRow>& Rows() const
+    {
+        FWalked = true;
+        return FRows;
+    }
     // By tag and row; by tag alone (the row with the lowest number).
     bool Find(const QString& kind, int row, QString* value = nullptr) const;
     bool FindFirst(const QString& kind, QString* value = nullptr) const;
@@ -107,8 +112,14 @@ public:
     QString First(const QString& kind) const;         // "" when absent
     // The rows of a tag in table order; with nonEmpty only those whose text is not empty.
     QList<int> RowList(const QString& kind, bool nonEmpty) const;
+    // The tags a body asked for, and whether it walked every row: which cells of a form its body
+    // reads.
+    const QSet<QString>& Asked() const { return FAsked; }
+    bool Walked() const { return FWalked; }
 
 private:
+    mutable QSet<QString> FAsked;
+    mutable bool FWalked = false;
     QList<TRow> FRows;
     QHash<QString, QList<int>> FByKind;   // positions in FRows, in table order
     void Reindex();

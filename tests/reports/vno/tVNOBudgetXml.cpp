@@ -7,6 +7,7 @@
 #include "reports/vno/tVNOFixture.h"
 #include "reports/vno/uVNOBudgetXml.h"
 #include "reports/vno/uVNOBudgetXmlForms1.h"
+#include "reports/vno/uVNOCellTags.h"
 #include "reports/vno/uVNOTextExport.h"
 #include "reports/vno/uVNOUploadRun.h"
 
@@ -694,4 +695,52 @@ TYPED_TEST(VNOBudgetXmlRun, FaultsAndEmptyFormsLeaveWholeFiles)
     const QStringList lines = this->FileLines(a);
     EXPECT_TRUE(lines.value(1).endsWith(QStringLiteral("reportCount=\"3\">")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Б0503730")));
+}
+
+TEST(VNOBudgetXml, EveryTagOfTheFormTemplatesIsReadByItsBody)
+{
+    // The templates of ours the budget forms are calculated into: every tagged cell reaches the
+    // envelope, and the envelope of the empty template is valid.
+    const struct { const char *Template, *Body; int Reports; } forms[] = {
+        {"Б0503721", "721", 1}, {"Б0503737", "737", 1}, {"Б0503710", "710", 1}, {"Б0503730", "730", 2},
+        {"Б0503738", "738", 1}, {"Б0503766", "766", 1}, {"Б0503768", "768", 1}, {"Б0503769В", "769В", 2},
+        {"Б0503773", "773", 1}, {"Б0503779", "779", 1}, {"Ф0521298", "298", 1}};
+    QTemporaryDir dir;
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.Template);
+        TF1Book61 book;
+        book.InitializeControl();
+        int type = 0;
+        ASSERT_NO_THROW(book.ReadEx(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(f.Template) + QStringLiteral(".vts"), type));
+        TVNOTagReadOptions options;
+        options.KeepEmpty = true;
+        options.CutWholeCents = true;
+        options.QualifyBySheet = false;
+        TVNOEnvelopeValues values;
+        QSet<QString> tags;
+        for (const TVNOCellValue& v : ReadTaggedCellValues(book, u',', options)) {
+            // A placeholder stands for a value: a text cell gets a text of its own.
+            values.Add(v.Kind, v.Row, v.Value.startsWith(u'&') ? QStringLiteral("120111") : v.Value);
+            tags << v.Kind;
+        }
+        values.Sort();
+        ASSERT_FALSE(tags.isEmpty());
+        TVNOBudgetEnvelopes run;
+        const QString file = dir.filePath(QString::fromUtf8(f.Template) + QStringLiteral(".xml"));
+        TVNOEnvelopeForm form = FormOf(f.Template, QDate(2024, 1, 1), QDate(2024, 3, 31));
+        form.FileName = QStringLiteral("J_") + QString::fromUtf8(f.Template).mid(1) + QStringLiteral("_1");
+        run.Switch(file, EntityA(), form);
+        EXPECT_TRUE(run.WriteBody(form, values));
+        EXPECT_EQ(run.ReportCount(file), f.Reports);
+        if (!values.Walked()) {
+            QStringList unread;
+            for (const QString& tag : tags)
+                if (!values.Asked().contains(tag))
+                    unread << tag;
+            unread.sort();
+            EXPECT_TRUE(unread.isEmpty()) << unread.join(u' ').toStdString();
+        }
+        EXPECT_EQ(run.Close(), QStringList{file});
+        EXPECT_EQ(CheckEnvelope(file, QString()).toStdString(), std::string());
+    }
 }
