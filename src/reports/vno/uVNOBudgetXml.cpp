@@ -3,6 +3,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReferenceCustom.h"
 #include "core/util/uFileUtils.h"
+#include "core/util/uTextUtils.h"
 #include "platform/cds/uClientDataSet.h"
 #include "reports/vno/uVNOBudgetXmlForms1.h"
 #include "reports/vno/uVNOBudgetXmlForms2.h"
@@ -12,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <vector>
 
 const TVNOBudgetXmlNames& VNOBudgetXmlNames()
 {
@@ -204,13 +206,16 @@ TVNOEnvelopeValues TVNOEnvelopeValues::FromTable(TDnDataSet& table)
 bool TVNOEnvelopeValues::Find(const QString& kind, int row, QString* value) const
 {
     FAsked.insert(kind);
-    for (int i : FByKind.value(kind))
-        if (FRows.at(i).Row == row) {
-            if (value)
-                *value = FRows.at(i).Value;
-            return true;
-        }
-    return false;
+    const auto it = FByKind.constFind(kind);
+    if (it == FByKind.constEnd())
+        return false;
+    // The positions of a tag come in row order.
+    const auto at = std::lower_bound(it->cbegin(), it->cend(), row, [this](int i, int r) { return FRows.at(i).Row < r; });
+    if (at == it->cend() || FRows.at(*at).Row != row)
+        return false;
+    if (value)
+        *value = FRows.at(*at).Value;
+    return true;
 }
 
 bool TVNOEnvelopeValues::FindFirst(const QString& kind, QString* value) const
@@ -252,6 +257,22 @@ QList<int> TVNOEnvelopeValues::RowList(const QString& kind, bool nonEmpty) const
 
 namespace {
 
+// The characters windows-1251 holds: those its 256 bytes decode to.
+bool InWindows1251(QChar c)
+{
+    static const std::vector<bool> held = [] {
+        std::vector<bool> set(0x10000, false);
+        QByteArray bytes(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = char(i);
+        for (const QChar d : Win1251ToStr(bytes))
+            if (d != QChar::ReplacementCharacter)
+                set[d.unicode()] = true;
+        return set;
+    }();
+    return held[c.unicode()];
+}
+
 QString Escaped(const QString& text, bool attribute, const QString& context)
 {
     QString out;
@@ -270,11 +291,12 @@ QString Escaped(const QString& text, bool attribute, const QString& context)
                 throw EVNOExportError(QStringLiteral("Управляющий символ U+")
                                       + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()
                                       + QStringLiteral(" нельзя записать в файл XML: ") + context);
+            // What windows-1251 cannot hold is named now, with the tag, not when the file is written.
+            if (!InWindows1251(c))
+                EncodeVNOLine(QString(c), false, context);
             out += c;
         }
     }
-    // What windows-1251 cannot hold is named now, with the tag, not when the file is written.
-    EncodeVNOLine(out, false, context);
     return out;
 }
 
