@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using TFiller = void (*)(TTaxReturnWriter& writer, const QString& sheetName, TaxXml::TElement& root);
@@ -85,7 +87,7 @@ bool WholeRoubles(const QString& text, qint64* value, bool* rounded)
         return false;
     qint64 whole = m.captured(2).toLongLong();
     const QString kopecks = m.captured(3);
-    *rounded = kopecks.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    *rounded = std::any_of(kopecks.begin(), kopecks.end(), [](QChar c) { return c != u'0'; });
     if (!kopecks.isEmpty() && kopecks[0] >= u'5')
         ++whole;
     *value = m.captured(1) == QLatin1String("-") ? -whole : whole;
@@ -163,14 +165,20 @@ void TTaxReturnWriter::SetSheetValues(const QString& sheetName, const QList<TVNO
 {
     FSheetName = sheetName;
     FSheetValues.clear();
+    FFirstLine.clear();
+    FLineChecked.clear();
     for (const TVNOCellValue& v : values)
         AddSheetValue(v.Name, v.Value);
     CleanUp();
+    FFirstLine.clear();
+    for (qsizetype i = FSheetValues.size() - 1; i >= 0; --i)
+        FFirstLine.insert(FSheetValues[i].first.toCaseFolded(), i);
 }
 
 void TTaxReturnWriter::AddSheetValue(const QString& name, const QString& value)
 {
     const QString n = LongName(name);
+    FLineChecked.clear();
     if (LongNames().contains(n))
         for (auto& line : FSheetValues)
             if (line.first == n) {
@@ -178,6 +186,9 @@ void TTaxReturnWriter::AddSheetValue(const QString& name, const QString& value)
                 return;
             }
     FSheetValues.append({n, value});
+    const QString key = n.toCaseFolded();
+    if (!FFirstLine.contains(key))
+        FFirstLine.insert(key, FSheetValues.size() - 1);
 }
 
 void TTaxReturnWriter::CleanUp()
@@ -205,15 +216,22 @@ QString TTaxReturnWriter::Where(const QString& tag) const
 
 QString TTaxReturnWriter::GetSheetValue(const QString& name) const
 {
-    const QString n = LongName(name);
-    for (const auto& line : FSheetValues)
-        if (line.first.compare(n, Qt::CaseInsensitive) == 0) {
-            const QString problem = TaxXml::ValueProblem(TaxXml::TMemberKind::Text, line.second);
-            if (!problem.isEmpty())
-                throw ETaxReturnError(Where(line.first) + QStringLiteral(": ") + problem + QStringLiteral(". Файл не записан."));
-            return line.second;
-        }
-    return QString();
+    auto key = FAskedKey.constFind(name);
+    if (key == FAskedKey.constEnd())
+        key = FAskedKey.insert(name, LongName(name).toCaseFolded());
+    const auto found = FFirstLine.constFind(*key);
+    if (found == FFirstLine.constEnd())
+        return QString();
+    const auto& line = FSheetValues[*found];
+    if (FLineChecked.size() != std::size_t(FSheetValues.size()))
+        FLineChecked.assign(std::size_t(FSheetValues.size()), 0);
+    if (!FLineChecked[std::size_t(*found)]) {
+        const QString problem = TaxXml::ValueProblem(TaxXml::TMemberKind::Text, line.second);
+        if (!problem.isEmpty())
+            throw ETaxReturnError(Where(line.first) + QStringLiteral(": ") + problem + QStringLiteral(". Файл не записан."));
+        FLineChecked[std::size_t(*found)] = 1;
+    }
+    return line.second;
 }
 
 qint64 TTaxReturnWriter::GetSheetInteger(const QString& name)

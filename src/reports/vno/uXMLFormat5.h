@@ -14,6 +14,7 @@
 #include "core/util/uExceptions.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TF1Book61;
 struct TVNOCellValue;
@@ -127,6 +129,9 @@ private:
 
     QString FSheetName;
     QList<QPair<QString, QString>> FSheetValues;
+    QHash<QString, qsizetype> FFirstLine;   // a name case-folded -> its first line
+    mutable std::vector<char> FLineChecked; // the line's value was found fit for the file
+    mutable QHash<QString, QString> FAskedKey;   // a name asked for -> the key of FFirstLine
     std::optional<QList<QPair<QString, QString>>> FItemIndex;
 };
 

@@ -112,7 +112,7 @@ void Section2(TTaxReturnWriter& w, TElement& root)
         return;
     TElement& item = doc.Child(S("СодПерСвед")).Item(position->toInt());
     // The vehicles "_01", "_02", … up to the first number without a kind of vehicle.
-    for (int k = 1; k <= 99; ++k) {
+    for (int k = 1;; ++k) {
         const QString n = QStringLiteral("_%1").arg(k, 2, 10, QLatin1Char('0'));
         auto tag = [&](const char* name) { return S(name) + n; };
         if (w.GetSheetValue(tag("КодВидТС")).isEmpty())
