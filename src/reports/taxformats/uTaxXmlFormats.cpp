@@ -108,17 +108,18 @@ TElement* FindTaxpayer(const TElement& document, const QString& name)
     return svnp ? svnp->FindChild(name) : nullptr;
 }
 
-std::unique_ptr<TElement> NewReturn(const TFormatInfo& info, const QString& fileId)
+std::unique_ptr<TElement> NewReturn(const TFormatInfo& info, const QString& fileId, const QString& programText, bool firstDocument)
 {
     std::unique_ptr<TElement> root = info.NewFile();
     root->SetText(QStringLiteral("ИдФайл"), fileId);
-    const QString program = QStringLiteral("Дебетон+ ") + ProgramVersionText();
+    const QString program = programText.isEmpty() ? QStringLiteral("Дебетон+ ") + ProgramVersionText() : programText;
     if (info.DocumentList()) {
         root->SetText(QStringLiteral("ВерсФорм"), info.VersForm);
         root->SetText(QStringLiteral("ТипИнф"), info.TipInf);
         root->SetText(QStringLiteral("ВерсПрог"), program);
         root->SetInt(QStringLiteral("КолДок"), info.KolDok);
-        root->List(QStringLiteral("Документ")).Add().Child(info.KndElement).SetText(QStringLiteral("КНД"), info.Knd);
+        if (firstDocument)
+            root->List(QStringLiteral("Документ")).Add().Child(info.KndElement).SetText(QStringLiteral("КНД"), info.Knd);
     } else {
         root->SetText(QStringLiteral("ВерсПрог"), program);
         root->SetText(QStringLiteral("ВерсФорм"), info.VersForm);

@@ -46,7 +46,10 @@ std::vector<TElement*> ReturnDocuments(const TElement& root);
 TElement* FindTaxpayer(const TElement& document, const QString& name);
 
 // A new return as the writer starts it: the root's "ИдФайл", then the attributes of the code's
-// row in the table's order ("ВерсПрог" with the program's version), one "Документ" and its "КНД".
-std::unique_ptr<TElement> NewReturn(const TFormatInfo& info, const QString& fileId);
+// row in the table's order ("ВерсПрог" the given text, by default the program's name and version),
+// one "Документ" and its "КНД". A 4.01 root whose documents come from the title sheets one by one
+// is started without a document when firstDocument is false.
+std::unique_ptr<TElement> NewReturn(const TFormatInfo& info, const QString& fileId, const QString& program = QString(),
+                                    bool firstDocument = true);
 
 }  // namespace TaxXml

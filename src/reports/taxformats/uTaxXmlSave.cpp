@@ -106,11 +106,13 @@ void CheckTaxpayer(const TElement& document, const TFormatInfo& info, QStringLis
                 QStringLiteral("нужно 4 цифры"), problems);
 }
 
-void CheckRequisites(const TElement& root, QStringList& problems)
+void CheckRequisites(const TElement& root, TTaxFileChecks checks, QStringList& problems)
 {
     const TFormatInfo& info = FormatOf(root);
     CheckFileId(root, info, problems);
     Fixed(root, QStringLiteral("ВерсФорм"), QStringLiteral("номер версии формата"), info.VersForm, problems);
+    if (checks == TTaxFileChecks::FileAndValues)
+        return;
     const std::vector<TElement*> documents = ReturnDocuments(root);
     if (documents.empty())
         problems << QStringLiteral("Нет документа: Файл, элемент Документ");
@@ -233,10 +235,10 @@ QString ValueProblem(TMemberKind kind, const QString& value)
     return QString();
 }
 
-QStringList TaxFileProblems(const TElement& root)
+QStringList TaxFileProblems(const TElement& root, TTaxFileChecks checks)
 {
     QStringList problems;
-    CheckRequisites(root, problems);
+    CheckRequisites(root, checks, problems);
     CheckValues(root, problems);
     return problems;
 }
@@ -252,9 +254,9 @@ QByteArray TaxFileText(const TElement& root)
     return out;
 }
 
-QString SaveTaxFile(const TElement& root, const QString& folder, const TTaxFileWrite& write)
+QString SaveTaxFile(const TElement& root, const QString& folder, const TTaxFileWrite& write, TTaxFileChecks checks)
 {
-    const QStringList problems = TaxFileProblems(root);
+    const QStringList problems = TaxFileProblems(root, checks);
     if (!problems.isEmpty())
         throw EDnError(QStringLiteral("Файл налоговой отчетности не записан:\n") + problems.join(u'\n'));
     const QFileInfo dir(folder);

@@ -32,8 +32,14 @@ QString BuildTaxFileId(const QString& formatCode, const QString& taxOfficeCode, 
 // is not a whole number of 64 bits, a date that is not a real dd.mm.yyyy date. Empty when none.
 QString ValueProblem(TMemberKind kind, const QString& value);
 
+// What the checks before a save cover: everything (the file identifier, the version, every
+// document's КНД, year, taxpayer and tax office, and every value), or only what the file itself
+// needs to be sound (the identifier, the version and the values), for a return written as its
+// source filled it.
+enum class TTaxFileChecks { Complete, FileAndValues };
+
 // Every problem of a return, each as "<what>: <path>, атрибут <name>" (or ", элемент <name>").
-QStringList TaxFileProblems(const TElement& root);
+QStringList TaxFileProblems(const TElement& root, TTaxFileChecks checks = TTaxFileChecks::Complete);
 
 // The file's text in windows-1251 (the return is assumed checked).
 QByteArray TaxFileText(const TElement& root);
@@ -44,6 +50,7 @@ using TTaxFileWrite = std::function<bool(QIODevice& file, const QByteArray& byte
 // Checks the return and writes "<folder>/<ИдФайл>.xml"; returns the file's path. Any problem, a
 // missing or read-only folder or a failing write raises EDnError with the whole story; nothing is
 // left behind then.
-QString SaveTaxFile(const TElement& root, const QString& folder, const TTaxFileWrite& write = {});
+QString SaveTaxFile(const TElement& root, const QString& folder, const TTaxFileWrite& write = {},
+                    TTaxFileChecks checks = TTaxFileChecks::Complete);
 
 }  // namespace TaxXml

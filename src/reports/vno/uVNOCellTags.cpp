@@ -10,16 +10,20 @@ namespace {
 
 const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
-// The numeric value of a displayed text: the user's decimal separator made ".", two decimals;
-// "0" when the text is no number.
+// The numeric value of a displayed text: the user's decimal separator made ".", digits grouped by
+// blanks ("1 234,50") read as one number, two decimals; "0" when the text is no number.
 QString NumericValue(const QString& text, QChar decimalSeparator)
 {
-    QString t = text;
+    QString t = text.trimmed();
     t.replace(decimalSeparator, QLatin1Char('.'));
-    if (t.trimmed() == QLatin1String("0"))
-        return t.trimmed();
+    if (t == QLatin1String("0"))
+        return t;
+    // A blank (also a no-break or thin one) is a group separator only between digits.
+    for (qsizetype i = t.size() - 2; i > 0; --i)
+        if ((t[i].isSpace() || t[i] == QChar(0x00A0) || t[i] == QChar(0x202F)) && t[i - 1].isDigit() && t[i + 1].isDigit())
+            t.remove(i, 1);
     bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
+    const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return QStringLiteral("0");
     return QString::number(v, 'f', 2);
@@ -31,6 +35,9 @@ int ColumnLetterIndex(const QString& letters)
 {
     if (letters.isEmpty() || letters.size() > 2)
         return 0;
+    for (QChar c : letters)
+        if (c < u'A' || c > u'Z')
+            return 0;
     if (letters.size() == 1)
         return int(kLetters.indexOf(letters.at(0))) + 1;
     return 26 * (int(kLetters.indexOf(letters.at(0))) + 1) + int(kLetters.indexOf(letters.at(1))) + 1;

@@ -36,9 +36,9 @@ struct TVNOCellValue
     int NumRow() const { return Range ? Sheet : Row; }
 };
 
-// The column of one or two letters: "A" 1, "Z" 26, "AB" 28 (26 × the first letter's place + the
-// second's; a character outside "A".."Z" counts 0, so "A1" is 26). 0 for an empty text, for one
-// character outside the letters, and for three characters or more.
+// The column of one or two capital letters: "A" 1, "Z" 26, "AB" 28 (26 × the first letter's place
+// + the second's). 0 for anything else: an empty text, three characters or more, a lower-case
+// letter, a digit or any other character ("A1" is no column).
 int ColumnLetterIndex(const QString& letters);
 
 // The value of a range tag of a row of a sheet: the displayed texts of the columns (written
@@ -48,8 +48,8 @@ QString JoinCellRange(const TF1Book61& book, int sheet, int row, const QString& 
 
 // Every tagged value of the book: sheet by sheet, row by row, left to right. A merged cell counts
 // once, at its first cell. In a numeric cell (its number format holds "0") the decimal separator
-// the user's numbers are shown with becomes "." and the value is written with two decimals; a
-// text that is then no number gives "0". Empty values are left out.
+// the user's numbers are shown with becomes ".", digits grouped by blanks are joined, and the value
+// is written with two decimals; a text that is then no number gives "0". Empty values are left out.
 struct TVNOTagReadOptions
 {
     // A named cell with an empty text gives a value too (a numeric one "0"); range tags never do.

@@ -6,6 +6,7 @@
 #include "platform/workbook/uF1Book.h"
 #include "reports/vno/uVNOFixedForms.h"
 #include "reports/vno/uVNOFormValues.h"
+#include "reports/vno/uXMLFormat5.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ TVNOLegalEntity VNOStoredLegalEntity(int id)
     e.CodeVso = Text(set, "CODEVSO_");
     e.MnsCode = Text(set, "MNSCODE_");
     e.Descr = Text(set, "DESCR_");
+    e.AccountantName = Text(set, "FIOBUH_");
+    e.AccountantPost = Text(set, "DLJBUH_");
     return e;
 }
 
@@ -150,9 +153,11 @@ QString TVNOUploadRun::CheckRequisites(QStringList* keys) const
             return prefix + QStringLiteral("не заполнен ИНН!");
         if (kpp.isEmpty())
             return prefix + QStringLiteral("не заполнен КПП!");
-        if (inn.size() < 10 || !AllDigits(inn))
+        // A tax return's file name carries the INN (10 or 12 digits), the KPP (9) and the tax office (4).
+        const bool tax = TaxFormat == QLatin1String("5");
+        if (inn.size() < 10 || !AllDigits(inn) || (tax && inn.size() != 10 && inn.size() != 12))
             return prefix + QStringLiteral("не верно заполнен ИНН!");
-        if ((inn.size() == 10 && kpp.size() < 9) || !AllDigits(kpp))
+        if ((inn.size() == 10 && kpp.size() < 9) || !AllDigits(kpp) || (tax && kpp.size() != 9))
             return prefix + QStringLiteral("не верно заполнен КПП!");
         if (okpo.isEmpty())
             return prefix + QStringLiteral("не заполнен код ОКПО!");
@@ -162,7 +167,7 @@ QString TVNOUploadRun::CheckRequisites(QStringList* keys) const
             return prefix + QStringLiteral("не заполнен код, присвоенный вышестоящим органом для сдачи отчетности");
         if (!AllDigits(vso))
             return prefix + QStringLiteral("не верно заполнен код, присвоенный вышестоящим органом для сдачи отчетности");
-        if (TaxFormat == QLatin1String("5") && e.MnsCode.trimmed().size() < 4)
+        if (tax && (e.MnsCode.trimmed().size() != 4 || !AllDigits(e.MnsCode.trimmed())))
             return prefix + QStringLiteral("не верно заполнен код налогового органа для сдачи отчетности");
         if (keys)
             *keys << FormKey(row);
@@ -181,10 +186,6 @@ bool TVNOUploadRun::Run()
         if (Message)
             Message(caption, text);
     };
-    if (TaxFormat == QLatin1String("5")) {
-        say(QStringLiteral("Сообщение"), QStringLiteral("Выгрузка в формате 5.1 пока недоступна."));
-        return false;
-    }
     if (!LegalEntity)
         LegalEntity = VNOStoredLegalEntity;
     if (!Form)
@@ -314,6 +315,8 @@ void TVNOUploadRun::ExportRow(const TVNOUploadRow& row, const QHash<QString, int
                 return;
             }
             FBook = std::move(book);
+            if (TaxFormat == QLatin1String("5"))
+                ExportTaxReturn(row, entity, form, head);
         }
     }
     if (FEnvelopes) {
@@ -342,6 +345,12 @@ void TVNOUploadRun::ExportRow(const TVNOUploadRow& row, const QHash<QString, int
     const QString code = VNOFormCodeOfFileName(fileName);
     if (code.isEmpty())
         return;
+    if (TaxFormat == QLatin1String("5")) {
+        // With the tax format the budget templates are not looked for.
+        Protocol << QStringLiteral("ОК - ") + head;
+        Exported = true;
+        return;
+    }
     const QStringList templates = FindVNOTemplates(FormsDir, code, BudgetFormat);
     if (templates.isEmpty()) {
         refuse(QStringLiteral(" - не выгружена, не найдены файлы шаблонов выгрузки"));
@@ -438,4 +447,32 @@ void TVNOUploadRun::CloseEnvelopes()
             Failure = e.Text;
     }
     FEnvelopes.reset();
+}
+
+void TVNOUploadRun::ExportTaxReturn(const TVNOUploadRow& row, const TVNOLegalEntity& entity, const TVNOFormInfo& form, const QString& head)
+{
+    const QString code = TaxFormatCodeOfWorkbook(row.FileName.trimmed(), form.EditionDate);
+    if (!TTaxReturnWriter::Writes(code))
+        return;
+    TTaxReturnWriter writer;
+    writer.TaxBook = FBook.get();
+    writer.TaxINN = entity.Inn.trimmed();
+    writer.TaxKPP = entity.Kpp.trimmed();
+    writer.TaxOfficeCode = entity.MnsCode.trimmed();
+    writer.TaxOutputFolder = OutputFolder;
+    writer.TaxAccountantName = entity.AccountantName.trimmed();
+    writer.TaxAccountantPost = entity.AccountantPost.trimmed();
+    writer.DecimalSeparator = DecimalSeparator;
+    writer.Today = Today;
+    try {
+        if (!writer.ExportTaxReturnXML(code))
+            return;
+    } catch (const EDnError& e) {
+        throw EVNOExportError(QStringLiteral("Форма «%1» не выгружена: %2").arg(form.Descr.trimmed(), e.Message()));
+    }
+    Protocol << QStringLiteral("ОК - ") + head;
+    for (const QString& note : writer.Notes)
+        Protocol << QStringLiteral("ПРИМЕЧАНИЕ - ") + head + QStringLiteral(" - ") + note;
+    Files << writer.FilePath;
+    Exported = true;
 }

@@ -2,7 +2,8 @@
 // The export of the reporting forms marked in the journal, without a screen: the requisites of
 // every legal entity concerned are checked first, then the marked rows are walked grouped by legal
 // entity and form, each one getting a protocol line ("ОК - …" or "ОШИБКА - …"); the text formats
-// "1.10" and "1.11" write one budget-report file per legal entity. The export window shows the
+// "1.10" and "1.11" write one budget-report file per legal entity; with the tax format "5" a form
+// whose workbook name names a tax return is written as that return too (uXMLFormat5.h). The export window shows the
 // protocol, the files and the progress; the run itself never changes the journal.
 
 #include "reports/vno/uVNOBudgetXml.h"
@@ -43,6 +44,7 @@ struct TVNOLegalEntity
 {
     bool Found = false;
     QString Inn, Kpp, Okpo, CodeVso, MnsCode, Descr;
+    QString AccountantName, AccountantPost;   // FIOBUH_, DLJBUH_
 };
 
 // A reporting form of the forms book.
@@ -101,6 +103,7 @@ public:
 
 private:
     void ExportRow(const TVNOUploadRow& row, const QHash<QString, int>& keyCounts);
+    void ExportTaxReturn(const TVNOUploadRow& row, const TVNOLegalEntity& entity, const TVNOFormInfo& form, const QString& head);
     void SwitchTextFile(const TVNOLegalEntity& entity, const TVNOUploadRow& row);
     void CloseTextFile();
     void ExportEnvelopeRow(const TVNOUploadRow& row, const QString& head, bool workbookRead);

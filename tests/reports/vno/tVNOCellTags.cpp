@@ -41,7 +41,7 @@ TEST(VNOCellTags, ColumnLetters)
     const struct {
         const char* Letters;
         int Column;
-    } cases[] = {{"A", 1}, {"Z", 26}, {"AA", 27}, {"AB", 28}, {"A1", 26}, {"ABC", 0}, {"", 0}, {"1", 0}, {"a", 0}};
+    } cases[] = {{"A", 1}, {"Z", 26}, {"AA", 27}, {"AB", 28}, {"AH", 34}, {"A1", 0}, {"1A", 0}, {"ABC", 0}, {"", 0}, {"1", 0}, {"a", 0}, {"Aa", 0}, {"А", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ColumnLetterIndex(QString::fromUtf8(c.Letters)), c.Column) << c.Letters;
 }
@@ -56,7 +56,8 @@ TEST(VNOCellTags, NumbersShownWithTheUsersSeparator)
         const char* Value;
     } cases[] = {
         {',', "0.0", "1234.5", "1234.50"},      // shown 1234,5
-        {',', "#,##0.00", "1234.5", "0"},       // shown "1 234,50": no number
+        {',', "#,##0.00", "1234.5", "1234.50"}, // shown "1 234,50": the groups joined
+        {',', "#,##0.00", "1234567.5", "1234567.50"},
         {'.', "0.00", "1234.5", "1234.50"},
         {'.', "0.00", "0", "0.00"},             // shown "0.00"
         {'.', "0", "0", "0"},                   // shown "0": kept

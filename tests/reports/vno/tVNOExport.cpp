@@ -184,10 +184,8 @@ protected:
         run->BudgetFormat = QString::fromLatin1(version);
         run->DecimalSeparator = u',';
         run->Today = QDate(2024, 4, 10);
-        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), -1);
-        journal.SetIndexFields(QStringLiteral("_ID_"));
-        EXPECT_TRUE(journal.Open());
-        run->Rows = VNOUploadRowsOf(journal);
+        run->Rows = JournalRows();
+        EXPECT_FALSE(run->Rows.isEmpty());
         run->Message = [this](const QString& caption, const QString& text) { Said << caption + QLatin1Char('|') + text; };
         return run;
     }

@@ -3,7 +3,13 @@
 #include "reports/vno/tVNOExportFixture.h"
 
 #include "core/util/uTextUtils.h"
+#include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
+#include "reports/vno/uVNOCellTags.h"
+#include "reports/vno/uVNOUploadRun.h"
+#include "reports/workbook/uTemplateLayout.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +118,106 @@ std::pair<int, QString> Tool(const QString& program, const QStringList& args)
     p.waitForFinished(20000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+namespace {
+
+struct TTagValue
+{
+    QString Sheet, Tag, Value;
+};
+
+// The sheet, tag and value columns of a fixture's lines that name a tag.
+QList<TTagValue> FixtureValues(const QString& name)
+{
+    QList<TTagValue> values;
+    QFile f(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/taxreturns/") + name + QStringLiteral(".tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList cells = line.split(u'\t');
+        if (line.startsWith(u'#') || cells.size() < 3 || cells[1].isEmpty())
+            continue;
+        values.append({cells[0], cells[1], cells[2]});
+    }
+    return values;
+}
+
+// The name a cell's tag gives its value: the first field of "<…>", else the text of "[…]".
+QString TagName(const QString& tag, QString* columns = nullptr, QString* kind = nullptr)
+{
+    const qsizetype lt = tag.indexOf(u'<'), gt = tag.indexOf(u'>');
+    if (lt >= 0 && gt > lt) {
+        const QStringList parts = tag.mid(lt + 1, gt - lt - 1).split(u',');
+        if (columns)
+            *columns = parts.value(1).trimmed();
+        if (kind)
+            *kind = parts.value(2).trimmed();
+        return parts.value(0).trimmed();
+    }
+    const qsizetype open = tag.indexOf(u'['), close = tag.indexOf(u']');
+    return open >= 0 && close > open ? tag.mid(open + 1, close - open - 1).trimmed() : QString();
+}
+
+// Fills the tagged cells of the book as a user would: a box tag's characters one to a box, the
+// empty boxes printed "-"; a numeric cell with the number. Answers the values no cell took.
+QStringList FillTagged(TF1Book61& book, const QList<TTagValue>& values)
+{
+    QStringList unused;
+    for (const TTagValue& v : values)
+        unused << v.Sheet + u'!' + v.Tag;
+    for (int s = 1; s <= book.NumSheets(); ++s) {
+        book.SetSheet(s);
+        const TF1Sheet& sheet = book.SheetData(s);
+        const int rows = sheet.LastRow(), cols = sheet.LastCol();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                QString columns, kind;
+                const QString name = TagName(book.CellFormat(s, r, c).ValidationText, &columns, &kind);
+                if (name.isEmpty())
+                    continue;
+                for (const TTagValue& v : values) {
+                    if (v.Sheet != book.SheetName(s) || v.Tag != name)
+                        continue;
+                    unused.removeOne(v.Sheet + u'!' + v.Tag);
+                    if (!columns.isEmpty()) {
+                        const int from = ColumnLetterIndex(columns.section(u':', 0, 0));
+                        const int to = ColumnLetterIndex(columns.section(u':', 1, 1));
+                        for (int col = from; col <= to; ++col)
+                            book.SetTextRC(r, col, col - from < v.Value.size() ? QString(v.Value[col - from]) : QStringLiteral("-"));
+                    } else if (book.CellFormat(s, r, c).NumberFormat.contains(u'0')) {
+                        book.SetNumberRC(r, c, v.Value.toDouble());
+                    } else {
+                        book.SetTextRC(r, c, v.Value);
+                    }
+                }
+            }
+    }
+    book.SetSheet(1);
+    return unused;
+}
+
+}  // namespace
+
+std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name)
+{
+    auto book = NewBook();
+    QFile source(QStringLiteral(DN_SOURCE_DIR "/data/templates/src/") + name + QStringLiteral(".layout"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
+    TTemplateLayout layout;
+    EXPECT_TRUE(layout.Build(QString::fromUtf8(source.readAll()), *book)) << layout.Error.toStdString();
+    const QStringList unused = FillTagged(*book, FixtureValues(name));
+    EXPECT_TRUE(unused.isEmpty()) << name.toStdString() << ": no cell tagged " << unused.join(u' ').toStdString();
+    return book;
+}
+
+QList<TVNOUploadRow> JournalRows()
+{
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), -1);
+    journal.SetIndexFields(QStringLiteral("_ID_"));
+    if (!journal.Open())
+        return {};
+    return VNOUploadRowsOf(journal);
 }
 
 QString Utf8(const QString& path, const char* codePage)

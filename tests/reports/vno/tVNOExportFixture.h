@@ -2,6 +2,7 @@
 // The forms of the export tests: their filled workbooks, our .shb templates installed in a forms
 // folder (windows-1251, as the program reads them), and the command-line tools that check files.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 #include <utility>
 
 class TF1Book61;
+struct TVNOUploadRow;
 
 namespace tVNOExportTest {
 
@@ -18,10 +20,16 @@ std::unique_ptr<TF1Book61> Book121();
 std::unique_ptr<TF1Book61> Book110();
 // Form 0503130 (a tax-text form): a block of rows 2 and 10.
 std::unique_ptr<TF1Book61> Book130();
+// The template of a tax return ("NIM", "ZMLAP", "ZMLND", "TRNAP", "TRND") built from its layout
+// source and filled as a user would with the values of its fixture (taxreturns/<name>.tsv): a box
+// tag's characters one to a box, the empty boxes "-", a numeric cell with the number.
+std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name);
 // Our template sources installed in a forms folder.
 bool InstallTemplates(const QString& formsDir);
 // The exit status and output of a command.
 std::pair<int, QString> Tool(const QString& program, const QStringList& args);
+// The rows of the journal of reporting forms in id order.
+QList<TVNOUploadRow> JournalRows();
 // A file in a code page read through iconv as UTF-8.
 QString Utf8(const QString& path, const char* codePage);
 

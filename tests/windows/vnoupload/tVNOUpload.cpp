@@ -1,5 +1,6 @@
 // The export window offscreen: the format choices, a "1.11" run over the journal's rows with both
-// lists filled, the requisites refusal and the journal's "Выгрузка" route.
+// lists filled, a "5.1" run writing the five tax returns, a "2.0 (XML)" run writing the envelopes,
+// the requisites refusal and the journal's "Выгрузка" route.
 
 #include "reports/vno/tVNOBudgetXmlFixture.h"
 #include "reports/vno/tVNOExportFixture.h"
@@ -102,13 +103,14 @@ TEST_F(VNOUploadWindow, RunsTheChosenFormatAndListsFilesAndProtocol)
     EXPECT_TRUE(tax5->isChecked() && !tax3->isChecked());
     tax5->click();
     EXPECT_FALSE(tax5->isChecked() || tax3->isChecked());
-    // "5.1" is not available yet: the window says so and writes nothing.
+    // "5.1" needs the tax office's code of every legal entity: refused, nothing written.
     tax5->click();
     {
         TScriptedMessageBoxes boxes({IDOK});
         w.ctBitBtnOK->click();
         ASSERT_EQ(boxes.Asked().size(), 1u);
-        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выгрузка в формате 5.1 пока недоступна."));
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("У юридического лица не верно заполнен код налогового органа для сдачи отчетности"));
+        EXPECT_TRUE(QDir(Target.path()).entryList(QDir::Files).isEmpty());
     }
     tax3->click();
     {
@@ -132,6 +134,56 @@ TEST_F(VNOUploadWindow, RunsTheChosenFormatAndListsFilesAndProtocol)
         w.show();
         QTest::qWait(0);
         w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export108-window.png"));
+    }
+}
+
+TEST_F(VNOUploadWindow, TaxFormatWritesTheFiveReturns)
+{
+    ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
+    ASSERT_TRUE(Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                              {{"_ID_", cds::Value(3)}, {"_CODE_", S("V")}, {"_DESCR_", S("ООО Вектор-Трейд")}, {"_INN_", S("7701234567")},
+                               {"_KPP_", S("770101001")}, {"_OKPO_", S("12345679")}, {"_MNSCODE_", S("7701")},
+                               {"_FIOBUH_", S("Сидорова Анна Сергеевна")}, {"_DLJBUH_", S("Главный бухгалтер")},
+                               {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
+    const char* const forms[][2] = {{"NIM", "Налог на имущество"}, {"ZMLAP", "Земельный налог, авансы"}, {"ZMLND", "Земельный налог"},
+                                    {"TRNAP", "Транспортный налог, авансы"}, {"TRND", "Транспортный налог"}};
+    QStringList protocol;
+    int id = 20;
+    for (const auto& f : forms) {
+        ++id;
+        const QString name = QString::fromUtf8(f[0]);
+        ASSERT_TRUE(Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
+                                  {{"_ID_", cds::Value(id)}, {"_CODE_", cds::Value(QStringLiteral("НАЛ_") + name)}, {"_DESCR_", S(f[1])},
+                                   {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
+        const QString file = QStringLiteral("НАЛ_%1_%2").arg(name).arg(id * 10);
+        ASSERT_TRUE(Db->WriteJournalRow(id * 10, id, {{"_IDURL_", cds::Value(3)}, {"_FILENAME_", cds::Value(file)}, {"_ISOUT_", S("1")},
+                                                      {"_IFIN_", S("БТ")}}));
+        TaxReturnBook(name)->WriteEx(QDir(Out.path()).filePath(file + QStringLiteral(".VTS")), F1::FileVTS);
+        protocol << QStringLiteral("ОК - 31.03.2024 - ") + QString::fromUtf8(f[1]) << QStringLiteral("ОК - 31.03.2024 - ") + QString::fromUtf8(f[1]);
+    }
+    TVNOUploadForm w;
+    Prepare(w);
+    w.findChild<QCheckBox*>(QStringLiteral("ctCheckBox5"))->click();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        w.ctBitBtnOK->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выгрузка завершена!"));
+    }
+    EXPECT_EQ(Items(w.ctListBoxOutForm), protocol);
+    const QStringList files = Items(w.ctListBoxOutFileList);
+    ASSERT_EQ(files.size(), 5);
+    const char* const codes[] = {"IMUD", "ZEMA", "ZEMND", "TRANA", "TRAND"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(QFileInfo(files[i]).fileName().startsWith(QStringLiteral("NO_%1_7701_7701_7701234567770101001_").arg(QLatin1String(codes[i]))))
+            << files[i].toStdString();
+        EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), files[i]}).first, 0);
+    }
+    if (const QByteArray dir = qgetenv("DN_SCREENSHOTS"); !dir.isEmpty()) {
+        w.resize(1100, 700);
+        w.show();
+        QTest::qWait(0);
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export109-window.png"));
     }
 }
 

@@ -1,0 +1,401 @@
+// The tax-return writer and its fillers: the values of a sheet, whole roubles, the file
+// identifier, the edge cases of the property, land and transport returns as one table, and the
+// export of the five returns from the journal of reporting forms on both storages. Every file
+// written is checked by xmllint against a RELAX NG schema of its format and, for the journal's
+// returns, by a python3 script against the values of the fixture workbooks.
+
+#include "reports/vno/tVNOExportFixture.h"
+#include "reports/vno/tVNOFixture.h"
+#include "reports/vno/uVNOCellTags.h"
+#include "reports/vno/uVNOUploadRun.h"
+#include "reports/vno/uXMLFormat5.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/workbook/uF1Book.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tVNOExportTest;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/taxreturns/");
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A book of plain tags: per sheet its name and tag=value lines, one tag a row.
+std::unique_ptr<TF1Book61> PlainBook(const QList<QPair<QString, QStringList>>& sheets)
+{
+    auto book = std::make_unique<TF1Book61>();
+    book->InitializeControl();
+    book->SetSeparators(TF1Separators::Russian());
+    book->SetNumSheets(int(sheets.size()));
+    for (int s = 0; s < sheets.size(); ++s) {
+        book->SetSheet(s + 1);
+        book->SetSheetName(s + 1, sheets[s].first);
+        int row = 0;
+        for (const QString& line : sheets[s].second) {
+            ++row;
+            book->SetTextRC(row, 2, line.section(u'=', 1));
+            book->SetSelection(row, 2, row, 2);
+            book->SetValidation(QString(), u'[' + line.section(u'=', 0, 0) + u']');
+        }
+    }
+    book->SetSheet(1);
+    return book;
+}
+
+QString SchemaOf(const QString& code)
+{
+    static const QHash<QString, QString> ids = {
+        {QStringLiteral("IMUD"), QStringLiteral("NO_IMUD_1_084_00_05_01_01")}, {QStringLiteral("ZEMA"), QStringLiteral("NO_ZEMA_1_074_00_05_01_01")},
+        {QStringLiteral("ZEMND"), QStringLiteral("NO_ZEMND_1_075_00_05_01_01")}, {QStringLiteral("TRANA"), QStringLiteral("NO_TRANA_1_077_00_04_01_01")},
+        {QStringLiteral("TRAND"), QStringLiteral("NO_TRAND_1_054_00_04_01_01")}};
+    return kFixtures + ids.value(code) + QStringLiteral(".rng");
+}
+
+// xmllint's well-formedness and schema checks of a written return; "" when both pass.
+QString Lint(const QString& path, const QString& code)
+{
+    const auto plain = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    if (plain.first != 0)
+        return plain.second;
+    const auto schema = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), SchemaOf(code), path});
+    return schema.first == 0 ? QString() : schema.second;
+}
+
+// The file name of a return: the code, the office twice, INN (+KPP), the date, the GUID.
+bool NamedByTheRule(const QString& path, const QString& code, const QString& innKpp)
+{
+    static const QString guid = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    const QRegularExpression re(QStringLiteral("^NO_%1_7701_7701_%2_20240410_%3\\.xml$").arg(code, innKpp, guid));
+    return re.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+TTaxReturnWriter Writer(const QString& folder)
+{
+    TTaxReturnWriter w;
+    w.TaxINN = QStringLiteral("7701234567");
+    w.TaxKPP = QStringLiteral("770101001");
+    w.TaxOfficeCode = QStringLiteral("7701");
+    w.TaxOutputFolder = folder;
+    w.DecimalSeparator = u',';
+    w.Today = QDate(2024, 4, 10);
+    return w;
+}
+
+}  // namespace
+
+TEST(TaxReturnWriter, SheetValuesJoinedCleanedAndFirstWins)
+{
+    TTaxReturnWriter w;
+    w.TaxFormatCode = QStringLiteral("ZEMA");
+    QList<TVNOCellValue> cells;
+    // (tag, value in the cell)
+    const char* const lines[][2] = {
+        {"НПЮЛ_НаимОрг1", "ООО «Вектор-"}, {"ИНН", "7701234567--"}, {"НПЮЛ_НаимОрг2", "Трейд»"}, {"ИНН", "500100732259"},
+        {"ДатаДок", "12.--"},              {"Доля", "12.5-"},         {"Пусто", "-"},            {"ДолСт", "1-/-2"},
+        {"П021803", "0-.5"},              {"П022903", "0-.5"},      {"НаимДокПред", "Доверенность"}, {"НомКадастрЗУ1", "77:01:"},
+        {"НомКадастрЗУ2", "0001001:1234"},
+    };
+    for (const auto& l : lines) {
+        TVNOCellValue v;
+        v.Name = U(l[0]);
+        v.Value = U(l[1]);
+        cells << v;
+    }
+    w.SetSheetValues(QStringLiteral("Титульный_Лист"), cells);
+    // (tag asked for, value)
+    const char* const expected[][2] = {
+        {"НПЮЛ_НаимОрг", "ООО «Вектор-Трейд»"}, {"нпюл_наиморг", "ООО «Вектор-Трейд»"}, {"ИНН", "7701234567"}, {"ДатаДок", "12"},
+        {"Доля", "12.5"},  {"Пусто", ""},  {"ДолСт", "1/2"},  {"П021803", "0.5"},  {"П022903", "0-.5"},
+        // A representative's document is stored and found under its long name.
+        {"НаимДокПред", "Доверенность"}, {"НомКадастрЗУ", "77:01:0001001:1234"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(w.GetSheetValue(U(e[0])), U(e[1])) << e[0];
+    // The repeated ИНН is kept as a second line that is never read.
+    EXPECT_EQ(w.SheetValues().size(), 10);
+    w.TaxFormatCode = QStringLiteral("ZEMND");
+    w.SetSheetValues(QStringLiteral("Лист"), cells);
+    EXPECT_EQ(w.GetSheetValue(QStringLiteral("П021803")), QStringLiteral("0-.5"));
+}
+
+TEST(TaxReturnWriter, WholeRoublesAndValuesTheFileCannotCarry)
+{
+    TTaxReturnWriter w;
+    // (value, whole roubles, noted as rounded)
+    const struct {
+        const char* Value;
+        qint64 Whole;
+        bool Noted;
+    } cases[] = {{"", 0, false},          {"1234", 1234, false},    {"1234.00", 1234, false}, {"1234.50", 1235, true},
+                 {"1234,49", 1234, true}, {"1 234 567", 1234567, false}, {"-7.5", -8, true},  {"0.00", 0, false},
+                 {"12 345,67", 12346, true}};
+    for (const auto& c : cases) {
+        TVNOCellValue v;
+        v.Name = QStringLiteral("НалБаза");
+        v.Value = U(c.Value);
+        w.Notes.clear();
+        w.SetSheetValues(QStringLiteral("Разд_2"), {v});
+        EXPECT_EQ(w.GetSheetInteger(QStringLiteral("НалБаза")), c.Whole) << c.Value;
+        EXPECT_EQ(w.Notes.size(), c.Noted ? 1 : 0) << c.Value;
+    }
+    EXPECT_EQ(w.Notes.value(0), QStringLiteral("Лист «Разд_2», показатель «НалБаза»: 12 345,67 округлено до 12346 руб."));
+    // No number, or a character windows-1251 lacks: the sheet and the tag are named.
+    const char* const refused[][3] = {{"НалБаза", "двенадцать", "не является числом"}, {"НалБаза", "1.2.3", "не является числом"},
+                                      {"ОргНазв", "ООО ≠", "windows-1251"}};
+    for (const auto& r : refused) {
+        TVNOCellValue v;
+        v.Name = U(r[0]);
+        v.Value = U(r[1]);
+        w.SetSheetValues(QStringLiteral("Разд_1"), {v});
+        try {
+            w.GetSheetInteger(U(r[0]));
+            ADD_FAILURE() << r[1];
+        } catch (const ETaxReturnError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Лист «Разд_1», показатель «%1»").arg(U(r[0]))) && e.Message().contains(U(r[2])))
+                << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(TaxReturnWriter, FormatCodesOfWorkbooksAndNames)
+{
+    // (workbook name, edition of the form, format code)
+    const struct {
+        const char* Name;
+        QDate Edition;
+        const char* Code;
+    } codes[] = {{"НАЛ_NIM_12", {}, "IMUD"},          {"nal_trnap_3", {}, "TRANA"},         {"НАЛ_TRND_4", {}, "TRAND"},
+                 {"НАЛ_ZMLAP_5", {}, "ZEMA"},         {"НАЛ_ZMLND_6", {}, "ZEMND"},         {"НАЛ_NDS_7", {}, "NDS"},
+                 {"PRB_1", QDate(2009, 12, 31), "PRIB"}, {"PRB_1", QDate(2010, 6, 1), "PRIB_02"}, {"PRB_1", QDate(2011, 1, 1), "PRIB_03"},
+                 {"J_0503121_100", {}, ""}};
+    for (const auto& c : codes)
+        EXPECT_EQ(TaxFormatCodeOfWorkbook(U(c.Name), c.Edition), U(c.Code)) << c.Name;
+    EXPECT_FALSE(TTaxReturnWriter::Writes(QStringLiteral("PRIB")));
+    EXPECT_TRUE(TTaxReturnWriter::Writes(QStringLiteral("ZEMND")));
+    // (full name, surname|name|patronymic)
+    const char* const names[][2] = {{"Петров  Петр Петрович", "Петров|Петр|Петрович"}, {"Оглы Али Ахмед оглы", "Оглы|Али|Ахмед оглы"},
+                                    {"Иванов", "Иванов||"}, {"", "||"}};
+    for (const auto& n : names)
+        EXPECT_EQ(SplitFullName(U(n[0])).join(u'|'), U(n[1])) << n[0];
+}
+
+// The edge cases of the fillers: a format, the sheets of a book and what the return then holds
+// (texts of the file that must be there, that must not, or the fault's text).
+TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
+{
+    const QString title401 = QStringLiteral("ИНН=7701234567|КПП=770101001|ОргНазв=ООО Вектор|ОКВЭД=68.20|ГодПериодОтч=2024|ОргДиректор=Петров Петр");
+    const struct {
+        const char* Name;
+        const char* Code;
+        const char* Inn;
+        // "sheet:tag=value|tag=value;sheet:…"
+        QString Sheets;
+        QStringList Present, Absent;
+        const char* Fault;
+    } cases[] = {
+        {"no tags at all", "IMUD", "7701234567", QStringLiteral("Титул:"),
+         {QStringLiteral("<Документ КНД=\"1152026\"/>")}, {QStringLiteral("СвНП")}, ""},
+        {"12-digit INN, land return", "ZEMND", "500100732259",
+         QStringLiteral("Титульный_Лист:ИНН=500100732259|Фамилия=Сидоров|Имя=Петр|Отчество=Ильич|ПрПодп=1"),
+         {QStringLiteral("<НПФЛ ИННФЛ=\"500100732259\">"), QStringLiteral("НомКорр=\"0\""), QStringLiteral("_500100732259_20240410_")},
+         {QStringLiteral("НПЮЛ"), QStringLiteral("СвПред")}, ""},
+        {"correction 1, representative signs", "ZEMA", "7701234567",
+         QStringLiteral("Титульный_Лист:ИНН=7701234567|НомКорр=1|ПрПодп=2|НаимДок=Доверенность"),
+         {QStringLiteral("НомКорр=\"1\""), QStringLiteral("<СвПред НаимДок=\"Доверенность\"/>"), QStringLiteral("_77012345677701"),
+          QStringLiteral("<НПЮЛ НаимОрг=\"\" ИННЮЛ=\"7701234567\" КПП=\"\"/>")},
+         {QStringLiteral("<ФИО")}, ""},
+        {"land section 2 before section 1, then twice the same code", "ZEMA", "7701234567",
+         QStringLiteral("Разд_2:П020103=18210606011031000110|НомКадастрЗУ=77:01:1;Разд_1:КБК_1=18210606011031000110|ОКАТО_1=1|"
+                        "КБК_2=18210606011031000110|ОКАТО_2=2;Разд_2 (2):П020103=18210606011031000110|НомКадастрЗУ=77:01:2|П020603=1"),
+         {QStringLiteral("<СумПУ КБК=\"18210606011031000110\" ОКАТО=\"1\" НалПУ=\"0\">"), QStringLiteral("НомКадастрЗУ=\"77:01:2\"")},
+         {QStringLiteral("77:01:1\""), QStringLiteral("ДоляЗУ")}, ""},
+        {"property: block 3 alone, two section 1 sheets, section 2 by territory", "IMUD", "7701234567",
+         QStringLiteral("Раздел_1:КБК3=18210602010021000110|ОКАТО3=111|НалПУ31=500|НалПУ32=200;"
+                        "Раздел_1 (2):КБК1=18210602010021000110|ОКАТО1=222;"
+                        "Раздел_2:ОКАТО=222|ВидИмущ=1|СтОст0101=10|СтЛьгИмущ0102=5|СтОст3112=7|СтЛьгИмущ312=2;"
+                        "Раздел_2 (2):ОКАТО=222|ВидИмущ=2;Раздел_2 (3):ОКАТО=999|ВидИмущ=3"),
+         {QStringLiteral("ОКАТО=\"111\" НалПУ=\"300\"/>"), QStringLiteral("<СумНалПУ КБК=\"18210602010021000110\" ОКАТО=\"222\">"),
+          QStringLiteral("<ОстСтом0101 СтОст=\"10\"/>"), QStringLiteral("<ОстСтом3112 СтОст=\"7\" СтЛьгИмущ=\"2\"/>"),
+          QStringLiteral("<РасОб ВидИмущ=\"2\"/>")},
+         {QStringLiteral("ОстСтом0102"), QStringLiteral("ВидИмущ=\"3\"")}, ""},
+        {"transport: a gap in the vehicles, kind 1, half-year", "TRANA", "7701234567",
+         QStringLiteral("Титульный_лист:") + title401 + QStringLiteral("|ВидДок=1|ПериодОтч=6;Разд_1:КБК=1|ОКАТО=45;Разд_1 (2):КБК=2|ОКАТО=46;"
+                                                           "Разд_2:ОКАТО=46|КодВидТС_01=a|КодВидТС_02=b|МаркаТС_02=М|ИдНомТС_02=VIN|"
+                                                           "КодВидТС_03=c|КодВидТС_05=e"),
+         {QStringLiteral("ВидДок=\"0\" ПериодОтч=\"22\""), QStringLiteral("<СвРукОрг Фамилия=\"Петров\" Имя=\"Петр\" Отчество=\"\"/>"),
+          QStringLiteral("КодВидТС=\"c\""), QStringLiteral("<СумНалУпл КБК=\"1\" ОКАТО=\"45\" СумУплБюдж=\"0\"/>"),
+          QStringLiteral("КодВидТС=\"b\" ИдНомТС=\"VIN\" МаркаТС=\"М\"")},
+         {QStringLiteral("КодВидТС=\"e\""), QStringLiteral("ФИООтв")}, ""},
+        {"transport: correction 2, a second title sheet starts a second document", "TRAND", "7701234567",
+         QStringLiteral("Титульный_лист:") + title401 + QStringLiteral("|ВидДок=3|НомКоррект=2|ПериодОтч=6;Разд_1:КБК=1|ОКАТО=45;")
+             + QStringLiteral("Титульный_лист (2):") + title401 + QStringLiteral("|ВидДок=2|УпПред=Орлов Олег|НаимДокПред=Доверенность;")
+             + QStringLiteral("Разд_1 (2):КБК=3|ОКАТО=47;Разд_2:ОКАТО=45|КодВидТС_01=x;Разд_2 (2):ОКАТО=47|КодВидТС_01=y"),
+         {QStringLiteral("ВидДок=\"2\""), QStringLiteral("<СвПред НаимДокПред=\"Доверенность\">"), QStringLiteral("КолДок=\"1\""),
+          QStringLiteral("КодВидТС=\"y\"")},
+         {QStringLiteral(" ПериодОтч="), QStringLiteral("КодВидТС=\"x\"")}, ""},
+        {"transport: a section before the title sheet", "TRAND", "7701234567", QStringLiteral("Разд_1:КБК=1|ОКАТО=45"), {}, {},
+         "Лист «Разд_1» стоит в книге раньше титульного листа"},
+        {"property: kopecks and a character the file cannot carry", "IMUD", "7701234567",
+         QStringLiteral("Титул:ИНН=7701234567|НПЮЛ_НаимОрг=ООО ≠"), {}, {}, "Лист «Титул», показатель «НПЮЛ_НаимОрг»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir out;
+        QList<QPair<QString, QStringList>> sheets;
+        for (const QString& sheet : c.Sheets.split(u';'))
+            sheets.append({sheet.section(u':', 0, 0), sheet.section(u':', 1).split(u'|', Qt::SkipEmptyParts)});
+        const auto book = PlainBook(sheets);
+        TTaxReturnWriter w = Writer(out.path());
+        w.TaxINN = U(c.Inn);
+        w.TaxBook = book.get();
+        try {
+            ASSERT_TRUE(w.ExportTaxReturnXML(U(c.Code)));
+            EXPECT_STREQ(c.Fault, "");
+        } catch (const EDnError& e) {
+            EXPECT_TRUE(*c.Fault && e.Message().contains(U(c.Fault))) << e.Message().toStdString();
+            EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(w.TaxBook, nullptr);
+        ASSERT_TRUE(QFile::exists(w.FilePath));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_EQ(Lint(w.FilePath, U(c.Code)), QString());
+        const QString text = Utf8(w.FilePath, "CP1251");
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n")));
+        for (const QString& p : c.Present)
+            EXPECT_TRUE(text.contains(p)) << "missing " << p.toStdString() << "\n" << text.toStdString();
+        for (const QString& a : c.Absent)
+            EXPECT_FALSE(text.contains(a)) << "present " << a.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+TEST(TaxReturnWriter, UnknownFormatsAndAMissingFolderWriteNothing)
+{
+    QTemporaryDir out;
+    const auto book = PlainBook({{QStringLiteral("Титул"), {QStringLiteral("ИНН=7701234567")}}});
+    TTaxReturnWriter w = Writer(out.path());
+    w.TaxINN.clear();
+    w.TaxBook = book.get();
+    // No filler of the code: false, the workbook left as given; the identifier already made.
+    EXPECT_FALSE(w.ExportTaxReturnXML(QStringLiteral("PRIB_02")));
+    EXPECT_EQ(w.TaxBook, book.get());
+    EXPECT_TRUE(w.TaxFileId.startsWith(QStringLiteral("NO_PRIB_7701_7701_000000000000_20240410_"))) << w.TaxFileId.toStdString();
+    w.TaxOutputFolder = out.filePath(QStringLiteral("нет"));
+    EXPECT_THROW(w.ExportTaxReturnXML(QStringLiteral("IMUD")), EDnError);
+    EXPECT_EQ(w.TaxBook, nullptr);
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+template <class T>
+class TaxReturnExport : public T
+{
+protected:
+    QTemporaryDir Forms, Out, Target;
+    QStringList Said;
+
+    void SetUp() override
+    {
+        T::SetUp();
+        // Only the returns are marked: the suite's own row has no workbook here.
+        ASSERT_TRUE(T::Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
+        ASSERT_TRUE(T::Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")));
+        ASSERT_TRUE(Entity(1, "7701234567", "770101001", "7701"));
+        ASSERT_TRUE(InstallTemplates(Forms.path()));
+        const char* const forms[][3] = {{"NIM", "Налог на имущество"}, {"ZMLAP", "Земельный налог, авансы"}, {"ZMLND", "Земельный налог"},
+                                        {"TRNAP", "Транспортный налог, авансы"}, {"TRND", "Транспортный налог"}};
+        int id = 20;
+        for (const auto& f : forms) {
+            ++id;
+            const QString name = U(f[0]);
+            ASSERT_TRUE(T::Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
+                                         {{"_ID_", cds::Value(id)}, {"_CODE_", cds::Value(QStringLiteral("НАЛ_") + name)},
+                                          {"_DESCR_", S(f[1])}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
+            const QString file = QStringLiteral("НАЛ_%1_%2").arg(name).arg(id * 10);
+            ASSERT_TRUE(T::Db->WriteJournalRow(id * 10, id, {{"_IDURL_", cds::Value(1)}, {"_FILENAME_", cds::Value(file)},
+                                                             {"_ISOUT_", S("1")}, {"_IFIN_", S("БТ")}}));
+            TaxReturnBook(name)->WriteEx(QDir(Out.path()).filePath(file + QStringLiteral(".VTS")), F1::FileVTS);
+        }
+    }
+    bool Entity(int id, const char* inn, const char* kpp, const char* office)
+    {
+        return T::Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                                {{"_ID_", cds::Value(id)}, {"_CODE_", S("U")}, {"_DESCR_", S("ООО Вектор-Трейд")}, {"_INN_", S(inn)},
+                                 {"_KPP_", S(kpp)}, {"_OKPO_", S("12345678")}, {"_CODEVSO_", S("")}, {"_MNSCODE_", S(office)},
+                                 {"_FIOBUH_", S("Сидорова Анна Сергеевна")}, {"_DLJBUH_", S("Главный бухгалтер")},
+                                 {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}});
+    }
+    std::unique_ptr<TVNOUploadRun> MakeRun()
+    {
+        auto run = std::make_unique<TVNOUploadRun>();
+        run->OutputFolder = Target.path();
+        run->FormsDir = Forms.path();
+        run->FormsOutDir = Out.path();
+        run->TaxFormat = QStringLiteral("5");
+        run->DecimalSeparator = u',';
+        run->Today = QDate(2024, 4, 10);
+        run->Rows = JournalRows();
+        EXPECT_FALSE(run->Rows.isEmpty());
+        run->Message = [this](const QString& caption, const QString& text) { Said << caption + u'|' + text; };
+        return run;
+    }
+};
+
+TYPED_TEST_SUITE(TaxReturnExport, TVNOStorages);
+
+TYPED_TEST(TaxReturnExport, FiveReturnsFromTheJournalMatchTheirWorkbooks)
+{
+    auto run = this->MakeRun();
+    ASSERT_TRUE(run->Run()) << run->Failure.toStdString() << this->Said.join(u'\n').toStdString();
+    EXPECT_EQ(this->Said.join(u'\n'), QStringLiteral("Сообщение|Выгрузка завершена!"));
+    // Each form: its return's "ОК" line, then that of the budget step, which writes nothing.
+    const QStringList names = {QStringLiteral("Налог на имущество"), QStringLiteral("Земельный налог, авансы"), QStringLiteral("Земельный налог"),
+                               QStringLiteral("Транспортный налог, авансы"), QStringLiteral("Транспортный налог")};
+    QStringList protocol;
+    for (const QString& n : names)
+        protocol << QStringLiteral("ОК - 31.03.2024 - ") + n << QStringLiteral("ОК - 31.03.2024 - ") + n;
+    EXPECT_EQ(run->Protocol, protocol);
+    const char* const codes[][2] = {{"NIM", "IMUD"}, {"ZMLAP", "ZEMA"}, {"ZMLND", "ZEMND"}, {"TRNAP", "TRANA"}, {"TRND", "TRAND"}};
+    ASSERT_EQ(run->Files.size(), 5) << run->Files.join(u'\n').toStdString();
+    for (int i = 0; i < 5; ++i) {
+        const QString path = run->Files[i];
+        const QString code = U(codes[i][1]);
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_TRUE(NamedByTheRule(path, code, QStringLiteral("7701234567770101001"))) << path.toStdString();
+        EXPECT_EQ(Lint(path, code), QString());
+        const auto check = Tool(QStringLiteral("python3"), {kFixtures + QStringLiteral("check_return.py"), path,
+                                                            kFixtures + U(codes[i][0]) + QStringLiteral(".tsv")});
+        EXPECT_EQ(check.first, 0) << check.second.toStdString();
+    }
+    // Only the five returns in the output folder: the budget file held only its header.
+    EXPECT_EQ(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+TYPED_TEST(TaxReturnExport, TheTaxFormatRefusesNumbersThatCannotNameAFile)
+{
+    // (INN, KPP, tax office, the message after "У юридического лица ")
+    const char* const cases[][4] = {{"77012345678", "770101001", "7701", "не верно заполнен ИНН!"},
+                                    {"500100732259", "7701010", "7701", "не верно заполнен КПП!"},
+                                    {"7701234567", "770101001", "770", "не верно заполнен код налогового органа для сдачи отчетности"},
+                                    {"7701234567", "770101001", "77a1", "не верно заполнен код налогового органа для сдачи отчетности"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[3]);
+        ASSERT_TRUE(this->Db->DeleteRows(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")));
+        ASSERT_TRUE(this->Entity(1, c[0], c[1], c[2]));
+        this->Said.clear();
+        auto run = this->MakeRun();
+        EXPECT_FALSE(run->Run());
+        EXPECT_EQ(this->Said.join(u'\n'), QStringLiteral("Ошибка|У юридического лица ") + U(c[3]));
+        EXPECT_TRUE(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
