@@ -439,7 +439,6 @@ bool TAssetTransfer::TransferRow(TOldTable& t, TOldTable& kit)
             Put(cards, QStringLiteral("_NAMSPOSOB_"), QStringLiteral("1"));
             Put(cards, QStringLiteral("_NSPECKF_"), OldValueText(OldFieldValue(t, QStringLiteral("KOEFUSK"))));
         }
-        card = MigrationInt(&cards, QStringLiteral("_ID_"));
     }
     const double count = cardSet->GetFieldValue(QStringLiteral("_COLPS_")).toDouble() + quantity;
     const double sum = cardSet->GetFieldValue(QStringLiteral("_SUMPS_")).toDouble() + receipt;
@@ -453,6 +452,7 @@ bool TAssetTransfer::TransferRow(TOldTable& t, TOldTable& kit)
     }
     if (!cardSet->Post())
         return false;
+    card = MigrationInt(cardSet, QStringLiteral("_ID_"));
     Put(r, QStringLiteral("_IDNOM_"), card);
     Put(r, QStringLiteral("_IDGROUP_"), cardSet->GetFieldValue(QStringLiteral("_PARENT_")));
     Put(r, QStringLiteral("_SHOTDESCR_"), cardSet->GetFieldValue(QStringLiteral("_DESCR_")));

@@ -285,12 +285,14 @@ std::unique_ptr<TDnDataSet> WriteSet(const QString& tableKey)
 
 void Put(TDnDataSet& set, const QString& key, const cds::Value& value)
 {
-    set.SetFieldValue(key, value, true);
+    // A column the table of this configuration lacks is left out.
+    if (set.ctClientDataSet1 && set.ctClientDataSet1->FindField(key.mid(1)))
+        set.SetFieldValue(key, value, true);
 }
 
 void Put(TDnDataSet& set, const char* key, const cds::Value& value)
 {
-    set.SetFieldValue(QString::fromLatin1(key), value, true);
+    Put(set, QString::fromLatin1(key), value);
 }
 
 QString Trimmed(TOldTable& t, const QString& field)
