@@ -166,8 +166,34 @@ TRegisterAccounts AddRegisterAccounts(tDocumentsHost::TDocumentsHost& host, bool
 {
     static TRegisterAccounts made[2];
     TRegisterAccounts& a = made[dbf ? 1 : 0];
-    if (a.A101)
+    if (!a.A101)
+        a = MakeRegisterAccounts(host);
+    return a;
+}
+
+QString RegisterAccountsText(const TRegisterAccounts& a)
+{
+    QStringList ids;
+    for (int v : {a.A101, a.A10111, a.A10112, a.A411, a.A019, a.A269, a.A268, a.Counterparty, a.Contract, a.Unit})
+        ids << QString::number(v);
+    return ids.join(QLatin1Char(','));
+}
+
+TRegisterAccounts RegisterAccountsOf(const QString& text)
+{
+    const QStringList v = text.split(QLatin1Char(','));
+    TRegisterAccounts a;
+    if (v.size() != 10)
         return a;
+    int* fields[] = {&a.A101, &a.A10111, &a.A10112, &a.A411, &a.A019, &a.A269, &a.A268, &a.Counterparty, &a.Contract, &a.Unit};
+    for (int i = 0; i < 10; ++i)
+        *fields[i] = v[i].toInt();
+    return a;
+}
+
+TRegisterAccounts MakeRegisterAccounts(tDocumentsHost::TDocumentsHost& host)
+{
+    TRegisterAccounts a;
     const int kag = KindId(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
     auto account = [&](const char* code, int sc1) {
         return host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {{QStringLiteral("CODE_"), QLatin1Char(' ') + QString::fromLatin1(code)},

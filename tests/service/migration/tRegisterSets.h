@@ -25,6 +25,11 @@ struct TRegisterAccounts
 };
 // Adds them once per storage (a counterparty, its contract and the unit "шт." with them).
 TRegisterAccounts AddRegisterAccounts(tDocumentsHost::TDocumentsHost& host, bool dbf);
+// Adds them to a storage of its own.
+TRegisterAccounts MakeRegisterAccounts(tDocumentsHost::TDocumentsHost& host);
+// The accounts as text for a child process, and back.
+QString RegisterAccountsText(const TRegisterAccounts& a);
+TRegisterAccounts RegisterAccountsOf(const QString& text);
 // The mapping rows 10/1, 10/11, 41/1, 01/1 and 26/9; the run's folder, format, dates, legal entity.
 bool PrepareRegisterRun(TUpgrade& up, const TRegisterAccounts& a, const QString& folder, int legalEntity);
 // The choices of a run: 10.11.1 draws 26.8 with the counterparty as analytics 1.
