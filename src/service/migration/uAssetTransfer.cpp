@@ -243,6 +243,7 @@ int TAssetTransfer::GroupCard(const QString& code, QList<TDnDataSet*>& sets)
     }
     const int id = MigrationInt(set, QStringLiteral("_ID_"));
     Keep(kFaGroups, *g, id, kFaCardBook);
+    ++Written;
     sets.prepend(set);
     return id;
 }
@@ -285,6 +286,7 @@ bool TAssetTransfer::TransferRow(TOldTable& t, TOldTable& kit)
         if (!FPersonSet->Post())
             return false;
         person = MigrationInt(FPersonSet.get(), QStringLiteral("_ID_"));
+        ++Written;
     }
 
     TDnDataSet& r = *FRegister;
@@ -453,6 +455,7 @@ bool TAssetTransfer::TransferRow(TOldTable& t, TOldTable& kit)
     if (!cardSet->Post())
         return false;
     card = MigrationInt(cardSet, QStringLiteral("_ID_"));
+    Written += found ? 0 : 1;
     Put(r, QStringLiteral("_IDNOM_"), card);
     Put(r, QStringLiteral("_IDGROUP_"), cardSet->GetFieldValue(QStringLiteral("_PARENT_")));
     Put(r, QStringLiteral("_SHOTDESCR_"), cardSet->GetFieldValue(QStringLiteral("_DESCR_")));

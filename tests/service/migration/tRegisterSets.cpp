@@ -1,5 +1,7 @@
 #include "tRegisterSets.h"
 
+#include "tDosEntries.h"
+
 #include "core/references/uAccount.h"
 
 #include <QDir>
@@ -277,6 +279,39 @@ TRegisterChoices RegisterChoices(const TRegisterAccounts& a)
     c.Contract = a.Contract;
     c.Unit = a.Unit;
     return c;
+}
+
+// Marks every row a transfer of the test wrote deleted, and forgets the ids.
+bool ForgetTransferred(TUpgrade& up)
+{
+    TDnDataSet map(nullptr, TUpgrade::IdMapKey);
+    if (!map.Open())
+        return false;
+    QHash<QString, QList<int>> rows;
+    map.First();
+    while (map.Fetch())
+        rows[MigrationText(&map, QStringLiteral("_TABLEKEY_"))] << MigrationInt(&map, QStringLiteral("_NEWID_"));
+    // The cards of the asset rows go with them.
+    if (rows.contains(QStringLiteral("РЕГИСТР.ОС"))) {
+        TDnDataSet assets(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+        if (!assets.Open())
+            return false;
+        assets.First();
+        while (assets.Fetch())
+            if (rows.value(QStringLiteral("РЕГИСТР.ОС")).contains(MigrationInt(&assets, QStringLiteral("_ID_"))))
+                rows[QStringLiteral("СПРАВОЧНИК.ОС")] << MigrationInt(&assets, QStringLiteral("_IDNOM_"));
+    }
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        TDnDataSet set(nullptr, it.key());
+        if (!set.Open())
+            return false;
+        for (int id : it.value())
+            if (set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true))
+                set.MarkDeleted(QStringLiteral("1"), true);
+        if (set.HasChanges() && !set.ApplyUpdates(false))
+            return false;
+    }
+    return ClearIdMap(up);
 }
 
 QStringList OldStockSums(const QStringList& mapped)

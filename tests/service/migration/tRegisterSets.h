@@ -35,6 +35,9 @@ bool PrepareRegisterRun(TUpgrade& up, const TRegisterAccounts& a, const QString&
 // The choices of a run: 10.11.1 draws 26.8 with the counterparty as analytics 1.
 TRegisterChoices RegisterChoices(const TRegisterAccounts& a);
 
+// Marks every row a transfer wrote (through the kept ids) deleted, and forgets the ids.
+bool ForgetTransferred(TUpgrade& up);
+
 // python3-dbfread's sums of the old balances that come over: "mcod/gcod/scode|quantity|cost",
 // and of the old assets: "INVNOM|cost|depreciation" (upper case), sorted.
 QStringList OldStockSums(const QStringList& mapped);

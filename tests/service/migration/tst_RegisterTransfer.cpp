@@ -69,29 +69,6 @@ QList<int> Ids(TUpgrade& up, const QString& key)
     return ids;
 }
 
-// Marks every row a transfer of the test wrote deleted, and forgets the ids.
-bool ForgetTransferred(TUpgrade& up)
-{
-    TDnDataSet map(nullptr, TUpgrade::IdMapKey);
-    if (!map.Open())
-        return false;
-    QHash<QString, QList<int>> rows;
-    map.First();
-    while (map.Fetch())
-        rows[MigrationText(&map, QStringLiteral("_TABLEKEY_"))] << MigrationInt(&map, QStringLiteral("_NEWID_"));
-    for (auto it = rows.begin(); it != rows.end(); ++it) {
-        TDnDataSet set(nullptr, it.key());
-        if (!set.Open())
-            return false;
-        for (int id : it.value())
-            if (set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true))
-                set.MarkDeleted(QStringLiteral("1"), true);
-        if (set.HasChanges() && !set.ApplyUpdates(false))
-            return false;
-    }
-    return ClearIdMap(up);
-}
-
 int UnitId(const QString& code)
 {
     TDnDataSet units(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
