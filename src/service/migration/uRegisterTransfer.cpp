@@ -1,5 +1,6 @@
 #include "service/migration/uRegisterTransfer.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "platform/cds/uClientDataSet.h"
@@ -265,6 +266,11 @@ bool RunRegisterTransfer(TUpgrade& upgrade, const TRegisterOptions& options, con
     else
         transfer = std::make_unique<TStockTransfer>(upgrade, options, choices);
     const bool ok = transfer->Run();
+    // The program's own copies of the books the transfer wrote show the new rows.
+    if (TDnDataContext* ctx = DnDataContext())
+        for (const char* book : {"СПРАВОЧНИК.СКЛАДЫ", "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "СПРАВОЧНИК.ПОДР_НФА", "СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"})
+            if (TDnDataSet* cached = ctx->CachedDataSet(QString::fromUtf8(book)))
+                cached->Refresh();
     error = transfer->Error;
     if (written)
         *written = transfer->Written;
