@@ -196,6 +196,10 @@ bool TAssetTransfer::TransferTable(const QString& file, const QString& kitFile, 
 {
     TOldTable* t = Old(file);
     TOldTable* kit = Old(kitFile);
+    // The kit rows of each inventory number, in their order.
+    FKitRows.clear();
+    for (bool more = kit->First(); more; more = kit->Next())
+        FKitRows[Trimmed(*kit, QStringLiteral("INVNOM")).toUpper()] << kit->RecNo();
     U.StartProgress(t->RecordCount(), archive ? QStringLiteral("Регистр(архив) - ") : QStringLiteral("Регистр - "));
     static const QStringList numbers{
         QStringLiteral("PRISP"),   QStringLiteral("DATEPOST"), QStringLiteral("DATEVVOD"), QStringLiteral("DATEKONS"),
@@ -462,9 +466,9 @@ bool TAssetTransfer::TransferRow(TOldTable& t, TOldTable& kit)
     Put(r, QStringLiteral("_SHOTCODE_"), cardSet->GetFieldValue(QStringLiteral("_CODE_")));
 
     // The kit of the card: each old kit row once.
-    for (bool more = kit.First(); more; more = kit.Next()) {
-        if (Trimmed(kit, QStringLiteral("INVNOM")).compare(number, Qt::CaseInsensitive) != 0
-            || LivingCopy(kit.Name, kit.RecNo(), kFaKitBook) || !OldRowReads(U, kit, {QStringLiteral("DATA"), QStringLiteral("SUM")}))
+    for (const uint32_t kitRow : FKitRows.value(number.toUpper())) {
+        if (!kit.GoToRecNo(kitRow) || LivingCopy(kit.Name, kitRow, kFaKitBook)
+            || !OldRowReads(U, kit, {QStringLiteral("DATA"), QStringLiteral("SUM")}))
             continue;
         if (!FKit->Insert())
             return false;
@@ -476,7 +480,7 @@ bool TAssetTransfer::TransferRow(TOldTable& t, TOldTable& kit)
         Put(*FKit, QStringLiteral("_CONNECT_"), 0);
         if (!FKit->Post())
             return false;
-        Keep(kit.Name, kit.RecNo(), MigrationInt(FKit.get(), QStringLiteral("_ID_")), kFaKitBook);
+        Keep(kit.Name, kitRow, MigrationInt(FKit.get(), QStringLiteral("_ID_")), kFaKitBook);
         ++Written;
     }
     if (!r.Post())

@@ -41,5 +41,6 @@ private:
     QHash<QString, int> FPersons;        // "<subdivision>|<code>"
     QHash<QString, int> FClassifier;     // by code in upper case
     QHash<QString, uint32_t> FSubdivisions, FOldPersons, FGroups;
+    QHash<QString, QList<uint32_t>> FKitRows;   // of the kit table being read, by inventory number
     std::unique_ptr<TDnDataSet> FRegister, FHistory, FCardsSet, FKit, FPersonSet;
 };
