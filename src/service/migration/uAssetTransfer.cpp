@@ -169,7 +169,7 @@ bool TAssetTransfer::CopySubdivisions()
     int pending = 0;
     for (bool more = t->First(); more; more = t->Next()) {
         U.StepProgress();
-        if (LivingCopy(kFaSubdivisions, t->RecNo(), kFaSubdivisionBook))
+        if (LivingCopy(kFaSubdivisions, t->RecNo(), kFaSubdivisionBook) || !OldRowReads(U, *t, {QStringLiteral("CODE")}))
             continue;
         if (!set->Insert())
             return false;
@@ -202,8 +202,8 @@ bool TAssetTransfer::TransferTable(const QString& file, const QString& kitFile, 
         FKitRows[Trimmed(*kit, QStringLiteral("INVNOM")).toUpper()] << kit->RecNo();
     U.StartProgress(t->RecordCount(), archive ? QStringLiteral("Регистр(архив) - ") : QStringLiteral("Регистр - "));
     static const QStringList numbers{
-        QStringLiteral("PRISP"),   QStringLiteral("DATEPOST"), QStringLiteral("DATEVVOD"), QStringLiteral("DATEKONS"),
-        QStringLiteral("DATEAR"),  QStringLiteral("DATEVIB"),  QStringLiteral("NORMM"),    QStringLiteral("NORMG"),
+        QStringLiteral("CODUCH"),  QStringLiteral("CODMOL"),   QStringLiteral("PRISP"),    QStringLiteral("DATEPOST"),
+        QStringLiteral("DATEVVOD"), QStringLiteral("DATEKONS"), QStringLiteral("DATEAR"),  QStringLiteral("DATEVIB"),  QStringLiteral("NORMM"),    QStringLiteral("NORMG"),
         QStringLiteral("KOEFUSK"), QStringLiteral("KOL_VO"),   QStringLiteral("SUM1"),     QStringLiteral("SUM1N"),
         QStringLiteral("SUM3"),    QStringLiteral("SUM3N"),    QStringLiteral("SUM02"),    QStringLiteral("SUMVOS"),
         QStringLiteral("DATEGV"),  QStringLiteral("SUMPOST")};
