@@ -1,6 +1,8 @@
 #include "service/migration/uTransferStages.h"
 
 #include "service/migration/uDosTransfer.h"
+#include "service/migration/uRegisterChoicesPanel.h"
+#include "service/migration/uRegisterTransfer.h"
 #include "service/migration/uTransferBooks.h"
 #include "service/migration/uWinTransfer.h"
 #include "service/migration/uUpgradeForm.h"
@@ -10,6 +12,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -86,6 +90,35 @@ bool Windows(TUpgradeForm& form, int (TWinTransfer::*stage)())
     return transfer.Error.isEmpty();
 }
 
+// The run of the tab "Регистры": the folder, start date and legal entity as the window shows them.
+bool Registers(TUpgradeForm& form, int kind)
+{
+    TUpgrade& u = *form.Upgrade;
+    u.RegFolder = form.ctEditPathReg->text().trimmed();
+    const QDate begin = TUpgrade::MaskDate(form.ctMaskEditBDate->text());
+    if (!begin.isValid()) {
+        ShowMessageBox(QStringLiteral("Неверно задана дата начала переноса: ") + form.ctMaskEditBDate->text(), QStringLiteral("Ошибка"),
+                       MB_ICONERROR);
+        return false;
+    }
+    u.BeginDate = begin;
+    if (const QDate end = TUpgrade::MaskDate(form.ctMaskEditEDate->text()); end.isValid())
+        u.EndDate = end;
+    u.LegalEntity = form.ctEditURL->property("Tag").toInt();
+    TRegisterOptions options;
+    options.Kind = kind;
+    options.CopyRegister = form.ctCheckBoxRegCopy->isChecked();
+    options.CopyBooks = form.ctCheckBoxRegCopyRef->isChecked();
+    QString error;
+    int written = 0;
+    const bool ok = RunRegisterTransfer(u, options, form.ctRegChoices->Choices(), error, &written);
+    if (!ok)
+        ShowMessageBox(error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    else
+        u.MonitorMessage(QStringLiteral("Перенос регистра завершен, записано строк: %1").arg(written));
+    return ok;
+}
+
 }  // namespace
 
 void Register()
@@ -100,6 +133,8 @@ void Register()
     UpgradeRun::SetStage(QStringLiteral("TransferOperations"), [](TUpgradeForm& f) { return Windows(f, &TWinTransfer::TransferOperations); });
     UpgradeRun::SetStage(QStringLiteral("TransferBalances"), [](TUpgradeForm& f) { return Windows(f, &TWinTransfer::TransferBalances); });
     UpgradeRun::SetStage(QStringLiteral("TransferDocuments"), [](TUpgradeForm& f) { return Windows(f, &TWinTransfer::TransferDocuments); });
+    UpgradeRun::SetStage(QStringLiteral("TransferStock"), [](TUpgradeForm& f) { return Registers(f, f.ctRadioNom->isChecked() ? 1 : 0); });
+    UpgradeRun::SetStage(QStringLiteral("TransferFixedAssets"), [](TUpgradeForm& f) { return Registers(f, 2); });
 }
 
 }  // namespace TransferStages

@@ -10,6 +10,7 @@
 #include "service/migration/uChartMapping.h"
 #include "service/migration/uCopyRules.h"
 #include "service/migration/uTransferStages.h"
+#include "service/migration/uRegisterChoicesPanel.h"
 #include "service/migration/uUpgradeRun.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -357,6 +358,8 @@ void TUpgradeForm::BuildTabs()
     ctCheckBoxRegCopy = Box(ctTabSheetReg, reg, "ctCheckBoxRegCopy", QStringLiteral("Копировать регистр"), true);
     ctCheckBoxRegCopyRef = Box(ctTabSheetReg, reg, "ctCheckBoxRegCopyRef", QStringLiteral("Копировать справочники"), true);
     ctCheckBoxRegSaldo = Box(ctTabSheetReg, reg, "ctCheckBoxRegSaldo", QStringLiteral("Формировать сальдо"), true);
+    ctRegChoices = new TRegisterChoicesPanel(ctTabSheetReg);
+    reg->addWidget(ctRegChoices);
     reg->addStretch();
     connect(ctEditPathReg, &QLineEdit::editingFinished, this, [this] { Upgrade->RegFolder = ctEditPathReg->text(); });
 
@@ -478,6 +481,7 @@ void TUpgradeForm::ReadSettings()
     ctCheckBoxIsDos->setChecked(Upgrade->IsDos);
     for (const auto& [name, box] : SettingBoxes())
         box->setChecked(Upgrade->ReadSetting(name).first == 1);
+    ctRegChoices->Show(TRegisterChoices::Read(*Upgrade));
     if (Upgrade->IsDos)
         Upgrade->LookUpTypicalOperation();
 }
@@ -492,6 +496,7 @@ void TUpgradeForm::WriteSettings()
     for (const auto& [name, box] : SettingBoxes())
         Upgrade->WriteSetting(name, box->isChecked() ? 1 : 0, QString());
     Upgrade->WriteSetting(QStringLiteral("ISDOS"), Upgrade->IsDos ? 1 : 0, QString());
+    ctRegChoices->Choices().Write(*Upgrade);
 }
 
 void TUpgradeForm::SetSourceFormat(bool dos)

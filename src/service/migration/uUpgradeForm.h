@@ -16,6 +16,7 @@ class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 class QTimer;
+class TRegisterChoicesPanel;
 
 class TUpgradeForm : public TCustomMDIGridForm
 {
@@ -40,6 +41,7 @@ public:
     QLineEdit* ctEditPathReg = nullptr;
     QRadioButton *ctRadioMat = nullptr, *ctRadioNom = nullptr, *ctRadioOS = nullptr;
     QCheckBox *ctCheckBoxRegCopy = nullptr, *ctCheckBoxRegCopyRef = nullptr, *ctCheckBoxRegSaldo = nullptr;
+    TRegisterChoicesPanel* ctRegChoices = nullptr;
     QCheckBox* ctCheckBoxIsDos = nullptr;
     QLineEdit *ctEditPathBase = nullptr, *ctMaskEditBDate = nullptr, *ctMaskEditEDate = nullptr, *ctEditURL = nullptr;
     QCheckBox *ctCheckBoxDoCheck = nullptr, *ctCheckBoxDoCopyRef = nullptr, *ctCheckBoxDoCopyEntries = nullptr,

@@ -9,6 +9,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "service/migration/uChartMapping.h"
 #include "service/migration/uCopyRules.h"
+#include "service/migration/uRegisterTransfer.h"
 #include "service/migration/uUpgradeForm.h"
 #include "service/migration/uUpgradeRun.h"
 #include "shell/dialogs/uChoiceDialogs.h"
@@ -177,7 +178,12 @@ TYPED_TEST(UpgradeForm, AFirstOpeningIsEmptyAndAReopeningRestoresWhatWasSet)
                                    QStringLiteral("DOCOPYHOP|0|"), QStringLiteral("DOCOPYREF|1|"), QStringLiteral("DOCOPYSALDO|0|"),
                                    QStringLiteral("EDATE|0|31.12.07"), QStringLiteral("ISDOS|1|"), QStringLiteral("MAKEENTRIESNU|0|"),
                                    QStringLiteral("PATH|0|") + DosFolder(), QStringLiteral("POSTDOCUMENTS|1|"),
-                                   QStringLiteral("REGPATH|0|") + WinFolder(), QStringLiteral("URL|17|Школа № 1")}));
+                                   // The register tab's choices: the cost account " 20" by default.
+                                   QStringLiteral("REGCOSTACC|%1|").arg(TRegisterTransfer::AccountByCode(QStringLiteral("20"))),
+                                   QStringLiteral("REGCOSTANL1|0|"), QStringLiteral("REGCOSTANL2|0|"), QStringLiteral("REGCOSTANL3|0|"),
+                                   QStringLiteral("REGDOGIN|0|"), QStringLiteral("REGEIZM|0|"), QStringLiteral("REGKAGIN|0|"),
+                                   QStringLiteral("REGPATH|0|") + WinFolder(), QStringLiteral("REGTRIGACC|0|"),
+                                   QStringLiteral("URL|17|Школа № 1")}));
     std::unique_ptr<TUpgradeForm> form = this->Open();
     EXPECT_TRUE(form->ctCheckBoxIsDos->isChecked());
     EXPECT_TRUE(form->Upgrade->IsDos);
