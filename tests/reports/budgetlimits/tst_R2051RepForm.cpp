@@ -11,6 +11,7 @@
 #include <QCheckBox>
 
 using namespace tLimits;
+using tBudgetForms::Sorted;
 
 namespace {
 
@@ -48,11 +49,16 @@ TYPED_TEST(R2051RepForm, ObligationsAndPaymentsCountedOnce)
     // From 1 January whatever the period's start. The payments (the refund negative, the bank
     // account's too) go to the first obligation account of the key only; the period close's
     // obligation is left out.
-    EXPECT_EQ(Rows(*form->ReportTable, kJournalColumns),
-              (QStringList{QStringLiteral("%1|БТ|%2|%3|01.02.2025|1000.00|03.03.2025|350.00|\n15.02.25-400.00\n20.02.25--100.00\n03.03.25-50.00")
-                               .arg(c1, a11, firm),
-                           QStringLiteral("%1|БТ|%2|%3|03.02.2025|200.00||0.00|").arg(c1, a12, firm),
-                           QStringLiteral("%1|БТ|%2|%3|02.02.2025|300.00||0.00|").arg(c2, a11, firm)}));
+    EXPECT_EQ(Sorted(Rows(*form->ReportTable, kJournalColumns)),
+              Sorted({QStringLiteral("%1|БТ|%2|%3|01.02.2025|1000.00|03.03.2025|350.00|15.02.25-400.00\n20.02.25--100.00\n03.03.25-50.00")
+                          .arg(c1, a11, firm),
+                      QStringLiteral("%1|БТ|%2|%3|03.02.2025|200.00||0.00|").arg(c1, a12, firm),
+                      QStringLiteral("%1|БТ|%2|%3|02.02.2025|300.00||0.00|").arg(c2, a11, firm)}));
+    // The note starts each payment on a line of its own.
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+        if (const QString note = t.GetFieldValue(QStringLiteral("_PRIM1_")).toString(); !note.trimmed().isEmpty())
+            EXPECT_TRUE(note.startsWith(QLatin1Char('\n'))) << note.toStdString();
     EXPECT_EQ(form->Report->ReportText2, QStringLiteral("Общество \"Ромашка\""));
     // hledger: the obligations credited less the period close's; the payments of the contract.
     const qint64 credited = this->Hledger({QStringLiteral("502.11"), QStringLiteral("502.12")}, -1, QDate(2025, 4, 1));
@@ -72,11 +78,17 @@ TYPED_TEST(R2051RepForm, ObligationsAndPaymentsCountedOnce)
 
 TYPED_TEST(R2051RepForm, APeriodOverTwoYearsMovesToTheLaterOne)
 {
-    TR2051RepForm* form = this->Form(QStringLiteral("01.11.2024"));
+    TR2051RepForm* form = this->Form();
     ASSERT_NE(form, nullptr);
+    // A period from November to January, kept in the record.
+    form->ParamRecord->Edit();
+    form->ParamRecord->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(QDate(2024, 11, 1)));
+    form->ParamRecord->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(QDate(2025, 1, 31)));
+    form->ParamRecord->Post();
+    form->ParamRecord->ApplyUpdates();
+    form->close();
     tReports::CloseReportWindows();
-    // The period is kept as written and moved at the next opening.
-    TR2051RepForm* again = this->Form(QString());
+    TR2051RepForm* again = OpenedForm<TR2051RepForm>([] { RunReportByNumber(nullptr, 1410, 0, false); });
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate(2025, 1, 1));
     EXPECT_EQ(again->ctDBEditBDate->text(), QStringLiteral("01.01.2025"));
