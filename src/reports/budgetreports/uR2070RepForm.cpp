@@ -77,7 +77,7 @@ void TR2070RepForm::FormCreate()
     header->addWidget(new QLabel(QStringLiteral("Не учитывать"), ctPanelLabel));
     header->addWidget(new QLabel(QStringLiteral("Фильтр"), ctPanelLabel));
 
-    QList<TParamCheckBox> boxes;
+    QList<TParamCheckBox>& boxes = FBoxes;
     auto box = [this, &boxes](QWidget* panel, QCheckBox*& target, const char* name, const QString& caption, const char* field) {
         target = new QCheckBox(caption, panel);
         target->setObjectName(QString::fromLatin1(name));
@@ -287,6 +287,13 @@ int TR2070RepForm::AnalyticPosition(int account, int book)
 
 void TR2070RepForm::cmdGetReportExecute()
 {
+    // The sheet reads the levels' flags from the record: each is written, ticked or not.
+    if (ParamRecordReady(ParamRecord))
+        for (const TParamCheckBox& b : FBoxes)
+            if (ParamText(ParamRecord, b.Key).isEmpty()) {
+                WriteParam(ParamRecord, b.Key, b.Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                ParamRecord->Post();
+            }
     if (!StartBudgetRun(*this, true, true))
         return;
     TDnDataSet& p = *ParamRecord;
@@ -362,7 +369,7 @@ bool TR2070RepForm::FillFinancing()
         const TContract c = FContracts.value(id);
         // Only main contracts are planned.
         if (c.Parent != 0 || (FRun.Contract != -1 && id != FRun.Contract) || (FRun.Counterparty != -1 && c.Owner != FRun.Counterparty)
-            || (FRun.StateOnly && !c.State))
+            || !IsChosenState(id))
             continue;
         const int counterparty = FRun.Shown[0] ? c.Owner : 0;
         if (!plan.FindKey({cds::Value(id)}))
@@ -407,12 +414,15 @@ bool TR2070RepForm::RowKeys(const std::function<int(const QString&)>& column, co
     contract = MainContract(analytic(FContractsBook));
     if (contract == 0 || !FSelected.contains(contract))
         return false;
-    if (FRun.StateOnly) {
-        const int pos = ContractStatusPos(contract);
-        if (!IsStateContract(contract) || pos == 0 || FRun.Status.at(pos - 1) == QLatin1Char('0'))
-            return false;
-    }
-    return true;
+    return IsChosenState(contract);
+}
+
+bool TR2070RepForm::IsChosenState(int contract) const
+{
+    if (!FRun.StateOnly)
+        return true;
+    const int pos = ContractStatusPos(contract);
+    return IsStateContract(contract) && pos != 0 && FRun.Status.at(pos - 1) != QLatin1Char('0');
 }
 
 bool TR2070RepForm::FillSettlements()
@@ -505,9 +515,15 @@ void TR2070RepForm::AddIndicatorRows(int counterparty, int contract, double amou
     std::array<int, 5> key{};
     const std::array<int, 5> values{counterparty, contract, year, kbk, kosgu};
     const std::array<const char*, 5> idColumns{"_IDKAG_", "_IDDOG_", "_PERIOD_", "_IDKBK_", "_IDKOSGU_"};
+    bool added = false;
     for (int level = 0; level < 5; ++level) {
         if (!FRun.Shown[level])
             continue;
+        // A level without a value (no КОСГУ) would be the row of the level above it once more:
+        // the amount is not counted twice.
+        if (added && values[level] == 0)
+            continue;
+        added = true;
         key[level] = values[level];
         if (t.FindKey({cds::Value(key[0]), cds::Value(key[1]), cds::Value(key[2]), cds::Value(key[3]), cds::Value(key[4])})) {
             t.Edit();

@@ -6,6 +6,7 @@
 // leaves out dropped. The plan, the КБК and КОСГУ levels and the choice of state contracts by
 // status exist in budget mode only.
 
+#include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uCustomReportForm.h"
 
 #include <QHash>
@@ -65,6 +66,7 @@ private:
         std::array<bool, 5> Shown{};
     };
     bool FBudget = false;
+    QList<TParamCheckBox> FBoxes;   // the check boxes and their fields
     TRun FRun;
     QHash<int, TContract> FContracts;
     QSet<int> FSelected;   // the contracts of the filtered book
@@ -76,6 +78,9 @@ private:
 
     void ReadBooks();
     bool IsStateContract(int contract) const;
+    // Any contract when all are chosen; else a state contract of a status ticked (the financing
+    // plan as well as the settlements).
+    bool IsChosenState(int contract) const;
     int ContractStatusPos(int contract) const;
     bool IsKosguInFilter(int kosgu) const;
     int MainContract(int contract) const;

@@ -79,13 +79,14 @@ public:
     // hledger's turnover (kopecks) of one side (1 debit, -1 credit) of the postings on the
     // accounts (each with its sub-accounts) up to the end (exclusive), with up to two tags.
     static qint64 Hledger(const QStringList& accounts, int side, const QDate& end, const QString& tag = QString(),
-                          int value = 0, const QString& tag2 = QString(), int value2 = 0)
+                          int value = 0, const QString& tag2 = QString(), int value2 = 0, const QDate& begin = QDate())
     {
         if (!tJournalBalances::Installed(QStringLiteral("hledger")))
             return -1;
         QTemporaryDir out;
         const QString journal = tBudgetForms::ExportJournal(out.path());
         tJournalBalances::TQuery q;
+        q.Begin = begin;
         q.End = end;
         q.Side = side;
         q.Tag = tag;
