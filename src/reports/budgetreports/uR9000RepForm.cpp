@@ -288,7 +288,8 @@ void TR9000RepForm::cmdGetReportExecute()
                 }
                 key.emplace_back(RowId(rows, "IDPOLUCH_"));
             }
-            if (FSummary && t.FindKey(key)) {
+            // The statements are always summed; the payments unless one institution's are listed.
+            if ((FSummary || !FPayments) && t.FindKey(key)) {
                 t.Edit();
             } else {
                 t.Insert();
