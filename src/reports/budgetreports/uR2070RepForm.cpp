@@ -88,6 +88,9 @@ void TR2070RepForm::FormCreate()
                      const char* field, const QString& book, bool groups, QCheckBox*& vis, const char* visName, const char* visField,
                      QCheckBox*& filter, const char* filterName, const char* filterField) {
         frame = NewPanelChoiceFrame(*this, panel, panelName, frameName, caption, QString::fromLatin1(field), book, groups);
+        // The two check boxes stand in the columns of the header, beside the frame.
+        if (auto* row = qobject_cast<QBoxLayout*>(panel->layout()))
+            row->setDirection(QBoxLayout::LeftToRight);
         box(panel, vis, visName, QString(), visField);
         box(panel, filter, filterName, QString(), filterField);
     };
@@ -105,6 +108,8 @@ void TR2070RepForm::FormCreate()
     period->setContentsMargins(0, 0, 0, 0);
     period->addWidget(new QLabel(QStringLiteral(" Период"), ctPanelPeriod), 1);
     box(ctPanelPeriod, ctDBCheckBoxIsPeriod, "ctDBCheckBoxIsPeriod", QString(), "_ISPERIOD_");
+    // The year has no filter: its box stands in the column "Не учитывать".
+    period->addSpacing(ctDBCheckBoxIsPeriod->sizeHint().width() + period->spacing());
     // The contracts offered are the chosen counterparty's, none while none is chosen.
     FollowOwner(ctRefChoiceFrameDog, [this] {
         const int party = ParamRecordReady(ParamRecord) ? RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDKAG_"))) : 0;
