@@ -123,7 +123,7 @@ struct TWorld : TBenchHostWorld
         }
         const QStringList books = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ")};
         const int received = ChartAccount(QStringLiteral("501.15.1"), books), limits = ChartAccount(QStringLiteral("501.13.1"), books);
-        const int obligations = ChartAccount(QStringLiteral("502.11"), books), payments = ChartAccount(QStringLiteral("304.05"), books);
+        const int obligations = ChartAccount(QStringLiteral("502"), books), payments = ChartAccount(QStringLiteral("304.05"), books);
         const int financing = ChartAccount(QStringLiteral("СОФ.ОФ"), books);
 
         TDnStorage* storage = DnDataContext()->Storage();
@@ -215,7 +215,7 @@ void BM_Hledger_LimitAccounts(benchmark::State& state)
     RunHledgerOver(state, w.Error,
                    {QStringLiteral("-f"), w.Journal, QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("-b"),
                     QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2026-01-01"), QStringLiteral("501.15.1"),
-                    QStringLiteral("501.13.1"), QStringLiteral("502.11"), QStringLiteral("304.05"), QStringLiteral("СОФ.ОФ")});
+                    QStringLiteral("501.13.1"), QStringLiteral("502"), QStringLiteral("304.05"), QStringLiteral("СОФ.ОФ")});
 }
 
 void BM_InMemory_LimitPass(benchmark::State& state)

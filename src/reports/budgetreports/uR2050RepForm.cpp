@@ -2,6 +2,7 @@
 
 #include "reports/budgetreports/uBudgetAccountLists.h"
 #include "reports/budgetreports/uBudgetFormControls.h"
+#include "reports/budgetreports/uTaxRegisterForm.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uDNReportCustom.h"
@@ -263,7 +264,17 @@ void TR2050RepForm::cmdGetReportExecute()
     totals.PeriodEnd = FEnd;
     if (FBudget)
         totals.IFinFilter = kBudgetSource;
+    // The totals and the entries of the accounts the steps read, and of no other.
+    QList<int> read;
+    for (int kind : {1, 3, 4, 5})
+        read << CollectAccountIds(TurnoverCodes(kind));
+    for (int kind = 1; kind <= 5; ++kind)
+        read << CollectAccountIds(PairStep(kind).Debit) << CollectAccountIds(PairStep(kind).Credit);
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    totals.ExtraCondition = QStringLiteral(" and ") + IdInCondition(QStringLiteral("IDACC_"), read);
     totals.CalculateTotals(false, true);
+    totals.ExtraCondition.clear();
     if (Broken || totals.Cancelled)
         return;
 
