@@ -50,42 +50,11 @@ struct TEntry
     double Sum = 0;
 };
 
-struct TWorld : TBenchHostWorld
+struct TWorld : TBudgetBenchWorld
 {
     int Entity = 0, PersonalAccount = 0, Institution = 0;
-    QHash<QString, int> Accounts;
     QString Journal;
     std::vector<TEntry> Kept;
-
-    int ChartAccount(const QString& code, const QStringList& books)
-    {
-        TDnDataSet* chart = Host->ChartOfAccounts()->MainDataSet;
-        chart->Insert();
-        chart->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
-        chart->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Счет ") + code));
-        chart->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-        chart->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(QStringLiteral("БТ")));
-        for (int n = 0; n < books.size(); ++n)
-            chart->SetFieldValue(QStringLiteral("_IDSC%1_").arg(n + 1), cds::Value(CatalogueIdOfKey(books[n])));
-        chart->Post();
-        chart->ApplyUpdates(false);
-        const int id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-        Host->RefreshChartOfAccounts();
-        Accounts.insert(code, id);
-        return id;
-    }
-
-    QList<int> Rows(const QString& table, int count, const std::function<QVariantMap(int)>& values)
-    {
-        QList<QVariantMap> rows;
-        for (int i = 0; i < count; ++i) {
-            QVariantMap v = values(i);
-            v.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
-            v.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
-            rows << v;
-        }
-        return Host->AddRows(table, rows);
-    }
 
     QList<int> Codes(const char* book, int count, int first)
     {
@@ -122,9 +91,10 @@ struct TWorld : TBenchHostWorld
             return;
         }
         const QStringList books = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ")};
-        const int received = ChartAccount(QStringLiteral("501.15.1"), books), limits = ChartAccount(QStringLiteral("501.13.1"), books);
-        const int obligations = ChartAccount(QStringLiteral("502"), books), payments = ChartAccount(QStringLiteral("304.05"), books);
-        const int financing = ChartAccount(QStringLiteral("СОФ.ОФ"), books);
+        const QString budget = QStringLiteral("БТ");
+        const int received = ChartAccount(QStringLiteral("501.15.1"), books, budget), limits = ChartAccount(QStringLiteral("501.13.1"), books, budget);
+        const int obligations = ChartAccount(QStringLiteral("502"), books, budget), payments = ChartAccount(QStringLiteral("304.05"), books, budget);
+        const int financing = ChartAccount(QStringLiteral("СОФ.ОФ"), books, budget);
 
         TDnStorage* storage = DnDataContext()->Storage();
         const QString insert = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCTIME_, DOCNUM_, IDACCDT_, IDACCCT_, "

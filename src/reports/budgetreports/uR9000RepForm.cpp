@@ -10,6 +10,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+
+#include <array>
+#include <vector>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,21 +41,9 @@ const TKeyColumn kClassification[] = {{"IDPPP_", "СПРАВОЧНИК.ППП", 
                                       {"IDKVR_", "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "CODEKVR_"},
                                       {"IDEKR_", "СПРАВОЧНИК.КОСГУ", "CODEEKR_"}};
 
-QString RowText(TDnDataSet& set, const char* column)
-{
-    return set.GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)).toString().trimmed();
-}
-
 int RowId(TDnDataSet& set, const char* column)
 {
     return RefIdOf(set.GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)));
-}
-
-// An amount of the row; 0 when the rows have no such column.
-double RowAmount(TDnDataSet& set, const char* column)
-{
-    const cds::Field* f = set.ctClientDataSet1 ? set.ctClientDataSet1->FindField(QString::fromLatin1(column)) : nullptr;
-    return f ? EntryAmountOf(set.ctClientDataSet1, QString::fromLatin1(column)) : 0.0;
 }
 
 // The names of the payees by id.
@@ -262,61 +254,82 @@ void TR9000RepForm::cmdGetReportExecute()
         rows.AddCondition(rows.IdTerm(QStringLiteral("IDPOLUCH_"), payee));
     QString lastAccount;
     const QHash<int, QString> payees = FPayments ? PayeeNames() : QHash<int, QString>();
-    TDnDataSet& t = *ReportTable;
+    // The report's lines gathered in memory first (one per key when summed), then written.
+    struct TLine
+    {
+        std::vector<cds::Value> Key;
+        QString Classification;
+        int Payee = 0;
+        std::array<double, 5> Sums{};   // plan or payment, obligations, cash, restored cash, financing
+    };
+    std::vector<TLine> lines;
+    QHash<QString, size_t> places;
+    const bool summed = FSummary || !FPayments;
     if (!documents.isEmpty() && rows.Open()) {
         rows.SetIndexFields(QStringLiteral("_CONNECT_;NPP_;ID_"));
-        for (rows.First(); !rows.ctClientDataSet1->Eof(); rows.Next()) {
-            if (!documents.contains(RowId(rows, "CONNECT_")))
+        cds::ClientDataSet* r = rows.ctClientDataSet1;
+        auto field = [r](const char* name) { return r->FindField(QString::fromLatin1(name)); };
+        const cds::Field *connect = field("CONNECT_"), *ekr = field("IDEKR_"), *ls = field("LS_"), *payee = field("IDPOLUCH_");
+        const cds::Field *date = field("PDATE_"), *number = field("PNUM_");
+        std::array<const cds::Field*, 5> classification{}, amounts{};
+        for (size_t k = 0; k < classification.size(); ++k)
+            classification[k] = field(kClassification[k].Row);
+        const std::array<const char*, 5> amountColumns{"SUM_", "SUMPRINBO_", "SUMKR_", "SUMKRVOST_", "SUMFIN_"};
+        for (size_t k = 0; k < amounts.size(); ++k)
+            amounts[k] = field(amountColumns[k]);
+        auto id = [](const cds::Field* f) { return f ? TotalsFields::Int(f) : 0; };
+        for (r->First(); !r->Eof(); r->Next()) {
+            if (!documents.contains(id(connect)) || (!kosgu.isEmpty() && !kosgu.contains(id(ekr))))
                 continue;
-            if (!kosgu.isEmpty() && !kosgu.contains(RowId(rows, "IDEKR_")))
-                continue;
-            const QString account = RowText(rows, "LS_");
+            const QString account = ls ? TotalsFields::Text(ls).trimmed() : QString();
             if (!kindDigit.isEmpty() && !account.endsWith(kindDigit))
                 continue;
             lastAccount = account;
-            std::vector<cds::Value> key;
-            QStringList classification;
-            for (const TKeyColumn& k : kClassification) {
-                const QString code = codes.Code(QString::fromUtf8(k.Book), RowId(rows, k.Row));
-                key.emplace_back(code);
-                classification << code;
+            TLine line;
+            QStringList texts;
+            for (size_t k = 0; k < classification.size(); ++k) {
+                const QString code = codes.Code(QString::fromUtf8(kClassification[k].Book), id(classification[k]));
+                line.Key.emplace_back(code);
+                texts << code;
             }
             if (FPayments) {
                 if (!FSummary) {
-                    key.emplace_back(rows.GetFieldValue(QStringLiteral("_PDATE_")));
-                    key.emplace_back(RowText(rows, "PNUM_"));
+                    line.Key.push_back(date ? date->AsValue() : cds::Value());
+                    line.Key.emplace_back(number ? TotalsFields::Text(number).trimmed() : QString());
                 }
-                key.emplace_back(RowId(rows, "IDPOLUCH_"));
+                line.Payee = id(payee);
+                line.Key.emplace_back(line.Payee);
             }
+            for (size_t k = 0; k < amounts.size(); ++k)
+                line.Sums[k] = amounts[k] ? MoneyToDouble(TotalsFields::Money(amounts[k])) : 0.0;
+            const QString text = texts.join(QLatin1Char('|')) + QLatin1Char('|') + QString::number(line.Payee);
             // The statements are always summed; the payments unless one institution's are listed.
-            if ((FSummary || !FPayments) && t.FindKey(key)) {
-                t.Edit();
-            } else {
-                t.Insert();
-                for (int i = 0; i < columns.size(); ++i)
-                    t.SetFieldValue(QLatin1Char('_') + columns[i], key[size_t(i)]);
-                classification.removeAll(QString());
-                t.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(classification.join(QLatin1Char(' '))));
-                if (FPayments)
-                    t.SetFieldValue(QStringLiteral("_CODEPOLUCH_"), cds::Value(payees.value(RowId(rows, "IDPOLUCH_"))));
-                for (const char* column : {"_SUMPLAN_", "_SUMPRINBO_", "_SUMKR_", "_SUMKRVOST_", "_SUMFIN_", "_PSUM_"})
-                    t.SetFieldValue(QString::fromLatin1(column), cds::Value(0.0));
+            if (summed) {
+                if (auto found = places.constFind(text); found != places.cend()) {
+                    for (size_t k = 0; k < line.Sums.size(); ++k)
+                        lines[*found].Sums[k] += line.Sums[k];
+                    continue;
+                }
+                places.insert(text, lines.size());
             }
-            auto add = [&t](const char* column, double amount) {
-                const QString key = QString::fromLatin1(column);
-                t.SetFieldValue(key, cds::Value(KopeckRounded(t.GetFieldValue(key).toDouble() + amount)));
-            };
-            if (FPayments) {
-                add("_PSUM_", RowAmount(rows, "SUM_"));
-            } else {
-                add("_SUMPLAN_", RowAmount(rows, "SUM_"));
-                add("_SUMPRINBO_", RowAmount(rows, "SUMPRINBO_"));
-                add("_SUMKR_", RowAmount(rows, "SUMKR_"));
-                add("_SUMKRVOST_", RowAmount(rows, "SUMKRVOST_"));
-                add("_SUMFIN_", RowAmount(rows, "SUMFIN_"));
-            }
-            t.Post();
+            texts.removeAll(QString());
+            line.Classification = texts.join(QLatin1Char(' '));
+            lines.push_back(std::move(line));
         }
+    }
+    TDnDataSet& t = *ReportTable;
+    for (const TLine& line : lines) {
+        t.Insert();
+        for (int i = 0; i < columns.size(); ++i)
+            t.SetFieldValue(QLatin1Char('_') + columns[i], line.Key[size_t(i)]);
+        t.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(line.Classification));
+        if (FPayments)
+            t.SetFieldValue(QStringLiteral("_CODEPOLUCH_"), cds::Value(payees.value(line.Payee)));
+        const std::array<const char*, 5> statement{"_SUMPLAN_", "_SUMPRINBO_", "_SUMKR_", "_SUMKRVOST_", "_SUMFIN_"};
+        for (size_t k = 0; k < statement.size(); ++k)
+            t.SetFieldValue(QString::fromLatin1(statement[k]), cds::Value(FPayments ? 0.0 : KopeckRounded(line.Sums[k])));
+        t.SetFieldValue(QStringLiteral("_PSUM_"), cds::Value(FPayments ? KopeckRounded(line.Sums[0]) : 0.0));
+        t.Post();
     }
     Report->ReportText1 = ReportTitle(lastAccount);
     Report->BuildReport(true);
