@@ -32,39 +32,9 @@ int Entries()
     return BenchSize("DN_BENCH_OBLIGATION_ENTRIES", 100000);
 }
 
-struct TWorld : TBenchHostWorld
+struct TWorld : TBudgetBenchWorld
 {
     int Entity = 0, PersonalAccount = 0;
-    QHash<QString, int> Accounts;
-
-    int ChartAccount(const QString& code, const QStringList& books)
-    {
-        TDnDataSet* chart = Host->ChartOfAccounts()->MainDataSet;
-        chart->Insert();
-        chart->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
-        chart->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Счет ") + code));
-        chart->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
-        for (int n = 0; n < books.size(); ++n)
-            chart->SetFieldValue(QStringLiteral("_IDSC%1_").arg(n + 1), cds::Value(CatalogueIdOfKey(books[n])));
-        chart->Post();
-        chart->ApplyUpdates(false);
-        const int id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-        Host->RefreshChartOfAccounts();
-        Accounts.insert(code, id);
-        return id;
-    }
-
-    QList<int> Rows(const QString& table, int count, const std::function<QVariantMap(int)>& values)
-    {
-        QList<QVariantMap> rows;
-        for (int i = 0; i < count; ++i) {
-            QVariantMap v = values(i);
-            v.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
-            v.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
-            rows << v;
-        }
-        return Host->AddRows(table, rows);
-    }
 
     TWorld()
     {

@@ -8,6 +8,8 @@
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "platform/cds/uClientDataSet.h"
 
 #include <cmath>
 
@@ -76,8 +78,16 @@ const TBookCodes::TBook& TBookCodes::Book(const QString& key)
         book.Codes.insert(id, code);
         if (!book.Ids.contains(code))
             book.Ids.insert(code, id);
-        if (classes)
-            book.Classes.insert(id, set.GetFieldValue(QStringLiteral("_VIDKLASS_")).toString().trimmed().toInt());
+        if (!classes)
+            continue;
+        book.Classes.insert(id, set.GetFieldValue(QStringLiteral("_VIDKLASS_")).toString().trimmed().toInt());
+        TKbkParts parts;
+        parts.Ppp = RefIdOf(set.GetFieldValue(QStringLiteral("_IDPPP_")));
+        parts.Section = RefIdOf(set.GetFieldValue(QStringLiteral("_IDRAZDEL_")));
+        parts.Article = RefIdOf(set.GetFieldValue(QStringLiteral("_IDCELST_")));
+        parts.ExpenseKind = RefIdOf(set.GetFieldValue(QStringLiteral("_IDVIDR_")));
+        parts.ExtraCode = set.GetFieldValue(QStringLiteral("_DOPCODE_")).toString().trimmed();
+        book.Parts.insert(id, parts);
     }
     return book;
 }
@@ -133,4 +143,32 @@ void AddToEstimateRow(TDnDataSet& t, int type, int kbk, int kosgu, const QString
     }
     t.SetFieldValue(column, cds::Value(std::round((t.GetFieldValue(column).toDouble() + amount) * 100) / 100));
     t.Post();
+}
+
+int EntryIdOf(const cds::ClientDataSet* entries, const QString& column)
+{
+    const cds::Field* f = entries ? entries->FindField(column) : nullptr;
+    return f ? TotalsFields::Int(f) : 0;
+}
+
+double EntryAmountOf(const cds::ClientDataSet* entries, const QString& column)
+{
+    const cds::Field* f = entries ? entries->FindField(column) : nullptr;
+    return f ? MoneyToDouble(TotalsFields::Money(f)) : 0.0;
+}
+
+double KopeckRounded(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+int ChartAnalyticLevel(TTotalsChart& chart, int accountId, int bookId)
+{
+    const TTotalsChartAccount* a = bookId != 0 ? chart.Find(accountId) : nullptr;
+    if (!a)
+        return 0;
+    for (int n = 1; n <= 5; ++n)
+        if (a->Kinds[n - 1] == bookId)
+            return n;
+    return 0;
 }

@@ -44,6 +44,17 @@ public:
     // The class of a budget classification code (0 expenses, 1 incomes, 2 and 3 sources of
     // financing the deficit); -1 when the code is not in the book.
     int KbkClass(int kbkId);
+    // The row is in the book.
+    bool Contains(const QString& book, int id) { return id != 0 && Book(book).Codes.contains(id); }
+    // The parts of a budget classification code: its chief manager ("СПРАВОЧНИК.ППП"), section
+    // ("СПРАВОЧНИК.ПОДРАЗДЕЛЫ"), target article ("СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ") and kind of expenses
+    // ("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"), and its additional code.
+    struct TKbkParts
+    {
+        int Ppp = 0, Section = 0, Article = 0, ExpenseKind = 0;
+        QString ExtraCode;
+    };
+    TKbkParts KbkParts(int kbkId) { return Book(QStringLiteral("СПРАВОЧНИК.КБК")).Parts.value(kbkId); }
 
 private:
     struct TBook
@@ -51,6 +62,7 @@ private:
         QHash<int, QString> Codes;
         QHash<QString, int> Ids;
         QHash<int, int> Classes;
+        QHash<int, TKbkParts> Parts;
     };
     QHash<QString, TBook> FBooks;
     const TBook& Book(const QString& key);
@@ -71,3 +83,17 @@ private:
     TCustomReportForm& FForm;
     QHash<qint64, int> FLevels;
 };
+
+namespace cds {
+class ClientDataSet;
+}
+// A column of the current row of a set of entries or totals rows: an id (0 when the set has no
+// such column), an amount in roubles.
+int EntryIdOf(const cds::ClientDataSet* entries, const QString& column);
+double EntryAmountOf(const cds::ClientDataSet* entries, const QString& column);
+// An amount kept to kopecks.
+double KopeckRounded(double value);
+class TTotalsChart;
+// The analytic level (1..5) of an account of the chart whose analytic is the book of that catalogue
+// id; 0 when it has none, the id is 0 or the account is not in the chart.
+int ChartAnalyticLevel(TTotalsChart& chart, int accountId, int bookId);

@@ -9,7 +9,11 @@
 #include "core/references/uReference.h"
 #include "windows/references/uRefChoiceFrame.h"
 
+#include <QButtonGroup>
 #include <QEvent>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStringList>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,16 +24,16 @@
 
 namespace {
 
-class TEntityOwnerFilter : public QObject
+class TOwnerFilter : public QObject
 {
 public:
-    TEntityOwnerFilter(TCustomReportForm& form, TRefChoiceFrame* frame) : QObject(frame), FForm(&form), FFrame(frame) {}
+    TOwnerFilter(TRefChoiceFrame* frame, std::function<int()> owner) : QObject(frame), FFrame(frame), FOwner(std::move(owner)) {}
 
     void Apply()
     {
-        if (!FForm || !FFrame || !FFrame->Reference)
+        if (!FFrame || !FFrame->Reference || !FOwner)
             return;
-        FFrame->Reference->SetOwnerFilter(EntityOwnerOf(*FForm));
+        FFrame->Reference->SetOwnerFilter(FOwner());
     }
 
 protected:
@@ -41,8 +45,8 @@ protected:
     }
 
 private:
-    QPointer<TCustomReportForm> FForm;
     QPointer<TRefChoiceFrame> FFrame;
+    std::function<int()> FOwner;
 };
 
 }  // namespace
@@ -57,9 +61,15 @@ int EntityOwnerOf(TCustomReportForm& form)
 
 void FollowEntityOwner(TCustomReportForm& form, TRefChoiceFrame* frame)
 {
+    QPointer<TCustomReportForm> f(&form);
+    FollowOwner(frame, [f] { return f ? EntityOwnerOf(*f) : -99; });
+}
+
+void FollowOwner(TRefChoiceFrame* frame, const std::function<int()>& owner)
+{
     if (!frame)
         return;
-    auto* filter = new TEntityOwnerFilter(form, frame);
+    auto* filter = new TOwnerFilter(frame, owner);
     frame->installEventFilter(filter);
     if (frame->ctDBEdit)
         frame->ctDBEdit->installEventFilter(filter);
@@ -107,4 +117,40 @@ bool CollectYearEntries(TCustomReportForm& form, bool bySource, const std::funct
     totals.CalculateTotals(false, true);
     totals.ExtraCondition.clear();
     return !form.Broken && !totals.Cancelled;
+}
+
+QButtonGroup* NewParamRadioGroup(TCustomReportForm& form, QGroupBox*& box, const char* name, const QString& caption,
+                                 const QStringList& items, const QString& field, const std::function<void()>& changed)
+{
+    box = new QGroupBox(caption, form.ctPanelMain);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(box);
+    auto* buttons = new QButtonGroup(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], box);
+        button->setObjectName(QString::fromLatin1(name) + QString::number(i));
+        buttons->addButton(button, i);
+        row->addWidget(button);
+    }
+    const int stored = ParamText(form.ParamRecord, field).toInt();
+    if (QAbstractButton* chosen = buttons->button(stored >= 0 && stored < items.size() ? stored : 0))
+        chosen->setChecked(true);
+    TCustomReportForm* f = &form;
+    QObject::connect(buttons, &QButtonGroup::idClicked, box, [f, field, changed](int id) {
+        if (!ParamRecordReady(f->ParamRecord))
+            return;
+        WriteParam(f->ParamRecord, field, QString::number(id));
+        f->ParamRecord->Post();
+        if (changed)
+            changed();
+    });
+    return buttons;
+}
+
+bool StartBudgetRun(TCustomReportForm& form, bool checkPeriod, bool needTotals)
+{
+    if (checkPeriod && form.IsDateRangeWrong())
+        return false;
+    form.cmdGetReportExecute();
+    return form.Report && ParamRecordReady(form.ParamRecord) && form.ReportTable && (!needTotals || form.Totals);
 }

@@ -2,6 +2,11 @@
 
 #include "reports/budgetreports/uR2041RepForm.h"
 #include "reports/budgetreports/uR2042RepForm.h"
+#include "reports/budgetreports/uR2050RepForm.h"
+#include "reports/budgetreports/uR2051RepForm.h"
+#include "reports/budgetreports/uR2052RepForm.h"
+#include "reports/budgetreports/uR2070RepForm.h"
+#include "reports/budgetreports/uR9000RepForm.h"
 #include "reports/budgetreports/uR2053RepForm.h"
 #include "reports/budgetreports/uR2054RepForm.h"
 #include "reports/budgetreports/uR2055RepForm.h"
@@ -19,6 +24,11 @@ void RegisterBudgetReports()
 {
     RegisterReportFormClass<TR2041RepForm>("TR2041RepForm");
     RegisterReportFormClass<TR2042RepForm>("TR2042RepForm");
+    RegisterReportFormClass<TR2050RepForm>("TR2050RepForm");
+    RegisterReportFormClass<TR2051RepForm>("TR2051RepForm");
+    RegisterReportFormClass<TR2052RepForm>("TR2052RepForm");
+    RegisterReportFormClass<TR2070RepForm>("TR2070RepForm");
+    RegisterReportFormClass<TR9000RepForm>("TR9000RepForm");
     RegisterReportFormClass<TR2053RepForm>("TR2053RepForm");
     RegisterReportFormClass<TR2054RepForm>("TR2054RepForm");
     RegisterReportFormClass<TR2055RepForm>("TR2055RepForm");

@@ -8,6 +8,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/mainwindow/uShellServices.h"

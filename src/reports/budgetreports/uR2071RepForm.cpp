@@ -92,26 +92,9 @@ void TR2071RepForm::FormCreate()
     ctRefChoiceFrameKAG = NewPanelChoiceFrame(*this, ctPanelKAG, "ctPanelKAG", "ctRefChoiceFrameKAG", QStringLiteral("Контрагент:"),
                                               QStringLiteral("IDKAG_"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), true);
 
-    ctDBRadioGroupTypeForm = new QGroupBox(QStringLiteral(" Тип формы "), ctPanelMain);
-    ctDBRadioGroupTypeForm->setObjectName(QStringLiteral("ctDBRadioGroupTypeForm"));
-    auto* typeRow = new QHBoxLayout(ctDBRadioGroupTypeForm);
-    TypeFormButtons = new QButtonGroup(ctDBRadioGroupTypeForm);
-    const QStringList items{QStringLiteral("Типовая"), QStringLiteral("для Тарена")};
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], ctDBRadioGroupTypeForm);
-        button->setObjectName(QStringLiteral("ctDBRadioGroupTypeForm%1").arg(i));
-        TypeFormButtons->addButton(button, i);
-        typeRow->addWidget(button);
-    }
-    const int stored = ParamText(ParamRecord, QStringLiteral("_TYPEFORM_")) == QStringLiteral("1") ? 1 : 0;
-    TypeFormButtons->button(stored)->setChecked(true);
-    connect(TypeFormButtons, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!ParamRecordReady(ParamRecord))
-            return;
-        WriteParam(ParamRecord, QStringLiteral("_TYPEFORM_"), QString::number(id));
-        ParamRecord->Post();
-        ApplicationEvents1Idle();
-    });
+    TypeFormButtons = NewParamRadioGroup(*this, ctDBRadioGroupTypeForm, "ctDBRadioGroupTypeForm", QStringLiteral(" Тип формы "),
+                                         {QStringLiteral("Типовая"), QStringLiteral("для Тарена")}, QStringLiteral("_TYPEFORM_"),
+                                         [this] { ApplicationEvents1Idle(); });
 
     ctPanelParam = new QFrame(ctPanelMain);
     ctPanelParam->setObjectName(QStringLiteral("ctPanelParam"));
@@ -194,10 +177,7 @@ void TR2071RepForm::cmdGetReportClick()
 
 void TR2071RepForm::cmdGetReportExecute()
 {
-    if (IsDateRangeWrong())
-        return;
-    TCustomReportForm::cmdGetReportExecute();
-    if (!Report || !ParamRecordReady(ParamRecord) || !ReportTable)
+    if (!StartBudgetRun(*this, true, false))
         return;
     TDnDataSet& p = *ParamRecord;
     FAvOtc = ParamFlag(ParamRecord, QStringLiteral("_ISAVOTC_"));
