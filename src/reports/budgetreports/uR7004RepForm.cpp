@@ -186,10 +186,11 @@ std::vector<TR7004RepForm::THistoryRow> TR7004RepForm::AssetHistory(const QStrin
         throw EDnError(QStringLiteral("Таблица РЕГИСТР.ОС_ОБОРОТЫ не открывается."));
     condition(h);
     if (const int group = ParamId(QStringLiteral("_IDAMGROUP_")); group != 0) {
+        // The group's years of useful life against the card's useful life in months.
         const QString book = QStringLiteral("СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ");
-        h.AddFieldCondition(QStringLiteral("_NSROKPI_"), cds::Value(BookColumn(book, QStringLiteral("_BYEAR_")).value(group).toInt()),
+        h.AddFieldCondition(QStringLiteral("_NSROKPI_"), cds::Value(12 * BookColumn(book, QStringLiteral("_BYEAR_")).value(group).toInt()),
                             QStringLiteral(">="));
-        h.AddFieldCondition(QStringLiteral("_NSROKPI_"), cds::Value(BookColumn(book, QStringLiteral("_EYEAR_")).value(group).toInt()),
+        h.AddFieldCondition(QStringLiteral("_NSROKPI_"), cds::Value(12 * BookColumn(book, QStringLiteral("_EYEAR_")).value(group).toInt()),
                             QStringLiteral("<="));
     }
     if (!h.Open())

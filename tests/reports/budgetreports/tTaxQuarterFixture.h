@@ -112,6 +112,27 @@ protected:
     void BuildQuarter();
 
 public:
+    // A run of the register broken by Ctrl+C at its first step of progress: nothing is built.
+    template <typename TForm>
+    void ExpectBrokenRun(int command, const std::function<void(TForm*)>& prepare = nullptr)
+    {
+        SCOPED_TRACE(command);
+        TForm* form = OpenQuarter<TForm>(command);
+        ASSERT_NE(form, nullptr);
+        if (prepare)
+            prepare(form);
+        auto& host = this->Host();
+        host.StatusPanelHook = [&](int panel, const QString& text) {
+            if (panel == 1 && text.startsWith(QStringLiteral("Отчет - ")) && !form->Broken)
+                form->cmdIsBreak->trigger();
+        };
+        form->cmdGetReport->trigger();
+        host.StatusPanelHook = nullptr;
+        EXPECT_TRUE(form->Broken);
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
+        EXPECT_LE(form->ReportTable->RecordCount(), 1);
+    }
+
     // A form of the quarter's entity over the period, opened by its menu command.
     template <typename TForm>
     TForm* OpenQuarter(int command, const QString& begin = QStringLiteral("01.07.2025"), const QString& end = QStringLiteral("30.09.2025"))

@@ -262,6 +262,17 @@ TYPED_TEST(R7003Registers, NoLegalEntityOrNoEntriesBuildEmptyRegisters)
     }
 }
 
+TYPED_TEST(R7003Registers, CtrlCStopsEveryRegisterAndBuildsNothing)
+{
+    // Materials in stock, which have movements.
+    const std::function<void(TR7003RepForm*)> materials = [](TR7003RepForm* form) {
+        form->ctComboBoxMPZType->setCurrentIndex(0);
+        form->ctComboBoxRepType->setCurrentIndex(0);
+    };
+    for (int command : {403, 404, 405, 406})
+        this->template ExpectBrokenRun<TR7003RepForm>(command, materials);
+}
+
 // ---- without a screen ----
 
 TEST(TaxStateRows, DebtGroupsEveryOneWrittenAndAnEntryBetweenTwoGroupsCountedOnEachSide)

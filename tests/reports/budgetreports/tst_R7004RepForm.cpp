@@ -86,6 +86,29 @@ TYPED_TEST(R7004RepForm, DepreciationOfFixedAssetsFromTheirHistory)
     EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_PARAMS_")).toString().trimmed(), QStringLiteral("1"));
 }
 
+TYPED_TEST(R7004RepForm, TheAmortisationGroupSelectsByTheYearsOfUsefulLife)
+{
+    // Every history row has a useful life of 60 months: in the group of 4 to 5 years, not in the one
+    // of 1 to 2 years.
+    const QString groups = QStringLiteral("СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ");
+    static int inGroup = 0, outGroup = 0;   // one pair per storage
+    if (inGroup == 0) {
+        inGroup = this->Element("am_in", groups, {{QStringLiteral("DESCR_"), QStringLiteral("Четвертая группа")}, {QStringLiteral("BYEAR_"), 4},
+                                                  {QStringLiteral("EYEAR_"), 5}});
+        outGroup = this->Element("am_out", groups, {{QStringLiteral("DESCR_"), QStringLiteral("Вторая группа")}, {QStringLiteral("BYEAR_"), 1},
+                                                    {QStringLiteral("EYEAR_"), 2}});
+    }
+    for (const auto& [group, rows] : {std::pair{inGroup, 5}, std::pair{outGroup, 0}}) {
+        TR7004RepForm* form = this->template OpenQuarter<TR7004RepForm>(501);
+        ASSERT_NE(form, nullptr);
+        form->ctEnumChoiceFrameAmGroup->TakeFoundElement(group);
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(form->ReportTable->RecordCount(), rows) << group;
+        form->ctEnumChoiceFrameAmGroup->TakeFoundElement(0);
+        form->cmdGetReport->trigger();
+    }
+}
+
 TYPED_TEST(R7004RepForm, TheDepreciationBonusIsBuiltEmpty)
 {
     TR7004RepForm* form = this->Run(502);
@@ -197,6 +220,12 @@ TYPED_TEST(R7004RepForm, AnEmptyPeriodBuildsEveryRegisterEmpty)
         EXPECT_FALSE(form->Report->LastEditor.isNull());
     }
     EXPECT_EQ(this->TakeMessages(), QStringList());
+}
+
+TYPED_TEST(R7004RepForm, CtrlCStopsEveryRegisterAndBuildsNothing)
+{
+    for (int command : {501, 503, 504, 505, 506, 507})
+        this->template ExpectBrokenRun<TR7004RepForm>(command);
 }
 
 // ---- without a screen ----
