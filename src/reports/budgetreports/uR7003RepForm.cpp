@@ -115,6 +115,7 @@ void TR7003RepForm::cmdGetReportExecute()
                                                                        {kDebtsKey, &TR7003RepForm::FillDebts}};
     for (const auto& [registerKey, fill] : registers)
         if (key == registerKey) {
+            EntryColumnsOnly = true;
             RunRegister([this, fill = fill] { (this->*fill)(); });
             return;
         }
@@ -300,6 +301,7 @@ void TR7003RepForm::FillStockMovement()
     TDnDataSet cards(nullptr, registerKey);
     if (!cards.IsValid())
         throw EDnError(QStringLiteral("Таблица ") + registerKey + QStringLiteral(" не открывается."));
+    cards.FieldList = QStringLiteral("ID_,IDNOM_,IDACC_,IDURL_,BCOL_,BSNUSEB_");
     cards.AddCondition(IdInCondition(QStringLiteral("IDACC_"), ChartIdsByCodes(codes)));
     cards.AddCondition(cards.IdTerm(QStringLiteral("IDURL_"), entity));
     if (!cards.Open())
@@ -321,6 +323,8 @@ void TR7003RepForm::FillStockMovement()
     TDnDataSet moves(nullptr, registerKey + QStringLiteral("_ОБОРОТЫ"));
     if (!moves.IsValid())
         throw EDnError(QStringLiteral("Таблица ") + moves.TableKey + QStringLiteral(" не открывается."));
+    // Only the columns the register reads: a turnover row has some two hundred.
+    moves.FieldList = QStringLiteral("ID_,CONNECT_,DOCDATE_,DEBCOL_,CREDCOL_,SNUSEB_,SNUEDSEB_,ISCREDIT_,ISVNPER_,IDACCKS_,IDHOPER_,DOCNUM_,IDDOC_");
     // The cards' turnovers up to the end of the period (the whole history when no end is given).
     if (const QDate end = ParamDate(QStringLiteral("_EDATE_")); end.isValid())
         moves.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(end), QStringLiteral("<="));

@@ -173,6 +173,7 @@ void TR7004RepForm::cmdGetReportExecute()
         {kIncomeKey, &TR7004RepForm::FillIncome}};
     for (const auto& [registerKey, fill] : registers)
         if (key == registerKey) {
+            EntryColumnsOnly = true;
             RunRegister([this, fill = fill] { (this->*fill)(); });
             return;
         }

@@ -328,6 +328,9 @@ bool TTaxRegisterForm::OpenTaxEntries(const QString& c1, const QString& c2, cons
     TDnDataSet& e = *Entries;
     if (!e.IsValid())
         throw EDnError(QStringLiteral("Таблица ЖУРНАЛ.ПРОВОДКИ не открывается."));
+    if (EntryColumnsOnly)
+        e.FieldList = QStringLiteral("ID_,DOCDATE_,DOCTIME_,IDACCDT_,IDACCCT_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,IDANL1CT_,"
+                                     "IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_,SUM_,COL_,DESCR_,DOCNUM_,CONNECT_,IDCODE_");
     // The period and the chosen entity and sector: values bound by the data layer.
     if (const QDate b = ParamDate(QStringLiteral("_BDATE_")); b.isValid())
         e.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(b), QStringLiteral(">="));

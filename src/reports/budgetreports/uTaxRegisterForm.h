@@ -88,6 +88,8 @@ public:
     QString SettingsName;
     // The entries of the last selection (none before).
     std::unique_ptr<TDnDataSet> Entries;
+    // The columns the next selection of entries reads: all, or those ReadEntries needs.
+    bool EntryColumnsOnly = false;
     int ProgressCount = 0, ProgressTotal = 0;
 
     // Opens the journal of entries over the parameter row's period, legal entity and sector and
