@@ -9,6 +9,7 @@
 #include "tTaxQuarterFixture.h"
 
 #include "reports/budgetreports/uR7002RepForm.h"
+#include "reports/budgetreports/uR7003RepForm.h"
 #include "reports/budgetreports/uR7004RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 
@@ -226,6 +227,19 @@ TYPED_TEST(R7004RepForm, CtrlCStopsEveryRegisterAndBuildsNothing)
 {
     for (int command : {501, 503, 504, 505, 506, 507})
         this->template ExpectBrokenRun<TR7004RepForm>(command);
+}
+
+TYPED_TEST(R7004RepForm, NoRegisterOfTaxAccountingInBudgetMode)
+{
+    auto& host = this->Host();
+    const bool saved = host.BudgetModeOn;
+    host.BudgetModeOn = true;
+    for (int command : {403, 404, 405, 406})
+        EXPECT_EQ(OpenedForm<TR7003RepForm>([command] { RunTaxRegisterByNumber(nullptr, command, QStringLiteral("Регистр")); }), nullptr) << command;
+    for (int command = 501; command <= 507; ++command)
+        EXPECT_EQ(OpenedForm<TR7004RepForm>([command] { RunTaxRegisterByNumber(nullptr, command, QStringLiteral("Регистр")); }), nullptr) << command;
+    host.BudgetModeOn = saved;
+    EXPECT_EQ(this->TakeMessages(), QStringList());
 }
 
 // ---- without a screen ----
