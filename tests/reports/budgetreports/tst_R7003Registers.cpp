@@ -170,6 +170,12 @@ TYPED_TEST(R7003Registers, MaterialsWrittenOffNamedByTheWrittenOffTable)
               }));
     const QStringList sheet = this->Sheet(form, 8);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого"), QStringLiteral("1884")})) << sheet.join(QLatin1Char('\n')).toStdString();
+    // Goods: the shipment to the buyer's account is left out, the sale of the shipped goods is taken
+    // from " 45.01" and named by row 22.
+    TR7003RepForm* goods = this->Run(404, 3);
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(Rows(*goods->ReportTable, {QStringLiteral("_IDNOM_"), QStringLiteral("_DATE_"), QStringLiteral("_DESCR_"), QStringLiteral("_SUM1_")}),
+              (QStringList{QString::number(this->Q("buy")) + QStringLiteral("|21.09.2025|Реализация|500.00")}));
 }
 
 TYPED_TEST(R7003Registers, DeferredExpensesWithTheirBalancesAsHledgerHasThem)
