@@ -9,6 +9,7 @@
 // The world (budget chart, codes, the posted entries, the exported journal) is made once, before the
 // first benchmark.
 
+#include "bench/uBenchBulkEntries.h"
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchWorld.h"
 
@@ -104,45 +105,19 @@ struct TWorld : TBenchHostWorld
     // A year of entries on 401.20.1 and 401.20.2 by budget code and КОСГУ, posted in bulk.
     bool PostEntries()
     {
-        TDnDataContext* ctx = DnDataContext();
-        const bool own = ctx->StartTransaction();
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        bool ok = totals.BeginBulkPosting();
         const int count = FillEntries();
-        for (int from = 0; ok && from < count; from += 5000) {
-            TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-            set.AddCondition(SqlText::Nothing(), true);
-            ok = set.Open();
-            for (int i = from; ok && i < std::min(count, from + 5000); ++i) {
-                set.Insert();
-                set.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 1, 1).addDays(i % 366)));
-                set.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(i % 3 == 0 ? Extra : Budget));
-                set.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(Kbk[i % kCodes]));
-                set.SetFieldValue(QStringLiteral("_IDANL2DT_"), cds::Value(Kosgu[(i / kCodes) % Kosgu.size()]));
-                set.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(Credit));
-                set.SetFieldValue(QStringLiteral("_VIDUCHDT_"), cds::Value(QStringLiteral("БУ")));
-                set.SetFieldValue(QStringLiteral("_VIDUCHCT_"), cds::Value(QStringLiteral("БУ")));
-                set.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(double(1 + i % 997) + double(i % 100) / 100));
-                set.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
-                set.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
-                set.SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
-                set.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(i + 1));
-                ok = set.Post();
-            }
-            ok = ok && set.ApplyUpdates(false);
-            cds::ClientDataSet* c = set.ctClientDataSet1;
-            for (c->First(); ok && !c->Eof(); c->Next())
-                ok = totals.PostEntryRecord(&set, true);
-        }
-        ok = totals.EndBulkPosting(ok) && ok;
-        if (!ok)
-            ctx->MarkTransactionFailed();
-        if (own)
-            ok = ctx->FinishTransaction() && ok;
-        if (!ok)
-            Error = QStringLiteral("the entries were not posted: ") + totals.LastError;
-        return ok;
+        return PostBenchEntries(count, [this](TDnDataSet& set, int i) {
+            set.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 1, 1).addDays(i % 366)));
+            set.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(i % 3 == 0 ? Extra : Budget));
+            set.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(Kbk[i % kCodes]));
+            set.SetFieldValue(QStringLiteral("_IDANL2DT_"), cds::Value(Kosgu[(i / kCodes) % Kosgu.size()]));
+            set.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(Credit));
+            set.SetFieldValue(QStringLiteral("_VIDUCHDT_"), cds::Value(QStringLiteral("БУ")));
+            set.SetFieldValue(QStringLiteral("_VIDUCHCT_"), cds::Value(QStringLiteral("БУ")));
+            set.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(double(1 + i % 997) + double(i % 100) / 100));
+            set.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
+            set.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(i + 1));
+        }, Error);
     }
 
     // A new estimate of 31.12.2024 in memory, owned by the loader.

@@ -16,6 +16,7 @@
 #include "reports/budgetreports/uR7001RepForm.h"
 #include "reports/budgetreports/uR7002RepForm.h"
 #include "reports/budgetreports/uR7003RepForm.h"
+#include "reports/budgetreports/uR7004RepForm.h"
 #include "reports/budgetreports/uR8000RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -38,16 +39,6 @@ void RegisterBudgetReports()
     RegisterReportFormClass<TR7001RepForm>("TR7001RepForm");
     RegisterReportFormClass<TR7002RepForm>("TR7002RepForm");
     RegisterReportFormClass<TR8000RepForm>("TR8000RepForm");
-    // The registers of inventories, deferred expenses and debts of the same parameter set are not
-    // computed yet: their commands say so instead of opening a form that would build an empty sheet.
-    FormReportFactory().Register(QStringLiteral("TR7003RepForm"), [](const TMDIFormParams& p) -> QWidget* {
-        auto* report = qobject_cast<TDNReportCustom*>(p.Owner);
-        if (report && TR7003RepForm::KeyNotBuiltYet(report->ReportKey)) {
-            ShowObjectNotAvailable(p.Caption.isEmpty() ? report->ReportKey : p.Caption);
-            return nullptr;
-        }
-        auto* form = new TR7003RepForm(p);
-        TR7003RepForm::ShowForm(form);
-        return form;
-    });
+    RegisterReportFormClass<TR7003RepForm>("TR7003RepForm");
+    RegisterReportFormClass<TR7004RepForm>("TR7004RepForm");
 }

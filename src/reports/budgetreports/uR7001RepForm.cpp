@@ -75,15 +75,6 @@ QList<TR7001RepForm::TBookRow> ReadBook(const QString& tableKey, TDnDataSet* kep
     return rows;
 }
 
-QFrame* NewPanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return panel;
-}
-
 }  // namespace
 
 TR7001RepForm::TR7001RepForm(const TMDIFormParams& params, QWidget* parent) : TTaxRegisterForm(params, parent)
@@ -131,21 +122,10 @@ void TR7001RepForm::FormCreate()
                QStringLiteral("НУ Условия поступления и выбытия:"), ctPanelUPV, ctPanelUPVHeader, ctLabelUPV, ctDnButtonUPV,
                ctCheckListBoxUPV);
     ctPanelRepType = NewPanel(ctPanelMain, "ctPanelRepType");
-    {
-        auto* holder = new QFrame(ctPanelRepType);
-        auto* row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        ctLabelRepType = new QLabel(QStringLiteral("Тип отчета:"), holder);
-        ctLabelRepType->setObjectName(QStringLiteral("ctLabelRepType"));
-        ctComboBoxRepType = new QComboBox(holder);
-        ctComboBoxRepType->setObjectName(QStringLiteral("ctComboBoxRepType"));
-        ctComboBoxRepType->addItems({QStringLiteral("Прямые расходы текущего периода"),
-                                     QStringLiteral("Прямые расходы с учетом распределения"),
-                                     QStringLiteral("Прямые расходы, подлежащие распределению")});
-        row->addWidget(ctLabelRepType);
-        row->addWidget(ctComboBoxRepType, 1);
-        ctPanelRepType->layout()->addWidget(holder);
-    }
+    ctComboBoxRepType = NewLabelledCombo(ctPanelRepType, "ctLabelRepType", QStringLiteral("Тип отчета:"), "ctComboBoxRepType",
+                                         {QStringLiteral("Прямые расходы текущего периода"), QStringLiteral("Прямые расходы с учетом распределения"),
+                                          QStringLiteral("Прямые расходы, подлежащие распределению")},
+                                         &ctLabelRepType);
     ctPanelRepType->hide();
     checkPanel("ctPanelGVR", "ctPanelGVRHeader", "ctLabelGVR", "ctDnButtonGVR", "ctCheckListBoxGVR",
                QStringLiteral("НУ группы виды расходов:"), ctPanelGVR, ctPanelGVRHeader, ctLabelGVR, ctDnButtonGVR, ctCheckListBoxGVR);
@@ -503,24 +483,10 @@ void TR7001RepForm::FillWageExpenses()
         if (!StepProgress())
             return;
         const int debit = EntryId(QStringLiteral("_IDACCDT_"));
-        // The expense-kind group from the first of the debit's analytics 1..3 whose book keeps one.
-        int group = 0;
-        for (int p = 1; p <= 3; ++p) {
-            const QString book = AnalyticBook(debit, p);
-            if (book.isEmpty())
-                continue;
-            TDnDataSet probe(nullptr, book);
-            QString column;
-            for (const QString& name : {QStringLiteral("IDGVR_"), QStringLiteral("IDVIDRASH_")})
-                if (probe.IsValid() && !probe.GetFieldProperty(QStringLiteral("FIELD_NAME"), name).isEmpty()) {
-                    column = name;
-                    break;
-                }
-            if (column.isEmpty())
-                continue;
-            group = RefIdOf(BookColumn(book, QLatin1Char('_') + column).value(EntryAnalytic(p, QStringLiteral("DT_"))));
-            break;
-        }
+        std::array<int, 5> analytics{};
+        for (int p = 1; p <= 5; ++p)
+            analytics[size_t(p - 1)] = EntryAnalytic(p, QStringLiteral("DT_"));
+        const int group = DebitExpenseGroup(debit, analytics);
         const int index = FindWageRow(Classification, debit, group);
         const TVRDDS row = index >= 0 ? Classification[size_t(index)] : TVRDDS{};
         QString groupText;

@@ -18,6 +18,8 @@ struct TVRDDS
     QString AccountIds;   // ",1,2,": the accounts of the row; empty: none (cash) or any (wages)
     QString Extra;        // the object text of a cash disposal, or "GVR" in the wage table
     int GroupId = 0;      // the kind or group the row asks for; 0 none; -1 one the book lacks
+    int AnalyticPos = 0;  // the analytic position whose element names the row's detail; 0 none
+    QString OwnAccountIds;  // the debt tables: the settlement account's side (",1,2,"; empty: any)
 };
 using TVRDDSTable = std::vector<TVRDDS>;
 
@@ -45,5 +47,28 @@ TVRDDSTable WageExpenseTable(const TAccountIdsByCodes& accounts, const TIdByKind
 // such analytic); none fits: the last row, or the one before it when the account keeps a
 // counterparty analytic.
 int FindCashFlowRow(const TVRDDSTable& table, int accountId, int kind, bool counterparty);
+// The first of the rows from..to-1 that holds the account (or names none) and asks for no kind or
+// group, or for the one given (0: none found); -1 when none fits.
+int FirstFittingRow(const TVRDDSTable& table, size_t from, size_t to, int accountId, int group);
 // The row of the wage table for a debit account and the expense-kind group found (0 none).
 int FindWageRow(const TVRDDSTable& table, int accountId, int group);
+
+// The written-off stock table (33 rows): row 0 names the entries without a debit account, rows 1
+// to 31 are searched in order, row 32 is the fallback.
+TVRDDSTable WrittenOffStockTable(const TAccountIdsByCodes& accounts, const TIdByKind& groups);
+// The row of the written-off table for a debit account and the expense-kind group found (0 none).
+int FindWrittenOffRow(const TVRDDSTable& table, int debit, int group);
+
+// The operation tables of the debt register: entries debiting a settlement account (15 rows) and
+// entries crediting one (14 rows). A row fits when its own accounts are empty or hold the
+// settlement account and its accounts are empty or hold the correspondent account.
+TVRDDSTable DebitOperationTable(const TAccountIdsByCodes& accounts);
+TVRDDSTable CreditOperationTable(const TAccountIdsByCodes& accounts);
+// The first fitting row; -1 when none fits.
+int FindDebtOperationRow(const TVRDDSTable& table, int own, int correspondent);
+
+// The income classification table (13 rows) of the income register.
+TVRDDSTable IncomeTable(const TAccountIdsByCodes& accounts, const TIdByKind& kinds);
+// The first row that holds the credit account (or names none) and asks for no kind or for the
+// item's kind; -1 when none fits.
+int FindIncomeRow(const TVRDDSTable& table, int credit, int kind);

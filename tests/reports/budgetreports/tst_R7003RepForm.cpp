@@ -2,7 +2,7 @@
 // by their menu commands over the fixture's objects: the rows of every kind worked out by hand
 // from the cards' tax history (a new expense account, coefficient and book value, an exclusion
 // from depreciation opened and closed, the months of depreciation with their ordinal months), the
-// object of the other kind refused with a message, the registers not built yet not offered; and
+// object of the other kind refused with a message; and
 // the rows' rules on small histories without a screen.
 
 #include "tTaxRegisterFixture.h"
@@ -79,7 +79,7 @@ TYPED_TEST(R7003RepForm, IntangibleRowsAndItsDisposal)
               }));
 }
 
-TYPED_TEST(R7003RepForm, AnObjectOfTheOtherKindOrNoneIsRefusedAndTheUnbuiltRegistersAreNotOffered)
+TYPED_TEST(R7003RepForm, AnObjectOfTheOtherKindOrNoneIsRefused)
 {
     for (const auto& [command, object, text] :
          {std::tuple{401, this->World()["nma"], "Выберите основное средство"}, std::tuple{402, this->World()["os"], "Выберите нематериальный актив"},
@@ -93,12 +93,6 @@ TYPED_TEST(R7003RepForm, AnObjectOfTheOtherKindOrNoneIsRefusedAndTheUnbuiltRegis
         EXPECT_TRUE(form->Report->LastEditor.isNull());
         EXPECT_EQ(form->ReportTable->RecordCount(), 0);
         delete form;
-    }
-    for (int command : {403, 404, 405, 406}) {
-        EXPECT_EQ(this->template Open<TR7003RepForm>(command), nullptr);
-        const QStringList messages = this->TakeMessages();
-        ASSERT_EQ(messages.size(), 1) << command;
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("недоступен"))) << messages[0].toStdString();
     }
 }
 
