@@ -51,10 +51,6 @@ QStringList SplitCorrectEntryLine(const QString& line);
 // The fields of a suppliers' line; whether exactly `expected` of them were found.
 bool SplitQuotedFields(const QString& line, QStringList& list, int expected);
 
-// Reads an import file as windows-1251 lines. A file that is not such text (valid UTF-8 with
-// Cyrillic letters, or binary data) or that cannot be read gives false with the message in error.
-bool ReadWin1251Lines(const QString& fileName, QStringList& lines, QString& error);
-
 class TClassifierImport
 {
 public:
