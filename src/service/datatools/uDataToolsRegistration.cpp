@@ -1,6 +1,7 @@
 #include "service/datatools/uDataToolsRegistration.h"
 
 #include "service/datatools/uCheckAnalitForm.h"
+#include "service/datatools/uCheckFormForm.h"
 #include "service/datatools/uCheckImportNomReferenceForm.h"
 #include "service/datatools/uCheckSystem.h"
 #include "service/datatools/uDeletePeriodForm.h"
@@ -15,4 +16,5 @@ void RegisterDataToolsForms()
     ModalFormFactory().Register(QStringLiteral("TCheckImportNomReferenceForm"),
                                 [](QWidget* owner) -> QDialog* { return new TCheckImportNomReferenceForm(owner); });
     RegisterCheckAnalitForm();
+    TCheckFormForm::Register();
 }
