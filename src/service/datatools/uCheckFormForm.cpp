@@ -116,6 +116,7 @@ TCheckFormForm::TCheckFormForm(QObject* owner, const QString& caption, int image
     formsLayout->addWidget(ctSplitterBetween, 1);
     ctListBoxDifferences = new QListWidget(forms);
     ctListBoxDifferences->setObjectName(QStringLiteral("ctListBoxDifferences"));
+    ctListBoxDifferences->setMaximumHeight(140);
     ctListBoxDifferences->hide();
     formsLayout->addWidget(ctListBoxDifferences);
     body->addWidget(ctStringGrid);
@@ -245,6 +246,8 @@ bool TCheckFormForm::cmdMakeFormListExecute()
             ctStringGrid->setItem(i, 0, item);
             ctStringGrid->setItem(i, 1, new QTableWidgetItem(rows[i].Status));
         }
+        ctStringGrid->resizeColumnsToContents();
+        ctStringGrid->setMinimumWidth(ctStringGrid->horizontalHeader()->length() + 24);
         ctStringGrid->show();
         ShowMessageBox(rows.isEmpty() ? QStringLiteral("Расхождений не найдено") : QStringLiteral("Имеются расхождения"), windowTitle(),
                        MB_ICONINFORMATION);

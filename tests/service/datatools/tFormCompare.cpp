@@ -230,6 +230,7 @@ TEST_F(FormCompare, WindowListsOpensComparesAndSavesTheMarkedForm)
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ctListBoxDifferences"));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("[1,2,2] - отличается текст"));
+    tDataTools::SavePicture(&window, QStringLiteral("CheckFormForm"));
     ASSERT_TRUE(window.cmdSaveEdit->isEnabled());
     ASSERT_TRUE(window.cmdSaveEditExecute());
     // The saved form read back by xlrd: its texts and the red mark of the changed cell (colour 3 of

@@ -172,8 +172,12 @@ TYPED_TEST(ClassifierImport, FirstAndUnchangedSecondLoadThroughTheWindow)
     WriteCp1251(this->Dir.filePath(QStringLiteral("razd.txt")), {QStringLiteral("\"//\"")});
 
     TImportReferens window(nullptr, QStringLiteral("Импорт справочников"), 0, QStringLiteral("ImportReferens"));
-    window.findChild<QLineEdit*>(QStringLiteral("ctEditPath"))->setText(this->Dir.path());
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ctCheckListBoxRef"));
+    // A folder without the files: an empty list, "Загрузить" disabled.
+    window.findChild<QLineEdit*>(QStringLiteral("ctEditPath"))->setText(this->Dir.filePath(QStringLiteral("нет")));
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(window.findChild<TDnButton*>(QStringLiteral("ctBitBtn"))->isEnabled());
+    window.findChild<QLineEdit*>(QStringLiteral("ctEditPath"))->setText(this->Dir.path());
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Справочник разделов и подразделов"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("Справочник ОКОФ"));
@@ -199,6 +203,12 @@ TYPED_TEST(ClassifierImport, FirstAndUnchangedSecondLoadThroughTheWindow)
         QStringLiteral("Анализ завершен"),
     };
     EXPECT_EQ(this->Lines, expectedLines);
+    // A picture of the window after the load, when asked for.
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        window.resize(640, 420);
+        window.show();
+        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/ImportReferens.png")));
+    }
 
     // The book as written by hand: code|element|deleted|level|parent's code|name|depreciation
     // group|referenced element|column text.
