@@ -171,6 +171,20 @@ QStringList SplitClassifierLine(const QString& line)
     return fields;
 }
 
+void LineCodes(const QStringList& fields, int& level, QString& parentCode, QString& code)
+{
+    level = 0;
+    parentCode.clear();
+    code.clear();
+    for (int f = 0; f < 4 && f < fields.size(); ++f) {
+        if (fields[f].isEmpty())
+            continue;
+        level = f < 3 ? level + 1 : 0;
+        parentCode = code;
+        code = fields[f];
+    }
+}
+
 QStringList SplitCorrectEntryLine(const QString& line)
 {
     QString s = line;
@@ -391,13 +405,7 @@ bool TClassifierImport::LoadClassifierLines(const QString& tableKey, const QStri
         }
         int level = 0;
         QString code, parentCode;
-        for (int f = 0; f < 4; ++f) {
-            if (fields[f].isEmpty())
-                continue;
-            level = f < 3 ? level + 1 : 0;
-            parentCode = code;
-            code = fields[f];
-        }
+        LineCodes(fields, level, parentCode, code);
         if (code.isEmpty())
             continue;
         if (!ImportClassifierLine(i + 1, fields, level, parentCode, code)) {

@@ -45,6 +45,9 @@ bool IsCommentLine(const QString& line);
 // The fields of a classifier line: each between double quotes, separated by a comma or a comma and
 // a blank; a double quote inside a field is lost, two double quotes give an empty field.
 QStringList SplitClassifierLine(const QString& line);
+// The level (1-3 a group, 0 an element), the parent's code and the code of a classifier data line:
+// the last non-empty of the code fields 0 to 3 is the line's own, the one before it the parent's.
+void LineCodes(const QStringList& fields, int& level, QString& parentCode, QString& code);
 // The debit, the credit and the description of a correct-entries line ("a","b","c"); missing ones
 // empty.
 QStringList SplitCorrectEntryLine(const QString& line);
