@@ -428,6 +428,14 @@ TYPED_TEST(ClassifierImport, ContractsKeepTheFileIdsAndRaiseTheCounter)
     EXPECT_TRUE(loader.Error.contains(file)) << loader.Error.toStdString();
     EXPECT_EQ(this->Lines, QStringList{QStringLiteral("Загружено 1 элементов.")});
     EXPECT_EQ(stored().size(), 4);
+    // An identifier or an owner that is not a number names its field; nothing new is written.
+    for (const auto& [line, field] : {std::pair{QStringLiteral("x5;19;Д-8;Имя"), 1}, std::pair{QStringLiteral("5008;?;Д-8;Имя"), 2}}) {
+        WriteCp1251(file, {line});
+        TClassifierImport again(host);
+        EXPECT_FALSE(again.LoadBook(book, this->Dir.path()));
+        EXPECT_TRUE(again.Error.contains(QStringLiteral("строка 1, поле %1").arg(field))) << again.Error.toStdString();
+    }
+    EXPECT_EQ(stored().size(), 4);
 }
 
 TEST(ClassifierFormat, FieldsAndWords)
