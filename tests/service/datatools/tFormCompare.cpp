@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,20 @@ TEST_F(FormCompare, WindowListsOpensComparesAndSavesTheMarkedForm)
 
     window.OpenRow(rowOf(QStringLiteral("sub/book.xls")));
     ASSERT_TRUE(window.cmdCompare->isEnabled());
+    // Synchronous view: the template's active cell follows the current one's, and not once it is off.
+    auto* current = window.findChild<TSheetWidget*>(QStringLiteral("ctBookCurrent"));
+    auto* patternView = window.findChild<TSheetWidget*>(QStringLiteral("ctBookPattern"));
+    current->setFocus();
+    QTest::keyClick(current, Qt::Key_Down);
+    QTest::keyClick(current, Qt::Key_Right);
+    int row = 0, col = 0;
+    patternView->Book()->GetActiveCell(row, col);
+    EXPECT_EQ(std::pair(row, col), std::pair(2, 2));
+    window.ctCheckBoxSyncView->setChecked(false);
+    QTest::keyClick(current, Qt::Key_Down);
+    patternView->Book()->GetActiveCell(row, col);
+    EXPECT_EQ(std::pair(row, col), std::pair(2, 2));
+    window.ctCheckBoxSyncView->setChecked(true);
     EXPECT_FALSE(window.cmdSaveEdit->isEnabled());
     window.cmdCompareExecute();
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ctListBoxDifferences"));
