@@ -71,6 +71,8 @@ TImportReferens::TImportReferens(QObject* owner, const QString& caption, int ima
     });
 
     TAppConsole* console = AppConsole();
+    if (console)
+        setWhatsThis(QString::number(console->HelpContextByKind(QStringLiteral("СЕРВИС.ИМПОРТ_КЛАССИФИКАТОРОВ_БТ"))));
     QString folder = console ? console->UserOptionByKey(QStringLiteral("_PATHRDIST_")).toString().trimmed() : QString();
     if (folder.isEmpty()) {
         const QString programDir = console && console->Config() ? console->Config()->ProgramDir : QCoreApplication::applicationDirPath();
@@ -99,6 +101,8 @@ void TImportReferens::FillFileList()
 {
     ctCheckListBoxRef->clear();
     TAppConsole* console = AppConsole();
+    if (console)
+        setWhatsThis(QString::number(console->HelpContextByKind(QStringLiteral("СЕРВИС.ИМПОРТ_КЛАССИФИКАТОРОВ_БТ"))));
     QString folder = FFolder;
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
