@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #ifndef DN_VERSION
 #define DN_VERSION "1.0.0.0"
@@ -260,4 +261,48 @@ QString AddTrailingBackslash(const QString& path)
     if (path.isEmpty() || path.endsWith(u'/'))
         return path;
     return path + u'/';
+}
+
+bool ReadWin1251Lines(const QString& fileName, QStringList& lines, QString& error)
+{
+    lines.clear();
+    QFile file(fileName);
+    if (!file.exists()) {
+        error = QStringLiteral("Файл \"%1\" не найден.").arg(fileName);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Файл \"%1\" не читается: %2.").arg(fileName, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0 || (b < 0x20 && b != '\t' && b != '\r' && b != '\n' && b != 0x1A)) {
+            error = QStringLiteral("Файл \"%1\" не является текстом в кодировке windows-1251: в нем двоичные данные. "
+                                   "Ничего не загружено.").arg(fileName);
+            return false;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        for (const QChar ch : asUtf8)
+            if (ch.unicode() >= 0x0400 && ch.unicode() <= 0x04FF) {
+                error = QStringLiteral("Файл \"%1\" записан в кодировке UTF-8, а ожидается windows-1251. "
+                                       "Ничего не загружено.").arg(fileName);
+                return false;
+            }
+    }
+    QString text = Win1251ToStr(bytes);
+    if (text.endsWith(QLatin1Char('\x1A')))
+        text.chop(1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        while (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return true;
 }

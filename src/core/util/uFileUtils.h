@@ -44,3 +44,8 @@ QString AddTrailingBackslash(const QString& path);
 
 // Whether a file name matches a wildcard mask, case-insensitively; "*.*" matches every name.
 bool MatchesFileMask(const QString& name, const QString& mask);
+
+// Reads a text file of the program's code page as lines (CR LF or LF, a final end-of-file mark
+// dropped). A file that is missing, cannot be read, or is not windows-1251 text (valid UTF-8 with
+// Cyrillic letters, or binary data) gives false with a message naming it in error; nothing is read.
+bool ReadWin1251Lines(const QString& fileName, QStringList& lines, QString& error);

@@ -1,6 +1,8 @@
 #include "service/datatools/uDataToolsRegistration.h"
 
 #include "service/datatools/uCheckAnalitForm.h"
+#include "service/datatools/uCheckFormForm.h"
+#include "service/datatools/uCheckImportNomReferenceForm.h"
 #include "service/datatools/uCheckSystem.h"
 #include "service/datatools/uDeletePeriodForm.h"
 #include "shell/mainwindow/uModalFormFactory.h"
@@ -11,5 +13,8 @@ void RegisterDataToolsForms()
                                 [](QWidget* owner) -> QDialog* { return new TCheckSystemForm(owner); });
     ModalFormFactory().Register(QStringLiteral("TDeletePeriodForm"),
                                 [](QWidget* owner) -> QDialog* { return new TDeletePeriodForm(owner); });
+    ModalFormFactory().Register(QStringLiteral("TCheckImportNomReferenceForm"),
+                                [](QWidget* owner) -> QDialog* { return new TCheckImportNomReferenceForm(owner); });
     RegisterCheckAnalitForm();
+    TCheckFormForm::Register();
 }

@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QDate>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 

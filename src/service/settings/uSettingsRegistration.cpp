@@ -3,6 +3,7 @@
 #include "service/settings/uAboutProgramForm.h"
 #include "service/settings/uAboutSystemForm.h"
 #include "service/settings/uCommonOptions.h"
+#include "service/settings/uImportReferens.h"
 #include "service/settings/uInternetServices.h"
 #include "service/settings/uMonthCalendar.h"
 #include "service/settings/uQuickStartForm.h"
@@ -15,4 +16,5 @@ void RegisterSettingsWindows()
     TMonthCalendarForm::Register();
     TInternetServicesForm::Register();
     TQuickStartForm::Register();
+    TImportReferens::Register();
 }
