@@ -81,7 +81,7 @@ protected:
     static constexpr bool Dbf = B::value;
     struct TFixture
     {
-        int U1 = 0, U2 = 0, Kcsr = 0, Form127 = 0, Form169 = 0, Fkr1 = 0, Fkr2 = 0, K225 = 0, Supplier = 0;
+        int U1 = 0, U2 = 0, Kcsr = 0, Form127 = 0, Form169 = 0, Form125 = 0, Fkr1 = 0, Fkr2 = 0, K225 = 0, Supplier = 0;
         int D1 = 0, D2 = 0, D3 = 0, D4 = 0, D5 = 0, D6 = 0;
     };
     static TFixture& F()
@@ -110,6 +110,18 @@ protected:
                        {QStringLiteral("Секция_020"), QStringLiteral("Лист1"), {QStringLiteral("Итого"), QStringLiteral("&20&"), QStringLiteral("&СуммаПросрЗад&")}},
                        {QStringLiteral("Секция_021"), QStringLiteral("Лист1"), {QStringLiteral("Конец")}}},
                       2);
+        const auto line = [](const char* section, std::initializer_list<const char*> cells) {
+            QStringList c;
+            for (const char* cell : cells)
+                c << QString::fromUtf8(cell);
+            return std::tuple<QString, QString, QStringList>{QString::fromUtf8(section), QStringLiteral("Лист1"), c};
+        };
+        WriteTemplate(QStringLiteral("F125T"),
+                      {line("Секция_01", {"Справка", "&Счет&"}), line("Секция_02", {"&ПодвУч&", "&КОНТРАГЕНТ&", "&СуммаДТ&", "&СуммаКТ&"}),
+                       line("Секция_03", {"Итог1", "&ИтогДТ&", "&ИтогКТ&"}), line("Секция_04", {"&ПодвУч&", "&КОНТРАГЕНТ&", "&СуммаДТ&", "&СуммаКТ&"}),
+                       line("Секция_05", {"Итог2", "&ИтогДТ&", "&ИтогКТ&"}), line("Секция_06", {"&ПодвУч&", "&КОНТРАГЕНТ&", "&СуммаДТ&", "&СуммаКТ&"}),
+                       line("Секция_07", {"Итог3", "&ИтогДТ&", "&ИтогКТ&"}), line("Секция_08", {"&ПодвУч&", "&КОНТРАГЕНТ&", "&СуммаДТ&", "&СуммаКТ&"}),
+                       line("Секция_09", {"Конец"})});
         if (F().U1 == 0)
             Prepare();
     }
@@ -125,6 +137,7 @@ protected:
         f.K225 = this->Code("r9001k225", "СПРАВОЧНИК.КОСГУ", "225");
         const QString forms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ");
         f.Form127 = this->Add("r9001f127", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503127_F127T")}, {QStringLiteral("DESCR_"), QStringLiteral("Отчет 127")}});
+        f.Form125 = this->Add("r9001f125", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503125_F125T")}, {QStringLiteral("DESCR_"), QStringLiteral("Справка 125")}});
         f.Form169 = this->Add("r9001f169", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503169_F169T")}, {QStringLiteral("DESCR_"), QStringLiteral("Отчет 169")}});
         const QString algorithms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ");
         const auto algorithm = [&](const char* code, const char* sum, const char* text) {
@@ -161,6 +174,14 @@ protected:
         f.D6 = this->Document("ДИ_ВНО", f.U1, QDate(2026, 3, 31), "4",
                               {debt("1", "ДЕБИТОРСКАЯ", "БТ", a1, 100), debt("2", "ДЕБИТОРСКАЯ", "БТ", a1, 30), debt("1", "ДЕБИТОРСКАЯ", "БТ", a2, 40),
                                debt("1", "КРЕДИТОРСКАЯ", "БТ", a1, 5)});
+        // Settlements of form 125 in April: the first pair of the row keys is the second account.
+        const auto settlement = [&](const char* key, const char* name, int account, double sum) {
+            return TValues{{"_IDFORM_", cds::Value(f.Form125)}, {"_PARAMKEY_", Txt(key)}, {"_PARAMNAME_", Txt(name)}, {"_SUM_", cds::Value(sum)},
+                           {"_IDACCBS_", cds::Value(account)}, {"_IDKOSGU_", cds::Value(f.K225)}, {"_IDKAG_", cds::Value(f.Supplier)}};
+        };
+        this->Document("ДИ_ВНО", f.U1, QDate(2026, 4, 30), "5",
+                       {settlement("A1", "П01001027", a2, 4), settlement("B1", "П01001016", a1, 10), settlement("B2", "П01001017", a1, 3),
+                        settlement("B3", "П01001026", a1, 20), settlement("B4", "П01001099", a1, 99)});
     }
 
     static TReport9001Params Params(int form, bool byUnit = false)
@@ -245,6 +266,33 @@ TYPED_TEST(Report9001, Form169HasFourSheetsInOrderEachWithItsOwnTotals)
     const int credit = int(sheets.indexOf(QStringLiteral("#Бюджет кред.")));
     EXPECT_TRUE(sheets.mid(credit, debit - credit).contains(QStringLiteral("Итого|5.00|0.00"))) << sheets.join('\n').toStdString();
     EXPECT_TRUE(sheets.mid(off, sheets.size() - off).contains(QStringLiteral("Итого|0.00|0.00")));
+}
+
+TYPED_TEST(Report9001, Form125HasASheetPerAccountAndKosguWithFourParts)
+{
+    auto& f = TestFixture::F();
+    TReport9001Params p = TestFixture::Params(f.Form125);
+    p.From = QDate(2026, 4, 1);
+    p.To = QDate(2026, 4, 30);
+    p.Fkr = 0;
+    TReport9001 build(p);
+    ASSERT_TRUE(build.Run()) << build.Error.toStdString();
+    // By hand. The second pair's sheet first; the two titles are the КОСГУ code (the accounts have
+    // no number in this chart), the repeated one told apart. Part 1 and 2: 016 + 026 = 30 against
+    // 017 = 3 (the 099 row grouped, adding nothing); the totals before the parts: all, 016/017,
+    // then 026/027.
+    const QString line = QStringLiteral("МОУ Школа 1|Водоканал|");
+    EXPECT_EQ(XlrdSheets(*build.Book),
+              (QStringList{"#225 (2)", "Справка|225.00", line + "30.00|3.00", "Итог1|30.00|3.00", line + "30.00|3.00", "Итог2|10.00|3.00",
+                           line + "10.00|3.00", "Итог3|20.00|0.00", line + "20.00|0.00", "Конец",
+                           "#225", "Справка|225.00", line + "0.00|4.00", "Итог1|0.00|4.00", line + "0.00|4.00", "Итог2|0.00|0.00",
+                           "Итог3|0.00|4.00", line + "0.00|4.00", "Конец"}));
+    // Without rows: one sheet of empty parts with zero totals.
+    p.From = QDate(2030, 1, 1);
+    p.To = QDate(2030, 1, 31);
+    TReport9001 empty(p);
+    ASSERT_TRUE(empty.Run());
+    EXPECT_EQ(XlrdSheets(*empty.Book), (QStringList{"#Лист1", "Справка", "Итог1|0.00|0.00", "Итог2|0.00|0.00", "Итог3|0.00|0.00", "Конец"}));
 }
 
 TYPED_TEST(Report9001, AnEmptyPeriodAMissingTemplateAndTheDocumentsOwnRows)
