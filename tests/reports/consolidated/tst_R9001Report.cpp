@@ -14,6 +14,8 @@
 #include "reports/consolidated/uR9001Report.h"
 #include "reports/workbook/uDnF1Book.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "windows/extreports/uR9001RepFrom.h"
+#include "windows/journals/uInterchange.h"
 
 using namespace tConsolidated;
 using Consolidated::TReport9001;
@@ -327,6 +329,28 @@ TYPED_TEST(Report9001, AnEmptyPeriodAMissingTemplateAndTheDocumentsOwnRows)
         EXPECT_EQ(build.Title, QStringLiteral("Отчет 127 МОУ Школа 1"));
         EXPECT_EQ(doc.Rows->RecordCount(), 6) << "the document's rows stay as they were";
     }
+}
+
+TYPED_TEST(Report9001, TheReportAsksTheRightToItsKeyAndShowsItsBookUnderTheFormsName)
+{
+    auto& f = TestFixture::F();
+    TTableEditorForm::Register();
+    TVNOReport report(nullptr, 0, 0, QStringLiteral("REP9001"), QStringLiteral("ОТЧЕТ.ДИ_ВНО"));
+    report.Record = {{QStringLiteral("BDATE_"), QDate(2026, 3, 1)}, {QStringLiteral("EDATE_"), QDate(2026, 3, 31)},
+                     {QStringLiteral("IDKAG_"), f.U2}, {QStringLiteral("IDFORM_"), f.Form127}};
+    QString shownTitle;
+    Report9001BookHook() = [&](DnF1Book&, const QString& title) { shownTitle = title; };
+    {
+        this->Host().ReadRightHook = [](const QString& key) { return key != QStringLiteral("ОТЧЕТ.ДИ_ВНО"); };
+        // (the refusal is told by the users' service of the program, absent here)
+        EXPECT_FALSE(ShowReport9001(report, nullptr, nullptr));
+        this->Host().ReadRightHook = nullptr;
+    }
+    EXPECT_TRUE(shownTitle.isEmpty()) << "nothing built without the right";
+    EXPECT_TRUE(ShowReport9001(report, nullptr, nullptr));
+    EXPECT_EQ(shownTitle, QStringLiteral("Отчет 127 МОУ Школа 2"));
+    Report9001BookHook() = nullptr;
+    tReports::CloseReportWindows();
 }
 
 }  // namespace
