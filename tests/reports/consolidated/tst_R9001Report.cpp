@@ -83,7 +83,7 @@ protected:
     static constexpr bool Dbf = B::value;
     struct TFixture
     {
-        int U1 = 0, U2 = 0, Kcsr = 0, Form127 = 0, Form169 = 0, Form125 = 0, Fkr1 = 0, Fkr2 = 0, K225 = 0, Supplier = 0;
+        int U1 = 0, U2 = 0, Kcsr = 0, Form127 = 0, Form169 = 0, Form125 = 0, Shipped169 = 0, Fkr1 = 0, Fkr2 = 0, K225 = 0, Supplier = 0;
         int D1 = 0, D2 = 0, D3 = 0, D4 = 0, D5 = 0, D6 = 0;
     };
     static TFixture& F()
@@ -140,6 +140,7 @@ protected:
         const QString forms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ");
         f.Form127 = this->Add("r9001f127", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503127_F127T")}, {QStringLiteral("DESCR_"), QStringLiteral("Отчет 127")}});
         f.Form125 = this->Add("r9001f125", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503125_F125T")}, {QStringLiteral("DESCR_"), QStringLiteral("Справка 125")}});
+        f.Shipped169 = this->Add("r9001s169", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503169_F169")}, {QStringLiteral("DESCR_"), QStringLiteral("Сведения 169")}});
         f.Form169 = this->Add("r9001f169", forms, {{QStringLiteral("CODE_"), QStringLiteral("0503169_F169T")}, {QStringLiteral("DESCR_"), QStringLiteral("Отчет 169")}});
         const QString algorithms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ");
         const auto algorithm = [&](const char* code, const char* sum, const char* text) {
@@ -176,6 +177,14 @@ protected:
         f.D6 = this->Document("ДИ_ВНО", f.U1, QDate(2026, 3, 31), "4",
                               {debt("1", "ДЕБИТОРСКАЯ", "БТ", a1, 100), debt("2", "ДЕБИТОРСКАЯ", "БТ", a1, 30), debt("1", "ДЕБИТОРСКАЯ", "БТ", a2, 40),
                                debt("1", "КРЕДИТОРСКАЯ", "БТ", a1, 5)});
+        // The same debts in May, of the form laid out on the program's own template.
+        const auto shipped = [&](const char* name, const char* kvz, int account, double sum) {
+            TValues v = debt(name, kvz, "БТ", account, sum);
+            v[0].second = cds::Value(f.Shipped169);
+            return v;
+        };
+        this->Document("ДИ_ВНО", f.U1, QDate(2026, 5, 31), "6",
+                       {shipped("1", "ДЕБИТОРСКАЯ", a1, 100), shipped("2", "ДЕБИТОРСКАЯ", a1, 30), shipped("1", "ДЕБИТОРСКАЯ", a2, 40)});
         // Settlements of form 125 in April: the first pair of the row keys is the second account.
         const auto settlement = [&](const char* key, const char* name, int account, double sum) {
             return TValues{{"_IDFORM_", cds::Value(f.Form125)}, {"_PARAMKEY_", Txt(key)}, {"_PARAMNAME_", Txt(name)}, {"_SUM_", cds::Value(sum)},
@@ -295,6 +304,25 @@ TYPED_TEST(Report9001, Form125HasASheetPerAccountAndKosguWithFourParts)
     TReport9001 empty(p);
     ASSERT_TRUE(empty.Run());
     EXPECT_EQ(XlrdSheets(*empty.Book), (QStringList{"#Лист1", "Справка", "Итог1|0.00|0.00", "Итог2|0.00|0.00", "Итог3|0.00|0.00", "Конец"}));
+}
+
+TYPED_TEST(Report9001, TheProgramsTemplateOfForm169TakesTheConsolidation)
+{
+    auto& f = TestFixture::F();
+    TReport9001Params p = TestFixture::Params(f.Shipped169, true);
+    p.From = QDate(2026, 5, 1);
+    p.To = QDate(2026, 5, 31);
+    p.Fkr = 0;
+    TReport9001 build(p);
+    ASSERT_TRUE(build.Run()) << build.Error.toStdString();
+    const QStringList sheets = XlrdSheets(*build.Book);
+    EXPECT_EQ(sheets.filter(QRegularExpression(QStringLiteral("^#"))),
+              (QStringList{"#Бюджет кред.", "#Бюджет деб.", "#Внебюджет кред.", "#Внебюджет деб."}));
+    const int debit = int(sheets.indexOf(QStringLiteral("#Бюджет деб.")));
+    const QStringList own = sheets.mid(debit, int(sheets.indexOf(QStringLiteral("#Внебюджет кред."))) - debit);
+    EXPECT_TRUE(own.contains(QStringLiteral("Вид задолженности|Дебиторская"))) << own.join('\n').toStdString();
+    EXPECT_TRUE(own.contains(QStringLiteral("МОУ Школа 1|||||140.00|30.00"))) << own.join('\n').toStdString();
+    EXPECT_TRUE(own.contains(QStringLiteral("Всего|||||140.00|30.00"))) << own.join('\n').toStdString();
 }
 
 TYPED_TEST(Report9001, AnEmptyPeriodAMissingTemplateAndTheDocumentsOwnRows)
