@@ -10,12 +10,15 @@
 #include "tConsolidatedFixture.h"
 
 #include "engine/documents/uDocument.h"
+#include "engine/interchange/uLoadDocument.h"
 #include "platform/workbook/uF1Book.h"
 #include "reports/consolidated/uR9001Report.h"
 #include "reports/workbook/uDnF1Book.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
 #include "windows/extreports/uR9001RepFrom.h"
 #include "windows/journals/uInterchange.h"
+
+#include <QStringEncoder>
 
 using namespace tConsolidated;
 using Consolidated::TReport9001;
@@ -379,6 +382,89 @@ TYPED_TEST(Report9001, TheReportAsksTheRightToItsKeyAndShowsItsBookUnderTheForms
     EXPECT_EQ(shownTitle, QStringLiteral("Отчет 127 МОУ Школа 2"));
     Report9001BookHook() = nullptr;
     tReports::CloseReportWindows();
+}
+
+// The road from unit to head: two units' reporting-forms files (each unit's values of a form of
+// two repeated sections) loaded into "ДИ_ВНО" documents of the head through the interchange
+// loader, posted, and consolidated; the sums equal those of the stored rows read back by
+// isql-fb or python3-dbfread, and the values of the two files added up by hand.
+TYPED_TEST(Report9001, TheUnitsFilesLoadedAndPostedAddUpInTheConsolidation)
+{
+    auto& f = TestFixture::F();
+    const QString forms = TDnF1BookEnvironment::Current().FormsDir();
+    // The form's template: two repeated sections, the values tagged for the text template.
+    {
+        TF1Book61 book;
+        book.SetSheetName(1, QStringLiteral("Раздел"));
+        const auto tag = [&book](int row, int col, const QString& text, const QString& name) {
+            book.SetTextRC(row, col, text);
+            book.SetSelection(row, col, row, col);
+            book.SetValidation(QString(), QLatin1Char('[') + name + QLatin1Char(']'));
+        };
+        book.SetTextRC(1, 1, QStringLiteral("&ПодвУч&"));
+        tag(1, 2, QStringLiteral("&Сумма1&"), QStringLiteral("s1"));
+        book.SetTextRC(2, 1, QStringLiteral("&ПодвУч&"));
+        tag(2, 2, QStringLiteral("&Сумма2&"), QStringLiteral("s2"));
+        book.SetDefinedName(QStringLiteral("Секция_1"), QStringLiteral("Раздел!$1:$1"));
+        book.SetDefinedName(QStringLiteral("Секция_2"), QStringLiteral("Раздел!$2:$2"));
+        book.WriteEx(QDir(forms).filePath(QStringLiteral("F7381.vts")), F1::FileVTS);
+        QFile shb(QDir(forms).filePath(QStringLiteral("F7381.shb")));
+        ASSERT_TRUE(shb.open(QIODevice::WriteOnly));
+        shb.write(QStringEncoder("windows-1251").encode(
+            QStringLiteral("Форма 7381\r\n%Раздел\r\nЦикл по строкам\r\nИдФормы=7381\r\nС1=Раздел!{s1}\r\nС2=Раздел!{s2}\r\n")));
+    }
+    static QHash<bool, int> formIds;
+    if (!formIds.contains(TestFixture::Dbf))
+        formIds.insert(TestFixture::Dbf, this->Add("r9001f7381", QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
+                                                   {{QStringLiteral("CODE_"), QStringLiteral("7381_F7381")},
+                                                    {QStringLiteral("DESCR_"), QStringLiteral("Форма 7381")},
+                                                    {QStringLiteral("FORMDATE_"), QDate(2026, 1, 1)}}));
+    const int form = formIds.value(TestFixture::Dbf);
+    QTemporaryDir files;
+    QList<int> loaded;
+    const struct { int Unit; const char* S1; const char* S2; } units[] = {{f.U1, "10.25", "20"}, {f.U2, "15", "25.50"}};
+    for (const auto& u : units) {
+        const QString file = QDir(files.path()).filePath(QStringLiteral("unit%1.txt").arg(u.Unit));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringEncoder("windows-1251").encode(
+            QStringLiteral("Файл отчетности\r\nВЕРСИЯ=1\r\n&&&\r\nИДФОРМЫ=7381\r\nРЕДАКЦИЯ=01.01.2026\r\nДАТАОТЧЕТА=01.07.2026\r\n"
+                           "КОСГУ=225\r\n###\r\nС1=%1\r\nС2=%2\r\n@@@\r\n$$$\r\n")
+                .arg(QString::fromLatin1(u.S1), QString::fromLatin1(u.S2))));
+        out.close();
+        auto doc = tDocumentFixture::NewDocument(QStringLiteral("ДИ_ВНО"), QDate(2026, 6, 30), QStringLiteral("З-1"), this->EntityId);
+        ASSERT_TRUE(doc->Loaded);
+        Interchange::TLoadDocument loader;
+        loader.FormsFolder = forms;
+        ASSERT_TRUE(loader.LoadFromFile(doc.get(), file, QString())) << loader.LastError.toStdString();
+        const int id = tDocumentFixture::WritePostedDocument(*doc, {{QStringLiteral("_IDKAG_"), cds::Value(u.Unit)},
+                                                                    {QStringLiteral("_ISPOST_"), Txt("1")}}, {});
+        ASSERT_GT(id, 0);
+        loaded << id;
+    }
+    // The stored rows, as the independent reader sees them, summed by section.
+    QMap<QString, double> stored;
+    for (const QString& row : this->RawRows(QStringLiteral("ДОК.ТАБЛИЦА.ДИ_ВНО"), {"CONNECT_", "NUMSECT_", "SUM_"})) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        const int at = c.first() == QLatin1String("R") ? 1 : 0;
+        if (loaded.contains(int(c.value(at).toDouble())))
+            stored[c.value(at + 1).trimmed()] += c.value(at + 2).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(stored.value("1"), 10.25 + 15);
+    EXPECT_DOUBLE_EQ(stored.value("2"), 20 + 25.50);
+    TReport9001Params p;
+    p.Form = form;
+    p.From = QDate(2026, 6, 1);
+    p.To = QDate(2026, 7, 31);
+    p.ByUnit = true;
+    TReport9001 build(p);
+    ASSERT_TRUE(build.Run()) << build.Error.toStdString();
+    EXPECT_EQ(XlrdSheets(*build.Book), (QStringList{"#Раздел", "МОУ Школа 1|10.25", "|10.25", "МОУ Школа 2|15.00", "|15.00",
+                                                    "МОУ Школа 1|20.00", "|20.00", "МОУ Школа 2|25.50", "|25.50"}));
+    build.Params.ByUnit = false;
+    ASSERT_TRUE(build.Run());
+    EXPECT_EQ(XlrdSheets(*build.Book), (QStringList{"#Раздел", "|" + QString::number(stored.value("1"), 'f', 2),
+                                                    "|" + QString::number(stored.value("2"), 'f', 2)}));
 }
 
 }  // namespace
