@@ -15,6 +15,7 @@
 #include "reports/workbook/uDnF1BookEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,10 @@ void BM_Report9001(benchmark::State& state)
     p.To = QDate(2026, 3, 31);
     for (auto _ : state) {
         Consolidated::TReport9001 build(p);
+        QElapsedTimer clock;
+        clock.start();
+        if (qEnvironmentVariableIsSet("DN_BENCH_R9001_STEPS"))
+            build.OnStatus = [&clock](const QString& text) { fprintf(stderr, "%lld ms %s\n", clock.elapsed(), text.toUtf8().constData()); };
         if (!build.Run()) {
             state.SkipWithError(build.Error.toUtf8().constData());
             break;

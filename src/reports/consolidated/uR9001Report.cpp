@@ -214,12 +214,17 @@ bool TReport9001::SelectData(TDnDataSet* docJournal, TDnDataSet* docRows)
     QHash<int, int> order;
     for (int i = 0; i < int(Documents.size()); ++i)
         order.insert(Documents[size_t(i)].Id, i);
-    std::vector<int> rows;
+    // (the documents' places computed once: the sort compares numbers only)
+    const int connect = Rows.Column(QStringLiteral("CONNECT_"));
+    std::vector<std::pair<int, int>> places;
     for (int r = 0; r < Rows.Count(); ++r)
         if (RowKept(r))
-            rows.push_back(r);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](int a, int b) { return order.value(Rows.Id(a, QStringLiteral("CONNECT_"))) < order.value(Rows.Id(b, QStringLiteral("CONNECT_"))); });
+            places.emplace_back(order.value(RefIdOf(Rows.Values[size_t(r)][size_t(connect)])), r);
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> rows;
+    rows.reserve(places.size());
+    for (const auto& place : places)
+        rows.push_back(place.second);
     for (int r : rows)
         kept.push_back(Rows.Values[size_t(r)]);
     Rows.Values = std::move(kept);
@@ -396,28 +401,51 @@ QString TReport9001::AccountNumber(int account, int kosgu) const
 
 std::vector<int> TReport9001::Ordered(std::vector<int> rows, const QStringList& columns) const
 {
-    std::vector<int> cols;
-    for (const QString& c : columns)
-        cols.push_back(Rows.Column(c));
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        for (int c : cols) {
-            if (c < 0)
-                continue;
-            const cds::Value& x = Rows.Values[size_t(a)][size_t(c)];
-            const cds::Value& y = Rows.Values[size_t(b)][size_t(c)];
-            const bool numbers = x.isNumber() && y.isNumber();
-            if (numbers) {
-                if (x.toDouble() != y.toDouble())
-                    return x.toDouble() < y.toDouble();
+    // Each column's values of the rows read once: numbers as numbers, anything else as trimmed text.
+    struct TKey
+    {
+        bool Numbers = true;
+        std::vector<double> Number;
+        std::vector<QString> Text;
+    };
+    std::vector<TKey> keys;
+    for (const QString& column : columns) {
+        const int c = Rows.Column(column);
+        if (c < 0)
+            continue;
+        TKey key;
+        for (int r : rows)
+            key.Numbers = key.Numbers && (Rows.Values[size_t(r)][size_t(c)].isNumber() || Rows.Values[size_t(r)][size_t(c)].isNull());
+        for (int r : rows) {
+            const cds::Value& v = Rows.Values[size_t(r)][size_t(c)];
+            if (key.Numbers)
+                key.Number.push_back(v.isNull() ? 0.0 : v.toDouble());
+            else
+                key.Text.push_back(v.isNull() ? QString() : v.toString().trimmed());
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<int> places(rows.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        places[i] = int(i);
+    std::stable_sort(places.begin(), places.end(), [&keys](int a, int b) {
+        for (const TKey& k : keys) {
+            if (k.Numbers) {
+                if (k.Number[size_t(a)] != k.Number[size_t(b)])
+                    return k.Number[size_t(a)] < k.Number[size_t(b)];
             } else {
-                const int cmp = QString::compare(x.toString().trimmed(), y.toString().trimmed());
+                const int cmp = QString::compare(k.Text[size_t(a)], k.Text[size_t(b)]);
                 if (cmp != 0)
                     return cmp < 0;
             }
         }
         return false;
     });
-    return rows;
+    std::vector<int> ordered;
+    ordered.reserve(rows.size());
+    for (int p : places)
+        ordered.push_back(rows[size_t(p)]);
+    return ordered;
 }
 
 QString TReport9001::RowKey(int row, const QStringList& columns, bool withUnit) const
