@@ -197,12 +197,6 @@ bool TReport9001::SelectData(TDnDataSet* docJournal, TDnDataSet* docRows)
                 if (table.Columns.FindByName(c))
                     columns << c;
             ReadImportedRows(kKind, DocumentIds(Documents), conditions, columns, Rows);
-            for (const QString& c : RowColumns())
-                if (!Rows.Columns.contains(c)) {
-                    Rows.Columns << c;
-                    for (auto& values : Rows.Values)
-                        values.emplace_back();
-                }
         }
     } catch (const EDnError& e) {
         Error = QString::fromUtf8(e.what());
