@@ -202,6 +202,16 @@ bool TReport9001::SelectData(TDnDataSet* docJournal, TDnDataSet* docRows)
         Error = QString::fromUtf8(e.what());
         return false;
     }
+    // A classification the rows do not carry restricts nothing: the user is told so.
+    const struct { const char* Column; int Id; const char* Caption; } chosen[] = {
+        {"IDFKR_", Params.Fkr, "ФКР"}, {"IDKCSR_", Params.Kcsr, "КЦСР"}, {"IDKVR_", Params.Kvr, "КВР"},
+        {"IDKOSGU_", Params.KosguExpense, "КОСГУ расходов"}, {"IDKD_", Params.Kd, "коду дохода"},
+        {"IDKOSGU_", Params.KosguIncome, "КОСГУ доходов"}, {"IDACCBS_", Params.Account, "счету"}};
+    Rows.Index();
+    for (const auto& c : chosen)
+        if (c.Id != 0 && Rows.Column(QString::fromLatin1(c.Column)) < 0)
+            Messages << QStringLiteral("Строки документов не содержат значения \"%1\": отбор по %2 не выполнен")
+                            .arg(QString::fromLatin1(c.Column), QString::fromUtf8(c.Caption));
     // The form, the source and the classification, in memory; the rows of the units' order.
     std::vector<std::vector<cds::Value>> kept;
     Rows.Index();
@@ -244,7 +254,7 @@ bool TReport9001::RowKept(int row) const
         return false;
     auto matches = [&](std::initializer_list<std::pair<const char*, int>> pairs) {
         for (const auto& [column, id] : pairs)
-            if (id != 0 && Rows.Id(row, QString::fromLatin1(column)) != id)
+            if (id != 0 && Rows.Column(QString::fromLatin1(column)) >= 0 && Rows.Id(row, QString::fromLatin1(column)) != id)
                 return false;
         return true;
     };

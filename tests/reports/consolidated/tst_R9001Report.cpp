@@ -237,6 +237,17 @@ TYPED_TEST(Report9001, TheLatestDocumentsOfEachUnitMakeTheSectionsOfForm127)
         << sheets.join('\n').toStdString();
 }
 
+TYPED_TEST(Report9001, AClassificationTheRowsDoNotCarryIsNamedAndRestrictsNothing)
+{
+    auto& f = TestFixture::F();
+    TReport9001Params p = TestFixture::Params(f.Form127);
+    p.Kd = 12345;   // the rows of this configuration have no income code
+    TReport9001 build(p);
+    ASSERT_TRUE(build.Run()) << build.Error.toStdString();
+    EXPECT_TRUE(build.Messages.join('\n').contains(QStringLiteral("отбор по коду дохода не выполнен"))) << build.Messages.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(build.AlgorithmValue(QStringLiteral("П010")), 30) << "the same rows as without it";
+}
+
 TYPED_TEST(Report9001, UnitByUnitEachUnitHasItsBoldLineAndItsOwnLines)
 {
     auto& f = TestFixture::F();
