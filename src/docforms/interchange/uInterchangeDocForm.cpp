@@ -75,7 +75,8 @@ TInterchangeDocForm::~TInterchangeDocForm()
 std::function<QString(QWidget*)>& TInterchangeDocForm::OpenFileRoute()
 {
     static std::function<QString(QWidget*)> route = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Выбор файла"));
+        auto* form = qobject_cast<TInterchangeDocForm*>(parent);
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Выбор файла"), QString(), form ? form->OpenFilter : QString());
     };
     return route;
 }
@@ -431,14 +432,15 @@ bool TInterchangeDocForm::cmdClearTableExecute()
     if (Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble() != 0)
         WriteValue(Document->JournalRecord, QStringLiteral("_DOCSUM_"), cds::Value(0.0));
     Modified = true;
-    cmdWriteFrameExecute();
+    if (WriteAfterClear)
+        cmdWriteFrameExecute();
     ShowValues();
     return true;
 }
 
 bool TInterchangeDocForm::ClearAndWriteFirst()
 {
-    if (Document->Rows->RecordCount() > 0)
+    if (ClearBeforeLoad && Document->Rows->RecordCount() > 0)
         cmdClearTableExecute();
     ApplicationEvents1Idle();
     if (cmdCustomElementWrite->isEnabled() || HasUnwrittenChanges()) {
@@ -514,7 +516,7 @@ void TInterchangeDocForm::cmdLoadExecute()
     }
     ShowMessageBox(QStringLiteral("В ходе загрузки произошла ошибка") +
                        (ShowLoadReason && !loader.LastError.isEmpty() ? QStringLiteral("\r\n") + loader.LastError : QString()),
-                   QStringLiteral("Загрузка"), MB_ICONERROR);
+                   LoadFailureTitle, MB_ICONERROR);
 }
 
 void TInterchangeDocForm::cmdUploadExecute()

@@ -41,6 +41,11 @@ public:
     QString UploadFailureSuffix;        // "!" after "В ходе выгрузки произошла ошибка" where the form puts it
     QString ReportTitle;                // "Отчет " + the kind's description
     bool PrintRunsReport = false;       // "Печать документа" opens the report instead of a template
+    bool ClearBeforeLoad = true;        // a load offers to clear the rows first ("Нет" adds to them)
+    bool WriteAfterClear = true;        // "Очистить" writes the document at once; otherwise the
+                                        // deletions wait in the change log for "Записать"
+    QString LoadFailureTitle = QStringLiteral("Загрузка");
+    QString OpenFilter;                 // the filter of the open dialog of a load
 
     // ---- state and controls ----
     int OrgType = 0;                    // the option _ORGTYPE_, read on creation
@@ -78,7 +83,7 @@ public:
     bool cmdClearTableExecute();
     void cmdLoadExecute();
     void cmdUploadExecute();
-    void cmdGetReportExecute();
+    virtual void cmdGetReportExecute();
     // "Печать документа": the base's printing; the forms with a report over the document run it.
     virtual void cmdPrintDocumentExecute();
     // After a file was read into the document and before it is written.
@@ -121,7 +126,8 @@ public:
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
 
-    // The file chosen for a load ("Выбор файла"); empty when cancelled. Tests put their choice here.
+    // The file chosen for a load ("Выбор файла", with the form's OpenFilter); empty when cancelled.
+    // Tests put their choice here.
     static std::function<QString(QWidget* parent)>& OpenFileRoute();
 
 protected:

@@ -58,16 +58,38 @@ void TVNOWorkbookOutput::SourceTexts(const QString& code, QString& source, QStri
         }
 }
 
-int TVNOWorkbookOutput::SheetOfTemplateName(const QString& name) const
+std::unique_ptr<DnF1Book> VNOTemplateBook(const QString& formCode, QString& error)
+{
+    const QString templateName = VNOTemplateName(formCode);
+    const QString file = templateName.isEmpty() ? QString() : DnF1Book::TemplatePath(templateName);
+    if (file.isEmpty() || !QFile::exists(file)) {
+        error = QStringLiteral("Отсутствует шаблон отчета");
+        return nullptr;
+    }
+    auto book = std::make_unique<DnF1Book>(nullptr, templateName, nullptr, true, false);
+    if (!book->Created) {
+        error = QStringLiteral("Отсутствует шаблон отчета");
+        return nullptr;
+    }
+    return book;
+}
+
+int VNOSheetOfDefinedName(const DnF1Book& book, const QString& name)
 {
     QString definition;
-    Book->TemplateNameDefinition(name, definition);
+    book.TemplateNameDefinition(name, definition);
     definition.remove(QLatin1Char('\''));
-    for (int i = 1; i <= Book->NumSheets(); ++i)
-        if (definition.contains(Book->SheetName(i) + QLatin1Char('!')))
+    for (int i = 1; i <= book.NumSheets(); ++i)
+        if (definition.contains(book.SheetName(i) + QLatin1Char('!')))
             return i;
+    return 0;
+}
+
+int TVNOWorkbookOutput::SheetOfTemplateName(const QString& name) const
+{
     // A name that names no sheet goes to the first one.
-    return 1;
+    const int sheet = VNOSheetOfDefinedName(*Book, name);
+    return sheet == 0 ? 1 : sheet;
 }
 
 void TVNOWorkbookOutput::SetHeadingValues()
@@ -128,19 +150,10 @@ void TVNOWorkbookOutput::OutputDetailSection(const QString& name)
 
 bool TVNOWorkbookOutput::OutputPass(int ordinal)
 {
-    const QString templateName = VNOTemplateName(FCalc.Form.Code);
     if (!Book) {
-        const QString file = templateName.isEmpty() ? QString() : DnF1Book::TemplatePath(templateName);
-        if (file.isEmpty() || !QFile::exists(file)) {
-            Error = QStringLiteral("Отсутствует шаблон отчета");
+        Book = VNOTemplateBook(FCalc.Form.Code, Error);
+        if (!Book)
             return false;
-        }
-        Book = std::make_unique<DnF1Book>(nullptr, templateName, nullptr, true, false);
-        if (!Book->Created) {
-            Error = QStringLiteral("Отсутствует шаблон отчета");
-            Book.reset();
-            return false;
-        }
         FPositions.assign(size_t(Book->NumSheets()) + 1, 0);
     }
     SetHeadingValues();

@@ -12,6 +12,12 @@
 class DnF1Book;
 class TVNOCalculation;
 
+// The workbook of a form code's template; null with "Отсутствует шаблон отчета" in error when the
+// template is missing or does not load.
+std::unique_ptr<DnF1Book> VNOTemplateBook(const QString& formCode, QString& error);
+// The sheet a defined name of a workbook names (0 when it names none of its sheets).
+int VNOSheetOfDefinedName(const DnF1Book& book, const QString& name);
+
 class TVNOWorkbookOutput
 {
 public:

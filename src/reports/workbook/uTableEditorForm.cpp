@@ -231,6 +231,30 @@ void TTableEditorForm::Register()
     });
 }
 
+TTableEditorForm* TTableEditorForm::OpenWithBook(DnF1Book& book, QObject* owner, const QString& caption, const QString& saveFormName,
+                                                QString& error)
+{
+    TMDIFormParams p;
+    p.Owner = owner;
+    p.Caption = caption;
+    p.ImageIndex = ImageIndexByName(QStringLiteral("TABLEXLS"));
+    p.WindowName = QStringLiteral("B") + QString::number(WindowServices() ? WindowServices()->NextWindowSerial() : 0);
+    p.SaveFormName = saveFormName;
+    QWidget* window = nullptr;
+    try {
+        window = MDIFormFactory().CreateWindow(QStringLiteral("TTableEditorForm"), p);
+        auto* editor = qobject_cast<TTableEditorForm*>(window);
+        if (!editor)
+            throw std::runtime_error("no editor");
+        editor->ShowBook(book);
+        return editor;
+    } catch (const std::exception& e) {
+        delete window;
+        error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+}
+
 TF1Book61& TTableEditorForm::Book() const
 {
     return *ctF1Book->Book();

@@ -41,6 +41,10 @@ public:
 
     // Registers the window with the MDI form factory under "TTableEditorForm".
     static void Register();
+    // A new editor window showing a filled book under a caption; null with the reason in error
+    // when the window could not be made or could not take the book.
+    static TTableEditorForm* OpenWithBook(DnF1Book& book, QObject* owner, const QString& caption, const QString& saveFormName,
+                                          QString& error);
 
     // ---- controls ----
     TSheetWidget* ctF1Book = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/mainwindow/uShellServices.h"
 #include "windows/extreports/uJournalForm.h"
 #include "windows/extreports/uR2130RepForm.h"
+#include "windows/extreports/uR9001RepFrom.h"
 #include "windows/extreports/uVNODataForm.h"
 #include "windows/extreports/uJournalFormForm.h"
 #include "windows/journals/uInterchange.h"
@@ -20,7 +21,12 @@ namespace {
 bool ShowExternalReport(TVNOReport& report, int mode)
 {
     auto* journal = qobject_cast<TJournalForm*>(report.parent());
-    if (mode == 1 || mode == 2) {
+    if (report.ReportName == QLatin1String("REP9001")) {
+        // The consolidated report's row lives in its window only: made from the report's parameters.
+        if (TShellServices* shell = ShellServices(); shell && !shell->CheckReadAccess(QStringLiteral("ОТЧЕТ.ДИ_ВНО")))
+            return false;
+        report.JournalRowId = 0;
+    } else if (mode == 1 || mode == 2) {
         TVNOJournalRow row;
         if (report.JournalRowId == 0 || !LoadVNOJournalRow(report.JournalRowId, row)) {
             ShowMessageBox(QStringLiteral("Ошибка доступа к отчету!\rОбновите выборку!"), QStringLiteral("Отчет"),
@@ -82,7 +88,16 @@ void RegisterExternalReporting()
         form->ShowInMainWindow();
         return form;
     });
+    MDIFormFactory().Register(QStringLiteral("TR9001RepFrom"), [](const TMDIFormParams& p) -> QWidget* {
+        auto* report = qobject_cast<TVNOReport*>(p.Owner);
+        if (!report)
+            return nullptr;
+        auto* form = new TR9001RepFrom(report, p.Caption, p.ImageIndex, p.WindowName, p.SaveFormName);
+        form->ShowInMainWindow();
+        return form;
+    });
     TVNOReport::Route() = ShowExternalReport;
+    TVNOReport::Build9001Route() = ShowReport9001;
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         // The journal opens for a user who may read it.

@@ -118,6 +118,21 @@ bool TVNOReport::ShowForm(int mode)
     return Route()(*this, mode);
 }
 
+TVNOReport::TBuild9001& TVNOReport::Build9001Route()
+{
+    static TBuild9001 route;
+    return route;
+}
+
+bool TVNOReport::Build9001(TDnDataSet* docJournal, TDnDataSet* docRows)
+{
+    if (!Build9001Route()) {
+        ShowObjectNotAvailable(QStringLiteral("Сводный отчет подведомственных учреждений"));
+        return false;
+    }
+    return Build9001Route()(*this, docJournal, docRows);
+}
+
 TVNOCheckForm::TRoute& TVNOCheckForm::Route()
 {
     static TRoute route;

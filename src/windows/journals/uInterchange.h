@@ -67,6 +67,12 @@ public:
     bool ShowForm(int mode);
     using TRoute = std::function<bool(TVNOReport&, int mode)>;
     static TRoute& Route();
+    // The consolidated report of subordinate units ("REP9001") over the Record's period, unit and
+    // form: over the documents and rows it selects itself (both null), or over an interchange
+    // document's journal record and rows as they stand. False when nothing was shown.
+    bool Build9001(TDnDataSet* docJournal = nullptr, TDnDataSet* docRows = nullptr);
+    using TBuild9001 = std::function<bool(TVNOReport&, TDnDataSet* docJournal, TDnDataSet* docRows)>;
+    static TBuild9001& Build9001Route();
 
     // The names every reporting form's template may use.
     static const QStringList& FixedPrintNames();

@@ -92,26 +92,11 @@ QWidget* CheckVNORatios(int IDForm1, int IDForm2, int IDURL, int IDKAG, const QD
             ShowMessageBox(check.Error, QStringLiteral("Ошибка"), MB_ICONWARNING);
         return nullptr;
     }
-    TMDIFormParams p;
-    p.Owner = console;
-    p.Caption = check.Caption;
-    p.ImageIndex = ImageIndexByName(QStringLiteral("TABLEXLS"));
-    p.WindowName = QStringLiteral("B") + QString::number(WindowServices() ? WindowServices()->NextWindowSerial() : 0);
-    p.SaveFormName = QStringLiteral("TableEditorFormVNOCompare");
-    QWidget* window = nullptr;
-    try {
-        window = MDIFormFactory().CreateWindow(QStringLiteral("TTableEditorForm"), p);
-        auto* editor = qobject_cast<TTableEditorForm*>(window);
-        if (!editor)
-            throw std::runtime_error("no editor");
-        editor->ShowBook(*check.Book);
-    } catch (const std::exception& e) {
-        // The user hears of it: a comparison that shows nothing must say so.
-        delete window;
-        ShowMessageBox(QStringLiteral("Не удалось показать результат контроля соотношений: ") + QString::fromUtf8(e.what()),
-                       QStringLiteral("Ошибка"), MB_ICONERROR);
-        return nullptr;
-    }
+    QString error;
+    QWidget* window = TTableEditorForm::OpenWithBook(*check.Book, console, check.Caption, QStringLiteral("TableEditorFormVNOCompare"), error);
+    // The user hears of it: a comparison that shows nothing must say so.
+    if (!window)
+        ShowMessageBox(QStringLiteral("Не удалось показать результат контроля соотношений: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
     return window;
 }
 

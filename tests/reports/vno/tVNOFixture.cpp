@@ -112,6 +112,8 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
                             QStringLiteral("СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ"),
                             QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"),
                             QStringLiteral("СПРАВОЧНИК.ППП"),
+                            // The income classification the consolidated report's window chooses from.
+                            QStringLiteral("СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ"),
                             // The enumerations of the journal row's ПРП, КВФ and ТПО.
                             QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
                             // The values of a form on their way to an export.
@@ -134,7 +136,11 @@ TVNODb::TVNODb(const QString& kind) : Kind(kind)
     const std::pair<int, const char*> books[] = {{KindUrl, "СПРАВОЧНИК.ЮРЛИЦА"},
                                                  {KindForms, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"},
                                                  {KindKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
-                                                 {KindPpp, "СПРАВОЧНИК.ППП"}};
+                                                 {KindPpp, "СПРАВОЧНИК.ППП"},
+                                                 {KindFkr, "СПРАВОЧНИК.ПОДРАЗДЕЛЫ"},
+                                                 {KindKcsr, "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ"},
+                                                 {KindKd, "СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ"},
+                                                 {KindKvr, "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"}};
     for (const auto& [id, key] : books)
         ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{"_ID_", cds::Value(id)},
                                                                         {"_CODE_", cds::Value(QString::number(id))},

@@ -38,7 +38,8 @@ enum : int {
 // Budget classification (class 1 КД and class 0 ФКР) and КОСГУ (group 200 holds
 // 211 and 221).
 enum : int { Kbk501 = 501, Kbk502 = 502, Kbk503 = 503, Kbk504 = 504, KosguGroup = 200, Kosgu211 = 211, Kosgu221 = 221, Kosgu290 = 290 };
-enum : int { KindKbk = 70, KindKosgu = 71, KindUrl = 72, KindForms = 73, KindKag = 74, KindPrp = 75, KindKvf = 76, KindTpo = 77, KindPpp = 78 };
+enum : int { KindKbk = 70, KindKosgu = 71, KindUrl = 72, KindForms = 73, KindKag = 74, KindPrp = 75, KindKvf = 76, KindTpo = 77,
+             KindPpp = 78, KindFkr = 79, KindKcsr = 80, KindKd = 81, KindKvr = 82 };
 // The elements of the three enumerations of a reporting form's attributes (ПРП, КВФ, ТПО).
 enum : int { Prp01 = 801, Prp02 = 802, KvfBudget = 811, KvfOutside = 812, Tpo01 = 821 };
 
