@@ -6,7 +6,7 @@
 // the change of depreciation of 2,000.00 likewise on the depreciation account; the budget source
 // "БТ" moves both into the budget columns. The summary statement holds one row for the account with
 // its depreciation account. A revaluation that leaves the value, a card disposed of or off balance
-// after it, and a year without a revaluation give nothing.
+// after it, and a year without a revaluation give nothing; Ctrl+C builds nothing.
 
 #include "tServerHistory.h"
 
@@ -46,6 +46,16 @@ private:
     const int FDepreciation = IdByCode(kChart, QStringLiteral("02.01"));
 };
 
+// The server's revaluation of 20.12.2025 as a revaluation document with its entries: the value up by
+// 20,000.00 against the revaluation reserve, the depreciation up by 2,000.00.
+const char* const kRevaluationBooks =
+    "СПРАВОЧНИК.ОПЕРАЦИИ\top_rev\tOWNER=$ПЕРЕОЦЕНКА_ОС\tDESCR=Переоценка объектов основных средств\tDEL=0\n"
+    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_rev\tDESCR=Переоценка\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n";
+const char* const kRevaluationDocument =
+    "ПЕРЕОЦЕНКА_ОС\tПО-1\t2025-12-20\tOPER=@op_rev\tIDURL=%1\tDESCR=Переоценка сервера\n"
+    "\tSUM=20000.00\tDESCR=Дооценка стоимости\tIDACCBS=#01.01\tIDACCKS=#83.01\n"
+    "\tSUM=2000.00\tDESCR=Дооценка амортизации\tIDACCBS=#83.01\tIDACCKS=#02.01\n";
+
 template <typename B>
 class R2067RepForm : public TStockFormSuite<B::value>
 {
@@ -83,6 +93,39 @@ TYPED_TEST(R2067RepForm, TheServersChangesByAccountInTheActAndTheSummary)
     EXPECT_EQ(this->Run(form), QStringList({QStringLiteral("0|||0.00|20000.00|0.00|0.00"), QStringLiteral("1|01.01||0.00|20000.00|0.00|0.00"),
                                             QStringLiteral("2|||0.00|0.00|0.00|2000.00"), QStringLiteral("3|02.01||0.00|0.00|0.00|2000.00")}));
     EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"));
+    this->TakeMessages();
+
+    // The act's totals are hledger's turnovers of the asset and depreciation accounts over the
+    // revaluation document's entries.
+    int entity = 0;
+    {
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+        ASSERT_TRUE(cards.Open());
+        for (cards.First(); !cards.ctClientDataSet1->Eof(); cards.Next())
+            if (StockId(cards, "_IDNOM_") == ServerId())
+                entity = StockId(cards, "_IDURL_");
+    }
+    const QString failure = BuildFromTexts(kRevaluationBooks, QString::fromUtf8(kRevaluationDocument).arg(entity).toUtf8(), QStringLiteral("revaluation"));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    qint64 value = 0, depreciation = 0;
+    for (form->ReportTable->First(); !form->ReportTable->ctClientDataSet1->Eof(); form->ReportTable->Next()) {
+        const QString kind = StockText(*form->ReportTable, "_VIDNFA_");
+        if (kind == QStringLiteral("0"))
+            value += qRound64((StockNumber(*form->ReportTable, "_SUMBS_") + StockNumber(*form->ReportTable, "_SUMBSV_")) * 100);
+        else if (kind == QStringLiteral("2"))
+            depreciation += qRound64((StockNumber(*form->ReportTable, "_SUMAM_") + StockNumber(*form->ReportTable, "_SUMAMV_")) * 100);
+    }
+    EXPECT_EQ(value, 2000000);
+    EXPECT_EQ(depreciation, 200000);
+    QTemporaryDir journalDir;
+    const QString journal = ExportJournal(journalDir.path());
+    ASSERT_FALSE(journal.isEmpty());
+    if (tJournalBalances::Installed(QStringLiteral("hledger"))) {
+        QString error;
+        const QDate from(2025, 12, 20), to(2025, 12, 21);
+        EXPECT_EQ(HledgerAccount(journal, QStringLiteral("01"), from, to, 0, &error), value) << error.toStdString();
+        EXPECT_EQ(-HledgerAccount(journal, QStringLiteral("02"), from, to, 0, &error), depreciation) << error.toStdString();
+    }
     this->TakeMessages();
 
     // Budget accounts: the synthetic rows and the budget columns; the printed act shows the changes.
@@ -137,7 +180,7 @@ TYPED_TEST(R2067RepForm, TheServersChangesByAccountInTheActAndTheSummary)
     this->TakeMessages();
 }
 
-TYPED_TEST(R2067RepForm, CardsLeftOut)
+TYPED_TEST(R2067RepForm, CardsLeftOutAndCtrlCBuildsNothing)
 {
     const int revaluation = OperationOf(QStringLiteral("ПЕРЕОЦЕНКА_ОС"));
     auto v = [](double x) { return cds::Value(x); };
@@ -173,6 +216,16 @@ TYPED_TEST(R2067RepForm, CardsLeftOut)
         this->TakeMessages();
         tReports::CloseReportWindows();
     }
+
+    // Ctrl+C during the walk of the cards: nothing built, the status line emptied.
+    TServerHistory history;
+    AddServerYear(history);
+    TR2067RepForm* form = this->Form(1412, QStringLiteral("01.01.2026"));
+    ASSERT_NE(form, nullptr);
+    form->Report->LastEditor.clear();
+    this->RunBrokenAt(form, QStringLiteral("Сальдо на конец"));
+    EXPECT_TRUE(form->Report->LastEditor.isNull());
+    this->TakeMessages();
 }
 
 TEST(R2067RepFormCodes, OnlyTheDigitOneInTheThirdPlaceMakesASyntheticAccount)
