@@ -175,10 +175,12 @@ void RegisterRevaluationReports()
     QStringList act = {QStringLiteral("Заголовок"), QStringLiteral("БС0"),      QStringLiteral("АМ2"),      QStringLiteral("Секция_1"),
                        QStringLiteral("Секция_6"),  QStringLiteral("Секция_3"), QStringLiteral("Секция_4"), QStringLiteral("Секция_5"),
                        QStringLiteral("Подвал")};
-    for (const char* head : {"101", "104"})
+    for (const char* head : {"101", "104"}) {
+        act << RevaluationActSection(QString::fromLatin1(head));   // the synthetic account's row
         for (int kind = 1; kind <= 3; ++kind)
             for (int item = 0; item <= 8; ++item)
                 act << RevaluationActSection(QStringLiteral("%1.%2%3").arg(QString::fromLatin1(head)).arg(kind).arg(item));
+    }
     TDNReport::RegisterFillRoutine(QStringLiteral("FillRevaluationAct"), FillRevaluationAct, act);
     TDNReport::RegisterFillRoutine(QStringLiteral("FillRevaluationSummary"), FillRevaluationSummary,
                                    {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Таблица"), QStringLiteral("Подвал")});

@@ -2,6 +2,7 @@
 
 #include "reports/stockreports/uAssetCards.h"
 #include "reports/stockreports/uAssetLevelControls.h"
+#include "reports/stockreports/uAssetRevaluation.h"
 #include "reports/stockreports/uStockFormControls.h"
 #include "reports/stockreports/uStockRegisterRun.h"
 
@@ -32,7 +33,6 @@
 
 namespace {
 
-const QString kRevaluationDocs = QStringLiteral("ПЕРЕОЦЕНКА_ОС");
 const QString kEquipmentKind = QStringLiteral("Оборудование");
 const char* const kRevaluationNoKeys[3] = {"_ISNOACC_", "_ISNOKBK_", "_ISNOGROUP_"};
 const char* const kRevaluationFilterKeys[3] = {"_ISFILACC_", "_ISFILKBK_", "_ISFILGROU_"};
@@ -47,8 +47,6 @@ struct TRevaluationSums
     double Koef = 0, KoefP = 0, Koef2003 = 0;
     int Year = 0;
 };
-
-double RevaluationRatio(double x) { return std::round(x * 100) / 100; }
 
 }  // namespace
 
@@ -228,23 +226,8 @@ void TR2066RepForm::cmdGetReportExecute()
 
     // The revaluation operations.
     const TAssetBooks books;
-    {
-        bool kind = false, operation = false;
-        TDnDataSet docs(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
-        if (docs.Open())
-            for (docs.First(); !kind && !docs.ctClientDataSet1->Eof(); docs.ctClientDataSet1->Next())
-                kind = StockText(docs, "_KIND_") == kRevaluationDocs;
-        TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
-        if (kind && ops.Open())
-            for (ops.First(); !operation && !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
-                operation = books.OperationKind(StockId(ops, "_ID_")) == kRevaluationDocs;
-        if (!kind || !operation) {
-            ShowMessageBox(!kind ? QStringLiteral("Не найден вид документа \"ПЕРЕОЦЕНКА_ОС\". Ведомость не построена.")
-                                 : QStringLiteral("Нет хозяйственных операций документа \"ПЕРЕОЦЕНКА_ОС\". Ведомость не построена."),
-                           QStringLiteral("Внимание!"), MB_ICONWARNING);
-            return;
-        }
-    }
+    if (!RevaluationOperationsFound(books, QStringLiteral("Ведомость не построена.")))
+        return;
     const QList<int> accountIds =
         StockAccountIds(StockAccountIdList(accountFilter, accountFilter != 0 ? QStringList() : QStringList{KindAccountCode(FKind)}));
     const QSet<int> accounts(accountIds.begin(), accountIds.end());
@@ -253,18 +236,8 @@ void TR2066RepForm::cmdGetReportExecute()
     if (!OpenReportTableAfresh(t, QStringLiteral("_IDACC_;IDKBK_;IDGROUP_;IDOS_;ISPER_")))
         throw EDnError(QStringLiteral("Таблица отчета не открывается."));
 
-    TRegister reg(nullptr, false, false, QStringLiteral("РЕГИСТР.ОС"));
-    TRegisterOSOb history(nullptr, false, false, -1, QStringLiteral("РЕГИСТР.ОС"));
-    if (!reg.Valid || !history.MainDataSet || !history.MainDataSet->Open() || !reg.MainDataSet->Open())
-        throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
-    history.MainDataSet->ctClientDataSet1->SetLogChanges(false);
-    reg.MainDataSet->ctClientDataSet1->SetLogChanges(false);
-    reg.History = history.MainDataSet;
-    struct TUnhook
-    {
-        TRegister& Reg;
-        ~TUnhook() { Reg.History = nullptr; }
-    } unhook{reg};
+    TAssetHistoryRun run;
+    TRegister& reg = run.Reg;
     TBookLookup assets(QStringLiteral("СПРАВОЧНИК.ОС"), -1, false);
     TBookLookup okof(QStringLiteral("СПРАВОЧНИК.ОКОФ"), -1, false);
     TBookLookup groups(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"), -1, false);
@@ -275,8 +248,7 @@ void TR2066RepForm::cmdGetReportExecute()
         return code != 0 && okof.Locate(code) ? okof.Text(QStringLiteral("_IDPGROUP_")).toInt() : 0;
     };
     std::map<TRevaluationKey, TRevaluationSums> rows;
-    TDnDataSet& card = *reg.MainDataSet;
-    TDnDataSet& h = *history.MainDataSet;
+    TDnDataSet& card = run.Cards();
     const int entity = StockId(p, "_IDURL_");
     const QString ifin = StockText(p, "_IFIN_");
     const int count = card.RecordCount();
@@ -298,43 +270,12 @@ void TR2066RepForm::cmdGetReportExecute()
         if ((state == QStringLiteral("0") && StockNumber(card, "_SUMBS_") == 0) || state == QStringLiteral("5") || state == QStringLiteral("7"))
             continue;
         // The card's history up to the day: the revaluation of the day's year and the state before it.
-        const int id = StockId(card, "_ID_");
-        double vb = 0, ab = 0, va = 0, aa = 0;
-        TRevaluationSums s;
-        bool revalued = false;
-        if (FindCardHistory(h, id)) {
-            for (; !h.ctClientDataSet1->Eof() && StockId(h, "_CONNECT_") == id; h.ctClientDataSet1->Next()) {
-                const QDate date = StockDate(h, "_DOCDATE_");
-                if (date > day)
-                    break;
-                if (books.OperationKind(StockId(h, "_IDHOPER_")) == kRevaluationDocs && date.year() == day.year()) {
-                    va = StockNumber(h, "_SUMBS_");
-                    aa = StockNumber(h, "_SUMAM_");
-                    const double k1 = StockNumber(h, "_KOEFF1_"), k2 = StockNumber(h, "_KOEFF2_");
-                    // The ratio of the values stands for coefficients that multiply to 1; only over
-                    // a value before.
-                    const bool unit = std::abs(k1 * k2 - 1) < 1e-9 && vb != 0;
-                    if (StockText(h, "_MARKER_") != QStringLiteral("1")) {
-                        s.Koef = unit ? RevaluationRatio(va / vb) : k1;
-                        s.KoefP = k2;
-                    } else {
-                        s.Koef2003 = unit ? RevaluationRatio(va / vb) : k1 * k2;
-                    }
-                    revalued = revalued || vb != va;
-                    continue;
-                }
-                if (revalued)
-                    break;
-                vb = StockNumber(h, "_SUMBS_");
-                ab = StockNumber(h, "_SUMAM_");
-            }
-        }
+        const TCardRevaluation s = CardRevaluation(run.Records(), StockId(card, "_ID_"), day, books);
+        const bool revalued = s.Revalued;
+        const double vb = s.Before, ab = s.DepreciationBefore;
+        const double va = revalued ? s.After : vb, aa = revalued ? s.DepreciationAfter : ab;
         if (vb == 0 || (!revalued && !full))
             continue;
-        if (!revalued) {
-            va = vb;
-            aa = ab;
-        }
         const int account = dropped[0] ? 0 : StockId(card, "_IDACC_");
         const int kbk = dropped[1] ? 0 : StockId(card, "_IDKBK_");
         auto add = [&](const TRevaluationKey& key) {

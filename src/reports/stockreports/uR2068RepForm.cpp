@@ -10,6 +10,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uReferenceCustom.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uExceptions.h"

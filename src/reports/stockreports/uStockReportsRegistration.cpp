@@ -16,6 +16,7 @@
 #include "reports/stockreports/uR2064RepForm.h"
 #include "reports/stockreports/uR2065RepForm.h"
 #include "reports/stockreports/uR2066RepForm.h"
+#include "reports/stockreports/uR2067RepForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 
 void RegisterStockReports()
@@ -36,4 +37,5 @@ void RegisterStockReports()
     RegisterReportFormClass<TR2064RepForm>("TR2064RepForm");
     RegisterReportFormClass<TR2065RepForm>("TR2065RepForm");
     RegisterReportFormClass<TR2066RepForm>("TR2066RepForm");
+    RegisterReportFormClass<TR2067RepForm>("TR2067RepForm");
 }

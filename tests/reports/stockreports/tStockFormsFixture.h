@@ -227,7 +227,7 @@ protected:
     {
         tReports::CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2036RepForm", "TR2037RepForm", "TR2038RepForm", "TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm", "TR2064RepForm", "TR2065RepForm", "TR2066RepForm", "TR2068RepForm"})
+        for (const char* form : {"TR2030RepForm", "TR2031RepForm", "TR2032RepForm", "TR2033RepForm", "TR2035RepForm", "TR2036RepForm", "TR2037RepForm", "TR2038RepForm", "TR2060RepForm", "TR2061RepForm", "TR2062RepForm", "TR2063RepForm", "TR2064RepForm", "TR2065RepForm", "TR2066RepForm", "TR2067RepForm", "TR2068RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         tPrintFixture::TPrintSuite<Dbf>::TearDown();
