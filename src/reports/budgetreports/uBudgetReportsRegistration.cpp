@@ -17,6 +17,7 @@
 #include "reports/budgetreports/uR7002RepForm.h"
 #include "reports/budgetreports/uR7003RepForm.h"
 #include "reports/budgetreports/uR8000RepForm.h"
+#include "reports/budgetreports/uR9999RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
 
@@ -38,6 +39,7 @@ void RegisterBudgetReports()
     RegisterReportFormClass<TR7001RepForm>("TR7001RepForm");
     RegisterReportFormClass<TR7002RepForm>("TR7002RepForm");
     RegisterReportFormClass<TR8000RepForm>("TR8000RepForm");
+    RegisterReportFormClass<TR9999RepForm>("TR9999RepForm");
     // The registers of inventories, deferred expenses and debts of the same parameter set are not
     // computed yet: their commands say so instead of opening a form that would build an empty sheet.
     FormReportFactory().Register(QStringLiteral("TR7003RepForm"), [](const TMDIFormParams& p) -> QWidget* {
