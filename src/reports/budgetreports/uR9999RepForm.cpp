@@ -236,7 +236,9 @@ bool TR9999RepForm::PrepareRun()
     }
     FAccountId = IntOf(*chart->MainDataSet, "_ID_");
 
+    // Only the columns the run reads: the rows of a year's sales are many and wide.
     TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    journal.FieldList = QStringLiteral("ID_,IDUA_,DOCSUM_,DOCDATE_,ISPOST_,DOCNUM_");
     journal.AddCondition(QStringLiteral("(DEL_ <> '1')"), true);
     journal.AddCondition(journal.IdTerm(QStringLiteral("IDCODE_"), kindId));
     if (FEntity != 0)
@@ -260,6 +262,7 @@ bool TR9999RepForm::PrepareRun()
     }
 
     TDnDataSet headers(nullptr, QStringLiteral("ДОКУМЕНТ.") + SalesKind);
+    headers.FieldList = QStringLiteral("CONNECT_,IDKAG_,IDDOG_");
     headers.SetOrderBy(QStringLiteral("_CONNECT_"));
     if (!headers.Open())
         return false;
@@ -270,6 +273,7 @@ bool TR9999RepForm::PrepareRun()
         FContractDocuments[key] << document;
     }
     TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + SalesKind);
+    rows.FieldList = QStringLiteral("CONNECT_,IDNOM_,IDLK_,SUM_");
     rows.SetOrderBy(QStringLiteral("_CONNECT_"));
     if (!rows.Open())
         return false;
@@ -277,10 +281,12 @@ bool TR9999RepForm::PrepareRun()
         FRows[IntOf(rows, "_CONNECT_")].append({IntOf(rows, "_IDNOM_"), IntOf(rows, "_IDLK_"), rows.GetFieldValue(QStringLiteral("_SUM_")).toDouble()});
 
     TDnDataSet employees(nullptr, QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"));
+    employees.FieldList = QStringLiteral("ID_,DESCR_");
     if (employees.IsReady && employees.Open())
         for (employees.First(); !employees.ctClientDataSet1->Eof(); employees.ctClientDataSet1->Next())
             FEmployees.insert(IntOf(employees, "_ID_"), TextOf(employees, "_DESCR_"));
     TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+    items.FieldList = QStringLiteral("ID_,CODE_,DESCR_,VIDDEYAT_");
     if (items.IsReady && items.Open())
         for (items.First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
         {
