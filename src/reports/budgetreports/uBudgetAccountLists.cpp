@@ -172,3 +172,27 @@ int ChartAnalyticLevel(TTotalsChart& chart, int accountId, int bookId)
             return n;
     return 0;
 }
+
+namespace BudgetRow {
+
+int IntOf(TDnDataSet& set, const char* key)
+{
+    return RefIdOf(set.GetFieldValue(QString::fromLatin1(key)));
+}
+
+QString TextOf(TDnDataSet& set, const char* key)
+{
+    return set.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+}
+
+double AmountOf(TDnDataSet& set, const char* key)
+{
+    return set.GetFieldValue(QString::fromLatin1(key)).toDouble();
+}
+
+int Percent(int done, int total)
+{
+    return total > 0 ? int(qint64(done) * 100 / total) : 100;
+}
+
+}  // namespace BudgetRow

@@ -97,3 +97,13 @@ class TTotalsChart;
 // The analytic level (1..5) of an account of the chart whose analytic is the book of that catalogue
 // id; 0 when it has none, the id is 0 or the account is not in the chart.
 int ChartAnalyticLevel(TTotalsChart& chart, int accountId, int bookId);
+
+// A column of the current row of a set read by a form's run, by its field key ("_IDKAG_"): an id
+// (0 when empty), a trimmed text, an amount; and the whole percent of `done` of `total` (100 when
+// there is nothing to do).
+namespace BudgetRow {
+int IntOf(TDnDataSet& set, const char* key);
+QString TextOf(TDnDataSet& set, const char* key);
+double AmountOf(TDnDataSet& set, const char* key);
+int Percent(int done, int total);
+}  // namespace BudgetRow

@@ -18,6 +18,7 @@
 #include "reports/budgetreports/uR7003RepForm.h"
 #include "reports/budgetreports/uR7004RepForm.h"
 #include "reports/budgetreports/uR8000RepForm.h"
+#include "reports/budgetreports/uR9999RepForm.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "reports/workbook/uFormReportFactory.h"
 
@@ -41,4 +42,5 @@ void RegisterBudgetReports()
     RegisterReportFormClass<TR8000RepForm>("TR8000RepForm");
     RegisterReportFormClass<TR7003RepForm>("TR7003RepForm");
     RegisterReportFormClass<TR7004RepForm>("TR7004RepForm");
+    RegisterReportFormClass<TR9999RepForm>("TR9999RepForm");
 }

@@ -29,36 +29,13 @@
 
 #include <memory>
 
+using namespace BudgetRow;
+
 namespace {
 
 const QString kStandardOrder = QStringLiteral("_DATEZ_;NOMDESCR_");
 const QString kContractOrder = QStringLiteral("_IDKAG_;IDDOC_");
 const QString kAdvanceReport = QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ");
-
-QString Key(const char* key)
-{
-    return QString::fromLatin1(key);
-}
-
-int IntOf(TDnDataSet& set, const char* key)
-{
-    return RefIdOf(set.GetFieldValue(Key(key)));
-}
-
-QString TextOf(TDnDataSet& set, const char* key)
-{
-    return set.GetFieldValue(Key(key)).toString().trimmed();
-}
-
-double AmountOf(TDnDataSet& set, const char* key)
-{
-    return set.GetFieldValue(Key(key)).toDouble();
-}
-
-int Percent(int done, int total)
-{
-    return total > 0 ? int(qint64(done) * 100 / total) : 100;
-}
 
 // The kind code of a document kind id ("ПОСТУПЛЕНИЕ_МПЗ"); empty when the catalogue lacks it.
 QString KindCodeOf(int kindId)

@@ -10,6 +10,8 @@
 #include "tReportFixture.h"
 #include "reports/fill/tOpenedForm.h"
 #include "reports/fill/uReportsRegistration.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QLineEdit>
@@ -85,6 +87,15 @@ protected:
         EXPECT_GT(id, 0) << name;
         World().Ids.insert(QString::fromUtf8(name), id);
         return id;
+    }
+
+    // The id of a document kind in the catalogue ("ВЫБЫТИЕ_ТОВАРОВ"); 0 when there is none.
+    static int KindId(const char* kind)
+    {
+        TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+        if (!kinds.Open() || !kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kind)), true, cds::LocateDefault))
+            return 0;
+        return RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
     }
 
     // An account of the chart named by its code in the world: its parent and the books of its

@@ -40,17 +40,10 @@ protected:
     using Base = tFormWorld::TWorldSuite<Dbf, TPurchaseTag>;
     using Base::Account;
     using Base::Book;
+    using Base::KindId;
     using Base::World;
 
     QStringList FormClasses() const override { return {QStringLiteral("TR2071RepForm")}; }
-
-    static int KindId(const char* kind)
-    {
-        TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
-        if (!kinds.Open() || !kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kind)), true, cds::LocateDefault))
-            return 0;
-        return RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
-    }
 
     // A document of the kind: its journal record, header and rows ({item, quantity, price, sum}
     // or, for an advance report, {operation, account, comment, spent}); named in the world.
