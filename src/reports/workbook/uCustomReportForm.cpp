@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -254,7 +255,14 @@ void TCustomReportForm::BuildControls()
         const QPointer<TCustomReportForm> self(this);
         if (Report)
             Report->LastRunMessage.clear();
-        cmdGetReportClick();
+        FInRun = true;
+        {
+            const auto over = qScopeGuard([self] {
+                if (self)
+                    self->FInRun = false;
+            });
+            cmdGetReportClick();
+        }
         if (!self)
             return;
         if (Broken && Report && Report->LastRunMessage.isEmpty())
@@ -381,6 +389,10 @@ bool TCustomReportForm::eventFilter(QObject* watched, QEvent* event)
 void TCustomReportForm::ApplicationEvents1Idle()
 {
     TCustomMDIForm::ApplicationEvents1Idle();
+    // The idle timer also ticks inside the event processing of a run's progress lines: the run is
+    // not over then, and its Ctrl+C, its held "Закрыть" and "Отчет" stay as the run set them.
+    if (FInRun)
+        return;
     CanClose = true;
     if (!IsActiveWindow())
         return;

@@ -128,6 +128,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool FInRun = false;   // "Отчет" is running (its handler is on the stack)
     void BuildControls();
     // The choice frames of the form (its own and those a derived form adds) made ready or let go.
     void InitFrames();

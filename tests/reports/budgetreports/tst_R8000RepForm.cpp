@@ -563,7 +563,10 @@ TYPED_TEST(R8000RepForm, TheEntitysOptionsDecideWhatIsRead)
     form->cmdGetReport->trigger();
     EXPECT_EQ(form->ParamText(QStringLiteral("_VIDFORM_")), QStringLiteral("Не включать в бланк отчета"));
     EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.КУДИР"));
+    // the stored choice put back, as the entity's options are
     form->ctDBComboBoxVidForm->setCurrentIndex(0);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->ParamText(QStringLiteral("_VIDFORM_")), QStringLiteral("Включать в бланк отчета и заполнять"));
 }
 
 // The book's form on nine months with every part ticked, and the built book. With DN_SHOTS set to a

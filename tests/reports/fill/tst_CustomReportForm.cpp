@@ -245,6 +245,50 @@ TYPED_TEST(ReportForm, ResetKeepsTheSelectorsAndCtrlCBreaksTheRun)
     EXPECT_FALSE(this->Form->ShowProgress(QStringLiteral("шаг")));
 }
 
+// The idle timer ticks inside the event processing of a long run's progress lines: such a tick
+// leaves the run as it is (Ctrl+C still breaks it, "Закрыть" and "Отчет" stay held); the tick after
+// the run finds the form ready.
+TYPED_TEST(ReportForm, AnIdleTickDuringARunLeavesItsBreakAndItsHeldCommands)
+{
+    ASSERT_NE(this->Open(), nullptr);
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Строка"), {{QStringLiteral("x")}}}});
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
+    QPointer<TSampleReportForm> form = this->Form;
+    // the idle step readies only the active window
+    form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->IsActiveWindow());
+    QStringList during;
+    int rows = 0;
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), [&](TDNReport& r) {
+        for (int i = 0; i < 10 && !r.Broken; ++i) {
+            r.Book->OutputSection(QStringLiteral("Строка"));
+            ++rows;
+            if (i == 1) {
+                form->ApplicationEvents1Idle();
+                during << QStringLiteral("break %1").arg(form->cmdIsBreak->isEnabled())
+                       << QStringLiteral("close %1").arg(form->cmdClose->isEnabled())
+                       << QStringLiteral("report %1").arg(form->cmdGetReport->isEnabled())
+                       << QStringLiteral("may close %1").arg(form->CanClose) << QStringLiteral("running %1").arg(form->Running);
+            }
+            if (i == 2)
+                form->cmdIsBreak->trigger();
+        }
+    });
+    this->Form->cmdGetReport->trigger();
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), {});
+    EXPECT_EQ(during, (QStringList{QStringLiteral("break 1"), QStringLiteral("close 0"), QStringLiteral("report 0"),
+                                   QStringLiteral("may close 0"), QStringLiteral("running 1")}));
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+    EXPECT_TRUE(this->Form->Report->LastEditor.isNull());
+    // the run is over: the next tick has nothing to hold
+    this->Form->ApplicationEvents1Idle();
+    EXPECT_TRUE(this->Form->CanClose);
+    EXPECT_TRUE(this->Form->cmdClose->isEnabled());
+    EXPECT_FALSE(this->Form->cmdIsBreak->isEnabled());
+}
+
 TYPED_TEST(ReportForm, AccountCodesOnceEachWithTheChosenParents)
 {
     ASSERT_NE(this->Open(), nullptr);

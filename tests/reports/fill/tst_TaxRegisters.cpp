@@ -98,24 +98,32 @@ TYPED_TEST(TaxRegisters, AListRegisterPrintsEachRowByItsKindAndTotalsEveryAmount
 }
 
 // The reporting-data table numbers its further amounts 1–4 and 6: each of them is totalled, no
-// column 5 is read or set.
+// column 5 is read or set. The depreciation register prints the totals of its three expense
+// columns and of the amount (column 6), not those of the tax cost and the coefficient.
 TYPED_TEST(TaxRegisters, AGapInTheAmountColumnsIsNeitherReadNorSet)
 {
     auto report = this->Register(QStringLiteral("ОТЧЕТ.НР_АМОРТИЗАЦИЯ_ОС"));
     for (int i = 1; i <= 3; ++i)
         AddRows(*report, {{{QStringLiteral("_ROWTYPE_"), TaxText("0")}, {QStringLiteral("_DESCR_"), TaxText("Станок")},
-                           {QStringLiteral("_SUM_"), cds::Value(10.0 * i)}, {QStringLiteral("_SUM4_"), cds::Value(1.0 * i)},
-                           {QStringLiteral("_SUM6_"), cds::Value(100.0 * i)}}});
+                           {QStringLiteral("_SUM_"), cds::Value(10.0 * i)}, {QStringLiteral("_SUM1_"), cds::Value(50.0 * i)},
+                           {QStringLiteral("_SUM2_"), cds::Value(30.0 * i)}, {QStringLiteral("_SUM3_"), cds::Value(20.0 * i)},
+                           {QStringLiteral("_SUM4_"), cds::Value(1.0 * i)}, {QStringLiteral("_SUM6_"), cds::Value(100.0 * i)}}});
     ASSERT_TRUE(report->BuildReport(false));
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     const DnF1Book& book = *report->Book;
-    EXPECT_DOUBLE_EQ(book.GetValue(QStringLiteral("ИтогоСумма")).toDouble(), 60);
-    EXPECT_DOUBLE_EQ(book.GetValue(QStringLiteral("ИтогоСумма4")).toDouble(), 6);
-    EXPECT_DOUBLE_EQ(book.GetValue(QStringLiteral("ИтогоСумма6")).toDouble(), 600);
+    const struct
+    {
+        const char* Name;
+        double Total;
+    } totals[] = {{"ИтогоСумма", 60}, {"ИтогоСумма1", 300}, {"ИтогоСумма2", 180}, {"ИтогоСумма3", 120}, {"ИтогоСумма4", 6}, {"ИтогоСумма6", 600}};
+    for (const auto& t : totals)
+        EXPECT_DOUBLE_EQ(book.GetValue(QString::fromUtf8(t.Name)).toDouble(), t.Total) << t.Name;
     EXPECT_FALSE(book.ValueExists(QStringLiteral("ИтогоСумма5")));
-    const QStringList body = this->Body(book, 9);
+    const QStringList body = this->Body(book, 11);
     ASSERT_GE(body.size(), 6);
-    EXPECT_EQ(body[5], QStringLiteral("Итого||||0.00|0.00|0.00|6.00|60.00"));
+    EXPECT_EQ(body[2].section(QLatin1Char('|'), 4), QStringLiteral("10.00|1.00|0|50.00|30.00|20.00|100.00"));
+    EXPECT_EQ(body[5], QStringLiteral("Итого|||||||300.00|180.00|120.00|600.00"));
+    EXPECT_EQ(XlrdRows(book, this->Forms.path(), 11).value(9), body[5]);
 }
 
 TYPED_TEST(TaxRegisters, WithoutATotalSectionNoTotalsAreSetAndAnEmptyTableStillHasItsFrame)
@@ -216,30 +224,39 @@ TYPED_TEST(TaxRegisters, TheInformationRegisterPrintsSevenBlocksByRowKind)
     EXPECT_EQ(links, QStringList{QStringLiteral("IDDOC=77")});
 }
 
+// The variant is the kind of register (in stock, shipped, in processing): its block alone is
+// printed. A group line is an item with its opening balance, left out of the period's totals; the
+// unit cost (amount 5) is not totalled.
 TYPED_TEST(TaxRegisters, TheStoresRegisterPrintsTheChosenVariantWithGroupsLeftOutOfTheTotals)
 {
-    for (const int variant : {0, 1}) {
+    const QStringList captions = {QStringLiteral("МПЗ на складе"), QStringLiteral("МПЗ отгруженные"), QStringLiteral("МПЗ в переработке")};
+    for (const int variant : {0, 1, 2}) {
         SCOPED_TRACE(variant);
         this->Db->Clear();
         auto report = this->Register(QStringLiteral("ОТЧЕТ.НР_ДВИЖЕНИЕ_МПЗ"), QString(), {{QStringLiteral("_REPTYPE_"), cds::Value(variant)}});
-        const auto row = [](const char* kind, const char* descr, std::array<double, 5> s) {
+        const auto row = [](const char* kind, const char* descr, const char* reason, std::array<double, 6> s) {
             TFields r = {{QStringLiteral("_ROWTYPE_"), TaxText(kind)}, {QStringLiteral("_DESCR_"), TaxText(descr)},
-                         {QStringLiteral("_SUM_"), cds::Value(s[0])}};
-            for (int n = 1; n <= 4; ++n)
+                         {QStringLiteral("_REASON_"), TaxText(reason)}, {QStringLiteral("_DATE_"), cds::Value(QDate(2025, 7, 5))},
+                         {QStringLiteral("_COL_"), cds::Value(2.0)}, {QStringLiteral("_SUM_"), cds::Value(s[0])}};
+            for (int n = 1; n <= 5; ++n)
                 r.push_back({QStringLiteral("_SUM") + QString::number(n) + QLatin1Char('_'), cds::Value(s[size_t(n)])});
             return r;
         };
-        AddRows(*report, {row("0", "Материалы", {999, 999, 999, 999, 999}), row("1", "Краска", {100, 50, 30, 30, 120}),
-                          row("1", "Кисть", {10, 5, 15, 15, 0})});
+        AddRows(*report, {row("0", "Краска", "", {999, 999, 999, 999, 999, 999}),
+                          row("1", "Краска", "Поступление №1", {100, 50, 30, 30, 120, 7}),
+                          row("3", "Краска", "Списание №2", {10, 5, 15, 15, 0, 7})});
         ASSERT_TRUE(report->BuildReport(false));
         EXPECT_TRUE(this->TakeMessages().isEmpty());
-        const int cols = variant == 0 ? 7 : 11;
-        const QStringList body = this->Body(*report->Book, cols);
-        ASSERT_GE(body.size(), 6);
-        EXPECT_EQ(body[1], variant == 0 ? QStringLiteral("1|2|3|4|5|6|7") : QStringLiteral("1|2|3|4|5|6|7|8|9|10|11"));
-        EXPECT_EQ(body[2], QStringLiteral("|Материалы"));
-        EXPECT_EQ(body[3].section(QLatin1Char('|'), 1, 6), QStringLiteral("Краска|100.00|50.00|30.00|30.00|120.00"));
-        EXPECT_EQ(body[5], QStringLiteral("|Итого|110.00|55.00|45.00|45.00|120.00"));
-        EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), cols).value(9), body[5]);
+        const QStringList body = this->Body(*report->Book, 13);
+        ASSERT_GE(body.size(), 8);
+        EXPECT_EQ(body[0], captions[variant]);
+        for (const QString& other : captions)
+            EXPECT_EQ(body.count(other), other == captions[variant] ? 1 : 0) << other.toStdString();
+        EXPECT_EQ(body[3], QStringLiteral("1|2|3|4|5|6|7|8|9|10|11|12|13"));
+        EXPECT_EQ(body[4].section(QLatin1Char('|'), 0, 0), QStringLiteral("Краска"));
+        EXPECT_EQ(body[4].section(QLatin1Char('|'), 2), QStringLiteral("2.000|999.00"));
+        EXPECT_EQ(body[5], QStringLiteral("05.07.2025|Поступление №1|2.000|100.00|0.000|50.00|0.000|30.00|0.000|30.00|0.000|120.00|7.00"));
+        EXPECT_EQ(body[7], QStringLiteral("Итого за период|||110.00||55.00||45.00||45.00||120.00"));
+        EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 13).value(11), body[7]);
     }
 }
