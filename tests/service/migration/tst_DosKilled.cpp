@@ -82,7 +82,7 @@ TEST_P(DosKilled, ADocumentAndItsIdsAreCommittedTogetherAndAContinuedRunEqualsAn
     a.A921 = account("92.1", true, a.G92);
     a.G93 = account("93", false, 0);
     a.A935 = account("93.5", true, a.G93);
-    const int opening = AddOpeningAccount(*Host);
+    const int opening = OpeningAccount();
     const int le = Host->AddLegalEntity(QStringLiteral("П-"), QString());
     Host->AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Типовая операция переноса"), QStringLiteral("ДОК.СУМ."));
     const int kind = Host->KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));
