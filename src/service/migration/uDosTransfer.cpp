@@ -2,6 +2,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
 #include "engine/documents/uDocNumbering.h"
 #include "engine/documents/uDocument.h"
 #include "engine/registers/uNUchet.h"
@@ -324,7 +325,7 @@ bool TDosTransfer::TransferAccountFile(int mapRow, const QString& filter)
         if (!done) {
             const bool usn = FUsnAccount != 0 && acc == QLatin1String("60")
                              && AppConsole()
-                             && AppConsole()->LegalEntityOptionByKey(FLegalEntity, QStringLiteral("ISRNOUSN_")).toBool();
+                             && RefFlagOf(AppConsole()->LegalEntityOptionByKey(FLegalEntity, QStringLiteral("_ISRNOUSN_")));
             if (contractsAt != 0) {
                 FContracts = std::make_unique<TDnDataSet>(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
                 FContracts->Open();
