@@ -567,6 +567,22 @@ bool TDosTransfer::FinishDocument(const QString& description)
     return true;
 }
 
+namespace {
+
+// Whether a side of some row of the document is an account of tax accounting.
+bool HasTaxRows(TDnDataSet* rows)
+{
+    if (!rows || !rows->ctClientDataSet1->Active())
+        return false;
+    for (rows->First(); rows->Fetch();)
+        if (IsTaxAccountingAccount(MigrationInt(rows, QStringLiteral("_IDACCBS_")))
+            || IsTaxAccountingAccount(MigrationInt(rows, QStringLiteral("_IDACCKS_"))))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int TDosTransfer::PostTransferred()
 {
     // The documents of the transfer, in the order of their ids.
@@ -601,7 +617,8 @@ int TDosTransfer::PostTransferred()
         TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), id);
         if (!doc.Loaded)
             continue;
-        if (O.MakeTaxEntries)
+        // Tax entries once: a run cut short between them and the posting finds them in the rows.
+        if (O.MakeTaxEntries && !HasTaxRows(doc.Rows))
             if (TNUchet* nu = TNUchet::Current(); nu && !nu->IsDisabled()) {
                 nu->MakeTaxEntries(doc.Rows, MigrationInt(&journal, QStringLiteral("_IDURL_")), id);
                 doc.ApplyDocument();

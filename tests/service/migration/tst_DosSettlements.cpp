@@ -8,11 +8,14 @@
 
 #include "core/references/uAccount.h"
 #include "core/util/uMessageBox.h"
+#include "engine/registers/uNUchet.h"
 #include "service/migration/uDosTransfer.h"
 #include "service/migration/uOldTables.h"
 #include "service/migration/uTransferBooks.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tMigration;
 
@@ -189,6 +192,93 @@ TYPED_TEST(DosSettlements, ContractsBNAreMadeOnceAndTheSimplifiedSystemPairsTheB
         // The next legal entity's run takes the account file again; the counterparties stay.
         ASSERT_TRUE(ClearIdMap(up, OldAccountFileName(QStringLiteral("60"), QStringLiteral("1"))));
     }
+}
+
+// With tax accounting on, the posting of the transferred documents first gives each accounting
+// entry its tax-accounting twin by the rules of the module; a posted document is left alone by a
+// later posting run, and tax entries already made are not made twice.
+TYPED_TEST(DosSettlements, TaxEntriesAreMadeBeforeThePostingOnlyOnce)
+{
+    TUpgrade& up = *this->Upgrade;
+    auto& host = this->Host();
+    up.LegalEntity = this->General;
+    TTransferOptions o;
+    o.CopySaldo = true;
+    TDosTransfer transfer(up, o);
+    ASSERT_TRUE(transfer.Run()) << transfer.Error.toStdString();
+    const QStringList before = TransferredDocuments(up.LegalEntity, 2);
+    ASSERT_EQ(before.size(), 3);
+
+    // The tax accounts of supplier settlements and of opening balances, rules mapping 60.01 and
+    // 000 onto them, tax accounting on.
+    static int taxAccount[2], taxOpeningAccount[2];
+    int& tax = taxAccount[TypeParam::value ? 1 : 0];
+    int& taxOpening = taxOpeningAccount[TypeParam::value ? 1 : 0];
+    if (!tax) {
+        auto account = [&](const QString& code, const QString& name, int sc1, int sc2) {
+            return host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {{QStringLiteral("CODE_"), code},
+                                                                        {QStringLiteral("DESCR_"), name},
+                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("NBNU_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("ACTIVITY_"), QStringLiteral("3")},
+                                                                        {QStringLiteral("IDSC1_"), sc1},
+                                                                        {QStringLiteral("IDSC2_"), sc2},
+                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        };
+        auto rule = [&](int from, int to) {
+            return host.AddRow(QStringLiteral("СПРАВОЧНИК.НУ_АНАЛИЗ_СЧЕТОВ_БУ"), {{QStringLiteral("IDACCBU_"), from},
+                                                                                {QStringLiteral("IDACCNU_"), to},
+                                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        };
+        tax = account(QStringLiteral("Н60"), QStringLiteral("НУ Расчеты с поставщиками"), KindId(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")),
+                      KindId(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")));
+        taxOpening = account(QStringLiteral("Н000"), QStringLiteral("НУ Вспомогательный счет"), 0, 0);
+        ASSERT_NE(rule(this->Supplier, tax), 0);
+        ASSERT_NE(rule(this->Opening, taxOpening), 0);
+    }
+    ASSERT_NE(tax, 0);
+    TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_NE(options, nullptr);
+    auto switchTax = [&](bool on) {
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISNU_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        return options->Post() && options->ApplyUpdates(false);
+    };
+    ASSERT_TRUE(switchTax(true));
+    auto module = std::make_unique<TNUchet>();
+    TNUchet::SetCurrent(module.get());
+    const std::shared_ptr<void> off(nullptr, [&](void*) {
+        TNUchet::SetCurrent(nullptr);
+        EXPECT_TRUE(switchTax(false));
+    });
+    ASSERT_TRUE(module->Open());
+    ASSERT_FALSE(module->IsDisabled());
+
+    // The tax entries made by a run cut short before the posting are found by the next run and
+    // not made again.
+    o.MakeTaxEntries = true;
+    TDosTransfer taxOnly(up, o);
+    EXPECT_EQ(taxOnly.PostTransferred(), 0);
+    o.PostDocuments = true;
+    TDosTransfer post(up, o);
+    up.Messages.clear();
+    EXPECT_EQ(post.PostTransferred(), 1) << up.Messages.join(QLatin1Char('\n')).toStdString();
+    const QStringList after = TransferredDocuments(up.LegalEntity, 2);
+    // Each accounting entry has its tax twin after the accounting rows: Н60 with the same
+    // counterparty and contract against Н000, the same sum and text, of the kind "НУ".
+    const QStringList c12 = this->ContractsOf(this->P12), c7 = this->ContractsOf(this->P7);
+    ASSERT_EQ(c12.size(), 1);
+    ASSERT_EQ(c7.size(), 1);
+    QStringList expected = before;
+    expected[0].replace(QStringLiteral("|0|le"), QStringLiteral("|1|le"));
+    expected << QStringLiteral("  3|%1|%2|%3|%4|0|0|100|Аванс|НУНУ").arg(tax).arg(this->P12).arg(c12[0].section(QLatin1Char('|'), 2)).arg(taxOpening)
+             << QStringLiteral("  4|%1|%2|%3|%4|0|0|-40|Долг|НУНУ").arg(tax).arg(this->P7).arg(c7[0].section(QLatin1Char('|'), 2)).arg(taxOpening);
+    EXPECT_EQ(after, expected);
+
+    // Posted: a second run neither posts nor adds tax entries.
+    EXPECT_EQ(post.PostTransferred(), 0);
+    EXPECT_EQ(TransferredDocuments(up.LegalEntity, 2), after);
 }
 
 }  // namespace
