@@ -7,6 +7,7 @@
 
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/documents/uDocument.h"
 #include "service/migration/uTransferBooks.h"
 #include "service/migration/uWinTransfer.h"
 
@@ -42,8 +43,9 @@ struct TWinSet
         Write("SET0009.DBF", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0); IDACCFKS_ N(9,0)",
               {"(10, 0, 'Оплата поставщику', 2, 3)"});
         Write("SET0013.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0)", {"(20, 10, 'Выручка', 3)"});
-        Write("SET0010.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); ALGORITM_ C(60)",
-              {"(1, 10, 'Первая', 'ДОК.СУМ.')", "(2, 10, 'Вторая', 'ДОК.СУМ.')", "(3, 11, 'Чужая', 'ДОК.СУМ.')"});
+        Write("SET0010.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); ALGORITM_ C(60); SHACCDT_ C(20); SHACCCT_ C(20); ISLOCAL_ C(1); ELEMENT_ C(1)",
+              {"(1, 10, 'Первая', 'ДОК.СУМ.', 'СчТЧ', 'КСчТЧ', '1', '1')", "(2, 10, 'Вторая', 'ДОК.СУМ.', 'СчТЧ', 'КСчТЧ', '1', '1')",
+               "(3, 11, 'Чужая', 'ДОК.СУМ.', 'СчТЧ', 'КСчТЧ', '1', '1')"});
         Write("REG0001.dbf",
               "ID_ N(9,0); IDACC_ N(9,0); IDANL1_ N(9,0); IDANL2_ N(9,0); IDANL3_ N(9,0); IDANL4_ N(9,0); IDANL5_ N(9,0); "
               "IDURL_ N(9,0); IDUA_ N(9,0); PERIOD_ D; SALDOB_ N(15,2)",
@@ -52,9 +54,12 @@ struct TWinSet
                QStringLiteral("(3, 3, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 0)").arg(le),
                QStringLiteral("(4, 3, 0, 0, 0, 0, 0, %1, 0, datetime.date(2005, 1, 1), 70)").arg(le),
                QStringLiteral("(5, 4, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 30)").arg(le)});
-        Write("JURN0001.DBF", "ID_ N(9,0); CONNECT_ N(9,0); IDHOPER_ N(9,0); DOCDATE_ D; DOCNUM_ C(20); ISPOST_ C(1); DOCSUM_ N(15,2)",
-              {"(1, 0, 10, datetime.date(2006, 2, 3), 'В-1', '1', 100)", "(2, 0, 10, datetime.date(2006, 2, 1), 'В-2', '0', 50)",
-               "(3, 0, 99, datetime.date(2006, 2, 2), 'В-3', '1', 10)", "(4, 0, 10, datetime.date(2005, 12, 1), 'В-4', '1', 10)"});
+        Write("JURN0001.DBF",
+              "ID_ N(9,0); CONNECT_ N(9,0); IDHOPER_ N(9,0); DOCDATE_ D; DOCNUM_ C(20); ISPOST_ C(1); DOCSUM_ N(15,2); IDURL_ N(9,0)",
+              {QStringLiteral("(1, 0, 10, datetime.date(2006, 2, 3), 'В-1', '1', 100, %1)").arg(le),
+               QStringLiteral("(2, 0, 10, datetime.date(2006, 2, 1), 'В-2', '0', 50, %1)").arg(le),
+               QStringLiteral("(3, 0, 99, datetime.date(2006, 2, 2), 'В-3', '1', 10, %1)").arg(le),
+               QStringLiteral("(4, 0, 10, datetime.date(2005, 12, 1), 'В-4', '1', 10, %1)").arg(le)});
         Write("DOCH1901.dbf", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60)", {"(7, 1, 'Шапка 1')"});
         Write("DOCT1901.dbf",
               "ID_ N(9,0); CONNECT_ N(9,0); NPP_ N(5,0); SUM_ N(15,2); IDACCBS_ N(9,0); IDANL1BS_ N(9,0); IDACCKS_ N(9,0); "
@@ -255,3 +260,47 @@ TYPED_TEST(WinTransfer, AnOldAccountToCopyComesOverOnceWithItsEnumerationAndItsV
 }
 
 }  // namespace
+
+// The transferred documents posted as the journal of documents posts them: the posted old
+// document gets the entries of its row by the two entry templates of its copied operation (the
+// same accounts, so one entry of their sum) in the turnovers of both accounts; the one that came
+// over marked deleted has none.
+TYPED_TEST(WinTransfer, TransferredDocumentsArePostedIntoTheEntriesAndTheTotals)
+{
+    TUpgrade& up = *this->Upgrade;
+    TWinTransfer transfer(up);
+    ASSERT_EQ(transfer.TransferOperations(), 2);
+    ASSERT_EQ(transfer.TransferDocuments(), 2);
+    const int d1 = up.CopiedId(QStringLiteral("JURN0001.DBF"), 1);
+    const int d2 = up.CopiedId(QStringLiteral("JURN0001.DBF"), 2);
+    ASSERT_NE(d1, 0);
+    ASSERT_NE(d2, 0);
+
+    TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), d1);
+    ASSERT_TRUE(doc.Loaded);
+    ASSERT_TRUE(doc.Post(true, true, false, false, true));
+    EXPECT_EQ(StoredRows(*this, TDosTransfer::JournalKey, {QStringLiteral("ID_"), QStringLiteral("ISPOST_")}, QStringLiteral("ID_ = %1").arg(d1)),
+              QStringList{QStringLiteral("%1|1").arg(d1)});
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
+                         {QStringLiteral("CONNECT_"), QStringLiteral("SUM_"), QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_"),
+                          QStringLiteral("IDURL_")},
+                         QStringLiteral("CONNECT_ = %1").arg(d1)),
+              QStringList{QStringLiteral("%1|200|%2|%3|%4").arg(d1).arg(this->Accounts.A922).arg(this->Accounts.A935).arg(up.LegalEntity)});
+    // The entry is in the February turnovers of both accounts.
+    for (const int account : {this->Accounts.A922, this->Accounts.A935}) {
+        TDnDataSet t(nullptr, TWinTransfer::Totals);
+        t.AddCondition(t.IdTerm(QStringLiteral("IDACC_"), account), true);
+        t.Open();
+        double debit = 0, credit = 0;
+        t.First();
+        while (t.Fetch())
+            if (MigrationInt(&t, QStringLiteral("_IDURL_")) == up.LegalEntity) {
+                debit += t.GetFieldValue(QStringLiteral("_OBDT2_")).toDouble();
+                credit += t.GetFieldValue(QStringLiteral("_OBCT2_")).toDouble();
+            }
+        EXPECT_EQ(account == this->Accounts.A922 ? debit : credit, 200) << account;
+    }
+
+    // The document that came over marked deleted has no entries.
+    EXPECT_TRUE(StoredRows(*this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {QStringLiteral("CONNECT_")}, QStringLiteral("CONNECT_ = %1").arg(d2)).isEmpty());
+}
