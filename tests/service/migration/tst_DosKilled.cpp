@@ -19,14 +19,6 @@ using namespace tMigration;
 
 namespace {
 
-std::unique_ptr<TUpgrade> NewUpgrade()
-{
-    auto up = std::make_unique<TUpgrade>();
-    up->OnMessage = [](const QString&) {};
-    up->OnStatus = [](const QString&) {};
-    return up;
-}
-
 TTransferOptions Options()
 {
     TTransferOptions o;
