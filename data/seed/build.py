@@ -608,6 +608,12 @@ CHART += [
 ]
 STILL_POSTED |= {'45'}
 
+# The auxiliary account that opening balances are entered against when the books are brought over
+# from another program: it takes entries on both sides and has no analytics.
+CHART += [
+    ('000', 'Вспомогательный счет', 3, '', ''),
+]
+
 # The journal-orders of a commercial organisation: number, name, priority (an entry between the
 # accounts of two journals belongs to the one of higher priority: money first, then settlements,
 # then the rest) and the top-level accounts whose sub-accounts they keep.

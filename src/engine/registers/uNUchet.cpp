@@ -710,6 +710,18 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
     Q_UNUSED(unused);
     if (IsDisabled() || !entries || !entries->ctClientDataSet1->Active())
         return false;
+    // The journal of entries names the sides debit/credit (DT/CT); the rows of a document whose
+    // rows are entries name them BS/KS and are numbered. Tax entries go where the accounting ones are.
+    const bool documentRows = entries->Columns.FindByName(QStringLiteral("IDACCDT_")) == nullptr
+                              && entries->Columns.FindByName(QStringLiteral("IDACCBS_")) != nullptr;
+    const bool numbered = documentRows && entries->Columns.FindByName(QStringLiteral("NPP_")) != nullptr;
+    auto sideColumn = [documentRows](bool debit, const QString& part) {
+        QString column = EntrySideColumn(debit, part);
+        if (documentRows)
+            column.replace(column.size() - 3, 2, debit ? QStringLiteral("BS") : QStringLiteral("KS"));
+        return column;
+    };
+    int lastNpp = 0;
     // The accounting entries of the document, read before anything is written.
     struct TSource
     {
@@ -728,19 +740,21 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
     for (c->First(); !c->Eof(); c->Next()) {
         if (IdValue(entries, QStringLiteral("_CONNECT_")) != documentId)
             continue;
+        if (numbered)
+            lastNpp = std::max(lastNpp, IdValue(entries, QStringLiteral("_NPP_")));
         TSource s;
-        s.Debit[0] = IdValue(entries, EntrySideColumn(true, QStringLiteral("ACC")));
-        s.Credit[0] = IdValue(entries, EntrySideColumn(false, QStringLiteral("ACC")));
+        s.Debit[0] = IdValue(entries, sideColumn(true, QStringLiteral("ACC")));
+        s.Credit[0] = IdValue(entries, sideColumn(false, QStringLiteral("ACC")));
         for (int n = 1; n <= 3; ++n) {
-            s.Debit[n] = IdValue(entries, EntrySideColumn(true, QStringLiteral("ANL") + QString::number(n)));
-            s.Credit[n] = IdValue(entries, EntrySideColumn(false, QStringLiteral("ANL") + QString::number(n)));
+            s.Debit[n] = IdValue(entries, sideColumn(true, QStringLiteral("ANL") + QString::number(n)));
+            s.Credit[n] = IdValue(entries, sideColumn(false, QStringLiteral("ANL") + QString::number(n)));
         }
         s.Sum = entries->GetFieldValue(QStringLiteral("_SUM_"));
         s.Quantity = entries->GetFieldValue(QStringLiteral("_COL_"));
         s.Vat = entries->GetFieldValue(QStringLiteral("_NDS_"));
         s.Text = entries->GetFieldValue(QStringLiteral("_DESCR_"));
         for (const QString& column : placeColumns)
-            if (!entries->FieldNameByKey(column).isEmpty())
+            if (entries->Columns.FindByName(column.mid(1)))
                 s.Place.emplace_back(column, entries->GetFieldValue(column));
         sources.push_back(s);
     }
@@ -795,6 +809,8 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
                 if (!inserted) {
                     work.Insert();
                     work.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(documentId));
+                    if (numbered)
+                        work.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++lastNpp));
                     work.SetFieldValue(QStringLiteral("_SUM_"), s.Sum);
                     work.SetFieldValue(QStringLiteral("_COL_"), s.Quantity);
                     work.SetFieldValue(QStringLiteral("_NDS_"), s.Vat);
@@ -806,10 +822,10 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
                 } else {
                     work.Edit();
                 }
-                work.SetFieldValue(EntrySideColumn(debit, QStringLiteral("ACC")), cds::Value(account));
+                work.SetFieldValue(sideColumn(debit, QStringLiteral("ACC")), cds::Value(account));
                 for (int n = 1; n <= 3; ++n)
-                    work.SetFieldValue(EntrySideColumn(debit, QStringLiteral("ANL") + QString::number(n)), cds::Value(analytics[n - 1]));
-                work.SetFieldValue(EntrySideColumn(debit, QStringLiteral("VIDUCH")), cds::Value(kind));
+                    work.SetFieldValue(sideColumn(debit, QStringLiteral("ANL") + QString::number(n)), cds::Value(analytics[n - 1]));
+                work.SetFieldValue(sideColumn(debit, QStringLiteral("VIDUCH")), cds::Value(kind));
                 work.Post();
             }
         }

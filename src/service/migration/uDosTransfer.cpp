@@ -2,6 +2,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
 #include "engine/documents/uDocNumbering.h"
 #include "engine/documents/uDocument.h"
 #include "engine/registers/uNUchet.h"
@@ -324,7 +325,7 @@ bool TDosTransfer::TransferAccountFile(int mapRow, const QString& filter)
         if (!done) {
             const bool usn = FUsnAccount != 0 && acc == QLatin1String("60")
                              && AppConsole()
-                             && AppConsole()->LegalEntityOptionByKey(FLegalEntity, QStringLiteral("ISRNOUSN_")).toBool();
+                             && RefFlagOf(AppConsole()->LegalEntityOptionByKey(FLegalEntity, QStringLiteral("_ISRNOUSN_")));
             if (contractsAt != 0) {
                 FContracts = std::make_unique<TDnDataSet>(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
                 FContracts->Open();
@@ -566,6 +567,22 @@ bool TDosTransfer::FinishDocument(const QString& description)
     return true;
 }
 
+namespace {
+
+// Whether a side of some row of the document is an account of tax accounting.
+bool HasTaxRows(TDnDataSet* rows)
+{
+    if (!rows || !rows->ctClientDataSet1->Active())
+        return false;
+    for (rows->First(); rows->Fetch();)
+        if (IsTaxAccountingAccount(MigrationInt(rows, QStringLiteral("_IDACCBS_")))
+            || IsTaxAccountingAccount(MigrationInt(rows, QStringLiteral("_IDACCKS_"))))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int TDosTransfer::PostTransferred()
 {
     // The documents of the transfer, in the order of their ids.
@@ -600,7 +617,8 @@ int TDosTransfer::PostTransferred()
         TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), id);
         if (!doc.Loaded)
             continue;
-        if (O.MakeTaxEntries)
+        // Tax entries once: a run cut short between them and the posting finds them in the rows.
+        if (O.MakeTaxEntries && !HasTaxRows(doc.Rows))
             if (TNUchet* nu = TNUchet::Current(); nu && !nu->IsDisabled()) {
                 nu->MakeTaxEntries(doc.Rows, MigrationInt(&journal, QStringLiteral("_IDURL_")), id);
                 doc.ApplyDocument();

@@ -187,7 +187,7 @@ TEST(ProgramStart, AnInterruptedFirstStartRecoversByItself)
     EXPECT_TRUE(log.contains(QStringLiteral("Создание демонстрационной базы было прервано: база создаётся заново")))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from DNRESTRUCT")).toInt(), 0);
-    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 307);
+    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 308);
     for (const TMessageBoxRequest& r : asked)
         EXPECT_NE(r.CallerFlags & MB_ICONMASK, int(MB_ICONERROR)) << r.Caption.toStdString() << ": " << r.Text.toStdString();
     EXPECT_EQ(QDir(folder.FilePath(QStringLiteral("demo/Data"))).entryList(QDir::Files), QStringList{QStringLiteral("CDebeton.gdb")});
@@ -204,7 +204,7 @@ TEST(ProgramStart, AnInterruptedFirstStartRecoversByItself)
         EXPECT_TRUE(StartOnce(folder, {QStringLiteral("RUNCURRENT")}, asked, &log)) << shown();
         EXPECT_EQ(log.contains(switched), off) << log.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(folder.ForcedWrites());
-        EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 307);
+        EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 308);
         EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);
     }
 
@@ -216,7 +216,7 @@ TEST(ProgramStart, AnInterruptedFirstStartRecoversByItself)
     EXPECT_FALSE(StartOnce(folder, {QStringLiteral("RUNCURRENT")}, asked));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Text, uStartup::UnfinishedRestructureText());
-    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 307);
+    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 308);
 }
 
 TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)

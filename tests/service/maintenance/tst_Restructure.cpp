@@ -160,12 +160,12 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
     EXPECT_EQ(dom[3][1].toString(), QStringLiteral("DN_CHAR_40"));
     EXPECT_EQ(CreatedIn(folder.Path()).size(), 3);
     // The seed rows of the chart, and its generator above them.
-    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 307);
-    EXPECT_EQ(console->NextTableId(16, false), 307);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 308);
+    EXPECT_EQ(console->NextTableId(16, false), 308);
 
     ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
-    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 307);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 308);
 }
 
 // A database whose tables match the dictionary but lack some of its indexes (over one column and
@@ -754,10 +754,10 @@ TEST(RestructureDbf, CreatesTheTablesThatDbfreadReadsInDictionaryOrder)
     const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001"), QStringLiteral("REG0001"), QStringLiteral("SET0002")});
     EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_ 0"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("REG0001 ID_,DOCDATE_,SUM_,NOTE_ 0"))) << read.toStdString();
-    EXPECT_TRUE(read.contains(QStringLiteral("SET0002 ID_,PARENT_,CODE_,DESCR_,ELEMENT_,IDSC1_ 307"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("SET0002 ID_,PARENT_,CODE_,DESCR_,ELEMENT_,IDSC1_ 308"))) << read.toStdString();
     EXPECT_TRUE(QFile::exists(folder.DbfFolder() + QStringLiteral("SPR0001.MDX")));
     // New rows of the chart are numbered above its seed rows.
-    EXPECT_EQ(console->NextTableId(16, false), 307);
+    EXPECT_EQ(console->NextTableId(16, false), 308);
 
     ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
@@ -880,7 +880,7 @@ void ExpectSeedRowsOpen(TAppConsoleCustom& console)
     std::unique_ptr<TDnDataSet> chart(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")));
     ASSERT_TRUE(chart->IsReady);
     ASSERT_TRUE(chart->Open());
-    EXPECT_EQ(chart->RecordCount(), 307);
+    EXPECT_EQ(chart->RecordCount(), 308);
     ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral(" 19.01"))));
     EXPECT_EQ(chart->GetFieldValue(QStringLiteral("_DESCR_")).toString(), QStringLiteral("НДС при приобретении основных средств"));
     std::unique_ptr<TDnDataSet> books(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")));

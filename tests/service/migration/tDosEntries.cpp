@@ -14,6 +14,30 @@ const char* const kEntryColumns =
     "DATE_PR D; SIGN N(1,0); NUMB_DOC C(12); DEBET N(15,2); CREDIT N(15,2); DIST C(8); CODE C(7); CODE2 C(7); "
     "CODE3 C(7); BAL_SH C(3); SUB_SH C(3); ANALIT C(7); ANALIT2 C(7); ANALIT3 C(7); ZA_CHTO C(40)";
 
+}  // namespace
+
+QString OldEntryRow(const char* date, int sign, const char* numb, double debet, double credit, const char* code, const char* bal,
+                    const char* sub, const char* anl, const char* text)
+{
+    return QStringLiteral("(datetime.date(%1), %2, '%3', %4, %5, '', '%6', '', '', '%7', '%8', '%9', '', '', '%10')")
+        .arg(QString::fromLatin1(date)).arg(sign).arg(QString::fromUtf8(numb)).arg(debet).arg(credit)
+        .arg(QString::fromLatin1(code), QString::fromLatin1(bal), QString::fromLatin1(sub), QString::fromLatin1(anl),
+             QString::fromUtf8(text));
+}
+
+QString WriteEntryFile(const QString& path, const QStringList& rows)
+{
+    return WriteDbf(path, QString::fromLatin1(kEntryColumns), rows);
+}
+
+QString WriteDosAnalytics(const QString& folder)
+{
+    return WriteDbf(folder + QStringLiteral("DBBS0020.DBF"), QStringLiteral("CONNECT C(6); CODE C(7); NAME C(40)"),
+                    {QStringLiteral("('0102', '     12', 'ООО Ромашка')"), QStringLiteral("('0102', '      7', 'ЗАО Лютик')")});
+}
+
+namespace {
+
 // The entry files of the set: balances of two dates per analytics, turnovers of three dates, a
 // correspondent without a mapping row, rows outside the dates and rows of signs 1 and 2.
 struct TDosEntries
@@ -23,30 +47,23 @@ struct TDosEntries
     TDosEntries()
     {
         Folder = Dir.path() + QLatin1Char('/');
-        auto row = [](const char* date, int sign, const char* numb, double debet, double credit, const char* code,
-                      const char* bal, const char* sub, const char* anl, const char* text) {
-            return QStringLiteral("(datetime.date(%1), %2, '%3', %4, %5, '', '%6', '', '', '%7', '%8', '%9', '', '', '%10')")
-                .arg(QString::fromLatin1(date)).arg(sign).arg(QString::fromUtf8(numb)).arg(debet).arg(credit)
-                .arg(QString::fromLatin1(code), QString::fromLatin1(bal), QString::fromLatin1(sub), QString::fromLatin1(anl),
-                     QString::fromUtf8(text));
-        };
-        Failure = WriteDbf(Folder + QStringLiteral("DBBS0020.DBF"), QStringLiteral("CONNECT C(6); CODE C(7); NAME C(40)"),
-                           {QStringLiteral("('0102', '     12', 'ООО Ромашка')"), QStringLiteral("('0102', '      7', 'ЗАО Лютик')")});
+        const auto row = OldEntryRow;
+        Failure = WriteDosAnalytics(Folder);
         if (!Failure.isEmpty())
             return;
-        Failure = WriteDbf(Folder + QStringLiteral("BS#92##1.DBF"), QString::fromLatin1(kEntryColumns),
-                           {row("2006, 1, 1", 2, "САЛЬДО НА:", 100, 0, "12", "", "", "", "Сальдо"),
-                            row("2006, 1, 31", 2, "САЛЬДО НА:", 150, 20, "12", "", "", "", "Сальдо"),
-                            row("2006, 1, 31", 2, "САЛЬДО НА:", 0, 40, "7", "", "", "", "Сальдо"),
-                            row("2006, 2, 5", 0, "1", 10, 0, "12", "93", "5", "", "Оплата 1"),
-                            row("2006, 2, 5", 0, "2", 20, 0, "7", "93", "5", "", "Оплата 2"),
-                            row("2006, 2, 6", 0, "3", 30, 0, "12", "76", "3", "", "Без пары"),
-                            row("2006, 2, 6", 1, "4", 99, 0, "12", "93", "5", "", "Знак 1"),
-                            row("2005, 12, 6", 0, "5", 77, 0, "12", "93", "5", "", "До периода")});
+        Failure = WriteEntryFile(Folder + QStringLiteral("BS#92##1.DBF"),
+                                 {row("2006, 1, 1", 2, "САЛЬДО НА:", 100, 0, "12", "", "", "", "Сальдо"),
+                                  row("2006, 1, 31", 2, "САЛЬДО НА:", 150, 20, "12", "", "", "", "Сальдо"),
+                                  row("2006, 1, 31", 2, "САЛЬДО НА:", 0, 40, "7", "", "", "", "Сальдо"),
+                                  row("2006, 2, 5", 0, "1", 10, 0, "12", "93", "5", "", "Оплата 1"),
+                                  row("2006, 2, 5", 0, "2", 20, 0, "7", "93", "5", "", "Оплата 2"),
+                                  row("2006, 2, 6", 0, "3", 30, 0, "12", "76", "3", "", "Без пары"),
+                                  row("2006, 2, 6", 1, "4", 99, 0, "12", "93", "5", "", "Знак 1"),
+                                  row("2005, 12, 6", 0, "5", 77, 0, "12", "93", "5", "", "До периода")});
         if (!Failure.isEmpty())
             return;
-        Failure = WriteDbf(Folder + QStringLiteral("BS#93##5.DBF"), QString::fromLatin1(kEntryColumns),
-                           {row("2006, 2, 7", 0, "6", 5, 0, "", "92", "1", "12", "Зачет")});
+        Failure = WriteEntryFile(Folder + QStringLiteral("BS#93##5.DBF"),
+                                 {row("2006, 2, 7", 0, "6", 5, 0, "", "92", "1", "12", "Зачет")});
     }
 };
 
@@ -69,14 +86,10 @@ QString DosEntriesFailure()
     return Entries().Failure;
 }
 
-int AddOpeningAccount(tDocumentsHost::TDocumentsHost& host)
+int OpeningAccount()
 {
-    if (const int there = AccountIdByCode(QStringLiteral("000")))
-        return there;
-    return host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {{QStringLiteral("CODE_"), QStringLiteral("000")},
-                                                                {QStringLiteral("DESCR_"), QStringLiteral("Вспомогательный счет")},
-                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    // Stored behind a space, as the codes of accounting accounts are.
+    return AccountIdByCode(QStringLiteral(" 000"));
 }
 
 bool PrepareDosRun(TUpgrade& up, const TAccounts& accounts, int legalEntity)
@@ -124,9 +137,11 @@ bool SaveDosRule(TUpgrade& up)
                                {QStringLiteral("NAME"), QStringLiteral("CODE")}, {QStringLiteral("DESCR_"), QStringLiteral("CODE_")});
 }
 
-bool ClearIdMap(TUpgrade& up)
+bool ClearIdMap(TUpgrade& up, const QString& oldFile)
 {
     TDnDataSet set(nullptr, TUpgrade::IdMapKey);
+    if (!oldFile.isEmpty())
+        set.AddCondition(set.TextTerm(QStringLiteral("OLDFILE_"), oldFile), true);
     if (!set.IsReady || !set.Open())
         return false;
     set.First();
@@ -137,7 +152,7 @@ bool ClearIdMap(TUpgrade& up)
     return !set.HasChanges() || set.ApplyUpdates(false);
 }
 
-QStringList TransferredDocuments(int legalEntity)
+QStringList TransferredDocuments(int legalEntity, int analytics)
 {
     QStringList out;
     QList<int> ids;
@@ -165,16 +180,20 @@ QStringList TransferredDocuments(int legalEntity)
         r.SetOrderBy(QStringLiteral("_NPP_"));
         r.Open();
         r.First();
-        while (r.Fetch())
-            out << QStringLiteral("  %1|%2|%3|%4|%5|%6|%7|%8")
+        while (r.Fetch()) {
+            auto side = [&](const char* s) {
+                QString key = QString::number(MigrationInt(&r, QStringLiteral("_IDACC%1_").arg(QLatin1String(s))));
+                for (int n = 1; n <= analytics; ++n)
+                    key += QLatin1Char('|') + QString::number(MigrationInt(&r, QStringLiteral("_IDANL%1%2_").arg(n).arg(QLatin1String(s))));
+                return key;
+            };
+            out << QStringLiteral("  %1|%2|%3|%4|%5|%6")
                        .arg(MigrationInt(&r, QStringLiteral("_NPP_")))
-                       .arg(MigrationInt(&r, QStringLiteral("_IDACCBS_")))
-                       .arg(MigrationInt(&r, QStringLiteral("_IDANL1BS_")))
-                       .arg(MigrationInt(&r, QStringLiteral("_IDACCKS_")))
-                       .arg(MigrationInt(&r, QStringLiteral("_IDANL1KS_")))
+                       .arg(side("BS"), side("KS"))
                        .arg(r.GetFieldValue(QStringLiteral("_SUM_")).toDouble())
                        .arg(MigrationText(&r, QStringLiteral("_DESCR_")),
                             MigrationText(&r, QStringLiteral("_VIDUCHBS_")) + MigrationText(&r, QStringLiteral("_VIDUCHKS_")));
+        }
     }
     return out;
 }

@@ -9,6 +9,15 @@
 
 namespace tMigration {
 
+// A row of an old account file: the date as "2006, 1, 31", the sign, the document number, the
+// amounts, the analytics code, the correspondent account, subaccount and analytics, the text.
+QString OldEntryRow(const char* date, int sign, const char* numb, double debet, double credit, const char* code, const char* bal,
+                    const char* sub, const char* anl, const char* text);
+// Writes an old account file of such rows; the python error when it failed.
+QString WriteEntryFile(const QString& path, const QStringList& rows);
+// Writes the analytics book "DBBS0020.DBF" of the set (counterparties 12 and 7 of connect "0102").
+QString WriteDosAnalytics(const QString& folder);
+
 // The folder of the set ("" with a failure, in DosEntriesFailure).
 QString DosEntriesFolder();
 QString DosEntriesFailure();
@@ -17,17 +26,19 @@ QString DosEntriesFailure();
 // (no analytics) filtered as the chart tab filters them.
 bool PrepareDosRun(TUpgrade& up, const TAccounts& accounts, int legalEntity);
 bool SaveDosRule(TUpgrade& up);
-// Forgets every kept id of copied old rows (a transfer test leaves the others none).
-bool ClearIdMap(TUpgrade& up);
+// Forgets every kept id of copied old rows (a transfer test leaves the others none), or only
+// those of one old file.
+bool ClearIdMap(TUpgrade& up, const QString& oldFile = QString());
 // The documents the transfer made, by id: "date|number|sum|description|posted|le" (le: the
-// legal entity given, "?" another) and their rows "  npp|debit|anl1|credit|anl1|sum|text|kinds".
-QStringList TransferredDocuments(int legalEntity);
+// legal entity given, "?" another) and their rows "  npp|debit|anl1|credit|anl1|sum|text|kinds"
+// (with analytics 1..n of each side when more are asked for).
+QStringList TransferredDocuments(int legalEntity, int analytics = 1);
 
 // The documents of a whole transfer of the set (the same text as TransferredDocuments): the
 // accounts 92.1 and 93.5, the counterparties of old codes 12 and 7, the code of 92.1 as shown and
 // the account of the opening balances.
 QStringList ExpectedDosDocuments(int a921, int a935, int p12, int p7, const QString& newCode, int opening);
-// The auxiliary account "000" of the opening balances; its id.
-int AddOpeningAccount(tDocumentsHost::TDocumentsHost& host);
+// The auxiliary account "000" of the opening balances, as a new configuration has it; its id.
+int OpeningAccount();
 
 }  // namespace tMigration

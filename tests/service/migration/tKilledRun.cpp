@@ -77,4 +77,12 @@ bool TKilledSuite::RunChild(const QString& test, const QProcessEnvironment& vari
     return killed;
 }
 
+std::unique_ptr<TUpgrade> NewUpgrade()
+{
+    auto up = std::make_unique<TUpgrade>();
+    up->OnMessage = [](const QString&) {};
+    up->OnStatus = [](const QString&) {};
+    return up;
+}
+
 }  // namespace tMigration

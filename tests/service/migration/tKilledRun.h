@@ -19,6 +19,9 @@ namespace tMigration {
 // not open or the test was not started by a kill test.
 std::unique_ptr<tDocumentsHost::TDocumentsHost> OpenChildHost();
 
+// A run of the migration that reports nothing (the child's and the continued run's).
+std::unique_ptr<TUpgrade> NewUpgrade();
+
 class TKilledSuite : public ::testing::TestWithParam<const char*>
 {
 protected:

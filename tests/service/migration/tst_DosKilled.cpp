@@ -19,14 +19,6 @@ using namespace tMigration;
 
 namespace {
 
-std::unique_ptr<TUpgrade> NewUpgrade()
-{
-    auto up = std::make_unique<TUpgrade>();
-    up->OnMessage = [](const QString&) {};
-    up->OnStatus = [](const QString&) {};
-    return up;
-}
-
 TTransferOptions Options()
 {
     TTransferOptions o;
@@ -82,7 +74,7 @@ TEST_P(DosKilled, ADocumentAndItsIdsAreCommittedTogetherAndAContinuedRunEqualsAn
     a.A921 = account("92.1", true, a.G92);
     a.G93 = account("93", false, 0);
     a.A935 = account("93.5", true, a.G93);
-    const int opening = AddOpeningAccount(*Host);
+    const int opening = OpeningAccount();
     const int le = Host->AddLegalEntity(QStringLiteral("П-"), QString());
     Host->AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Типовая операция переноса"), QStringLiteral("ДОК.СУМ."));
     const int kind = Host->KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));

@@ -70,12 +70,14 @@ protected:
         static int entity[2], opening[2];
         int& le = entity[T::value ? 1 : 0];
         if (!le) {
-            opening[T::value ? 1 : 0] = AddOpeningAccount(this->Host());
+            opening[T::value ? 1 : 0] = OpeningAccount();
             le = this->Host().AddLegalEntity(QStringLiteral("П-"), QString());
             this->Host().AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Типовая операция переноса"),
                                               QStringLiteral("ДОК.СУМ."));
         }
         Opening = opening[T::value ? 1 : 0];
+        // The auxiliary account of the opening balances comes with a new configuration's chart.
+        ASSERT_NE(Opening, 0);
         ASSERT_TRUE(PrepareDosRun(*this->Upgrade, this->Accounts, le));
     }
     int Opening = 0;
@@ -198,6 +200,10 @@ TYPED_TEST(DosTransfer, BalancesAndTurnoversBecomeDocumentsOnceAndArePosted)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(tJournalBalances::Text(fresh).toStdString(), tJournalBalances::Text(old).toStdString());
     EXPECT_GE(fresh.size(), 4u);
+    // The opening balances went against the chart's own "000" (the old journal above puts them there too).
+    const auto saldoRow = fresh.find(saldo);
+    ASSERT_NE(saldoRow, fresh.end());
+    EXPECT_NE(saldoRow->second, 0);
 }
 
 TYPED_TEST(DosTransfer, AMissingAccountFileStopsTheRunWithItsNameAndWhatIsWrittenStays)

@@ -36,7 +36,7 @@ protected:
         static int entity[2], opening[2];
         int& le = entity[T::value ? 1 : 0];
         if (!le) {
-            opening[T::value ? 1 : 0] = AddOpeningAccount(this->Host());
+            opening[T::value ? 1 : 0] = OpeningAccount();
             le = this->Host().AddLegalEntity(QStringLiteral("Ф-"), QString());
             this->Host().AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Типовая операция"),
                                               QStringLiteral("ДОК.СУМ."));

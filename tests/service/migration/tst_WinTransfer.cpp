@@ -4,9 +4,11 @@
 // not posted before, marked deleted; a run started again adds nothing.
 
 #include "tDosEntries.h"
+#include "tWinSet.h"
 
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/documents/uDocument.h"
 #include "service/migration/uTransferBooks.h"
 #include "service/migration/uWinTransfer.h"
 
@@ -15,53 +17,6 @@
 using namespace tMigration;
 
 namespace {
-
-struct TWinSet
-{
-    QTemporaryDir Dir;
-    QString Folder, Failure;
-    int LegalEntity = 0;
-    bool Write(const char* file, const char* columns, const QStringList& rows)
-    {
-        if (Failure.isEmpty())
-            Failure = WriteDbf(Folder + QString::fromLatin1(file), QString::fromLatin1(columns), rows);
-        return Failure.isEmpty();
-    }
-    // The old legal entity id of the totals rows is the test's own (the old and new legal
-    // entities share their ids in this format).
-    explicit TWinSet(int legalEntity)
-    {
-        Folder = Dir.path() + QLatin1Char('/');
-        const QString le = QString::number(legalEntity);
-        Write("SET0002.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60); IDSC1_ N(9,0); IDSC2_ N(9,0); IDSC3_ N(9,0); ELEMENT_ C(1)",
-              {"(2, '92.2', 'Расчеты', 0, 0, 0, '1')", "(3, '93.5', 'Прочее', 0, 0, 0, '1')",
-               "(5, '96.7', 'Счет из старого плана', 9006, 0, 0, '1')"});
-        Write("SET0001.DBF", "ID_ N(9,0); CODE_ C(20); DESCR_ C(60)", {"(9006, 'ENUM0001', 'Виды расчетов')"});
-        Write("SET0004.DBF", "ID_ N(9,0); CONNECT_ N(9,0); CODE_ C(20); DESCR_ C(60)",
-              {"(1, 9006, '1', 'Первый')", "(2, 9006, '2', 'Второй')", "(3, 9007, '1', 'Чужой')"});
-        Write("SET0009.DBF", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0); IDACCFKS_ N(9,0)",
-              {"(10, 0, 'Оплата поставщику', 2, 3)"});
-        Write("SET0013.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); IDACCFBS_ N(9,0)", {"(20, 10, 'Выручка', 3)"});
-        Write("SET0010.DBF", "ID_ N(9,0); OWNER_ N(9,0); DESCR_ C(60); ALGORITM_ C(60)",
-              {"(1, 10, 'Первая', 'ДОК.СУМ.')", "(2, 10, 'Вторая', 'ДОК.СУМ.')", "(3, 11, 'Чужая', 'ДОК.СУМ.')"});
-        Write("REG0001.dbf",
-              "ID_ N(9,0); IDACC_ N(9,0); IDANL1_ N(9,0); IDANL2_ N(9,0); IDANL3_ N(9,0); IDANL4_ N(9,0); IDANL5_ N(9,0); "
-              "IDURL_ N(9,0); IDUA_ N(9,0); PERIOD_ D; SALDOB_ N(15,2)",
-              {QStringLiteral("(1, 2, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 500)").arg(le),
-               QStringLiteral("(2, 2, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 250.25)").arg(le),
-               QStringLiteral("(3, 3, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 0)").arg(le),
-               QStringLiteral("(4, 3, 0, 0, 0, 0, 0, %1, 0, datetime.date(2005, 1, 1), 70)").arg(le),
-               QStringLiteral("(5, 4, 0, 0, 0, 0, 0, %1, 0, datetime.date(2006, 1, 1), 30)").arg(le)});
-        Write("JURN0001.DBF", "ID_ N(9,0); CONNECT_ N(9,0); IDHOPER_ N(9,0); DOCDATE_ D; DOCNUM_ C(20); ISPOST_ C(1); DOCSUM_ N(15,2)",
-              {"(1, 0, 10, datetime.date(2006, 2, 3), 'В-1', '1', 100)", "(2, 0, 10, datetime.date(2006, 2, 1), 'В-2', '0', 50)",
-               "(3, 0, 99, datetime.date(2006, 2, 2), 'В-3', '1', 10)", "(4, 0, 10, datetime.date(2005, 12, 1), 'В-4', '1', 10)"});
-        Write("DOCH1901.dbf", "ID_ N(9,0); CONNECT_ N(9,0); DESCR_ C(60)", {"(7, 1, 'Шапка 1')"});
-        Write("DOCT1901.dbf",
-              "ID_ N(9,0); CONNECT_ N(9,0); NPP_ N(5,0); SUM_ N(15,2); IDACCBS_ N(9,0); IDANL1BS_ N(9,0); IDACCKS_ N(9,0); "
-              "IDANL1KS_ N(9,0); DESCR_ C(60); IDPOPER_ N(9,0)",
-              {"(1, 1, 1, 100, 2, 0, 3, 0, 'Строка 1', 20)", "(2, 2, 1, 50, 3, 0, 2, 0, 'Строка 2', 0)"});
-    }
-};
 
 template <class T>
 class WinTransfer : public TMigrationSuite<T::value>
@@ -76,43 +31,8 @@ protected:
             le = this->Host().AddLegalEntity(QStringLiteral("В-"), QString());
         Set = std::make_unique<TWinSet>(le);
         ASSERT_TRUE(Set->Failure.isEmpty()) << Set->Failure.toStdString();
-        TUpgrade& up = *this->Upgrade;
-        up.SetSourceFormat(false);
-        up.SetOldDataFolder(Set->Folder);
-        up.BeginDate = QDate(2006, 1, 1);
-        up.EndDate = QDate(2006, 3, 31);
-        up.BalancePeriod = TUpgrade::BalancePeriodOf(up.BeginDate);
-        up.LegalEntity = le;
         Kind = this->Host().KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));
-        TDnDataSet* map = up.ChartMap;
-        for (const auto& [old, code, account, kind] :
-             {std::tuple{2, "92.2", this->Accounts.A922, "ПН"}, std::tuple{3, "93.5", this->Accounts.A935, "НП"}}) {
-            map->Insert();
-            map->SetFieldValue(QStringLiteral("_IDACCOLD_"), cds::Value(old), true);
-            map->SetFieldValue(QStringLiteral("_CODEOLD_"), cds::Value(QString::fromLatin1(code)), true);
-            map->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(account), true);
-            map->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(QString::fromUtf8(kind)), true);
-            map->SetFieldValue(QStringLiteral("_ISTRANSL_"), cds::Value(QStringLiteral("1")), true);
-            map->SetFieldValue(QStringLiteral("_ISENTRIES_"), cds::Value(QStringLiteral("1")), true);
-            map->Post();
-        }
-        ASSERT_TRUE(map->ApplyUpdates(false));
-        map->SetFilter(QStringLiteral("ISTRANSL_ = '1' and ISENTRIES_ = '1'"));
-        TDnDataSet* ops = up.OperationMap;
-        ASSERT_TRUE(ops && ops->IsReady);
-        for (int sub : {0, 20}) {
-            ops->Insert();
-            ops->SetFieldValue(QStringLiteral("_IDHOOLD_"), cds::Value(10), true);
-            ops->SetFieldValue(QStringLiteral("_IDPOOLD_"), cds::Value(sub), true);
-            ops->SetFieldValue(QStringLiteral("_DESCROLD_"), cds::Value(sub ? QStringLiteral("Выручка") : QStringLiteral("Оплата поставщику")), true);
-            ops->SetFieldValue(QStringLiteral("_IDCODEOLD_"), cds::Value(Kind), true);
-            ops->SetFieldValue(QStringLiteral("_ISCOPYHOP_"), cds::Value(QStringLiteral("1")), true);
-            ops->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(QStringLiteral("ПН")), true);
-            ops->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(0), true);
-            ops->SetFieldValue(QStringLiteral("_IDPOPER_"), cds::Value(0), true);
-            ops->Post();
-        }
-        ASSERT_TRUE(ops->ApplyUpdates(false));
+        ASSERT_TRUE(PrepareWinRun(*this->Upgrade, Set->Folder, this->Accounts, le, Kind));
     }
     void TearDown() override
     {
@@ -255,3 +175,47 @@ TYPED_TEST(WinTransfer, AnOldAccountToCopyComesOverOnceWithItsEnumerationAndItsV
 }
 
 }  // namespace
+
+// The transferred documents posted as the journal of documents posts them: the posted old
+// document gets the entries of its row by the two entry templates of its copied operation (the
+// same accounts, so one entry of their sum) in the turnovers of both accounts; the one that came
+// over marked deleted has none.
+TYPED_TEST(WinTransfer, TransferredDocumentsArePostedIntoTheEntriesAndTheTotals)
+{
+    TUpgrade& up = *this->Upgrade;
+    TWinTransfer transfer(up);
+    ASSERT_EQ(transfer.TransferOperations(), 2);
+    ASSERT_EQ(transfer.TransferDocuments(), 2);
+    const int d1 = up.CopiedId(QStringLiteral("JURN0001.DBF"), 1);
+    const int d2 = up.CopiedId(QStringLiteral("JURN0001.DBF"), 2);
+    ASSERT_NE(d1, 0);
+    ASSERT_NE(d2, 0);
+
+    TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), d1);
+    ASSERT_TRUE(doc.Loaded);
+    ASSERT_TRUE(doc.Post(true, true, false, false, true));
+    EXPECT_EQ(StoredRows(*this, TDosTransfer::JournalKey, {QStringLiteral("ID_"), QStringLiteral("ISPOST_")}, QStringLiteral("ID_ = %1").arg(d1)),
+              QStringList{QStringLiteral("%1|1").arg(d1)});
+    EXPECT_EQ(StoredRows(*this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
+                         {QStringLiteral("CONNECT_"), QStringLiteral("SUM_"), QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_"),
+                          QStringLiteral("IDURL_")},
+                         QStringLiteral("CONNECT_ = %1").arg(d1)),
+              QStringList{QStringLiteral("%1|200|%2|%3|%4").arg(d1).arg(this->Accounts.A922).arg(this->Accounts.A935).arg(up.LegalEntity)});
+    // The entry is in the February turnovers of both accounts.
+    for (const int account : {this->Accounts.A922, this->Accounts.A935}) {
+        TDnDataSet t(nullptr, TWinTransfer::Totals);
+        t.AddCondition(t.IdTerm(QStringLiteral("IDACC_"), account), true);
+        t.Open();
+        double debit = 0, credit = 0;
+        t.First();
+        while (t.Fetch())
+            if (MigrationInt(&t, QStringLiteral("_IDURL_")) == up.LegalEntity) {
+                debit += t.GetFieldValue(QStringLiteral("_OBDT2_")).toDouble();
+                credit += t.GetFieldValue(QStringLiteral("_OBCT2_")).toDouble();
+            }
+        EXPECT_EQ(account == this->Accounts.A922 ? debit : credit, 200) << account;
+    }
+
+    // The document that came over marked deleted has no entries.
+    EXPECT_TRUE(StoredRows(*this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), {QStringLiteral("CONNECT_")}, QStringLiteral("CONNECT_ = %1").arg(d2)).isEmpty());
+}
