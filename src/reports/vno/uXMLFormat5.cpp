@@ -7,6 +7,7 @@
 #include "reports/vno/uXMLFormat5Land.h"
 #include "reports/vno/uXMLFormat5Property.h"
 #include "reports/vno/uXMLFormat5Transport.h"
+#include "reports/vno/uXMLFormat5Vat.h"
 
 #include <QRegularExpression>
 
@@ -24,7 +25,7 @@ struct TFillerRow
 };
 
 const TFillerRow kFillers[] = {
-    {"IMUD", FillIMUD, false}, {"ZEMA", FillZEMA, true}, {"ZEMND", FillZEMND, true},
+    {"IMUD", FillIMUD, false}, {"NDS", FillNDS, false}, {"ZEMA", FillZEMA, true}, {"ZEMND", FillZEMND, true},
     {"TRANA", FillTRANA, true}, {"TRAND", FillTRAND, true},
 };
 

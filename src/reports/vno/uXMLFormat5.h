@@ -65,8 +65,8 @@ public:
     // Values rounded to whole roubles: "лист «…», показатель «…»: 1234.50 округлено до 1235".
     QStringList Notes;
 
-    // True when the code is one of a return this writer fills ("IMUD", "ZEMA", "ZEMND", "TRANA",
-    // "TRAND").
+    // True when the code is one of a return this writer fills ("IMUD", "NDS", "ZEMA", "ZEMND",
+    // "TRANA", "TRAND").
     static bool Writes(const QString& formatCode);
 
     // One export of the workbook as a return of the format: false, with nothing written, for a
@@ -114,6 +114,10 @@ public:
         if (!GetSheetValue(name).isEmpty())
             SetIntOf(element(), attribute, GetSheetInteger(name));
     }
+
+    // A line of the notes about the current sheet: "Лист «…»: <text>" (a sheet that fills nothing,
+    // a sheet holding both a sum to pay and a sum to reduce).
+    void NoteSheet(const QString& text) { Notes << QStringLiteral("Лист «%1»: %2").arg(FSheetName, text); }
 
     // ---- the list of items that earlier sheets created for a key (name=value lines) ----
     bool HasItemIndexList() const { return FItemIndex.has_value(); }

@@ -1,6 +1,6 @@
 // The tax-return writer and its fillers: the values of a sheet, whole roubles, the file
-// identifier, the edge cases of the property, land and transport returns as one table, and the
-// export of the five returns from the journal of reporting forms on both storages. Every file
+// identifier, the edge cases of the property, land, transport and VAT returns as one table, and
+// the export of the six returns from the journal of reporting forms on both storages. Every file
 // written is checked by xmllint against a RELAX NG schema of its format and, for the journal's
 // returns, by a python3 script against the values of the fixture workbooks.
 
@@ -58,7 +58,7 @@ QString SchemaOf(const QString& code)
     static const QHash<QString, QString> ids = {
         {QStringLiteral("IMUD"), QStringLiteral("NO_IMUD_1_084_00_05_01_01")}, {QStringLiteral("ZEMA"), QStringLiteral("NO_ZEMA_1_074_00_05_01_01")},
         {QStringLiteral("ZEMND"), QStringLiteral("NO_ZEMND_1_075_00_05_01_01")}, {QStringLiteral("TRANA"), QStringLiteral("NO_TRANA_1_077_00_04_01_01")},
-        {QStringLiteral("TRAND"), QStringLiteral("NO_TRAND_1_054_00_04_01_01")}};
+        {QStringLiteral("TRAND"), QStringLiteral("NO_TRAND_1_054_00_04_01_01")}, {QStringLiteral("NDS"), QStringLiteral("NO_NDS_1_003_00_05_01_01")}};
     return kFixtures + ids.value(code) + QStringLiteral(".rng");
 }
 
@@ -191,7 +191,8 @@ TEST(TaxReturnWriter, FormatCodesOfWorkbooksAndNames)
 }
 
 // The edge cases of the fillers: a format, the sheets of a book and what the return then holds
-// (texts of the file that must be there, that must not, or the fault's text).
+// (texts of the file that must be there, that must not, or the fault's text) and the notes that
+// name what the sheets left out.
 TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
 {
     const QString title401 = QStringLiteral("ИНН=7701234567|КПП=770101001|ОргНазв=ООО Вектор|ОКВЭД=68.20|ГодПериодОтч=2024|ОргДиректор=Петров Петр");
@@ -203,6 +204,7 @@ TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
         QString Sheets;
         QStringList Present, Absent;
         const char* Fault;
+        QStringList Notes = {};
     } cases[] = {
         {"no tags at all", "IMUD", "7701234567", QStringLiteral("Титул:"),
          {QStringLiteral("<Документ КНД=\"1152026\"/>")}, {QStringLiteral("СвНП")}, ""},
@@ -248,6 +250,65 @@ TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
          "Лист «Разд_1» стоит в книге раньше титульного листа"},
         {"property: kopecks and a character the file cannot carry", "IMUD", "7701234567",
          QStringLiteral("Титул:ИНН=7701234567|НПЮЛ_НаимОрг=ООО ≠"), {}, {}, "Лист «Титул», показатель «НПЮЛ_НаимОрг»"},
+        {"VAT: a title sheet with the period only", "NDS", "7701234567", QStringLiteral("Титульный_лист:Период=21"),
+         {QStringLiteral("Период=\"21\""), QStringLiteral("НомКорр=\"0\""), QStringLiteral("<НПФЛ ИННФЛ=\"\">"), QStringLiteral("<СвПред НаимДок=\"\"/>")},
+         {QStringLiteral("НПЮЛ"), QStringLiteral("<НДС")}, ""},
+        {"VAT: section 1 with both amounts", "NDS", "7701234567", QStringLiteral("Раздел_1:ОКАТО=1|КБК=2|П0104003=500|П0105003=300"),
+         {QStringLiteral("<СумУплНП ОКАТО=\"1\" КБК=\"2\" СумПУ_173.1=\"-300\"/>")}, {}, "",
+         {QStringLiteral("Лист «Раздел_1»: заполнены и сумма к уплате (П0104003), и сумма к возмещению (П0105003)")}},
+        {"VAT: section 1 with the tax to pay only", "NDS", "7701234567", QStringLiteral("Раздел_1:ОКАТО=1|П0104003=500|СумПУ_173.5=0"),
+         {QStringLiteral("<СумУплНП ОКАТО=\"1\" КБК=\"\" СумПУ_173.5=\"0\" СумПУ_173.1=\"500\"/>")}, {}, ""},
+        {"VAT: section 1 with neither amount", "NDS", "7701234567", QStringLiteral("Раздел_1:ОКАТО=1"),
+         {QStringLiteral("<СумУплНП ОКАТО=\"1\" КБК=\"\"/>")}, {QStringLiteral("СумПУ_173.1")}, ""},
+        {"VAT: a seller of 10 digits, its name cleaned", "NDS", "7701234567",
+         QStringLiteral("Раздел_2:Лист=1|НаимПрод1=ООО--Рога  и--|НаимПрод2=копыта|ИННПрод=7707083893|КБК=1|ОКАТО=2"),
+         {QStringLiteral("<СумУплНА КБК=\"1\" ОКАТО=\"2\" СумИсчисл=\"0\" КодОпер=\"\">"),
+          QStringLiteral("<СведПродЮЛ НаимПрод=\"ООО Рога и копыта\" ИННЮЛПрод=\"7707083893\"/>")},
+         {QStringLiteral("СведПродФЛ"), QStringLiteral("КППИно")}, ""},
+        {"VAT: a seller of 12 digits, two section 2 sheets, one without its sheet number", "NDS", "7701234567",
+         QStringLiteral("Раздел_2:Лист=1|НаимПрод=Сидоров - Петр  Ильич Оглы|ИННПрод=500100732259|СумИсчислНА=7;Раздел_2 (2):ИННПрод=7707083893"),
+         {QStringLiteral("<СведПродФЛ ИННФЛПрод=\"500100732259\">"), QStringLiteral("<ФИОПрод Фамилия=\"Сидоров\" Имя=\"Петр\" Отчество=\"Ильич Оглы\"/>"),
+          QStringLiteral("СумИсчислНА=\"7\"")},
+         {QStringLiteral("СведПродЮЛ")}, "", {QStringLiteral("Лист «Раздел_2 (2)»: не заполнен номер листа («Лист»), раздел 2 не выгружен")}},
+        {"VAT: section 3 totals, a taxed line and kopecks", "NDS", "7701234567",
+         QStringLiteral("Раздел_3:Лист=1|П0324005=70|П0301003=10;Раздел_3 (2):Лист=2|П0302005=12,50|СумНалСтав0=4|НалВычТамож=1|НалУплТО=3"),
+         {QStringLiteral("НалПУ164=\"0\""), QStringLiteral("<РеалТов18 НалБаза=\"10\" СумНал=\"0\"/>"), QStringLiteral("<РеалТов10 НалБаза=\"0\" СумНал=\"13\"/>"),
+          QStringLiteral("<СумНалВосст СумНалСтав0=\"4\"/>"), QStringLiteral("<НалВычТамож НалУплТО=\"3\"/>")},
+         {QStringLiteral("НалПУ164=\"70\""), QStringLiteral("СумНалВыч ")}, "",
+         {QStringLiteral("Лист «Раздел_3 (2)», показатель «П0302005»: 12,50 округлено до 13 руб.")}},
+        {"VAT: section 3 to refund", "NDS", "7701234567", QStringLiteral("Раздел_3:Лист=1|П0324005=70"), {QStringLiteral("<СумУпл164 НалПУ164=\"70\"/>")}, {}, ""},
+        {"VAT: appendix 1 with gaps in its years, a second one without its operation", "NDS", "7701234567",
+         QStringLiteral("Приложение_1:КодОпНедв=1010801|ДатаВводОН=01.02.2020|ДатаНачАмОтч=01.03.2020|ГодОтч_02=2022|ГодОтч_10=2020|НалГод_10=7;"
+                        "Приложение_1 (2):НаимНедв=Цех"),
+         {QStringLiteral("<СумВосУпл НаимНедв=\"\" КодОпНедв=\"1010801\" ДатаВводОН=\"01.02.2020\" ДатаНачАмОтч=\"01.03.2020\" СтВводОН=\"0\" НалВычОН=\"0\">"),
+          QStringLiteral("<АдрМННед КодРегион=\"\"/>"), QStringLiteral("<СведНалГод ГодОтч=\"2022\"/>"), QStringLiteral("<СведНалГод ГодОтч=\"2020\" НалГод=\"7\"/>")},
+         {QStringLiteral("Цех")}, "", {QStringLiteral("Лист «Приложение_1 (2)»: не заполнен код операции")}},
+        {"VAT: appendix 2, its last row", "NDS", "7701234567", QStringLiteral("Приложение_2:КППИнУч_23=770301001|СумНалИсч_23=5"),
+         {QStringLiteral("<СумВычИн>"), QStringLiteral("<СведНалГодИ КППИнУч=\"770301001\" СумНалИсч=\"5\"/>")}, {}, ""},
+        {"VAT: section 4 with row 17, then row 3, then no row", "NDS", "7701234567",
+         QStringLiteral("Раздел_4:КодОпер_17=1010401|НалБаза_17=5|СумУменИтог=9;Раздел_4 (2):НалБаза_03=6|СумУменИтог=8;Раздел_4 (3):СумУменИтог=1"),
+         {QStringLiteral("<НалПодтв0 СумУменИтог=\"8\">"), QStringLiteral("<СумОпер4 КодОпер=\"1010401\" НалБаза=\"5\"/>"),
+          QStringLiteral("<СумОпер4 КодОпер=\"\" НалБаза=\"6\"/>")},
+         {QStringLiteral("СумУменИтог=\"1\"")}, "", {QStringLiteral("Лист «Раздел_4 (3)»: не заполнена ни одна строка раздела 4")}},
+        {"VAT: section 5 rows take their own tags", "NDS", "7701234567",
+         QStringLiteral("Раздел_5:ОтчетГод=2023|Период=21|КодОпер_02=1010402|НалБазаНеПод_02=30|НалВычНеПод_02=5|НалВычПод_02=99|"
+                        "НалБазаПод_05=40|КодОпер_05=1010403;Раздел_5 (2):Период=22"),
+         {QStringLiteral("<НалВычПред0 ОтчетГод=\"2023\" Период=\"21\">"), QStringLiteral("<СумОпер5 КодОпер=\"1010402\" НалБазаНеПод=\"30\" НалВычНеПод=\"5\"/>"),
+          QStringLiteral("<СумОпер5 КодОпер=\"1010403\" НалБазаПод=\"40\" НалВычПод=\"0\"/>")},
+         {QStringLiteral("\"99\""), QStringLiteral("Период=\"22\"")}, "", {QStringLiteral("Лист «Раздел_5 (2)»: не заполнен отчетный год")}},
+        {"VAT: section 6 takes the tax to pay before the tax to reduce", "NDS", "7701234567",
+         QStringLiteral("Раздел_6:НалБазаИт=10|П0602004=3|П0603004=4|НалБаза_01=10|КодОпер_01=1010405"),
+         {QStringLiteral("<НалНеПодтв0 НалБазаИт=\"10\" СумНал164Ит=\"0\" НалИсчислИт=\"3\">"),
+          QStringLiteral("<СумОпер6 КодОпер=\"1010405\" НалБаза=\"10\" СумНал164=\"0\"/>")}, {}, ""},
+        {"VAT: section 7 rows 01 and 02, a sheet naming no section", "NDS", "7701234567",
+         QStringLiteral("Раздел_7:КодОпер_01=1010800|СтРеалТов_01=10|КодОпер_02=1010811|СтРеалТов_02=20;Пояснения:КодОпер_01=1"),
+         {QStringLiteral("<СумОпер7 КодОпер=\"1010800\" СтРеалТов=\"10\" СтПриобТов=\"0\" НалНеВыч=\"0\"/>"),
+          QStringLiteral("<СумОпер7 КодОпер=\"1010811\" СтРеалТов=\"20\" СтПриобТов=\"0\" НалНеВыч=\"0\"/>")},
+         {QStringLiteral("ОплПостСв6Мес")}, "", {QStringLiteral("Лист «Пояснения»: в имени листа нет раздела декларации, лист не выгружен")}},
+        {"VAT: appendix 1 without the dates of its object", "NDS", "7701234567", QStringLiteral("Приложение_1:КодОпНедв=1010801|ДатаНачАмОтч=01.03.2020"),
+         {}, {}, "Не дата ДД.ММ.ГГГГ «»: Документ/НДС/СумУпл164/СумВосУпл[1], атрибут ДатаВводОН"},
+        {"VAT: an amount that is no number", "NDS", "7701234567", QStringLiteral("Раздел_1:П0104003=пятьсот"), {}, {},
+         "Лист «Раздел_1», показатель «П0104003»: значение «пятьсот» не является числом"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -277,6 +338,8 @@ TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
             EXPECT_TRUE(text.contains(p)) << "missing " << p.toStdString() << "\n" << text.toStdString();
         for (const QString& a : c.Absent)
             EXPECT_FALSE(text.contains(a)) << "present " << a.toStdString() << "\n" << text.toStdString();
+        for (const QString& n : c.Notes)
+            EXPECT_TRUE(w.Notes.filter(n).size() == 1) << "no note " << n.toStdString() << "\n" << w.Notes.join(u'\n').toStdString();
     }
 }
 
@@ -313,7 +376,8 @@ protected:
         ASSERT_TRUE(Entity(1, "7701234567", "770101001", "7701"));
         ASSERT_TRUE(InstallTemplates(Forms.path()));
         const char* const forms[][3] = {{"NIM", "Налог на имущество"}, {"ZMLAP", "Земельный налог, авансы"}, {"ZMLND", "Земельный налог"},
-                                        {"TRNAP", "Транспортный налог, авансы"}, {"TRND", "Транспортный налог"}};
+                                        {"TRNAP", "Транспортный налог, авансы"}, {"TRND", "Транспортный налог"},
+                                        {"NDS", "Налог на добавленную стоимость"}};
         int id = 20;
         for (const auto& f : forms) {
             ++id;
@@ -353,21 +417,22 @@ protected:
 
 TYPED_TEST_SUITE(TaxReturnExport, TVNOStorages);
 
-TYPED_TEST(TaxReturnExport, FiveReturnsFromTheJournalMatchTheirWorkbooks)
+TYPED_TEST(TaxReturnExport, SixReturnsFromTheJournalMatchTheirWorkbooks)
 {
     auto run = this->MakeRun();
     ASSERT_TRUE(run->Run()) << run->Failure.toStdString() << this->Said.join(u'\n').toStdString();
     EXPECT_EQ(this->Said.join(u'\n'), QStringLiteral("Сообщение|Выгрузка завершена!"));
     // Each form: its return's "ОК" line, then that of the budget step, which writes nothing.
     const QStringList names = {QStringLiteral("Налог на имущество"), QStringLiteral("Земельный налог, авансы"), QStringLiteral("Земельный налог"),
-                               QStringLiteral("Транспортный налог, авансы"), QStringLiteral("Транспортный налог")};
+                               QStringLiteral("Транспортный налог, авансы"), QStringLiteral("Транспортный налог"),
+                               QStringLiteral("Налог на добавленную стоимость")};
     QStringList protocol;
     for (const QString& n : names)
         protocol << QStringLiteral("ОК - 31.03.2024 - ") + n << QStringLiteral("ОК - 31.03.2024 - ") + n;
     EXPECT_EQ(run->Protocol, protocol);
-    const char* const codes[][2] = {{"NIM", "IMUD"}, {"ZMLAP", "ZEMA"}, {"ZMLND", "ZEMND"}, {"TRNAP", "TRANA"}, {"TRND", "TRAND"}};
-    ASSERT_EQ(run->Files.size(), 5) << run->Files.join(u'\n').toStdString();
-    for (int i = 0; i < 5; ++i) {
+    const char* const codes[][2] = {{"NIM", "IMUD"}, {"ZMLAP", "ZEMA"}, {"ZMLND", "ZEMND"}, {"TRNAP", "TRANA"}, {"TRND", "TRAND"}, {"NDS", "NDS"}};
+    ASSERT_EQ(run->Files.size(), 6) << run->Files.join(u'\n').toStdString();
+    for (int i = 0; i < 6; ++i) {
         const QString path = run->Files[i];
         const QString code = U(codes[i][1]);
         SCOPED_TRACE(code.toStdString());
@@ -377,8 +442,8 @@ TYPED_TEST(TaxReturnExport, FiveReturnsFromTheJournalMatchTheirWorkbooks)
                                                             kFixtures + U(codes[i][0]) + QStringLiteral(".tsv")});
         EXPECT_EQ(check.first, 0) << check.second.toStdString();
     }
-    // Only the five returns in the output folder: the budget file held only its header.
-    EXPECT_EQ(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    // Only the six returns in the output folder: the budget file held only its header.
+    EXPECT_EQ(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
 }
 
 TYPED_TEST(TaxReturnExport, TheTaxFormatRefusesNumbersThatCannotNameAFile)
