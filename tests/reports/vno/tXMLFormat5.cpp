@@ -1,8 +1,9 @@
 // The tax-return writer and its fillers: the values of a sheet, whole roubles, the file
-// identifier, the edge cases of the property, land, transport and VAT returns as one table, and
-// the export of the six returns from the journal of reporting forms on both storages. Every file
-// written is checked by xmllint against a RELAX NG schema of its format and, for the journal's
-// returns, by a python3 script against the values of the fixture workbooks.
+// identifier, the edge cases of the property, land, transport, VAT and profit-tax returns as one
+// table, and the export of the six returns from the journal of reporting forms on both storages.
+// Every file written is checked by xmllint (against a RELAX NG schema of its format where there is
+// one: the profit-tax editions have none yet) and, for the journal's returns, by a python3 script
+// against the values of the fixture workbooks.
 
 #include "reports/vno/tVNOExportFixture.h"
 #include "reports/vno/tVNOFixture.h"
@@ -59,7 +60,9 @@ QString SchemaOf(const QString& code)
         {QStringLiteral("IMUD"), QStringLiteral("NO_IMUD_1_084_00_05_01_01")}, {QStringLiteral("ZEMA"), QStringLiteral("NO_ZEMA_1_074_00_05_01_01")},
         {QStringLiteral("ZEMND"), QStringLiteral("NO_ZEMND_1_075_00_05_01_01")}, {QStringLiteral("TRANA"), QStringLiteral("NO_TRANA_1_077_00_04_01_01")},
         {QStringLiteral("TRAND"), QStringLiteral("NO_TRAND_1_054_00_04_01_01")}, {QStringLiteral("NDS"), QStringLiteral("NO_NDS_1_003_00_05_01_01")}};
-    return kFixtures + ids.value(code) + QStringLiteral(".rng");
+    // The profit-tax editions have no schema of the export's own yet: their files are checked for
+    // well-formedness only.
+    return ids.contains(code) ? kFixtures + ids.value(code) + QStringLiteral(".rng") : QString();
 }
 
 // xmllint's well-formedness and schema checks of a written return; "" when both pass.
@@ -68,7 +71,10 @@ QString Lint(const QString& path, const QString& code)
     const auto plain = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
     if (plain.first != 0)
         return plain.second;
-    const auto schema = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), SchemaOf(code), path});
+    const QString schemaFile = SchemaOf(code);
+    if (schemaFile.isEmpty())
+        return code.startsWith(QLatin1String("PRIB")) ? QString() : QStringLiteral("no schema of ") + code;
+    const auto schema = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), schemaFile, path});
     return schema.first == 0 ? QString() : schema.second;
 }
 
@@ -181,7 +187,8 @@ TEST(TaxReturnWriter, FormatCodesOfWorkbooksAndNames)
                  {"J_0503121_100", {}, ""}};
     for (const auto& c : codes)
         EXPECT_EQ(TaxFormatCodeOfWorkbook(U(c.Name), c.Edition), U(c.Code)) << c.Name;
-    EXPECT_FALSE(TTaxReturnWriter::Writes(QStringLiteral("PRIB")));
+    EXPECT_TRUE(TTaxReturnWriter::Writes(QStringLiteral("PRIB")));
+    EXPECT_FALSE(TTaxReturnWriter::Writes(QStringLiteral("PRIB_04")));
     EXPECT_TRUE(TTaxReturnWriter::Writes(QStringLiteral("ZEMND")));
     // (full name, surname|name|patronymic)
     const char* const names[][2] = {{"Петров  Петр Петрович", "Петров|Петр|Петрович"}, {"Оглы Али Ахмед оглы", "Оглы|Али|Ахмед оглы"},
@@ -307,6 +314,63 @@ TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
          {QStringLiteral("ОплПостСв6Мес")}, "", {QStringLiteral("Лист «Пояснения»: в имени листа нет раздела декларации, лист не выгружен")}},
         {"VAT: appendix 1 without the dates of its object", "NDS", "7701234567", QStringLiteral("Приложение_1:КодОпНедв=1010801|ДатаНачАмОтч=01.03.2020"),
          {}, {}, "Не дата ДД.ММ.ГГГГ «»: Документ/НДС/СумУпл164/СумВосУпл[1], атрибут ДатаВводОН"},
+        {"PRIB 5.01: a title sheet with the period only", "PRIB", "7701234567", QStringLiteral("Лист01:Период=21"),
+         {QStringLiteral("<Документ КНД=\"1151006\" Период=\"21\">"), QStringLiteral("<Прибыль>\r\n      <НалПУ/>")},
+         {QStringLiteral("НомКорр"), QStringLiteral("СвНП"), QStringLiteral("ДатаДок")}, ""},
+        {"PRIB 5.02: a title sheet with the period only", "PRIB_02", "7701234567", QStringLiteral("Лист01:Период=21"),
+         {QStringLiteral("ДатаДок=\"10.04.2024\" Период=\"21\" ОтчетГод=\"\" КодНО=\"\" НомКорр=\"\" ПоМесту=\"\""),
+          QStringLiteral("<НПЮЛ НаимОрг=\"\" ИННЮЛ=\"\" КПП=\"\"/>"), QStringLiteral("<Подписант ПрПодп=\"\">"),
+          QStringLiteral("<ФИО Фамилия=\"\" Имя=\"\" Отчество=\"\"/>")},
+         {QStringLiteral("Тлф"), QStringLiteral("СвПред"), QStringLiteral("Прибыль")}, ""},
+        {"PRIB 5.03: correction 1, a representative, a reorganisation", "PRIB_03", "7701234567",
+         QStringLiteral("Лист01:НомКорр=1|ПрПодп=2|НаимДок=Доверенность|ФормРеорг=5|ИННР=7702000000|КППР=770201001"),
+         {QStringLiteral("НомКорр=\"1\""), QStringLiteral("<СвПред НаимДок=\"Доверенность\"/>"),
+          QStringLiteral("<СвРеоргЮЛ ФормРеорг=\"5\" ИННЮЛ=\"7702000000\" КПП=\"770201001\"/>")}, {}, ""},
+        {"PRIB 5.03: head signs, reorganisation code 0", "PRIB_03", "7701234567", QStringLiteral("Лист01:ПрПодп=1|НаимДок=Доверенность|ФормРеорг=0|ИННР=1"),
+         {QStringLiteral("<СвРеоргЮЛ ФормРеорг=\"0\"/>")}, {QStringLiteral("СвПред"), QStringLiteral("Доверенность")}, ""},
+        {"PRIB 5.01: section 1.1, both amounts give their difference", "PRIB", "7701234567",
+         QStringLiteral("Разд1_1_1:ТипНП=1|ФедБдж_КБК=182|ФедБдж_НалПУ1=1500|ФедБдж_НалПУ2=200|СубБдж_КБК=183;Разд1_1_1 (2):ОКАТО=1"),
+         {QStringLiteral("<ФедБдж КБК=\"182\" НалПУ=\"1300\"/>"), QStringLiteral("<СубБдж КБК=\"183\"/>")}, {QStringLiteral("ОКАТО=\"1\"")}, "",
+         {QStringLiteral("Лист «Разд1_1_1»: заполнены и сумма к уплате («ФедБдж_НалПУ1»), и сумма к уменьшению («ФедБдж_НалПУ2»)"),
+          QStringLiteral("Лист «Разд1_1_1 (2)»: не заполнен показатель «ТипНП», лист не выгружен")}},
+        {"PRIB 5.02: section 1.1, the sum to reduce stands; no amount, no budget", "PRIB_02", "7701234567",
+         QStringLiteral("Разд_1_1_1:ТипНП=1|ФедБдж_КБК=182|ФедБдж_НалПУ1=1500|ФедБдж_НалПУ2=200|СубБдж_КБК=183|СубБдж_НалПУ2=50"),
+         {QStringLiteral("<НалПУАв ТипНП=\"1\" ОКАТО=\"\">"), QStringLiteral("<ФедБдж КБК=\"182\" НалПУ=\"-200\"/>"),
+          QStringLiteral("<СубБдж КБК=\"183\" НалПУ=\"-50\"/>")}, {}, ""},
+        {"PRIB 5.03: section 1.1 without amounts writes no budget element", "PRIB_03", "7701234567",
+         QStringLiteral("Разд_1_1_1:ТипНП=1|ФедБдж_КБК=182"), {QStringLiteral("<НалПУАв ТипНП=\"1\" ОКАТО=\"\"/>")}, {QStringLiteral("ФедБдж")}, ""},
+        {"PRIB 5.02: section 1.3 rows with gaps; row 23 is never read", "PRIB_02", "7701234567",
+         QStringLiteral("Разд_1_1_3:ВидПлат=1|Срок_01=28.04.2024|НалПУ_01=10|Срок_02=28.05.2024|Срок_03=28.06.2024|НалПУ_03=30|Срок_23=1|НалПУ_23=1"),
+         {QStringLiteral("<УплСрок Срок=\"28.04.2024\" НалПУ=\"10\"/>"), QStringLiteral("<УплСрок Срок=\"28.06.2024\" НалПУ=\"30\"/>")},
+         {QStringLiteral("28.05.2024"), QStringLiteral("НалПУ=\"1\"")}, ""},
+        {"PRIB 5.01: section 1.3 scan, the last line a date alone", "PRIB", "7701234567",
+         QStringLiteral("Разд1_1_3:ВидПлат=1|Срок=28.04.2024|НалПУ=10|Срок=28.05.2024"),
+         {QStringLiteral("<УплСрок Срок=\"28.04.2024\" НалПУ=\"10\"/>"), QStringLiteral("<УплСрок Срок=\"28.05.2024\"/>")}, {}, ""},
+        {"PRIB 5.01: appendices find their sheet 02 by its type; appendix 4 rows by scan", "PRIB", "7701234567",
+         QStringLiteral("Лист02:ТипНП=1|НалБаза=10;Лист02 (2):ТипНП=2|НалБаза=20;Прил2_Л02:ТипНП=2|ПрямРасхРеал=5;Прил2_Л02 (2):ТипНП=3|ПрямРасхРеал=6;"
+                        "Прил4_Л02:ТипНП=2|Год=2008|ОстУбыт=500|Год=2009|ОстУбыт=700"),
+         {QStringLiteral("<РасчНал ТипНП=\"1\" НалБаза=\"10\"/>"),
+          QStringLiteral("<РасчНал ТипНП=\"2\" НалБаза=\"20\">\r\n        <РасхРеалВнеРеал>\r\n          <РасхРеал ПрямРасхРеал=\"5\"/>"),
+          QStringLiteral("<ОстУбытНачПерГод Год=\"2008\" ОстУбыт=\"500\"/>\r\n          <ОстУбытНачПерГод Год=\"2009\" ОстУбыт=\"700\"/>")},
+         {QStringLiteral("ПрямРасхРеал=\"6\"")}, "", {QStringLiteral("Лист «Прил2_Л02 (2)»: нет листа 02 с типом налогоплательщика «3»")}},
+        {"PRIB 5.02: a continuation sheet before its main sheet, then after it", "PRIB_02", "7701234567",
+         QStringLiteral("А Лист02(прод):АвНачисл=7;Лист02:ТипНП=1|НалБаза=10|АвНачисл=99;Лист02(прод):АвНачисл=8"),
+         {QStringLiteral("<РасчНал ТипНП=\"1\" НалБаза=\"10\" АвНачисл=\"8\"/>")}, {QStringLiteral("\"7\""), QStringLiteral("\"99\"")}, "",
+         {QStringLiteral("Лист «А Лист02(прод)»: лист продолжения стоит раньше своего основного листа")}},
+        {"PRIB 5.03: continuations of sheet 02 and appendix 2, the appendix of the second type", "PRIB_03", "7701234567",
+         QStringLiteral("1 Лист02:ТипНП=1;2 Лист02:ТипНП=2;2 Лист02_прод:АвПлатУпл1Кв=4;Прил_2_Л02:ТипНП=2|ПрямРасхРеал=5;"
+                        "Прил_2_Л02_1прод:ПриобРеалЦБ=6|МетодНачАморт=1;Прил_2_Л02_2прод:УбытПрошПер=7;Прил_5_Л02:ТипНП=2|ОбРасч=1|СумНалП1=3|КППОП=770101001"),
+         {QStringLiteral("<РасчНал ТипНП=\"2\" АвПлатУпл1Кв=\"4\">"), QStringLiteral("<РасхРеал ПрямРасхРеал=\"5\" ПриобРеалЦБ=\"6\"/>"),
+          QStringLiteral("<СумАморт МетодНачАморт=\"1\"/>"), QStringLiteral("<РасхВнеРеал/>"), QStringLiteral("<УбытПриравн УбытПрошПер=\"7\"/>"),
+          QStringLiteral("<РаспрНалСубРФ ТипНП=\"2\" ОбРасч=\"1\" НаимОП=\"\" КППОП=\"770101001\" ОбязУплНалОП=\"\" СумНалП=\"3\"/>"),
+          QStringLiteral("<РасхРеалВнеРеал ТипНП=\"2\">")},
+         {}, ""},
+        {"PRIB 5.02: a number that is no number gives 0 and a note; 12.50 is rounded", "PRIB_02", "7701234567",
+         QStringLiteral("Лист02:ТипНП=1|НалБаза=много|ДохРеал=12.50"), {QStringLiteral("ДохРеал=\"13\" НалБаза=\"0\"")}, {}, "",
+         {QStringLiteral("Лист «Лист02», показатель «НалБаза»: значение «много» не является числом, записан 0"),
+          QStringLiteral("Лист «Лист02», показатель «ДохРеал»: 12.50 округлено до 13 руб.")}},
+        {"PRIB 5.03: sheets not exported yet are named", "PRIB_03", "7701234567", QStringLiteral("Лист04:НалБаза=1"), {}, {QStringLiteral("<Прибыль")}, "",
+         {QStringLiteral("Лист «Лист04»: этот лист декларации по налогу на прибыль пока не выгружается")}},
         {"VAT: an amount that is no number", "NDS", "7701234567", QStringLiteral("Раздел_1:П0104003=пятьсот"), {}, {},
          "Лист «Раздел_1», показатель «П0104003»: значение «пятьсот» не является числом"},
     };
@@ -331,7 +395,7 @@ TEST(TaxReturnWriter, EdgeCasesOfTheFillers)
         EXPECT_EQ(w.TaxBook, nullptr);
         ASSERT_TRUE(QFile::exists(w.FilePath));
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-        EXPECT_EQ(Lint(w.FilePath, U(c.Code)), QString());
+        EXPECT_EQ(Lint(w.FilePath, U(c.Code)).toStdString(), "");
         const QString text = Utf8(w.FilePath, "CP1251");
         EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n")));
         for (const QString& p : c.Present)
@@ -351,7 +415,7 @@ TEST(TaxReturnWriter, UnknownFormatsAndAMissingFolderWriteNothing)
     w.TaxINN.clear();
     w.TaxBook = book.get();
     // No filler of the code: false, the workbook left as given; the identifier already made.
-    EXPECT_FALSE(w.ExportTaxReturnXML(QStringLiteral("PRIB_02")));
+    EXPECT_FALSE(w.ExportTaxReturnXML(QStringLiteral("PRIB_04")));
     EXPECT_EQ(w.TaxBook, book.get());
     EXPECT_TRUE(w.TaxFileId.startsWith(QStringLiteral("NO_PRIB_7701_7701_000000000000_20240410_"))) << w.TaxFileId.toStdString();
     w.TaxOutputFolder = out.filePath(QStringLiteral("нет"));

@@ -1,0 +1,502 @@
+#include "reports/vno/uXMLFormat5Profit.h"
+
+#include "reports/taxformats/uTaxXmlModel.h"
+#include "reports/vno/uXMLFormat5.h"
+
+#include <QStringList>
+
+using TaxXml::TElement;
+
+namespace {
+
+constexpr auto S = TaxName;
+
+enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Later };
+
+// One attribute (or several of the same kind) of a sheet's block, and how each edition writes it.
+// Rules:
+//   "if"            written when its tag has a value
+//   "always"        written in any case (an empty text, 0)
+//   "c", "c1", "c2" written when its tag has a value, read on that continuation sheet only
+//   "today"         today's date; the tag is not read
+//   "diff"          the first amount minus the second, when either has a value
+//   "signed"        the first amount, then minus the second; the second wins
+//   "make <sheets>" the element is created on those sheets ("main", "c", "c1", "c2") even when no
+//                   attribute of it is written
+//   "rows <n>"      numbered rows "_01" … "_<n>" of the element, each written when every tag of the
+//                   row has a value
+//   "scan", "scan both"  rows found by walking the sheet's lines: a line of the first tag, with
+//                   the next line of the second tag (required with "both")
+//   "-"             not written
+// Rules other than "c…" and "make" read the main sheet only.
+struct TField
+{
+    TSection Section;
+    const char* Element;     // below the block, "" for the block itself
+    const char* Attributes;  // blank-separated
+    const char* Tags;        // "" the attributes' names; else blank-separated; the editions apart by "|"
+    char Type;               // 't' text, 'n' number, 'r' rows of a text and a number
+    const char* Rule[3];     // 5.01, 5.02, 5.03
+    // Written only when: "A B" one of the tags has a value; "A=v" the tag's value is v; "A!=v" the
+    // tag has a value other than v.
+    const char* When = "";
+};
+
+using T = TSection;
+#define IF3 {"if", "if", "if"}
+#define ALWAYS3 {"always", "always", "always"}
+
+const TField kFields[] = {
+    // ---- title sheet ----
+    {T::Title, "", "ДатаДок", "", 't', {"if", "today", "today"}},
+    {T::Title, "", "Период ОтчетГод КодНО НомКорр ПоМесту", "", 't', {"if", "always", "always"}},
+    {T::Title, "СвНП", "ОКВЭД", "", 't', {"if", "always", "always"}},
+    {T::Title, "СвНП", "Тлф", "", 't', IF3},
+    {T::Title, "СвНП/НПЮЛ", "НаимОрг ИННЮЛ КПП", "НПЮЛ_НаимОрг ИНН КПП", 't', {"if", "always", "always"}},
+    {T::Title, "СвНП/НПЮЛ/СвРеоргЮЛ", "ФормРеорг", "", 't', {"-", "-", "if"}},
+    {T::Title, "СвНП/НПЮЛ/СвРеоргЮЛ", "ИННЮЛ КПП", "ИННР КППР", 't', {"-", "-", "always"}, "ФормРеорг!=0"},
+    {T::Title, "Подписант/ФИО", "Фамилия Имя Отчество", "", 't', {"if", "-", "-"}},
+    {T::Title, "Подписант", "ПрПодп", "", 't', {"if", "always", "always"}},
+    {T::Title, "Подписант/ФИО", "Фамилия Имя Отчество", "", 't', {"-", "always", "always"}},
+    {T::Title, "Подписант/СвПред", "НаимОрг", "СвПред_НаимОрг", 't', {"if", "-", "-"}, "ПрПодп=2"},
+    {T::Title, "Подписант/СвПред", "НаимДок", "", 't', {"if", "always", "always"}, "ПрПодп=2"},
+    {T::Title, "Подписант/СвПред", "НаимОрг", "СвПред_НаимОрг", 't', {"-", "if", "if"}, "ПрПодп=2"},
+    {T::Title, "Прибыль/НалПУ", "", "", 't', {"make main", "-", "-"}},
+    // ---- section 1.1: advance payments and tax to pay ----
+    {T::Advance, "", "ТипНП", "", 't', ALWAYS3},
+    {T::Advance, "", "ОКАТО", "", 't', {"if", "always", "always"}},
+    {T::Advance, "ФедБдж", "КБК", "ФедБдж_КБК", 't', {"if", "-", "-"}},
+    {T::Advance, "ФедБдж", "КБК", "ФедБдж_КБК", 't', {"-", "always", "always"}, "ФедБдж_НалПУ1 ФедБдж_НалПУ2"},
+    {T::Advance, "ФедБдж", "НалПУ", "ФедБдж_НалПУ1 ФедБдж_НалПУ2", 'n', {"diff", "signed", "signed"}},
+    {T::Advance, "СубБдж", "КБК", "СубБдж_КБК", 't', {"if", "-", "-"}},
+    {T::Advance, "СубБдж", "КБК", "СубБдж_КБК", 't', {"-", "always", "always"}, "СубБдж_НалПУ1 СубБдж_НалПУ2"},
+    {T::Advance, "СубБдж", "НалПУ", "СубБдж_НалПУ1 СубБдж_НалПУ2", 'n', {"diff", "signed", "signed"}},
+    // ---- section 1.2: monthly advance payments ----
+    {T::Monthly, "", "ТипНП", "", 't', ALWAYS3},
+    {T::Monthly, "", "КварталИсч", "", 't', {"-", "-", "always"}},
+    {T::Monthly, "", "ОКАТО", "", 't', {"if", "always", "always"}},
+    {T::Monthly, "ФедБдж", "КБК", "ФедБдж_КБК", 't', {"if", "-", "-"}},
+    {T::Monthly, "ФедБдж", "КБК", "ФедБдж_КБК", 't', {"-", "always", "always"}, "ФедБдж_АвПлат1 ФедБдж_АвПлат2 ФедБдж_АвПлат3"},
+    {T::Monthly, "ФедБдж", "АвПлат1 АвПлат2 АвПлат3", "ФедБдж_АвПлат1 ФедБдж_АвПлат2 ФедБдж_АвПлат3", 'n', IF3},
+    {T::Monthly, "СубБдж", "КБК", "СубБдж_КБК", 't', {"if", "-", "-"}},
+    {T::Monthly, "СубБдж", "КБК", "СубБдж_КБК", 't', {"-", "always", "always"}, "СубБдж_АвПлат1 СубБдж_АвПлат2 СубБдж_АвПлат3"},
+    {T::Monthly, "СубБдж", "АвПлат1 АвПлат2 АвПлат3", "СубБдж_АвПлат1 СубБдж_АвПлат2 СубБдж_АвПлат3", 'n', IF3},
+    // ---- section 1.3: tax on particular incomes ----
+    {T::Particular, "", "ВидПлат", "", 't', ALWAYS3},
+    {T::Particular, "", "ОКАТО КБК", "", 't', {"if", "always", "always"}},
+    {T::Particular, "УплСрок", "Срок НалПУ", "", 'r', {"scan", "rows 22", "rows 22"}},
+    // ---- sheet 02: the tax calculation ----
+    {T::Sheet02, "", "ТипНП", "", 't', ALWAYS3},
+    {T::Sheet02, "", "ДохРеал ДохВнереал РасхУмРеал РасхВнереал Убытки ПрибУб ДохИсклПриб ПрибБРСт0 СумЛьгот НалБаза УбытУмНБ НалБазаИсч НалБазаИсчСуб", "", 'n', IF3},
+    {T::Sheet02, "", "СтавНалВсего СтавНалФБ СтавНалСуб СтавНалСуб284", "", 't', IF3},
+    {T::Sheet02, "", "НалИсчисл НалИсчислФБ НалИсчислСуб", "", 'n', IF3},
+    {T::Sheet02, "",
+     "АвНачисл АвНачислФБ АвНачислСуб НалВыпл311 НалВыпл311ФБ НалВыпл311Суб НалДоплФБ НалДоплСуб НалУменФБ НалУменСуб АвПлатМес АвПлатМесФБ АвПлатМесСуб",
+     "", 'n', {"if", "c", "c"}},
+    {T::Sheet02, "", "АвПлатУпл1Кв АвПлатУпл1КвФБ АвПлатУпл1КвСуб", "", 'n', {"-", "-", "c"}},
+    // ---- appendix 1 to sheet 02: income ----
+    {T::App1, "", "ТипНП", "", 't', {"-", "-", "always"}},
+    {T::App1, "", "СумДохНеУчНБ", "", 'n', {"if", "-", "-"}},
+    {T::App1, "ДохРеал", "", "", 't', {"-", "make main", "make main"}},
+    {T::App1, "ДохВнеРеал", "", "", 't', {"-", "make main", "make main"}},
+    {T::App1, "ДохРеал", "ВырРеалПред ВырРеалОпер32 ВырРеалИтог", "", 'n', IF3},
+    {T::App1, "ДохРеал/ВырРеал", "ВырРеалВс ВырРеалТовСоб ВырРеалТовПок ВырРеалИмПрав ВырРеалИмПроч", "", 'n', IF3},
+    {T::App1, "ДохРеал/ВырРеалЦБ", "ВырРеалЦБВс ОтклВырЦБМин ОтклВырЦБРасч", "", 'n', IF3},
+    {T::App1, "ДохВнеРеал", "ВнеРеалДохВс ВнеРеалДохПр ВнеРеалДохСт ВнеРеалДохБезв", "", 'n', IF3},
+    {T::App1, "ДохВнеРеал", "ВнеРеалДохИзл", "ВнеРеалДохИзлМПЗ", 'n', {"-", "if", "if"}},
+    {T::App1, "ДохВнеРеал", "ВнеРеалДохВРасх", "|ВнеРеалДох258|ВнеРеалДохВРасх", 'n', {"-", "if", "if"}},
+    {T::App1, "ДохВнеРеал", "ВнеРеалДохРынЦБДД", "", 'n', {"-", "-", "if"}},
+    // ---- appendix 2: expenses ----
+    {T::App2, "", "ТипНП", "", 't', {"-", "-", "always"}},
+    {T::App2, "РасхРеал", "", "", 't', {"-", "make main c", "make main c1"}},
+    {T::App2, "СумАморт", "", "", 't', {"-", "make c", "make c1"}},
+    {T::App2, "РасхВнеРеал", "", "", 't', {"-", "make c", "make c1"}},
+    {T::App2, "УбытПриравн", "", "", 't', {"-", "make c", "make c2"}},
+    {T::App2, "РасхРеал", "ПрямРасхРеал РеалИмущПрав", "", 'n', IF3},
+    {T::App2, "РасхРеал", "ПриобрРеалИмущ", "|ПриобРеалИмущ|ПриобРеалИмущ", 'n', IF3},
+    {T::App2, "РасхРеал", "АктивРеалПред", "", 'n', IF3},
+    {T::App2, "РасхРеал/ПрямРасхТорг", "ПрямРасхТоргВс РеалПокТов", "", 'n', IF3},
+    {T::App2, "РасхРеал/КосвРасх", "КосвРасхВс Налоги", "", 'n', IF3},
+    {T::App2, "РасхРеал/КосвРасх", "НИОКР НИОКРнеПолРез РасхКапВл", "", 'n', {"if", "-", "-"}},
+    {T::App2, "РасхРеал/КосвРасх", "РасхКапВл10 РасхКапВл30", "", 'n', {"-", "if", "if"}},
+    {T::App2, "РасхРеал/КосвРасх", "РасхТрудИнв РасхОргИнв РасхЗемУчВс РасхЗемУчСрокНП РасхЗемУч30пр РасхЗемУчСрокРас РасхЗемУчСрокАр", "", 'n', IF3},
+    {T::App2, "РасхРеал/КосвРасх", "НИОКР НИОКРнеПолРез НИОКРПер НИОКРПерНеРез", "", 'n', {"-", "if", "if"}},
+    {T::App2, "РасхРеал", "ПриобРеалЦБ", "", 'n', {"if", "c", "c1"}},
+    {T::App2, "РасхРеал", "СумОтклЦен", "", 'n', {"-", "-", "c1"}},
+    {T::App2, "РасхРеал", "РасхОпер32 УбытПрошОбсл УбытРеалАмИм УбытРеалЗемУч НадбПокПред РасхПризнИтого", "", 'n', {"if", "c", "c1"}},
+    {T::App2, "СумАморт", "СумАмортПер СумАмортПерНмА", "", 'n', {"if", "-", "-"}},
+    {T::App2, "СумАморт", "СумАмортПерЛ СумАмортПерНмАЛ СумАмортПерН СумАмортПерНмАН", "", 'n', {"-", "c", "c1"}},
+    {T::App2, "СумАморт", "МетодНачАморт", "", 't', {"-", "c", "c1"}},
+    {T::App2, "РасхВнеРеал", "РасхВнеРеалВс РасхВнереалПрДО РасхВнереалРзрв УбытРеалПравТр РасхЛиквОС РасхШтраф", "", 'n', {"if", "c", "c1"}},
+    {T::App2, "РасхВнеРеал", "РасхРынЦБДД", "", 'n', {"-", "-", "c1"}},
+    {T::App2, "УбытПриравн", "УбытПриравнВс УбытПрошПер СумБезнадДолг", "", 'n', {"if", "c", "c2"}},
+    // ---- appendix 3: particular operations ----
+    {T::App3, "", "ТипНП", "", 't', {"-", "-", "always"}},
+    {T::App3, "", "КолОбРеалАИ КолОбРеалАИУб ВыручРеалАИ ОстСтРеалАИ ПрибРеалАИ УбытРеалАИ ВыручРеалПТФУ СтоимРеалПТФУ УбытРеалПТФУ", "", 'n', IF3},
+    {T::App3, "", "ВыручРеалТов РасхРеалТов УбытОбОбсл УбытОбОбслНеобл ДохДоговДУИ РасхДоговДУИ УбытДоговДУИ ЦенаРеалПравЗУ", "", 'n', {"if", "c", "c"}},
+    {T::App3, "", "СумНевозмЗатрЗУ", "СумНевозмЗатрЗу", 'n', {"if", "c", "c"}},
+    {T::App3, "", "УбытРеалЗУ", "", 'n', {"if", "c", "c"}},
+    {T::App3, "", "ВыручРеалДол СтоимРеалДол УбытРеалИмПр ЦенаПриобрПр СтоимЧАПр НадбПокупПр СкидПокупПр", "", 'n', {"if", "-", "-"}},
+    {T::App3, "", "ВыручОп302Ит РасхОп302Ит УбытОп302", "", 'n', {"if", "c", "c"}},
+    {T::App3, "ВыручРеалПТ", "ВыручРеалПТДоСр ВыручРеалПТПосСр", "", 'n', IF3},
+    {T::App3, "СтоимРеалПТ", "СтоимРеалПТДоСр СтоимРеалПТПосСр", "", 'n', IF3},
+    {T::App3, "УбытРеалПТ", "Убыт1Соот269 Убыт1Прев269 Убыт2РеалПТ Убыт2ВнРасх", "", 'n', IF3},
+    // ---- appendix 4: losses carried forward ----
+    {T::App4, "", "ТипНП", "", 't', {"-", "-", "always"}},
+    {T::App4, "", "ОстУбытНачВс ОстУбытНачДо2002 ОстУбытНачПос2002 НалБаза УбытУмНалБаза ОстУбытКонВс ОстУбытКонДо2002 ОстУбытКонПос2002", "", 'n', IF3},
+    {T::App4, "ОстУбытНачПерГод", "Год ОстУбыт", "", 'r', {"scan both", "rows 10", "rows 10"}},
+    // ---- appendix 5: distribution among the regions ----
+    {T::App5, "", "ТипНП", "", 't', {"-", "-", "always"}},
+    {T::App5, "", "ОбРасч", "", 't', ALWAYS3},
+    {T::App5, "", "НаимОП КППОП ОбязУплНалОП", "", 't', {"if", "always", "always"}},
+    {T::App5, "", "НалБазаОрг НалБазаБезЛиквОП", "", 'n', IF3},
+    {T::App5, "", "ДоляНалБаз", "", 't', IF3},
+    {T::App5, "", "НалБазаДоля", "", 'n', IF3},
+    {T::App5, "", "СтавНалСубРФ", "", 't', IF3},
+    {T::App5, "", "СумНал НалНачислСубРФ НалВыплВнеРФ", "", 'n', IF3},
+    {T::App5, "", "СумНалП", "СумНалП1 СумНалП2", 'n', {"diff", "signed", "signed"}},
+    {T::App5, "", "МесАвПлат МесАвПлат1КвСлед", "", 'n', IF3},
+};
+
+#undef IF3
+#undef ALWAYS3
+
+// The keys of the sheet names, tried in this order: a continuation key before the main key of its
+// section. Kind "" is a main sheet; nullptr: the edition has no such sheet.
+struct TRoute
+{
+    TSection Section;
+    const char* Kind;
+    const char* Key[3];
+};
+
+const TRoute kRoutes[] = {
+    {T::Title, "", {"Лист01", "Лист01", "Лист01"}},
+    {T::Advance, "", {"Разд1_1_1", "Разд_1_1_1", "Разд_1_1_1"}},
+    {T::Monthly, "", {"Разд1_1_2", "Разд_1_1_2", "Разд_1_1_2"}},
+    {T::Particular, "", {"Разд1_1_3", "Разд_1_1_3", "Разд_1_1_3"}},
+    {T::Sheet02, "c", {nullptr, "Лист02(прод)", "Лист02_прод"}},
+    {T::Sheet02, "", {"Лист02", "Лист02", "Лист02"}},
+    {T::App1, "", {"Прил1_Л02", "Прил_1_Л02", "Прил_1_Л02"}},
+    {T::App2, "c", {nullptr, "Прил_2_Л02(прод)", nullptr}},
+    {T::App2, "c1", {nullptr, nullptr, "Прил_2_Л02_1прод"}},
+    {T::App2, "c2", {nullptr, nullptr, "Прил_2_Л02_2прод"}},
+    {T::App2, "", {"Прил2_Л02", "Прил_2_Л02", "Прил_2_Л02"}},
+    {T::App3, "c", {nullptr, "Прил_3_Л02(прод)", "Прил_3_Л02_прод"}},
+    {T::App3, "", {"Прил3_Л02", "Прил_3_Л02", "Прил_3_Л02"}},
+    {T::App4, "", {"Прил4_Л02", "Прил_4_Л02", "Прил_4_Л02"}},
+    {T::App5, "", {"Прил5_Л02", "Прил_5_Л02", "Прил_5_Л02"}},
+    {T::Later, "", {"Лист03", "Лист03", "Лист03"}},
+    {T::Later, "", {"Лист04", "Лист04", "Лист04"}},
+    {T::Later, "", {"Лист05", "Лист05", "Лист05"}},
+    {T::Later, "", {"Лист06", "Лист06", "Лист06"}},
+    {T::Later, "", {"Лист07", "Лист07", "Лист07"}},
+    {T::Later, "", {nullptr, nullptr, "Приложение"}},
+};
+
+// The element that a sheet-02 appendix fills in its "РасчНал" item.
+const char* AppendixElement(TSection s)
+{
+    switch (s) {
+    case T::App1: return "ДохРеалВнеРеал";
+    case T::App2: return "РасхРеалВнеРеал";
+    case T::App3: return "РасчРасхОпер";
+    case T::App4: return "УбытУменНБ";
+    default: return nullptr;
+    }
+}
+
+class TProfitFiller
+{
+public:
+    TProfitFiller(TTaxReturnWriter& writer, const QString& sheetName, TElement& root, int edition)
+        : W(writer), Name(sheetName), Root(root), E(edition)
+    {
+    }
+
+    void Fill()
+    {
+        const TRoute* route = Route();
+        if (!route) {
+            W.NoteSheet(QStringLiteral("в имени листа нет раздела декларации, лист не выгружен"));
+            return;
+        }
+        if (route->Section == T::Later) {
+            W.NoteSheet(QStringLiteral("этот лист декларации по налогу на прибыль пока не выгружается"));
+            return;
+        }
+        Kind = QLatin1String(route->Kind);
+        TElement* block = Block(*route);
+        if (block)
+            Write(route->Section, *block);
+    }
+
+private:
+    TTaxReturnWriter& W;
+    QString Name;
+    TElement& Root;
+    int E;
+    QString Kind;
+
+    bool Filled(const QString& tag) const { return !W.GetSheetValue(tag).isEmpty(); }
+
+    const TRoute* Route() const
+    {
+        for (const TRoute& r : kRoutes) {
+            const char* key = r.Key[E];
+            if (!key || !Name.contains(S(key)))
+                continue;
+            if (*r.Kind == 0 && E > 0 && r.Section >= T::Sheet02 && r.Section != T::Later) {
+                // A main key never takes a continuation sheet.
+                const bool strict = E == 1 || r.Section == T::Sheet02 || r.Section == T::App5;
+                if (Name.contains(strict ? QStringLiteral("(прод)") : QStringLiteral("прод")))
+                    continue;
+            }
+            return &r;
+        }
+        return nullptr;
+    }
+
+    TElement& Profit() { return Root.Child(S("Документ")).Child(S("Прибыль")); }
+
+    // The "РасчНал" item of a continuation sheet: its main sheet's name, the suffix removed.
+    TElement* ContinuedItem(const TRoute& route)
+    {
+        const TRoute* main = nullptr;
+        for (const TRoute& r : kRoutes)
+            if (r.Section == route.Section && *r.Kind == 0)
+                main = &r;
+        const QString suffix = S(route.Key[E]).remove(S(main->Key[E]));
+        const std::optional<QString> index = W.ItemIndex(QString(Name).remove(suffix));
+        if (!index) {
+            W.NoteSheet(QStringLiteral("лист продолжения стоит раньше своего основного листа или тот не заполнен, лист не выгружен"));
+            return nullptr;
+        }
+        return &Profit().List(S("РасчНал")).Item(index->toInt());
+    }
+
+    // The "РасчНал" item an appendix adds to: the first with its "ТипНП".
+    TElement* ItemOfType(const QString& type)
+    {
+        TaxXml::TList calculations = Profit().List(S("РасчНал"));
+        if (E == 0)
+            return calculations.FindByText(S("ТипНП"), type);
+        const std::optional<QString> index = W.ItemIndex(type);
+        return index ? &calculations.Item(index->toInt()) : nullptr;
+    }
+
+    bool Guard(const char* tag)
+    {
+        if (Filled(S(tag)))
+            return true;
+        W.NoteSheet(QStringLiteral("не заполнен показатель «%1», лист не выгружен").arg(S(tag)));
+        return false;
+    }
+
+    TElement* Block(const TRoute& route)
+    {
+        switch (route.Section) {
+        case T::Title:
+            return &Root.Child(S("Документ"));
+        case T::Advance:
+        case T::Monthly:
+        case T::Particular: {
+            if (!Guard(route.Section == T::Particular ? "ВидПлат" : "ТипНП"))
+                return nullptr;
+            const char* list = route.Section == T::Advance ? "НалПУАв" : route.Section == T::Monthly ? "НалПУМес" : "НалПУПроц";
+            return &Profit().Child(S("НалПУ")).List(S(list)).Add();
+        }
+        case T::Sheet02: {
+            if (!Kind.isEmpty())
+                return ContinuedItem(route);
+            if (!Guard("ТипНП"))
+                return nullptr;
+            TaxXml::TList calculations = Profit().List(S("РасчНал"));
+            TElement& item = calculations.Add();
+            if (E > 0) {
+                const QString index = QString::number(calculations.Count() - 1);
+                W.AddItemIndex(Name, index);
+                W.AddItemIndex(W.GetSheetValue(S("ТипНП")), index);
+            }
+            return &item;
+        }
+        default:
+            break;
+        }
+        TElement* item = nullptr;
+        if (!Kind.isEmpty()) {
+            item = ContinuedItem(route);
+        } else {
+            if (!Guard("ТипНП"))
+                return nullptr;
+            item = ItemOfType(W.GetSheetValue(S("ТипНП")));
+            if (!item) {
+                W.NoteSheet(QStringLiteral("нет листа 02 с типом налогоплательщика «%1», лист не выгружен").arg(W.GetSheetValue(S("ТипНП"))));
+                return nullptr;
+            }
+            if (E > 0 && (route.Section == T::App2 || route.Section == T::App3))
+                W.AddItemIndex(Name, QString::number(IndexOf(*item)));
+        }
+        if (!item)
+            return nullptr;
+        if (route.Section == T::App5) {
+            if (!Guard("ОбРасч"))
+                return nullptr;
+            return &item->List(S("РаспрНалСубРФ")).Add();
+        }
+        return &item->Child(S(AppendixElement(route.Section)));
+    }
+
+    int IndexOf(const TElement& item)
+    {
+        TaxXml::TList calculations = Profit().List(S("РасчНал"));
+        for (int i = 0; i < calculations.Count(); ++i)
+            if (&calculations.Item(i) == &item)
+                return i;
+        return 0;
+    }
+
+    static TElement& Path(TElement& block, const char* path)
+    {
+        TElement* e = &block;
+        for (const QString& step : S(path).split(u'/', Qt::SkipEmptyParts))
+            e = &e->Child(step);
+        return *e;
+    }
+
+    QStringList TagsOf(const TField& f, const QStringList& attributes) const
+    {
+        const QString tags = S(f.Tags);
+        const QString mine = tags.contains(u'|') ? tags.section(u'|', E, E) : tags;
+        return mine.isEmpty() ? attributes : mine.split(u' ', Qt::SkipEmptyParts);
+    }
+
+    bool Applies(const QString& when) const
+    {
+        if (when.isEmpty())
+            return true;
+        if (when.contains(QStringLiteral("!="))) {
+            const QString v = W.GetSheetValue(when.section(QStringLiteral("!="), 0, 0));
+            return !v.isEmpty() && v != when.section(QStringLiteral("!="), 1);
+        }
+        if (when.contains(u'='))
+            return W.GetSheetValue(when.section(u'=', 0, 0)) == when.section(u'=', 1);
+        for (const QString& tag : when.split(u' ', Qt::SkipEmptyParts))
+            if (Filled(tag))
+                return true;
+        return false;
+    }
+
+    qint64 Number(const QString& tag) { return W.IntegerOf(tag, W.GetSheetValue(tag), true); }
+
+    void Put(TElement& e, const QString& attribute, const QString& tag, char type)
+    {
+        if (type == 'n')
+            e.SetInt(attribute, Number(tag));
+        else
+            e.SetText(attribute, W.GetSheetValue(tag));
+    }
+
+    // A signed payment: the sum to pay and the sum to reduce.
+    void Signed(TElement& block, const TField& f, const QString& attribute, const QStringList& tags, bool difference)
+    {
+        const bool pay = Filled(tags[0]), reduce = Filled(tags[1]);
+        if (!pay && !reduce)
+            return;
+        TElement& e = Path(block, f.Element);
+        if (pay && reduce)
+            W.NoteSheet(QStringLiteral("заполнены и сумма к уплате («%1»), и сумма к уменьшению («%2»)").arg(tags[0], tags[1]));
+        if (difference) {
+            e.SetInt(attribute, Number(tags[0]) - Number(tags[1]));
+            return;
+        }
+        if (pay)
+            e.SetInt(attribute, Number(tags[0]));
+        if (reduce)
+            e.SetInt(attribute, -Number(tags[1]));
+    }
+
+    void Rows(TElement& block, const TField& f, const QStringList& attributes, const QString& rule)
+    {
+        if (rule.startsWith(QLatin1String("scan"))) {
+            // Several cells may carry the same tag: the sheet's lines are walked one by one.
+            const bool both = rule.endsWith(QLatin1String("both"));
+            const auto& lines = W.SheetValues();
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].first != attributes[0])
+                    continue;
+                const bool next = i + 1 < lines.size() && lines[i + 1].first == attributes[1];
+                if (both && !next)
+                    continue;
+                TElement& row = block.List(S(f.Element)).Add();
+                row.SetText(attributes[0], lines[i].second);
+                if (next)
+                    row.SetInt(attributes[1], W.IntegerOf(attributes[1], lines[i + 1].second, true));
+            }
+            return;
+        }
+        const int count = rule.section(u' ', 1).toInt();
+        for (int n = 1; n <= count; ++n) {
+            const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+            if (!Filled(attributes[0] + suffix) || !Filled(attributes[1] + suffix))
+                continue;
+            TElement& row = block.List(S(f.Element)).Add();
+            row.SetText(attributes[0], W.GetSheetValue(attributes[0] + suffix));
+            row.SetInt(attributes[1], Number(attributes[1] + suffix));
+        }
+    }
+
+    void Write(TSection section, TElement& block)
+    {
+        const QString sheet = Kind.isEmpty() ? QStringLiteral("main") : Kind;
+        for (const TField& f : kFields) {
+            if (f.Section != section)
+                continue;
+            const QString rule = S(f.Rule[E]);
+            if (rule == u'-' || !Applies(S(f.When)))
+                continue;
+            if (rule.startsWith(QLatin1String("make"))) {
+                if (rule.split(u' ').mid(1).contains(sheet))
+                    Path(block, f.Element);
+                continue;
+            }
+            const bool continued = rule.startsWith(u'c');
+            if (continued ? rule != Kind : !Kind.isEmpty())
+                continue;
+            const QStringList attributes = S(f.Attributes).split(u' ', Qt::SkipEmptyParts);
+            const QStringList tags = TagsOf(f, attributes);
+            if (rule == QLatin1String("diff") || rule == QLatin1String("signed")) {
+                Signed(block, f, attributes[0], tags, rule == QLatin1String("diff"));
+                continue;
+            }
+            if (f.Type == 'r') {
+                Rows(block, f, attributes, rule);
+                continue;
+            }
+            for (qsizetype i = 0; i < attributes.size(); ++i) {
+                const QString tag = tags.value(i, attributes[i]);
+                if (rule == QLatin1String("today"))
+                    Path(block, f.Element).SetText(attributes[i], W.Today.toString(QStringLiteral("dd.MM.yyyy")));
+                else if (rule == QLatin1String("always") || Filled(tag))
+                    Put(Path(block, f.Element), attributes[i], tag, f.Type);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void FillPRIB501(TTaxReturnWriter& writer, const QString& sheetName, TElement& root)
+{
+    TProfitFiller(writer, sheetName, root, 0).Fill();
+}
+
+void FillPRIB502(TTaxReturnWriter& writer, const QString& sheetName, TElement& root)
+{
+    TProfitFiller(writer, sheetName, root, 1).Fill();
+}
+
+void FillPRIB503(TTaxReturnWriter& writer, const QString& sheetName, TElement& root)
+{
+    TProfitFiller(writer, sheetName, root, 2).Fill();
+}
