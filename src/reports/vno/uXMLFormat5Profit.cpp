@@ -11,7 +11,7 @@ namespace {
 
 constexpr auto S = TaxName;
 
-enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Later };
+enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Sheet04, Sheet05, Later };
 
 // One attribute (or several of the same kind) of a sheet's block, and how each edition writes it.
 // Rules:
@@ -156,6 +156,23 @@ const TField kFields[] = {
     {T::App5, "", "СумНал НалНачислСубРФ НалВыплВнеРФ", "", 'n', IF3},
     {T::App5, "", "СумНалП", "СумНалП1 СумНалП2", 'n', {"diff", "signed", "signed"}},
     {T::App5, "", "МесАвПлат МесАвПлат1КвСлед", "", 'n', IF3},
+    // ---- sheet 04: income taxed at special rates ----
+    {T::Sheet04, "", "ВидДоход", "", 't', ALWAYS3},
+    {T::Sheet04, "", "НалБаза", "", 'n', {"if", "always", "always"}},
+    {T::Sheet04, "", "ДохУмНалБаз", "", 'n', IF3},
+    {T::Sheet04, "", "СтавНал НалИсчисл", "", 'n', {"if", "always", "always"}},
+    {T::Sheet04, "", "НалДивНеРФПред НалДивНеРФ НалНачислПред НалНачислПосл", "", 'n', IF3},
+    // ---- sheet 05: tax base of particular operations ----
+    {T::Sheet05, "", "ВидОпер", "", 't', ALWAYS3},
+    {T::Sheet05, "", "ДохВыбытПогаш", "", 'n', {"if", "always", "always"}},
+    {T::Sheet05, "", "СумОтклРЦ", "", 'n', {"if", "if", "-"}},
+    {T::Sheet05, "", "СумОтклМинЦ", "СумОтклРЦ", 'n', {"-", "-", "if"}},
+    {T::Sheet05, "", "РасхПриобРеал", "", 'n', IF3},
+    {T::Sheet05, "", "СумОтклМаксЦ", "", 'n', {"-", "-", "if"}},
+    {T::Sheet05, "", "Прибыль", "", 'n', {"if", "always", "always"}},
+    {T::Sheet05, "", "КорПриб НалБазаБезУбПред СумУбытПред СумУбытУменНБ СумНеучУбытПер", "", 'n', IF3},
+    {T::Sheet05, "", "СумУбытЗСДо2010", "", 'n', {"-", "-", "if"}},
+    {T::Sheet05, "", "НалБаза", "", 'n', {"if", "always", "always"}},
 };
 
 #undef IF3
@@ -187,8 +204,8 @@ const TRoute kRoutes[] = {
     {T::App4, "", {"Прил4_Л02", "Прил_4_Л02", "Прил_4_Л02"}},
     {T::App5, "", {"Прил5_Л02", "Прил_5_Л02", "Прил_5_Л02"}},
     {T::Later, "", {"Лист03", "Лист03", "Лист03"}},
-    {T::Later, "", {"Лист04", "Лист04", "Лист04"}},
-    {T::Later, "", {"Лист05", "Лист05", "Лист05"}},
+    {T::Sheet04, "", {"Лист04", "Лист04", "Лист04"}},
+    {T::Sheet05, "", {"Лист05", "Лист05", "Лист05"}},
     {T::Later, "", {"Лист06", "Лист06", "Лист06"}},
     {T::Later, "", {"Лист07", "Лист07", "Лист07"}},
     {T::Later, "", {nullptr, nullptr, "Приложение"}},
@@ -305,6 +322,13 @@ private:
                 return nullptr;
             const char* list = route.Section == T::Advance ? "НалПУАв" : route.Section == T::Monthly ? "НалПУМес" : "НалПУПроц";
             return &Profit().Child(S("НалПУ")).List(S(list)).Add();
+        }
+        case T::Sheet04:
+        case T::Sheet05: {
+            const bool rates = route.Section == T::Sheet04;
+            if (!Guard(rates ? "ВидДоход" : "ВидОпер"))
+                return nullptr;
+            return &Profit().List(S(rates ? "НалДохСтав" : "НалБазОпОсоб")).Add();
         }
         case T::Sheet02: {
             if (!Kind.isEmpty())
