@@ -11,7 +11,7 @@ namespace {
 
 constexpr auto S = TaxName;
 
-enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Sheet04, Sheet05, Later };
+enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Sheet04, Sheet05, Sheet07, Appendix, Later };
 
 // One attribute (or several of the same kind) of a sheet's block, and how each edition writes it.
 // Rules:
@@ -24,9 +24,14 @@ enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, 
 //   "make <sheets>" the element is created on those sheets ("main", "c", "c1", "c2") even when no
 //                   attribute of it is written
 //   "rows <n>"      numbered rows "_01" … "_<n>" of the element, each written when every tag of the
-//                   row has a value
+//                   row has a value; "rows <n> key": when the first has one, the others when
+//                   filled; "rows <n> pairs": a code and its amount, twice (income, expense), the
+//                   row written when either code has a value, each amount with its code
 //   "scan", "scan both"  rows found by walking the sheet's lines: a line of the first tag, with
-//                   the next line of the second tag (required with "both")
+//                   the next line of the second tag (required with "both"); "scan insert": a line
+//                   of the first tag starts a row put before the rows of earlier sheets, the next
+//                   lines (at most as many as the other tags, up to the next first tag) fill it
+//                   by their names
 //   "-"             not written
 // Rules other than "c…" and "make" read the main sheet only.
 struct TField
@@ -173,6 +178,13 @@ const TField kFields[] = {
     {T::Sheet05, "", "КорПриб НалБазаБезУбПред СумУбытПред СумУбытУменНБ СумНеучУбытПер", "", 'n', IF3},
     {T::Sheet05, "", "СумУбытЗСДо2010", "", 'n', {"-", "-", "if"}},
     {T::Sheet05, "", "НалБаза", "", 'n', {"if", "always", "always"}},
+    // ---- sheet 07: use of targeted funds ----
+    {T::Sheet07, "", "СтИмущСрдИт", "", 'n', {"if", "always", "always"}},
+    {T::Sheet07, "", "СумСрокНеИстИт СумИспНазнИт СумНеИспИт", "", 'n', IF3},
+    {T::Sheet07, "СвЦелСред", "КодВидПост ДатаПост СтИмущСрд СумИспНазн СрокИспол СумСрокНеИст СумНеИсп", "", 'r', {"scan insert", "-", "-"}},
+    {T::Sheet07, "СвЦелСред", "КодВидПост ДатаПост СрокИспол СтИмущСрд СумСрокНеИст СумИспНазн СумНеИсп", "", 'r', {"-", "rows 9 key", "rows 9 key"}},
+    // ---- the appendix to the return (5.03): income and expenses not counted in the tax base ----
+    {T::Appendix, "СвЦелСред", "КодВидДоход СумДоход КодВидРасход СумРасход", "", 'r', {"-", "-", "rows 20 pairs"}},
 };
 
 #undef IF3
@@ -207,8 +219,8 @@ const TRoute kRoutes[] = {
     {T::Sheet04, "", {"Лист04", "Лист04", "Лист04"}},
     {T::Sheet05, "", {"Лист05", "Лист05", "Лист05"}},
     {T::Later, "", {"Лист06", "Лист06", "Лист06"}},
-    {T::Later, "", {"Лист07", "Лист07", "Лист07"}},
-    {T::Later, "", {nullptr, nullptr, "Приложение"}},
+    {T::Sheet07, "", {"Лист07", "Лист07", "Лист07"}},
+    {T::Appendix, "", {nullptr, nullptr, "Приложение"}},
 };
 
 // The element that a sheet-02 appendix fills in its "РасчНал" item.
@@ -330,6 +342,12 @@ private:
                 return nullptr;
             return &Profit().List(S(rates ? "НалДохСтав" : "НалБазОпОсоб")).Add();
         }
+        case T::Sheet07:
+            if (E > 0 && !Guard("СтИмущСрдИт"))
+                return nullptr;
+            return &Profit().Child(S("ЦелИспИмущ"));
+        case T::Appendix:
+            return &Profit().Child(S("ДохНеУчНБ_РасхУчОКН"));
         case T::Sheet02: {
             if (!Kind.isEmpty())
                 return ContinuedItem(route);
@@ -440,8 +458,59 @@ private:
             e.SetInt(attribute, -Number(tags[1]));
     }
 
+    // A value of a row by the kind the binding gives its attribute.
+    void PutRowValue(TElement& row, const QString& attribute, const QString& tag, const QString& value)
+    {
+        const TaxXml::TMember* member = row.Class().Attribute(attribute);
+        if (member && member->Kind == TaxXml::TMemberKind::Integer)
+            row.SetInt(attribute, W.IntegerOf(tag, value, true));
+        else
+            row.SetText(attribute, value);
+    }
+
     void Rows(TElement& block, const TField& f, const QStringList& attributes, const QString& rule)
     {
+        if (rule == QLatin1String("scan insert")) {
+            const auto& lines = W.SheetValues();
+            int position = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].first != attributes[0])
+                    continue;
+                TElement& row = block.List(S(f.Element)).Insert(position++);
+                row.SetText(attributes[0], lines[i].second);
+                for (qsizetype j = i + 1; j < lines.size() && j <= i + attributes.size() - 1 && lines[j].first != attributes[0]; ++j)
+                    if (attributes.indexOf(lines[j].first) > 0)
+                        PutRowValue(row, lines[j].first, lines[j].first, lines[j].second);
+            }
+            return;
+        }
+        if (rule.endsWith(QLatin1String("pairs"))) {
+            for (int n = 1; n <= rule.section(u' ', 1, 1).toInt(); ++n) {
+                const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+                const bool income = Filled(attributes[0] + suffix), expense = Filled(attributes[2] + suffix);
+                if (!income && !expense)
+                    continue;
+                TElement& row = block.List(S(f.Element)).Add();
+                for (int pair : {0, 2})
+                    if (pair == 0 ? income : expense) {
+                        row.SetText(attributes[pair], W.GetSheetValue(attributes[pair] + suffix));
+                        row.SetInt(attributes[pair + 1], Number(attributes[pair + 1] + suffix));
+                    }
+            }
+            return;
+        }
+        if (rule.endsWith(QLatin1String("key"))) {
+            for (int n = 1; n <= rule.section(u' ', 1, 1).toInt(); ++n) {
+                const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+                if (!Filled(attributes[0] + suffix))
+                    continue;
+                TElement& row = block.List(S(f.Element)).Add();
+                for (const QString& attribute : attributes)
+                    if (Filled(attribute + suffix))
+                        PutRowValue(row, attribute, attribute + suffix, W.GetSheetValue(attribute + suffix));
+            }
+            return;
+        }
         if (rule.startsWith(QLatin1String("scan"))) {
             // Several cells may carry the same tag: the sheet's lines are walked one by one.
             const bool both = rule.endsWith(QLatin1String("both"));
@@ -459,7 +528,7 @@ private:
             }
             return;
         }
-        const int count = rule.section(u' ', 1).toInt();
+        const int count = rule.section(u' ', 1, 1).toInt();
         for (int n = 1; n <= count; ++n) {
             const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
             if (!Filled(attributes[0] + suffix) || !Filled(attributes[1] + suffix))
