@@ -11,7 +11,9 @@ namespace {
 
 constexpr auto S = TaxName;
 
-enum class TSection { Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Sheet04, Sheet05, Sheet07, Appendix, Later };
+enum class TSection {
+    Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Dividends, Securities, Register, Sheet04, Sheet05, Sheet06, Sheet07, Appendix
+};
 
 // One attribute (or several of the same kind) of a sheet's block, and how each edition writes it.
 // Rules:
@@ -178,6 +180,96 @@ const TField kFields[] = {
     {T::Sheet05, "", "КорПриб НалБазаБезУбПред СумУбытПред СумУбытУменНБ СумНеучУбытПер", "", 'n', IF3},
     {T::Sheet05, "", "СумУбытЗСДо2010", "", 'n', {"-", "-", "if"}},
     {T::Sheet05, "", "НалБаза", "", 'n', {"if", "always", "always"}},
+    // ---- sheet 03: dividends ----
+    {T::Dividends, "", "ВидДив", "", 't', ALWAYS3},
+    {T::Dividends, "", "НалПер ОтчетГод", "", 't', {"if", "always", "always"}},
+    {T::Dividends, "", "СумДивРаспр СтавНал", "", 'n', {"if", "-", "-"}},
+    {T::Dividends, "", "ДивВсего", "", 'n', {"-", "always", "always"}},
+    {T::Dividends, "", "НалИсчисл НалДивПред НалДивПосл", "", 'n', IF3},
+    {T::Dividends, "УменДив", "УменДивВс УменДивИнОрг УменДивФЛНеРез УменДивНАПред УменДивНАТекущ", "", 'n', {"if", "-", "-"}},
+    {T::Dividends, "РаспрДив", "ДивРАВс ДивРО9 ДивРО0", "", 'n', {"if", "-", "-"}},
+    {T::Dividends, "РаспрДив", "УвДивРО9 УвДивРО0", "", 't', {"if", "-", "-"}},
+    {T::Dividends, "НалБаза2752", "НалБаза2752Вс НалБаза2752РО9 НалБаза2752РО0 ДивРаспрНеПлат ДивРаспрФЛРез", "", 'n', {"if", "-", "-"}},
+    {T::Dividends, "ДивИОФЛНеРез", "ДивИнОрг ДивФЛНеРез ДивИсч0 ДивИсч5 ДивИсч10 ДивИсчСв10", "", 'n', {"-", "if", "if"}},
+    {T::Dividends, "ДивРА", "ДивРАВс", "", 'n', {"-", "if", "if"}},
+    {T::Dividends, "ДивРА", "ДивРАНеНП", "", 'n', {"-", "if", "-"}},
+    {T::Dividends, "ДивРА/ДивРАНП", "ДивРАНПВс ДивРО9 ДивРО0 ДивФЛРез", "", 'n', {"-", "if", "-"}},
+    {T::Dividends, "ДивРА", "ДивРО9 ДивРО0 ДивФЛРез", "", 'n', {"-", "-", "if"}},
+    {T::Dividends, "ДивРА", "ДивНеНП", "ДивРАНеНП", 'n', {"-", "-", "if"}},
+    {T::Dividends, "ДивНА", "ДивНАПред ДивНАТекущ", "", 'n', {"-", "if", "-"}},
+    {T::Dividends, "ДивНА", "ДивНАдоРас", "ДивНАПред", 'n', {"-", "-", "if"}},
+    {T::Dividends, "ДивНА", "ДивНАдоРас0", "", 'n', {"-", "-", "if"}},
+    {T::Dividends, "ДивНал", "ДивНалВс ДивНал9 ДивНал0", "", 'n', {"-", "if", "if"}},
+    // ---- sheet 03: income on securities (5.01 tags carry the prefix "НалДохЦБ_") ----
+    {T::Securities, "", "ВидДоход", "НалДохЦБ_ВидДоход||", 't', ALWAYS3},
+    {T::Securities, "", "НалБаза СтавНал НалИсчисл", "НалДохЦБ_НалБаза НалДохЦБ_СтавНал НалДохЦБ_НалИсчисл||", 'n', {"if", "always", "always"}},
+    {T::Securities, "", "НалНачислПред НалНачислПосл", "НалДохЦБ_НалНачислПред НалДохЦБ_НалНачислПосл||", 'n', IF3},
+    // ---- sheet 03: the register of dividend payments ----
+    {T::Register, "", "ДатаПерДив", "", 't', {"always", "always", "always"}},
+    {T::Register, "", "СумДив", "", 'n', {"if", "always", "always"}},
+    {T::Register, "", "СумНал", "", 'n', {"if", "always", "always"}},
+    {T::Register, "СвПолуч", "НаимПолуч", "", 't', {"if", "always", "always"}},
+    {T::Register, "СвПолуч", "ФИОРук", "", 't', {"if", "-", "-"}},
+    {T::Register, "СвПолуч", "Тлф", "", 't', IF3},
+    {T::Register, "СвПолуч/МНПолуч", "Индекс", "", 't', IF3},
+    {T::Register, "СвПолуч/МНПолуч", "КодРегион", "", 't', {"if", "always", "always"}},
+    {T::Register, "СвПолуч/МНПолуч", "Район Город НаселПункт Улица Дом Корпус Кварт", "", 't', IF3},
+    {T::Register, "СвПолуч/ФИОРук", "Фамилия Имя", "", 't', {"-", "always", "always"}, "Фамилия"},
+    {T::Register, "СвПолуч/ФИОРук", "Отчество", "", 't', {"-", "if", "if"}, "Фамилия"},
+    // ---- sheet 06: non-state pension funds, a line "П06<line>03" per attribute ----
+    {T::Sheet06, "", "СумПенсРез", "П0601203", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "", "ПроцДохРазмРез", "П0602303", 't', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "", "НалБаза", "П0605303", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ДоходНПФ", "ДоходНПФВс", "П0600103", 'n', {"if", "always", "always"}},
+    {T::Sheet06, "ДоходНПФ", "РеалЦБРын", "П0600203", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ОтклВырЦБРын", "П0600303", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "РеалЦБНеРын", "П0600403", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ОтклВырЦБНеРын", "П0600503", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ПроцГосЦБ", "П0600603", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ПроцЦБЭм2007", "П0600703", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ДолУчДрОрг", "П0600803", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ПроцГосЦБУдНА", "П0600903", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ПроцМунЦБ2007НА", "П0601003", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФ", "ДрИнвВлож", "П0601103", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФСтРеф", "ДоходНПФСтРефВс", "П0601303", 'n', {"if", "always", "always"}},
+    {T::Sheet06, "ДоходНПФСтРеф", "ЦБРын", "П0601403", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФСтРеф", "ЦБНеРын", "П0601503", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФСтРеф", "ПроцГосЦБ", "П0601603", 'n', {"if", "if", "if"}},
+    {T::Sheet06, "ДоходНПФСтРеф", "ПроцЦБЭм2007", "П0601703", 'n', {"if", "if", "if c1"}},
+    {T::Sheet06, "ДоходНПФСтРеф", "ДрИнвВлож", "П0601803", 'n', {"if", "if", "if c1"}},
+    {T::Sheet06, "Расход", "РасходВс", "П0601903", 'n', {"if", "always c1", "always c1"}},
+    {T::Sheet06, "Расход", "ВлЦБРын", "П0602003", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "Расход", "ВлЦБНеРын", "П0602103", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "Расход", "ДрИнвВлож", "П0602203", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ОтчРазмРезУставВс", "П0602403", 'n', {"if", "always c1", "always c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ЦБРын", "П0602503", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ЦБНеРын", "П0602603", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ПроцЦБ", "П0602703", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ПроцЦБЭм2007", "П0602803", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ДолУчДрОрг", "П0602903", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ПроцЦБУдНА", "П0603003", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ПроцЦБЭм2007УдНА", "П0603103", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ОтчРазмРезУстав", "ДрИнвВлож", "П0603203", 'n', {"if", "if c1", "if c1"}},
+    {T::Sheet06, "ПрибУб", "ПрибЦБРын", "П0603303", 'n', {"if", "if c1", "if c2"}},
+    {T::Sheet06, "ПрибУб", "СумИсклПрибЦБРын", "П0603403", 'n', {"if", "if c1", "if c2"}},
+    {T::Sheet06, "ПрибУб", "ПрибЦБНеРын", "П0603503", 'n', {"if", "if c1", "if c2"}},
+    {T::Sheet06, "ПрибУб", "СумИсклПрибЦБНеРын", "П0603603", 'n', {"if", "if c1", "if c2"}},
+    {T::Sheet06, "ПрибУб", "ДохПроцЦБ", "П0603703", 'n', {"if", "if c1", "if c2"}},
+    {T::Sheet06, "ПрибУб", "ДохПроцЭм2007", "П0603803", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ПрибУб", "ДрИнвВлож", "П0603903", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ПрибУб", "СумИсклДрИнвВлож", "П0604003", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргРын", "НалБаза", "П0604103", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргРын", "СумУбПред", "П0604203", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргРын", "СумУбПриз", "П0604303", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргРын", "СумНеучУбыт", "П0604403", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргНеРын", "НалБаза", "П0604503", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргНеРын", "СумУбПред", "П0604603", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргНеРын", "СумУбПриз", "П0604703", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ВлЦБОргНеРын", "СумНеучУбыт", "П0604803", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ДрИнвВлож", "НалБаза", "П0604903", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ДрИнвВлож", "СумУбПред", "П0605003", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ДрИнвВлож", "СумУбПриз", "П0605103", 'n', {"if", "if c2", "if c2"}},
+    {T::Sheet06, "ДрИнвВлож", "СумНеучУбыт", "П0605203", 'n', {"if", "if c2", "if c2"}},
     // ---- sheet 07: use of targeted funds ----
     {T::Sheet07, "", "СтИмущСрдИт", "", 'n', {"if", "always", "always"}},
     {T::Sheet07, "", "СумСрокНеИстИт СумИспНазнИт СумНеИспИт", "", 'n', IF3},
@@ -215,10 +307,14 @@ const TRoute kRoutes[] = {
     {T::App3, "", {"Прил3_Л02", "Прил_3_Л02", "Прил_3_Л02"}},
     {T::App4, "", {"Прил4_Л02", "Прил_4_Л02", "Прил_4_Л02"}},
     {T::App5, "", {"Прил5_Л02", "Прил_5_Л02", "Прил_5_Л02"}},
-    {T::Later, "", {"Лист03", "Лист03", "Лист03"}},
+    {T::Register, "", {"Лист03_В", "Лист03(РазделВ)", "Лист03_РазделВ"}},
+    {T::Dividends, "", {"Лист03", "Лист03(РазделА)", "Лист03_РазделА"}},
+    {T::Securities, "", {nullptr, "Лист03(РазделБ)", "Лист03_РазделБ"}},
     {T::Sheet04, "", {"Лист04", "Лист04", "Лист04"}},
     {T::Sheet05, "", {"Лист05", "Лист05", "Лист05"}},
-    {T::Later, "", {"Лист06", "Лист06", "Лист06"}},
+    {T::Sheet06, "c1", {nullptr, "Лист06(прод1)", "Лист06_1прод"}},
+    {T::Sheet06, "c2", {nullptr, "Лист06(прод2)", "Лист06_2прод"}},
+    {T::Sheet06, "", {"Лист06", "Лист06", "Лист06"}},
     {T::Sheet07, "", {"Лист07", "Лист07", "Лист07"}},
     {T::Appendix, "", {nullptr, nullptr, "Приложение"}},
 };
@@ -250,11 +346,19 @@ public:
             W.NoteSheet(QStringLiteral("в имени листа нет раздела декларации, лист не выгружен"));
             return;
         }
-        if (route->Section == T::Later) {
-            W.NoteSheet(QStringLiteral("этот лист декларации по налогу на прибыль пока не выгружается"));
+        Kind = QLatin1String(route->Kind);
+        if (E == 0 && route->Section == T::Dividends) {
+            // 5.01 keeps the dividends and the income on securities on one sheet, each with its guard.
+            bool any = false;
+            for (const TSection part : {T::Dividends, T::Securities})
+                if (Filled(S(GuardOf(part)))) {
+                    Write(part, Sheet03Item(part));
+                    any = true;
+                }
+            if (!any)
+                W.NoteSheet(QStringLiteral("не заполнены показатели «ВидДив» и «НалДохЦБ_ВидДоход», лист не выгружен"));
             return;
         }
-        Kind = QLatin1String(route->Kind);
         TElement* block = Block(*route);
         if (block)
             Write(route->Section, *block);
@@ -275,7 +379,7 @@ private:
             const char* key = r.Key[E];
             if (!key || !Name.contains(S(key)))
                 continue;
-            if (*r.Kind == 0 && E > 0 && r.Section >= T::Sheet02 && r.Section != T::Later) {
+            if (*r.Kind == 0 && E > 0 && r.Section >= T::Sheet02) {
                 // A main key never takes a continuation sheet.
                 const bool strict = E == 1 || r.Section == T::Sheet02 || r.Section == T::App5;
                 if (Name.contains(strict ? QStringLiteral("(прод)") : QStringLiteral("прод")))
@@ -287,6 +391,22 @@ private:
     }
 
     TElement& Profit() { return Root.Child(S("Документ")).Child(S("Прибыль")); }
+
+    // The guard tag of a block of sheet 03.
+    const char* GuardOf(TSection part) const
+    {
+        if (part == T::Dividends)
+            return "ВидДив";
+        if (part == T::Securities)
+            return E == 0 ? "НалДохЦБ_ВидДоход" : "ВидДоход";
+        return E == 0 ? "ДатаПерДив" : "СумДив";
+    }
+
+    TElement& Sheet03Item(TSection part)
+    {
+        const char* list = part == T::Dividends ? "НалДохДив" : part == T::Securities ? "НалДохЦБ" : "РеестрСумДив";
+        return Profit().Child(S("НалУдНА")).List(S(list)).Add();
+    }
 
     // The "РасчНал" item of a continuation sheet: its main sheet's name, the suffix removed.
     TElement* ContinuedItem(const TRoute& route)
@@ -342,6 +462,30 @@ private:
                 return nullptr;
             return &Profit().List(S(rates ? "НалДохСтав" : "НалБазОпОсоб")).Add();
         }
+        case T::Dividends:
+        case T::Securities:
+        case T::Register:
+            if (!Guard(GuardOf(route.Section)))
+                return nullptr;
+            return &Sheet03Item(route.Section);
+        case T::Sheet06:
+            // One element for all sheets 06: a continuation sheet writes only after its main sheet
+            // had line 012.
+            if (E > 0 && Kind.isEmpty()) {
+                if (!Guard("П0601203"))
+                    return nullptr;
+                W.AddItemIndex(Name, QStringLiteral("0"));
+            } else if (E > 0) {
+                const TRoute* main = nullptr;
+                for (const TRoute& r : kRoutes)
+                    if (r.Section == T::Sheet06 && *r.Kind == 0)
+                        main = &r;
+                if (!W.ItemIndex(QString(Name).remove(S(route.Key[E]).remove(S(main->Key[E]))))) {
+                    W.NoteSheet(QStringLiteral("лист продолжения стоит раньше своего основного листа или тот не заполнен, лист не выгружен"));
+                    return nullptr;
+                }
+            }
+            return &Profit().Child(S("ДохРасНалБазаНПФ"));
         case T::Sheet07:
             if (E > 0 && !Guard("СтИмущСрдИт"))
                 return nullptr;
@@ -545,7 +689,7 @@ private:
         for (const TField& f : kFields) {
             if (f.Section != section)
                 continue;
-            const QString rule = S(f.Rule[E]);
+            QString rule = S(f.Rule[E]);
             if (rule == u'-' || !Applies(S(f.When)))
                 continue;
             if (rule.startsWith(QLatin1String("make"))) {
@@ -553,8 +697,16 @@ private:
                     Path(block, f.Element);
                 continue;
             }
-            const bool continued = rule.startsWith(u'c');
-            if (continued ? rule != Kind : !Kind.isEmpty())
+            // The sheet the value is read on: "c", "c1", "c2" alone or after "if"/"always".
+            QString where;
+            if (rule.startsWith(u'c')) {
+                where = rule;
+                rule = QStringLiteral("if");
+            } else if (rule.startsWith(QLatin1String("if ")) || rule.startsWith(QLatin1String("always "))) {
+                where = rule.section(u' ', 1);
+                rule = rule.section(u' ', 0, 0);
+            }
+            if (where != Kind)
                 continue;
             const QStringList attributes = S(f.Attributes).split(u' ', Qt::SkipEmptyParts);
             const QStringList tags = TagsOf(f, attributes);
