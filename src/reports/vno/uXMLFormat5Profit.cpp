@@ -408,8 +408,9 @@ private:
         return Profit().Child(S("НалУдНА")).List(S(list)).Add();
     }
 
-    // The "РасчНал" item of a continuation sheet: its main sheet's name, the suffix removed.
-    TElement* ContinuedItem(const TRoute& route)
+    // What the main sheet of a continuation sheet registered under its name: the continuation
+    // suffix removed from this sheet's name. Nothing, with a note, when it is not registered.
+    std::optional<QString> MainSheetIndex(const TRoute& route)
     {
         const TRoute* main = nullptr;
         for (const TRoute& r : kRoutes)
@@ -417,11 +418,16 @@ private:
                 main = &r;
         const QString suffix = S(route.Key[E]).remove(S(main->Key[E]));
         const std::optional<QString> index = W.ItemIndex(QString(Name).remove(suffix));
-        if (!index) {
+        if (!index)
             W.NoteSheet(QStringLiteral("лист продолжения стоит раньше своего основного листа или тот не заполнен, лист не выгружен"));
-            return nullptr;
-        }
-        return &Profit().List(S("РасчНал")).Item(index->toInt());
+        return index;
+    }
+
+    // The "РасчНал" item of a continuation sheet.
+    TElement* ContinuedItem(const TRoute& route)
+    {
+        const std::optional<QString> index = MainSheetIndex(route);
+        return index ? &Profit().List(S("РасчНал")).Item(index->toInt()) : nullptr;
     }
 
     // The "РасчНал" item an appendix adds to: the first with its "ТипНП".
@@ -475,15 +481,8 @@ private:
                 if (!Guard("П0601203"))
                     return nullptr;
                 W.AddItemIndex(Name, QStringLiteral("0"));
-            } else if (E > 0) {
-                const TRoute* main = nullptr;
-                for (const TRoute& r : kRoutes)
-                    if (r.Section == T::Sheet06 && *r.Kind == 0)
-                        main = &r;
-                if (!W.ItemIndex(QString(Name).remove(S(route.Key[E]).remove(S(main->Key[E]))))) {
-                    W.NoteSheet(QStringLiteral("лист продолжения стоит раньше своего основного листа или тот не заполнен, лист не выгружен"));
-                    return nullptr;
-                }
+            } else if (E > 0 && !MainSheetIndex(route)) {
+                return nullptr;
             }
             return &Profit().Child(S("ДохРасНалБазаНПФ"));
         case T::Sheet07:
