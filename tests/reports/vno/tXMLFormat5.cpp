@@ -2,7 +2,7 @@
 // identifier, the edge cases of the property, land, transport, VAT and profit-tax returns as one
 // table, and the export of the six returns from the journal of reporting forms on both storages.
 // Every file written is checked by xmllint (against a RELAX NG schema of its format where there is
-// one: the profit-tax editions 5.01 and 5.02 have none yet) and, for the journal's returns, by a python3 script
+// one: the profit-tax edition 5.01 has none yet) and, for the journal's returns, by a python3 script
 // against the values of the fixture workbooks.
 
 #include "reports/vno/tVNOExportFixture.h"
@@ -60,9 +60,9 @@ QString SchemaOf(const QString& code)
         {QStringLiteral("IMUD"), QStringLiteral("NO_IMUD_1_084_00_05_01_01")}, {QStringLiteral("ZEMA"), QStringLiteral("NO_ZEMA_1_074_00_05_01_01")},
         {QStringLiteral("ZEMND"), QStringLiteral("NO_ZEMND_1_075_00_05_01_01")}, {QStringLiteral("TRANA"), QStringLiteral("NO_TRANA_1_077_00_04_01_01")},
         {QStringLiteral("TRAND"), QStringLiteral("NO_TRAND_1_054_00_04_01_01")}, {QStringLiteral("NDS"), QStringLiteral("NO_NDS_1_003_00_05_01_01")},
-        {QStringLiteral("PRIB_03"), QStringLiteral("NO_PRIB_1_002_00_05_03_01")}};
-    // The profit-tax editions 5.01 and 5.02 have no schema of the export's own yet: their files are
-    // checked for well-formedness only.
+        {QStringLiteral("PRIB_02"), QStringLiteral("NO_PRIB_1_002_00_05_02_01")}, {QStringLiteral("PRIB_03"), QStringLiteral("NO_PRIB_1_002_00_05_03_01")}};
+    // The profit-tax edition 5.01 has no schema of the export's own yet: its files are checked for
+    // well-formedness only.
     return ids.contains(code) ? kFixtures + ids.value(code) + QStringLiteral(".rng") : QString();
 }
 
