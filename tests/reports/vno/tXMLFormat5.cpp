@@ -1,9 +1,8 @@
 // The tax-return writer and its fillers: the values of a sheet, whole roubles, the file
 // identifier, the edge cases of the property, land, transport, VAT and profit-tax returns as one
 // table, and the export of the six returns from the journal of reporting forms on both storages.
-// Every file written is checked by xmllint (against a RELAX NG schema of its format where there is
-// one: the profit-tax edition 5.01 has none yet) and, for the journal's returns, by a python3 script
-// against the values of the fixture workbooks.
+// Every file written is checked by xmllint against a RELAX NG schema of its format and, for the
+// journal's returns, by a python3 script against the values of the fixture workbooks.
 
 #include "reports/vno/tVNOExportFixture.h"
 #include "reports/vno/tVNOFixture.h"
@@ -60,10 +59,9 @@ QString SchemaOf(const QString& code)
         {QStringLiteral("IMUD"), QStringLiteral("NO_IMUD_1_084_00_05_01_01")}, {QStringLiteral("ZEMA"), QStringLiteral("NO_ZEMA_1_074_00_05_01_01")},
         {QStringLiteral("ZEMND"), QStringLiteral("NO_ZEMND_1_075_00_05_01_01")}, {QStringLiteral("TRANA"), QStringLiteral("NO_TRANA_1_077_00_04_01_01")},
         {QStringLiteral("TRAND"), QStringLiteral("NO_TRAND_1_054_00_04_01_01")}, {QStringLiteral("NDS"), QStringLiteral("NO_NDS_1_003_00_05_01_01")},
-        {QStringLiteral("PRIB_02"), QStringLiteral("NO_PRIB_1_002_00_05_02_01")}, {QStringLiteral("PRIB_03"), QStringLiteral("NO_PRIB_1_002_00_05_03_01")}};
-    // The profit-tax edition 5.01 has no schema of the export's own yet: its files are checked for
-    // well-formedness only.
-    return ids.contains(code) ? kFixtures + ids.value(code) + QStringLiteral(".rng") : QString();
+        {QStringLiteral("PRIB"), QStringLiteral("NO_PRIB_1_002_00_05_01_03")}, {QStringLiteral("PRIB_02"), QStringLiteral("NO_PRIB_1_002_00_05_02_01")},
+        {QStringLiteral("PRIB_03"), QStringLiteral("NO_PRIB_1_002_00_05_03_01")}};
+    return kFixtures + ids.value(code) + QStringLiteral(".rng");
 }
 
 // xmllint's well-formedness and schema checks of a written return; "" when both pass.
@@ -72,10 +70,7 @@ QString Lint(const QString& path, const QString& code)
     const auto plain = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
     if (plain.first != 0)
         return plain.second;
-    const QString schemaFile = SchemaOf(code);
-    if (schemaFile.isEmpty())
-        return code.startsWith(QLatin1String("PRIB")) ? QString() : QStringLiteral("no schema of ") + code;
-    const auto schema = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), schemaFile, path});
+    const auto schema = Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), SchemaOf(code), path});
     return schema.first == 0 ? QString() : schema.second;
 }
 
