@@ -7,9 +7,10 @@ namespace uNO_NDS_1_003_00_05_01_01 {
 namespace {
 
 // The items of the three lists ("СумУплНА", "СумВосУпл", "НалВычПред0") carry the attributes the
-// filler sets, in its order; their children are this program's own: the seller "СвПрод" of a tax
-// agent's payment, the object's address "АдрОН" and the yearly rows "СведНалГод" of a restored
-// tax, and the operation rows "СумОпер5" of section 5.
+// filler sets, in its order; their children are named as in the published VAT return 5.01: the
+// seller of a tax agent's payment, an organisation "СведПродЮЛ" or a person "СведПродФЛ" with
+// "ФИОПрод", the object's address "АдрМННед" and the yearly rows "СведНалГод" of a restored tax,
+// and the operation rows "СумОпер5" of section 5.
 QString Table()
 {
     QString t = TaxXml::TitleTable({QStringLiteral("TXMLFile"), QStringLiteral("TXMLDocument"), QStringLiteral("TXMLFIO"), true,
@@ -36,10 +37,14 @@ TXMLSumUplNA
   i СумИсчислОтгр
   i СумИсчислОпл
   i СумИсчислНА
-  c СвПрод TXMLSvProd
-TXMLSvProd
+  c СведПродЮЛ TXMLSvedProdUL
+  c СведПродФЛ TXMLSvedProdFL
+TXMLSvedProdUL
   t НаимПрод
-  t ИННПрод
+  t ИННЮЛПрод
+TXMLSvedProdFL
+  t ИННФЛПрод
+  c ФИОПрод TXMLFIO
 TXMLSumUpl164
   i НалПУ164
   c СумНалОб TXMLSumNalOb
@@ -86,7 +91,7 @@ TXMLSumVosUpl collection
   d ДатаНачАмОтч
   i СтВводОН
   i НалВычОН
-  c АдрОН TXMLAdrON
+  c АдрМННед TXMLAdrON
   * СведНалГод TXMLSvedNalGod
 TXMLAdrON
   t Индекс

@@ -1,6 +1,6 @@
 #pragma once
 // A return built from lines of values, one tab-separated line per attribute: the element's path
-// below "Файл" (list items numbered from 1: "Документ/НДС/СумУплНА[2]/СвПрод"; an empty path or
+// below "Файл" (list items numbered from 1: "Документ/НДС/СумУплНА[2]/СведПродЮЛ"; an empty path or
 // "Файл" for the root), the attribute's name and its value. An item number one past the list's
 // end adds an item. Empty lines and lines starting with "#" are skipped.
 //

@@ -5,8 +5,10 @@
 #include "reports/taxformats/uTaxXmlSave.h"
 #include "reports/vno/uVNOCellTags.h"
 #include "reports/vno/uXMLFormat5Land.h"
+#include "reports/vno/uXMLFormat5Profit.h"
 #include "reports/vno/uXMLFormat5Property.h"
 #include "reports/vno/uXMLFormat5Transport.h"
+#include "reports/vno/uXMLFormat5Vat.h"
 
 #include <QRegularExpression>
 
@@ -24,7 +26,8 @@ struct TFillerRow
 };
 
 const TFillerRow kFillers[] = {
-    {"IMUD", FillIMUD, false}, {"ZEMA", FillZEMA, true}, {"ZEMND", FillZEMND, true},
+    {"PRIB", FillPRIB501, false}, {"PRIB_02", FillPRIB502, true}, {"PRIB_03", FillPRIB503, true},
+    {"IMUD", FillIMUD, false}, {"NDS", FillNDS, false}, {"ZEMA", FillZEMA, true}, {"ZEMND", FillZEMND, true},
     {"TRANA", FillTRANA, true}, {"TRAND", FillTRAND, true},
 };
 
@@ -236,15 +239,23 @@ QString TTaxReturnWriter::GetSheetValue(const QString& name) const
 
 qint64 TTaxReturnWriter::GetSheetInteger(const QString& name)
 {
-    const QString v = GetSheetValue(name);
+    return IntegerOf(name, GetSheetValue(name));
+}
+
+qint64 TTaxReturnWriter::IntegerOf(const QString& tag, const QString& v, bool zeroWhenNoNumber)
+{
     if (v.isEmpty())
         return 0;
     qint64 value = 0;
     bool rounded = false;
-    if (!WholeRoubles(v, &value, &rounded))
-        throw ETaxReturnError(Where(LongName(name)) + QStringLiteral(": значение «%1» не является числом. Файл не записан.").arg(v));
+    if (!WholeRoubles(v, &value, &rounded)) {
+        if (!zeroWhenNoNumber)
+            throw ETaxReturnError(Where(LongName(tag)) + QStringLiteral(": значение «%1» не является числом. Файл не записан.").arg(v));
+        Notes << Where(LongName(tag)) + QStringLiteral(": значение «%1» не является числом, записан 0").arg(v);
+        return 0;
+    }
     if (rounded)
-        Notes << Where(LongName(name)) + QStringLiteral(": %1 округлено до %2 руб.").arg(v).arg(value);
+        Notes << Where(LongName(tag)) + QStringLiteral(": %1 округлено до %2 руб.").arg(v).arg(value);
     return value;
 }
 

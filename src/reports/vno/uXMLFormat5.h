@@ -65,8 +65,8 @@ public:
     // Values rounded to whole roubles: "лист «…», показатель «…»: 1234.50 округлено до 1235".
     QStringList Notes;
 
-    // True when the code is one of a return this writer fills ("IMUD", "ZEMA", "ZEMND", "TRANA",
-    // "TRAND").
+    // True when the code is one of a return this writer fills ("PRIB", "PRIB_02", "PRIB_03",
+    // "IMUD", "NDS", "ZEMA", "ZEMND", "TRANA", "TRAND").
     static bool Writes(const QString& formatCode);
 
     // One export of the workbook as a return of the format: false, with nothing written, for a
@@ -94,6 +94,9 @@ public:
     // point are read; kopecks are rounded to whole roubles (50 and more up) and noted. A value that
     // is no number raises ETaxReturnError naming the sheet and the tag.
     qint64 GetSheetInteger(const QString& name);
+    // The same for a value read from a line of the sheet; with zeroWhenNoNumber a value that is no
+    // number gives 0 and a note naming the sheet and the tag instead of the fault.
+    qint64 IntegerOf(const QString& tag, const QString& value, bool zeroWhenNoNumber = false);
 
     // ---- what fillers write ----
     // The attribute from the tag of that name (or of the given tag) on the element: always, or
@@ -114,6 +117,10 @@ public:
         if (!GetSheetValue(name).isEmpty())
             SetIntOf(element(), attribute, GetSheetInteger(name));
     }
+
+    // A line of the notes about the current sheet: "Лист «…»: <text>" (a sheet that fills nothing,
+    // a sheet holding both a sum to pay and a sum to reduce).
+    void NoteSheet(const QString& text) { Notes << QStringLiteral("Лист «%1»: %2").arg(FSheetName, text); }
 
     // ---- the list of items that earlier sheets created for a key (name=value lines) ----
     bool HasItemIndexList() const { return FItemIndex.has_value(); }

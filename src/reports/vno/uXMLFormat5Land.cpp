@@ -25,8 +25,11 @@ struct TLandFormat
 const TLandFormat kAdvance = {"ЗемНалАв", {{"П022303", "СумАвИсчисл"}, {"П022803", "СумАвУплат"}}};
 const TLandFormat kReturn = {"ЗемНалНД", {{"П022303", "СумНалИсчисл"}, {"П022803", "СумНалУплат"}, {"П022903", "СумАвУплат"}}};
 
-void Title(TTaxReturnWriter& w, TElement& root)
+}  // namespace LandReturn
+
+void FillTitleSheet(TTaxReturnWriter& w, TElement& root)
 {
+    using LandReturn::S;
     TElement& doc = root.Child(S("Документ"));
     doc.SetText(S("ДатаДок"), w.Today.toString(QStringLiteral("dd.MM.yyyy")));
     for (const char* name : {"Период", "ОтчетГод", "КодНО"})
@@ -68,6 +71,8 @@ void Title(TTaxReturnWriter& w, TElement& root)
             w.PutText(fio, S(name));
     }
 }
+
+namespace LandReturn {
 
 void Section1(TTaxReturnWriter& w, TElement& root, const TLandFormat& format)
 {
@@ -150,7 +155,7 @@ void Section2(TTaxReturnWriter& w, TElement& root, const TLandFormat& format)
 void Fill(TTaxReturnWriter& writer, const QString& sheetName, TElement& root, const TLandFormat& format)
 {
     if (sheetName.contains(S("Титульный_Лист")))
-        Title(writer, root);
+        FillTitleSheet(writer, root);
     else if (sheetName.contains(S("Разд_1")))
         Section1(writer, root, format);
     else if (sheetName.contains(S("Разд_2")))

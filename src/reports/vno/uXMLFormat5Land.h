@@ -11,5 +11,10 @@ namespace TaxXml {
 class TElement;
 }
 
+// The title sheet of the 5.01 returns of one document: "ДатаДок" today, the period, the tax
+// office, the correction number ("0" when empty), the taxpayer (an organisation by a ten-digit INN,
+// else a person) and the signer with the representative's document when the signer is not the head.
+void FillTitleSheet(TTaxReturnWriter& writer, TaxXml::TElement& root);
+
 void FillZEMA(TTaxReturnWriter& writer, const QString& sheetName, TaxXml::TElement& root);
 void FillZEMND(TTaxReturnWriter& writer, const QString& sheetName, TaxXml::TElement& root);

@@ -44,7 +44,7 @@ const char* const kVatValues =
     "Документ/НДС/СумУплНА[1]\tКБК\t18210301000011000110\n"
     "Документ/НДС/СумУплНА[1]\tСумИсчисл\t5000000000\n"
     "Документ/НДС/СумУплНА[2]\tКБК\t18210301000011000110\r\n"
-    "Документ/НДС/СумУплНА[2]/СвПрод\tНаимПрод\tООО \"Иностранец\" & Ко\n"
+    "Документ/НДС/СумУплНА[2]/СведПродЮЛ\tНаимПрод\tООО \"Иностранец\" & Ко\n"
     "Документ/НДС/СумУплНА[1]\tКодОпер\t1011703\n"
     "Документ/НДС/ОперНеНал/СумОпер7[1]\tСтРеалТов\t120000\n"
     "\n";
@@ -79,7 +79,7 @@ TEST(TaxXmlTool, ReturnFromLinesOfValues)
     EXPECT_EQ(XPathValue(file, {QStringLiteral("Документ")}, QStringLiteral("КНД")), QStringLiteral("1151001"));
     EXPECT_EQ(XPathValue(file, {QStringLiteral("НПЮЛ")}, QStringLiteral("НаимОрг")), QStringLiteral("ООО «Вектор-Трейд»"));
     EXPECT_EQ(XPathValue(file, {QStringLiteral("СумУплНА")}, QStringLiteral("СумИсчисл")), QStringLiteral("5000000000"));
-    EXPECT_EQ(XPathValue(file, {QStringLiteral("СвПрод")}, QStringLiteral("НаимПрод")), QStringLiteral("ООО \"Иностранец\" & Ко"));
+    EXPECT_EQ(XPathValue(file, {QStringLiteral("СведПродЮЛ")}, QStringLiteral("НаимПрод")), QStringLiteral("ООО \"Иностранец\" & Ко"));
     EXPECT_EQ(tTaxXmlFiles::Run(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(//*[local-name()='СумУплНА'])"), file}).Out.trimmed(),
               QStringLiteral("2"));
 }
