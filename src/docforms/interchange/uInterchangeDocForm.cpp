@@ -31,6 +31,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QGroupBox>
@@ -152,6 +153,7 @@ void TInterchangeDocForm::SetUpFrame(const QList<TOwnCommand>& own)
         QAction* a = Commands->Action(QString::fromLatin1(o.Name));
         if (!a)
             continue;
+        FOwnActions << a;
         a->setToolTip(o.Hint);
         a->setStatusTip(o.Hint);
         if (!o.Button)
@@ -378,14 +380,16 @@ void TInterchangeDocForm::ApplicationEvents1Idle()
     QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"));
     const bool postable = post && post->isEnabled();
     const bool may = MayChange();
-    if (cmdClearTable)
-        cmdClearTable->setEnabled(postable && may);
-    if (cmdLoad)
-        cmdLoad->setEnabled(FRunningLoad || (postable && may && (!LoadNeedsHeadOrganisation || OrgType == 0)));
-    if (cmdUpload)
-        cmdUpload->setEnabled(Document->JournalRecord && Document->JournalRecord->ctClientDataSet1->ReadOnly());
-    if (cmdGetReport)
-        cmdGetReport->setEnabled(true);
+    // The idle timer also ticks inside a load's or a fill's own event processing: what the run
+    // holds off stays off, and a load that has let go of its reader is still not over.
+    auto follow = [this](QAction* a, bool enabled) {
+        if (a)
+            a->setEnabled(enabled && !Commands->Held(a));
+    };
+    follow(cmdClearTable, postable && may);
+    follow(cmdLoad, FRunningLoad || (!FLoading && postable && may && (!LoadNeedsHeadOrganisation || OrgType == 0)));
+    follow(cmdUpload, Document->JournalRecord && Document->JournalRecord->ctClientDataSet1->ReadOnly());
+    follow(cmdGetReport, true);
     for (const auto& [button, action] : FOwnButtons)
         button->setEnabled(action->isEnabled());
 }
@@ -459,7 +463,8 @@ void TInterchangeDocForm::cmdLoadExecute()
         FRunningLoad = nullptr;
         return;
     }
-    if (!Document || !Document->Rows)
+    // A load let go of by "Прервать" still reads its file to the end: no second one meanwhile.
+    if (FLoading || !Document || !Document->Rows)
         return;
     if (!MayChange()) {
         ShowMessageBox(kNoRights, QStringLiteral("Контроль прав доступа"), MB_ICONERROR);
@@ -471,10 +476,9 @@ void TInterchangeDocForm::cmdLoadExecute()
     if (!ClearAndWriteFirst())
         return;
     // The window stays while the loader works on its document (it lets the window's messages
-    // through, "Прервать" among them).
+    // through, "Прервать" among them): it cannot close, and what would change the document is
+    // held off until the loader returns.
     Interchange::TLoadDocument loader;
-    const bool couldClose = CanClose;
-    CanClose = false;
     ctPageControl->setCurrentIndex(GridPageIndex);
     const QString loadCaption = cmdLoad ? cmdLoad->text() : QStringLiteral("Загрузить");
     if (Interruptible) {
@@ -485,14 +489,22 @@ void TInterchangeDocForm::cmdLoadExecute()
     bool ok = false;
     {
         const QPointer<TInterchangeDocForm> self(this);
+        TFillBusy busy(this, Commands.get(), LoadHeldCommands(), nullptr, {ctDBGrid});
+        for (const auto& [button, action] : FOwnButtons)
+            button->setEnabled(action->isEnabled());
+        FLoading = true;
+        const auto over = qScopeGuard([self] {
+            if (self)
+                self->FLoading = false;
+        });
         ok = loader.LoadFromFile(Document, file, QString());
         if (!self)
             return;
     }
     FRunningLoad = nullptr;
-    CanClose = couldClose;
     if (FLoadButton)
         FLoadButton->setText(loadCaption);
+    ApplicationEvents1Idle();
     if (ok) {
         AfterLoad();
         Modified = true;
@@ -517,6 +529,20 @@ void TInterchangeDocForm::cmdLoadExecute()
     ShowMessageBox(QStringLiteral("В ходе загрузки произошла ошибка") +
                        (ShowLoadReason && !loader.LastError.isEmpty() ? QStringLiteral("\r\n") + loader.LastError : QString()),
                    LoadFailureTitle, MB_ICONERROR);
+}
+
+QList<QAction*> TInterchangeDocForm::LoadHeldCommands() const
+{
+    QList<QAction*> held;
+    if (!Commands)
+        return held;
+    for (const char* name : {"cmdWrite", "cmdMakeActions", "cmdAddElement", "cmdCopy", "cmdDelete", "cmdDefNpp"})
+        if (QAction* a = Commands->Action(QString::fromLatin1(name)))
+            held << a;
+    for (QAction* a : FOwnActions)
+        if (a != cmdLoad || !FRunningLoad)
+            held << a;
+    return held;
 }
 
 void TInterchangeDocForm::cmdUploadExecute()

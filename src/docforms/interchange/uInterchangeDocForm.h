@@ -138,7 +138,13 @@ protected:
     void AddInstitutionPanel();
 
 private:
+    // The commands a running load holds off: the writes, the rows and the form's own commands (the
+    // load itself too, unless it reads "Прервать").
+    QList<QAction*> LoadHeldCommands() const;
+
     QPointer<Interchange::TLoadDocument> FRunningLoad;
+    bool FLoading = false;   // a load runs (its reader is on the stack), attached or not
+    QList<QAction*> FOwnActions;
     QPushButton* FLoadButton = nullptr;
     QList<QPair<QPushButton*, QAction*>> FOwnButtons;
 };

@@ -394,6 +394,8 @@ bool TCustomVNOReportForm::cmdCustomGetReportExecute()
     CanClose = false;
     for (QAction* a : {cmdCustomGetReport, cmdCustomClose, cmdCustomOpenForm, cmdCustomElementWrite})
         a->setEnabled(false);
+    // A descendant's own commands follow these in its idle step: held from the start of the run.
+    ApplicationEvents1Idle();
     const bool done = RunVNOBuild(build, RowId(), OwnerJournal.data());
     if (!self)
         return false;

@@ -305,15 +305,15 @@ void TR2130RepForm::cmdShowDataFormExecute()
 void TR2130RepForm::ApplicationEvents1Idle()
 {
     TCustomVNOReportForm::ApplicationEvents1Idle();
-    if (Calculating())
-        return;
+    // The window's own commands follow the base's, which a run holds off: while it computes (the
+    // idle step also ticks inside the run's own event processing) they stay off with them.
     cmdWrit->setEnabled(cmdCustomElementWrite->isEnabled());
     cmdClose->setEnabled(cmdCustomClose->isEnabled());
     cmdOpen->setEnabled(cmdCustomOpenForm->isEnabled());
     bool build = cmdCustomGetReport->isEnabled();
     if (OrgType == 2)
         build = (build && !cmdOpen->isEnabled()) || IsHandDataKind(FormKind);
-    cmdGetReport->setEnabled(build);
+    cmdGetReport->setEnabled(build && !Calculating());
     for (QAction* a : {cmdWrit, cmdClose, cmdOpen, cmdGetReport})
         if (auto* b = findChild<QPushButton*>(QStringLiteral("ctBitBtn") + a->objectName().mid(3)))
             b->setEnabled(a->isEnabled());

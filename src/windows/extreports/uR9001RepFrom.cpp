@@ -21,6 +21,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -162,6 +164,10 @@ void TR9001RepFrom::ApplicationEvents1Idle()
     // In place of the base's step: a form can always be chosen; the classification for the forms
     // that are restricted by it; groups of accounts may be chosen; the row is never written.
     TCustomMDIForm::ApplicationEvents1Idle();
+    // The idle timer also ticks inside the event processing of the build's status lines: the run
+    // is not over then, and "Отчет" and "Закрыть" stay held as it set them.
+    if (FInRun)
+        return;
     CanClose = true;
     ctRefChoiceFrameForm->EnableChoice(true);
     ctRefChoiceFrameForm->ctDBEdit->setEnabled(true);
@@ -175,6 +181,8 @@ void TR9001RepFrom::ApplicationEvents1Idle()
     cmdCustomOpenForm->setEnabled(false);
     cmdCustomClose->setEnabled(true);
     cmdGetReport->setEnabled(true);
+    ctBitBtnClose->setEnabled(true);
+    ctBitBtnGetReport->setEnabled(true);
 }
 
 QVariantMap TR9001RepFrom::RowRecord() const
@@ -198,8 +206,23 @@ QVariantMap TR9001RepFrom::RowRecord() const
 
 bool TR9001RepFrom::cmdGetReportExecute()
 {
-    if (!Report || !StoreControls())
+    if (FInRun || !Report || !StoreControls())
         return false;
+    // While it builds the window cannot close and runs no second build; both come back when it
+    // returns, however it ends.
+    FInRun = true;
+    CanClose = false;
+    for (QAction* a : {cmdGetReport, cmdCustomClose})
+        a->setEnabled(false);
+    for (QWidget* b : {static_cast<QWidget*>(ctBitBtnGetReport), static_cast<QWidget*>(ctBitBtnClose)})
+        b->setEnabled(false);
+    const QPointer<TR9001RepFrom> self(this);
+    const auto over = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->FInRun = false;
+        self->ApplicationEvents1Idle();
+    });
     Report->Record = RowRecord();
     return Report->Build9001();
 }

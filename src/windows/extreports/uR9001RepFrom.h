@@ -38,6 +38,9 @@ public:
     bool cmdGetReportExecute();
     // The parameters of the row as the build reads them.
     QVariantMap RowRecord() const;
+
+private:
+    bool FInRun = false;   // "Отчет" is building (its handler is on the stack)
 };
 
 // The consolidated report built and shown; false when nothing was shown (the user was told why).

@@ -607,6 +607,54 @@ void Frame(EstimateForm<Dbf>& t)
         EXPECT_EQ(head->Document->Rows->RecordCount(), rows);
         head->Interruptible = false;
     }
+    // The idle step also ticks inside the load's own event processing: what would change the
+    // document stays held, "Загрузить" starts no second load (also once "Прервать" has let go of
+    // the reader, which still reads to the end), and the commands come back when the load is over.
+    for (const bool interruptible : {false, true}) {
+        SCOPED_TRACE(interruptible ? "interruptible" : "plain");
+        head->Interruptible = interruptible;
+        auto* button = head->findChild<QPushButton*>(QStringLiteral("ctBitBtnLoad"));
+        ASSERT_TRUE(button);
+        int chosen = 0;
+        TInterchangeDocForm::OpenFileRoute() = [file, &chosen](QWidget*) {
+            ++chosen;
+            return file;
+        };
+        auto states = [&] {
+            head->ApplicationEvents1Idle();
+            QStringList s;
+            for (const char* name : {"cmdLoad", "cmdClearTable", "cmdWrite", "cmdMakeActions", "cmdGetReport"})
+                s << QString::fromLatin1(name) + QLatin1Char('=') + QString::number(head->findChild<QAction*>(QString::fromLatin1(name))->isEnabled());
+            s << QStringLiteral("button=%1").arg(button->isEnabled()) << QStringLiteral("may close=%1").arg(head->CanClose);
+            return s.join(QLatin1Char(' '));
+        };
+        QStringList during;
+        QTimer::singleShot(0, head, [&] {
+            during << states();
+            button->click();
+            if (interruptible) {
+                during << states();
+                button->click();
+            }
+        });
+        const int rows = head->Document->Rows->RecordCount();
+        TScriptedMessageBoxes answers({IDNO, IDOK});
+        ASSERT_TRUE(Press(head, "ctBitBtnLoad"));
+        EXPECT_EQ(chosen, 1) << "no second load while the first one runs";
+        const QString held = QStringLiteral("cmdClearTable=0 cmdWrite=0 cmdMakeActions=0 cmdGetReport=0");
+        if (interruptible)
+            EXPECT_EQ(during, (QStringList{QStringLiteral("cmdLoad=1 ") + held + QStringLiteral(" button=1 may close=0"),
+                                           QStringLiteral("cmdLoad=0 ") + held + QStringLiteral(" button=0 may close=0")}));
+        else
+            EXPECT_EQ(during, QStringList{QStringLiteral("cmdLoad=0 ") + held + QStringLiteral(" button=0 may close=0")});
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        EXPECT_EQ(answers.Asked()[1].Text, interruptible ? QStringLiteral("В ходе загрузки произошла ошибка\r\nПроцесс прерван пользователем!")
+                                                         : QStringLiteral("Документ успешно загружен"));
+        EXPECT_EQ(head->Document->Rows->RecordCount(), interruptible ? rows : rows + 3);
+        EXPECT_EQ(button->text(), QStringLiteral("Загрузить"));
+        EXPECT_EQ(states(), QStringLiteral("cmdLoad=1 cmdClearTable=1 cmdWrite=0 cmdMakeActions=1 cmdGetReport=1 button=1 may close=1"));
+    }
+    head->Interruptible = false;
     // "Очистить таблицу ?" "Да": no rows, no sum, written.
     {
         TScriptedMessageBoxes answers({IDYES});

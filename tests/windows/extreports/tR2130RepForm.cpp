@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 using namespace tVNO;
 
@@ -140,6 +142,48 @@ TYPED_TEST(R2130RepForm, ComputesTheFormAndViewsItsWorkbook)
     this->Action(form, "cmdOpen")->trigger();
     ASSERT_NE(qobject_cast<TTableEditorForm*>(form->LastEditor.data()), nullptr);
     EXPECT_EQ(qobject_cast<TTableEditorForm*>(form->LastEditor.data())->FileName, this->Workbook(100));
+}
+
+// The idle step also ticks inside the run's own event processing: the window's own commands and
+// their buttons stay held as the base's are, Ctrl+C still breaks the run, and all come back after it.
+TYPED_TEST(R2130RepForm, AnIdleTickDuringARunLeavesItsBreakAndItsHeldCommands)
+{
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    form->ApplicationEvents1Idle();
+    this->Action(form, "cmdGetReport")->trigger();
+    ASSERT_TRUE(QFile::exists(this->Workbook(100)));
+    auto states = [&] {
+        form->ApplicationEvents1Idle();
+        QStringList s;
+        for (const char* name : {"cmdGetReport", "cmdClose", "cmdOpen"})
+            s << QString::fromLatin1(name) + QLatin1Char('=') + QString::number(this->Action(form, name)->isEnabled());
+        for (const char* name : {"ctBitBtnGetReport", "ctBitBtnOpen", "ctBitBtnClose"})
+            s << QString::fromLatin1(name) + QLatin1Char('=') +
+                     QString::number(form->template findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled());
+        s << QStringLiteral("may close=%1").arg(form->CanClose);
+        return s.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(states(), QStringLiteral("cmdGetReport=1 cmdClose=1 cmdOpen=1 ctBitBtnGetReport=1 ctBitBtnOpen=1 "
+                                       "ctBitBtnClose=1 may close=1"));
+    QString during;
+    bool breakable = false;
+    QTimer::singleShot(0, form, [&] {
+        during = states();
+        breakable = this->Action(form, "cmdIsBreak")->isEnabled();
+        this->Action(form, "cmdIsBreak")->trigger();
+    });
+    this->Boxes.Queue(IDYES);
+    this->Boxes.Queue(IDOK);
+    EXPECT_FALSE(form->cmdGetReportExecute());
+    EXPECT_EQ(during, QStringLiteral("cmdGetReport=0 cmdClose=0 cmdOpen=0 ctBitBtnGetReport=0 ctBitBtnOpen=0 "
+                                     "ctBitBtnClose=0 may close=0"));
+    EXPECT_TRUE(breakable);
+    EXPECT_EQ(this->AskedTexts(), "Контроль: Отчет уже сформирован. Данные отчета буду потеряны. Продожить?\n"
+                                  "Обработка: Процесс прерван пользователем!");
+    EXPECT_EQ(states(), QStringLiteral("cmdGetReport=1 cmdClose=1 cmdOpen=1 ctBitBtnGetReport=1 ctBitBtnOpen=1 "
+                                       "ctBitBtnClose=1 may close=1"));
 }
 
 TYPED_TEST(R2130RepForm, HandFilledFormsChooseTheirPart)

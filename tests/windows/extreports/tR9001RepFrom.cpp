@@ -93,4 +93,42 @@ TYPED_TEST(R9001RepFrom, TheRowComesFromTheReportAndReachesTheBuildUnwritten)
     EXPECT_EQ(this->AskedTexts(), "");
 }
 
+// The idle step also ticks inside the build's own event processing: "Отчет" and "Закрыть" stay
+// held and the window cannot close until the build returns; a second "Отчет" meanwhile builds
+// nothing. All come back when the build is over, also when it failed.
+TYPED_TEST(R9001RepFrom, AnIdleTickDuringTheBuildLeavesItsHeldCommands)
+{
+    TVNOReport report(nullptr, 100, 10, QStringLiteral("REP9001"), QStringLiteral("ОТЧЕТ.ДИ_ВНО"));
+    TR9001RepFrom* form = this->Open(report, 10);
+    ASSERT_NE(form, nullptr) << this->AskedTexts();
+    auto states = [&] {
+        form->ApplicationEvents1Idle();
+        return QStringLiteral("report %1 close %2 buttons %3%4 may close %5")
+            .arg(this->Action(form, "cmdGetReport")->isEnabled())
+            .arg(this->Action(form, "cmdCustomClose")->isEnabled())
+            .arg(form->ctBitBtnGetReport->isEnabled())
+            .arg(form->ctBitBtnClose->isEnabled())
+            .arg(form->CanClose);
+    };
+    const QString idle = QStringLiteral("report 1 close 1 buttons 11 may close 1");
+    EXPECT_EQ(states(), idle);
+    for (const bool made : {true, false}) {
+        QStringList during;
+        int builds = 0;
+        TVNOReport::Build9001Route() = [&](TVNOReport&, TDnDataSet*, TDnDataSet*) {
+            if (++builds > 1)
+                return false;
+            during << states();
+            form->ctBitBtnGetReport->click();
+            EXPECT_FALSE(form->cmdGetReportExecute());
+            return made;
+        };
+        EXPECT_EQ(form->cmdGetReportExecute(), made);
+        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(during, QStringList{QStringLiteral("report 0 close 0 buttons 00 may close 0")});
+        EXPECT_EQ(states(), idle);
+    }
+    EXPECT_EQ(this->AskedTexts(), "");
+}
+
 }  // namespace
