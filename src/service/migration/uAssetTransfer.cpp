@@ -164,32 +164,16 @@ bool TAssetTransfer::CopySubdivisions()
     auto set = WriteSet(kFaSubdivisionBook);
     if (!set)
         return false;
-    TOldTable* t = Old(kFaSubdivisions);
-    U.StartProgress(t->RecordCount(), QStringLiteral("Склады - "));
-    int pending = 0;
-    for (bool more = t->First(); more; more = t->Next()) {
-        U.StepProgress();
-        if (LivingCopy(kFaSubdivisions, t->RecNo(), kFaSubdivisionBook) || !OldRowReads(U, *t, {QStringLiteral("CODE")}))
-            continue;
-        if (!set->Insert())
-            return false;
-        Put(*set, QStringLiteral("_DESCR_"), OldText(*t, QStringLiteral("NAME")));
-        Put(*set, QStringLiteral("_CODE_"), OldText(*t, QStringLiteral("CODE")));
+    const auto check = [this](TOldTable& t) { return OldRowReads(U, t, {QStringLiteral("CODE")}) ? TRowStep::Copy : TRowStep::Skip; };
+    return CopyOldRows(*set, kFaSubdivisions, kFaSubdivisionBook, QStringLiteral("Склады - "), check, [&](TOldTable& t) {
+        Put(*set, QStringLiteral("_DESCR_"), OldText(t, QStringLiteral("NAME")));
+        Put(*set, QStringLiteral("_CODE_"), OldText(t, QStringLiteral("CODE")));
         Put(*set, QStringLiteral("_ELEMENT_"), QStringLiteral("1"));
         Put(*set, QStringLiteral("_OWNER_"), U.LegalEntity);
         Put(*set, QStringLiteral("_CONNECT_"), 0);
         Put(*set, QStringLiteral("_LVL_"), 1);
-        if (!set->Post())
-            return false;
-        Keep(kFaSubdivisions, t->RecNo(), MigrationInt(set.get(), QStringLiteral("_ID_")), kFaSubdivisionBook);
-        ++Written;
-        if (++pending >= BatchRows) {
-            if (!Commit({set.get()}))
-                return false;
-            pending = 0;
-        }
-    }
-    return Commit({set.get()});
+        return true;
+    });
 }
 
 bool TAssetTransfer::TransferTable(const QString& file, const QString& kitFile, bool archive)

@@ -244,6 +244,37 @@ bool TRegisterTransfer::MappedAccount(const QString& account, const QString& sub
     return true;
 }
 
+bool TRegisterTransfer::CopyOldRows(TDnDataSet& set, const QString& file, const QString& tableKey, const QString& caption,
+                                    const std::function<TRowStep(TOldTable&)>& check, const std::function<bool(TOldTable&)>& fill)
+{
+    TOldTable* t = Old(file);
+    U.StartProgress(t->RecordCount(), caption);
+    int pending = 0;
+    for (bool more = t->First(); more; more = t->Next()) {
+        U.StepProgress();
+        if (LivingCopy(file, t->RecNo(), tableKey))
+            continue;
+        const uint32_t recNo = t->RecNo();
+        if (check) {
+            const TRowStep step = check(*t);
+            if (step == TRowStep::Stop)
+                return false;
+            if (step == TRowStep::Skip)
+                continue;
+        }
+        if (!set.Insert() || !fill(*t) || !set.Post())
+            return false;
+        Keep(file, recNo, MigrationInt(&set, QStringLiteral("_ID_")), tableKey);
+        ++Written;
+        if (++pending >= BatchRows) {
+            if (!Commit({&set}))
+                return false;
+            pending = 0;
+        }
+    }
+    return Commit({&set});
+}
+
 bool TRegisterTransfer::Commit(const QList<TDnDataSet*>& sets)
 {
     if (U.CommitWithIds(sets, AfterSets))

@@ -105,6 +105,14 @@ protected:
     // Writes the sets' pending rows and the kept ids in one transaction.
     bool Commit(const QList<TDnDataSet*>& sets);
 
+    // What a copy loop does with an old row before its new row is started.
+    enum class TRowStep { Copy, Skip, Stop };
+    // Copies every row of an old file that has no living copy into the set's book, one new row
+    // each, and keeps its id: check decides on the row first (null: every row is copied), fill puts
+    // the new row's columns (false stops the run). Rows go with their ids BatchRows at a time.
+    bool CopyOldRows(TDnDataSet& set, const QString& file, const QString& tableKey, const QString& caption,
+                     const std::function<TRowStep(TOldTable&)>& check, const std::function<bool(TOldTable&)>& fill);
+
 private:
     QHash<QString, QPair<int, QString>> FMapping;
     bool FMappingRead = false;

@@ -147,33 +147,16 @@ bool TStockTransfer::CopyWarehouses()
         if (!Commit({set.get()}))
             return false;
     }
-    TOldTable* t = Old(kWarehouses);
-    U.StartProgress(t->RecordCount(), QStringLiteral("Склады - "));
-    int pending = 0;
-    for (bool more = t->First(); more; more = t->Next()) {
-        U.StepProgress();
-        if (LivingCopy(kWarehouses, t->RecNo(), kWarehouseBook))
-            continue;
-        if (!set->Insert())
-            return false;
-        Put(*set, "_DESCR_", OldText(*t, QStringLiteral("NAME")));
-        Put(*set, "_CODE_", OldText(*t, QStringLiteral("CODE")));
-        Put(*set, "_ISVNUSRED_", OldFieldValue(*t, QStringLiteral("SEB01")).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    return CopyOldRows(*set, kWarehouses, kWarehouseBook, QStringLiteral("Склады - "), nullptr, [&](TOldTable& t) {
+        Put(*set, "_DESCR_", OldText(t, QStringLiteral("NAME")));
+        Put(*set, "_CODE_", OldText(t, QStringLiteral("CODE")));
+        Put(*set, "_ISVNUSRED_", OldFieldValue(t, QStringLiteral("SEB01")).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
         Put(*set, "_ELEMENT_", QStringLiteral("1"));
         Put(*set, "_PARENT_", group);
         Put(*set, "_LVL_", 2);
         Put(*set, "_CONNECT_", 0);
-        if (!set->Post())
-            return false;
-        Keep(kWarehouses, t->RecNo(), MigrationInt(set.get(), QStringLiteral("_ID_")), kWarehouseBook);
-        ++Written;
-        if (++pending >= BatchRows) {
-            if (!Commit({set.get()}))
-                return false;
-            pending = 0;
-        }
-    }
-    return Commit({set.get()});
+        return true;
+    });
 }
 
 bool TStockTransfer::CopyPersons()
@@ -182,34 +165,16 @@ bool TStockTransfer::CopyPersons()
     if (!set)
         return false;
     const auto warehouses = FirstRows(Old(kWarehouses), {QStringLiteral("CODE")});
-    TOldTable* t = Old(kPersons);
-    U.StartProgress(t->RecordCount(), QStringLiteral("МОЛы - "));
-    int pending = 0;
-    for (bool more = t->First(); more; more = t->Next()) {
-        U.StepProgress();
-        if (LivingCopy(kPersons, t->RecNo(), kPersonBook))
-            continue;
-        const uint32_t recNo = t->RecNo();
-        if (!set->Insert())
-            return false;
-        Put(*set, "_DESCR_", OldText(*t, QStringLiteral("NAME")));
-        Put(*set, "_CODE_", OldText(*t, QStringLiteral("CODE")));
+    return CopyOldRows(*set, kPersons, kPersonBook, QStringLiteral("МОЛы - "), nullptr, [&](TOldTable& t) {
+        Put(*set, "_DESCR_", OldText(t, QStringLiteral("NAME")));
+        Put(*set, "_CODE_", OldText(t, QStringLiteral("CODE")));
         Put(*set, "_ELEMENT_", QStringLiteral("1"));
         Put(*set, "_CONNECT_", 0);
-        const auto w = warehouses.constFind(Trimmed(*t, QStringLiteral("SCODE")));
+        const auto w = warehouses.constFind(Trimmed(t, QStringLiteral("SCODE")));
         if (w != warehouses.constEnd())
             Put(*set, "_OWNER_", LivingCopy(kWarehouses, *w, kWarehouseBook));
-        if (!set->Post())
-            return false;
-        Keep(kPersons, recNo, MigrationInt(set.get(), QStringLiteral("_ID_")), kPersonBook);
-        ++Written;
-        if (++pending >= BatchRows) {
-            if (!Commit({set.get()}))
-                return false;
-            pending = 0;
-        }
-    }
-    return Commit({set.get()});
+        return true;
+    });
 }
 
 bool TStockTransfer::CopyGroups()
@@ -217,36 +182,21 @@ bool TStockTransfer::CopyGroups()
     auto set = WriteSet(ItemsKey());
     if (!set)
         return false;
-    TOldTable* t = Old(kGroups);
-    U.StartProgress(t->RecordCount(), QStringLiteral("Группы ") + (O.Kind == 0 ? QStringLiteral("мат.") : QStringLiteral("ном.")) + QStringLiteral(" - "));
-    int pending = 0;
-    for (bool more = t->First(); more; more = t->Next()) {
-        U.StepProgress();
-        if (LivingCopy(kGroups, t->RecNo(), ItemsKey()) || !OldRowReads(U, *t, {QStringLiteral("NDS")}))
-            continue;
-        if (!set->Insert())
-            return false;
-        Put(*set, "_DESCR_", OldText(*t, QStringLiteral("NAME")));
-        Put(*set, "_CODE_", OldText(*t, QStringLiteral("COD")));
+    const QString caption = QStringLiteral("Группы ") + (O.Kind == 0 ? QStringLiteral("мат.") : QStringLiteral("ном.")) + QStringLiteral(" - ");
+    const auto check = [this](TOldTable& t) { return OldRowReads(U, t, {QStringLiteral("NDS")}) ? TRowStep::Copy : TRowStep::Skip; };
+    return CopyOldRows(*set, kGroups, ItemsKey(), caption, check, [&](TOldTable& t) {
+        Put(*set, "_DESCR_", OldText(t, QStringLiteral("NAME")));
+        Put(*set, "_CODE_", OldText(t, QStringLiteral("COD")));
         Put(*set, "_LVL_", 1);
         Put(*set, "_ELEMENT_", QStringLiteral("0"));
-        Put(*set, "_STNDS_", OldNumber(*t, QStringLiteral("NDS")));
+        Put(*set, "_STNDS_", OldNumber(t, QStringLiteral("NDS")));
         Put(*set, "_CONNECT_", 0);
         int account = 0;
         QString kind;
-        if (MappedAccount(Trimmed(*t, QStringLiteral("BAL_SH")), Trimmed(*t, QStringLiteral("SUB_SH")), account, kind))
+        if (MappedAccount(Trimmed(t, QStringLiteral("BAL_SH")), Trimmed(t, QStringLiteral("SUB_SH")), account, kind))
             Put(*set, "_IDACCNOM_", account);
-        if (!set->Post())
-            return false;
-        Keep(kGroups, t->RecNo(), MigrationInt(set.get(), QStringLiteral("_ID_")), ItemsKey());
-        ++Written;
-        if (++pending >= BatchRows) {
-            if (!Commit({set.get()}))
-                return false;
-            pending = 0;
-        }
-    }
-    return Commit({set.get()});
+        return true;
+    });
 }
 
 int TStockTransfer::UnitOf(const QString& text)
@@ -293,31 +243,27 @@ bool TStockTransfer::CopyItems()
         return false;
     TOldTable* groupTable = Old(kGroups);
     const auto groups = FirstRows(groupTable, {QStringLiteral("COD")});
-    TOldTable* t = Old(kItems);
-    U.StartProgress(t->RecordCount(), (O.Kind == 0 ? QStringLiteral("Материалы") : QStringLiteral("Номенклатура")) + QStringLiteral(" - "));
-    int pending = 0;
-    for (bool more = t->First(); more; more = t->Next()) {
-        U.StepProgress();
-        if (LivingCopy(kItems, t->RecNo(), ItemsKey()))
-            continue;
-        const uint32_t recNo = t->RecNo();
-        const int unit = UnitOf(OldText(*t, kUnitColumn));
-        if (!unit) {
-            if (Error.isEmpty())
-                Error = QStringLiteral("Не удалось записать единицу измерения \"%1\".").arg(Trimmed(*t, kUnitColumn));
-            return false;
-        }
-        if (!set->Insert())
-            return false;
-        Put(*set, "_DESCR_", OldText(*t, QStringLiteral("NAME")));
-        Put(*set, "_CODE_", OldText(*t, QStringLiteral("COD")));
+    const QString caption = (O.Kind == 0 ? QStringLiteral("Материалы") : QStringLiteral("Номенклатура")) + QStringLiteral(" - ");
+    // The unit is found or written before the item's row is started.
+    int unit = 0;
+    const auto check = [&](TOldTable& t) {
+        unit = UnitOf(OldText(t, kUnitColumn));
+        if (unit)
+            return TRowStep::Copy;
+        if (Error.isEmpty())
+            Error = QStringLiteral("Не удалось записать единицу измерения \"%1\".").arg(Trimmed(t, kUnitColumn));
+        return TRowStep::Stop;
+    };
+    return CopyOldRows(*set, kItems, ItemsKey(), caption, check, [&](TOldTable& t) {
+        Put(*set, "_DESCR_", OldText(t, QStringLiteral("NAME")));
+        Put(*set, "_CODE_", OldText(t, QStringLiteral("COD")));
         Put(*set, "_ELEMENT_", QStringLiteral("1"));
         Put(*set, "_IDEIZM_", unit);
         Put(*set, "_CONNECT_", 0);
         Put(*set, "_LVL_", 2);
         if (O.Kind == 1)
             Put(*set, "_KIND_", QStringLiteral("1"));
-        const auto g = groups.constFind(Trimmed(*t, QStringLiteral("GCOD")));
+        const auto g = groups.constFind(Trimmed(t, QStringLiteral("GCOD")));
         if (g != groups.constEnd() && groupTable->GoToRecNo(*g)) {
             Put(*set, "_PARENT_", LivingCopy(kGroups, *g, ItemsKey()));
             Put(*set, "_STNDS_", OldNumber(*groupTable, QStringLiteral("NDS")));
@@ -327,17 +273,8 @@ bool TStockTransfer::CopyItems()
                 Put(*set, "_IDACCNOM_", account);
         } else
             Put(*set, "_LVL_", 1);
-        if (!set->Post())
-            return false;
-        Keep(kItems, recNo, MigrationInt(set.get(), QStringLiteral("_ID_")), ItemsKey());
-        ++Written;
-        if (++pending >= BatchRows) {
-            if (!Commit({set.get()}))
-                return false;
-            pending = 0;
-        }
-    }
-    return Commit({set.get()});
+        return true;
+    });
 }
 
 bool TStockTransfer::ReadItems()
