@@ -10,8 +10,9 @@
 // - the depreciation statement ("Ведомость износа") of the same quarter against isql-fb giving the
 //   opening and closing depreciation per asset;
 // - the revaluation statement ("Ведомость переоценки", revalued assets only) as of 01.01.2026, each
-//   card's revaluation of 2025 with its value and depreciation before and after, against isql-fb
-//   picking each card's revaluation record of the year and the record before it.
+//   card's revaluation of 2025 with its value and depreciation before and after summed per asset,
+//   against isql-fb picking each card's revaluation record of the year and the record before it and
+//   summing them per asset.
 
 #include "bStockBench.h"
 
@@ -251,12 +252,17 @@ void BM_Isql_StatesAroundTheRevaluation(benchmark::State& state)
 {
     auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
     const QString cards = table("РЕГИСТР.ОС"), history = table("РЕГИСТР.ОС_ОБОРОТЫ");
-    RunIsqlScript(state, QStringLiteral("SELECT C.ID_, C.IDNOM_, B.SUMBS_, B.SUMAM_, R.SUMBS_, R.SUMAM_, R.KOEFF1_, R.KOEFF2_ FROM %1 C "
-                                        "JOIN %2 R ON R.CONNECT_ = C.ID_ AND R.DOCDATE_ BETWEEN '2025-01-01' AND '2025-12-31' "
-                                        "AND R.IDHOPER_ IN (SELECT O.ID_ FROM %3 O JOIN %4 K ON K.ID_ = O.OWNER_ WHERE K.KIND_ = 'ПЕРЕОЦЕНКА_ОС') "
-                                        "LEFT JOIN %2 B ON B.ID_ = (SELECT FIRST 1 H.ID_ FROM %2 H WHERE H.CONNECT_ = R.CONNECT_ AND H.ID_ <> R.ID_ "
-                                        "AND H.DOCDATE_ <= R.DOCDATE_ ORDER BY H.DOCDATE_ DESC, H.DOCTIME_ DESC, H.ID_ DESC) "
-                                        "WHERE C.IDURL_ = %5 AND C.IDACC_ = %6 AND C.ISPARTIAL_ = '0' AND B.SUMBS_ <> R.SUMBS_;")
+    // Each record with the one before it on its card; the revaluations of the year that changed the
+    // value, summed per account and asset as the statement's rows are.
+    RunIsqlScript(state, QStringLiteral("WITH P AS (SELECT O.ID_ FROM %3 O JOIN %4 K ON K.ID_ = O.OWNER_ WHERE K.KIND_ = 'ПЕРЕОЦЕНКА_ОС'), "
+                                        "D AS (SELECT CONNECT_, DOCDATE_, IDHOPER_, SUMBS_, SUMAM_, "
+                                        "LAG(SUMBS_, 1, 0) OVER (PARTITION BY CONNECT_ ORDER BY DOCDATE_, DOCTIME_, ID_) AS PREVBS, "
+                                        "LAG(SUMAM_, 1, 0) OVER (PARTITION BY CONNECT_ ORDER BY DOCDATE_, DOCTIME_, ID_) AS PREVAM "
+                                        "FROM %2 WHERE DOCDATE_ <= '2025-12-31') "
+                                        "SELECT C.IDACC_, C.IDNOM_, SUM(D.PREVBS), SUM(D.PREVAM), SUM(D.SUMBS_), SUM(D.SUMAM_) FROM D "
+                                        "JOIN P ON P.ID_ = D.IDHOPER_ JOIN %1 C ON C.ID_ = D.CONNECT_ "
+                                        "WHERE D.DOCDATE_ >= '2025-01-01' AND D.PREVBS <> D.SUMBS_ AND C.IDURL_ = %5 AND C.IDACC_ = %6 "
+                                        "AND C.ISPARTIAL_ = '0' GROUP BY C.IDACC_, C.IDNOM_;")
                              .arg(cards, history, table("СПРАВОЧНИК.ОПЕРАЦИИ"), table("СПРАВОЧНИК.ДОКУМЕНТЫ"))
                              .arg(BenchWorld<TWorld>().Entity)
                              .arg(BenchWorld<TWorld>().Account));
