@@ -8,7 +8,11 @@
 //   account with a second), and against a plain pass over the same records held in memory (the raw
 //   limit);
 // - the depreciation statement ("Ведомость износа") of the same quarter against isql-fb giving the
-//   opening and closing depreciation per asset.
+//   opening and closing depreciation per asset;
+// - the revaluation statement ("Ведомость переоценки", revalued assets only) as of 01.01.2026, each
+//   card's revaluation of 2025 with its value and depreciation before and after summed per asset,
+//   against isql-fb picking each card's revaluation record of the year and the record before it and
+//   summing them per asset.
 
 #include "bStockBench.h"
 
@@ -19,6 +23,7 @@
 #include "reports/fill/uReportsRegistration.h"
 #include "reports/stockreports/uR2062RepForm.h"
 #include "reports/stockreports/uR2063RepForm.h"
+#include "reports/stockreports/uR2066RepForm.h"
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -59,14 +64,14 @@ struct TWorld : TBenchHostWorld
 {
     std::vector<TRecord> Records;   // by card, date and id
     std::vector<int> CardAccounts;  // by card - 1
-    int Entity = 0;
+    int Entity = 0, Account = 0, Revaluation = 0;
 
     TWorld()
     {
         if (!OpenHost(QStringLiteral("assets.fdb")))
             return;
         Entity = Host->AddLegalEntity(QStringLiteral("ОС-"), QString());
-        const int account = AccountIdByCode(QStringLiteral(" 01.01")), depreciation = AccountIdByCode(QStringLiteral(" 02.01"));
+        const int account = Account = AccountIdByCode(QStringLiteral(" 01.01")), depreciation = AccountIdByCode(QStringLiteral(" 02.01"));
         QList<QVariantMap> assets;
         for (int i = 0; i < 100; ++i)
             assets << QVariantMap{{QStringLiteral("CODE_"), QStringLiteral("ОС-%1").arg(i)}, {QStringLiteral("DESCR_"), QStringLiteral("Объект %1").arg(i)},
@@ -76,7 +81,13 @@ struct TWorld : TBenchHostWorld
         const QList<int> departments = Host->AddRows(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"),
                                                      {{{QStringLiteral("CODE_"), QStringLiteral("01")}, {QStringLiteral("DESCR_"), QStringLiteral("Цех")}},
                                                       {{QStringLiteral("CODE_"), QStringLiteral("02")}, {QStringLiteral("DESCR_"), QStringLiteral("Склад")}}});
-        if (assetIds.size() != 100 || departments.size() != 2 || account == 0 || depreciation == 0) {
+        // The April revaluations are documents of "ПЕРЕОЦЕНКА_ОС" by their one operation.
+        const int revaluationKind = Host->KindId(QStringLiteral("ПЕРЕОЦЕНКА_ОС"));
+        Revaluation = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), revaluationKind},
+                                                                        {QStringLiteral("DESCR_"), QStringLiteral("Переоценка")},
+                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        if (assetIds.size() != 100 || departments.size() != 2 || account == 0 || depreciation == 0 || revaluationKind == 0 || Revaluation == 0) {
             Error = QStringLiteral("the books or the chart are not there");
             return;
         }
@@ -86,8 +97,8 @@ struct TWorld : TBenchHostWorld
                                              "SUMBS_, SUMAM_, SUMOS_, ISPARTIAL_, DEL_) VALUES (?, ?, ?, ?, ?, 0, 0, '', '1', 1, ?, ?, ?, '0', '0')")
                                   .arg(table("РЕГИСТР.ОС"));
         const QString history = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDNOM_, DOCDATE_, DOCTIME_, CONDITION_, ECOL_, SUMBS_, SUMAM_, "
-                                               "SUMOS_, IDSCLAD_, IDMOL_, IDURL_, IDKBK_, IFIN_, ISVNPER_, IDHOPER_, DOCNUM_) "
-                                               "VALUES (?, ?, ?, ?, '', '1', 1, ?, ?, ?, ?, 0, ?, 0, '', '0', 0, ?)")
+                                               "SUMOS_, IDSCLAD_, IDMOL_, IDURL_, IDKBK_, IFIN_, ISVNPER_, IDHOPER_, DOCNUM_, MARKER_, KOEFF1_, KOEFF2_) "
+                                               "VALUES (?, ?, ?, ?, '', '1', 1, ?, ?, ?, ?, 0, ?, 0, '', '0', ?, ?, '1', ?, 1)")
                                     .arg(table("РЕГИСТР.ОС_ОБОРОТЫ"));
         const int n = Cards();
         for (int c = 1; c <= n; ++c) {
@@ -104,7 +115,8 @@ struct TWorld : TBenchHostWorld
                     amort += 100;
                 const int id = (c - 1) * kRecordsPerCard + j + 1;
                 storage->ExecSQLParams(history, {QVariant(id), QVariant(c), QVariant(asset), QVariant(date), QVariant(value), QVariant(amort),
-                                                 QVariant(value - amort), QVariant(department), QVariant(Entity), QVariant(QString::number(id))});
+                                                 QVariant(value - amort), QVariant(department), QVariant(Entity),
+                                                 QVariant(j == 6 ? Revaluation : 0), QVariant(QString::number(id)), QVariant(j == 6 ? 1.1 : 0.0)});
                 Records.push_back({c, date, id, value, amort, department});
             }
             storage->ExecSQLParams(cards, {QVariant(c), QVariant(asset), QVariant(account), QVariant(Entity), QVariant(department),
@@ -214,11 +226,55 @@ void BM_PlainPass_TurnoversByAccount(benchmark::State& state)
     }
 }
 
+// The revaluation statement of the revalued assets on 01.01.2026 (the revaluations of 2025), its
+// account filter opened to the world's 01.01.
+void BM_RevaluationStatement(benchmark::State& state)
+{
+    TWorld& w = BenchWorld<TWorld>();
+    RunBenchForm<TR2066RepForm>(state, w.Error, 1411, "rows", [&w](TR2066RepForm& form) {
+        form.ctRefChoiceFrameURL->TakeFoundElement(w.Entity);
+        form.ctDBComboBoxVidNfa->setCurrentText(QStringLiteral("Основные средства"));
+        form.IdleStep();
+        form.ctRefChoiceFrameAcc->FilterAccountsByCodes({QStringLiteral(" 01"), QStringLiteral("01")});
+        form.ctRefChoiceFrameAcc->TakeFoundElement(w.Account);
+        for (int i = 0; i < 3; ++i) {
+            form.NoBoxes[i]->setChecked(false);
+            form.FilterBoxes[i]->setChecked(i == 0);
+        }
+        form.ctDBCheckBoxIsFull->setChecked(false);
+        form.ctDBEditBDate->setText(QStringLiteral("01.01.2026"));
+        form.IdleStep();
+    });
+    state.counters["records"] = double(w.Records.size());
+}
+
+void BM_Isql_StatesAroundTheRevaluation(benchmark::State& state)
+{
+    auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
+    const QString cards = table("РЕГИСТР.ОС"), history = table("РЕГИСТР.ОС_ОБОРОТЫ");
+    // Each record with the one before it on its card; the revaluations of the year that changed the
+    // value, summed per account and asset as the statement's rows are.
+    RunIsqlScript(state, QStringLiteral("WITH P AS (SELECT O.ID_ FROM %3 O JOIN %4 K ON K.ID_ = O.OWNER_ WHERE K.KIND_ = 'ПЕРЕОЦЕНКА_ОС'), "
+                                        "D AS (SELECT CONNECT_, DOCDATE_, IDHOPER_, SUMBS_, SUMAM_, "
+                                        "LAG(SUMBS_, 1, 0) OVER (PARTITION BY CONNECT_ ORDER BY DOCDATE_, DOCTIME_, ID_) AS PREVBS, "
+                                        "LAG(SUMAM_, 1, 0) OVER (PARTITION BY CONNECT_ ORDER BY DOCDATE_, DOCTIME_, ID_) AS PREVAM "
+                                        "FROM %2 WHERE DOCDATE_ <= '2025-12-31') "
+                                        "SELECT C.IDACC_, C.IDNOM_, SUM(D.PREVBS), SUM(D.PREVAM), SUM(D.SUMBS_), SUM(D.SUMAM_) FROM D "
+                                        "JOIN P ON P.ID_ = D.IDHOPER_ JOIN %1 C ON C.ID_ = D.CONNECT_ "
+                                        "WHERE D.DOCDATE_ >= '2025-01-01' AND D.PREVBS <> D.SUMBS_ AND C.IDURL_ = %5 AND C.IDACC_ = %6 "
+                                        "AND C.ISPARTIAL_ = '0' GROUP BY C.IDACC_, C.IDNOM_;")
+                             .arg(cards, history, table("СПРАВОЧНИК.ОПЕРАЦИИ"), table("СПРАВОЧНИК.ДОКУМЕНТЫ"))
+                             .arg(BenchWorld<TWorld>().Entity)
+                             .arg(BenchWorld<TWorld>().Account));
+}
+
 BENCHMARK(BM_TurnoverStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_StatesAtTwoDatesByAccount)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainPass_TurnoversByAccount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DepreciationStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_DepreciationByAsset)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RevaluationStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Isql_StatesAroundTheRevaluation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bAssetStatements
 
@@ -229,5 +285,7 @@ int main(int argc, char** argv)
                      "isql-fb's card states at the two dates and the quarter's changes by account");
         r.PrintRatio("BM_TurnoverStatement", "BM_PlainPass_TurnoversByAccount", "a plain pass over the records in memory");
         r.PrintRatio("BM_DepreciationStatement", "BM_Isql_DepreciationByAsset", "isql-fb's opening and closing depreciation per asset");
+        r.PrintRatio("BM_RevaluationStatement", "BM_Isql_StatesAroundTheRevaluation",
+                     "isql-fb picking each card's state before and after its revaluation of the year");
     });
 }

@@ -9,6 +9,10 @@
 //   (100,000, each with its entry and its document, one entry in a thousand off by a rouble),
 //   against isql-fb joining the movements and the entries by document, account and item and listing
 //   the differences;
+// - the stocktaking list 0504087 ("Инвентаризация", "Материалы") of the warehouse on 01.04.2025, the
+//   balances of all 20,000 cards at the end of the day before summed per account, item and unit price,
+//   against isql-fb computing the same balances with one grouped query, and against a plain pass over
+//   the same movements in memory (the raw limit);
 // - the movement statement "По номенклатуре" of the quarter's receipts (100,000 movements of 1,000
 //   items), the form's whole run up to the report table, against isql-fb grouping the same movements
 //   by item, document and price, and against a plain loop over the same rows in memory.
@@ -34,6 +38,7 @@
 #include "reports/stockreports/uR2033RepForm.h"
 #include "reports/stockreports/uR2035RepForm.h"
 #include "reports/stockreports/uR2037RepForm.h"
+#include "reports/stockreports/uR2064RepForm.h"
 #include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/workbook/uDNReportCustom.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -92,7 +97,7 @@ struct TMove
 struct TWorld : TBenchHostWorld
 {
     std::vector<TMove> Moves;
-    int Entity = 0;
+    int Entity = 0, Store = 0;
 
     TWorld()
     {
@@ -104,7 +109,7 @@ struct TWorld : TBenchHostWorld
             items << QVariantMap{{QStringLiteral("CODE_"), QStringLiteral("М-%1").arg(i)}, {QStringLiteral("DESCR_"), QStringLiteral("Материал %1").arg(i)},
                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}};
         const QList<int> itemIds = Host->AddRows(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), items);
-        const int store = Host->AddRow(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), {{QStringLiteral("CODE_"), QStringLiteral("1")},
+        const int store = Store = Host->AddRow(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), {{QStringLiteral("CODE_"), QStringLiteral("1")},
                                                                             {QStringLiteral("DESCR_"), QStringLiteral("Склад")}});
         const int stock = AccountIdByCode(QStringLiteral(" 10.01")), supplier = AccountIdByCode(QStringLiteral(" 60.01")),
                   expense = AccountIdByCode(QStringLiteral(" 20"));
@@ -250,6 +255,56 @@ void BM_Isql_ReconciliationJoin(benchmark::State& state)
     }
     state.counters["findings"] = listed;
     w.Host->OpenDatabase();
+}
+
+// The stocktaking list 0504087 of the world's warehouse on 01.04.2025: every card's balance at the end
+// of 31.03, summed per account, item and unit price.
+void BM_StocktakingList(benchmark::State& state)
+{
+    TWorld& w = World();
+    RunForm<TR2064RepForm>(state, 1406, "rows", [&w](TR2064RepForm& form) {
+        form.ctRefChoiceFrameURL->TakeFoundElement(w.Entity);
+        form.ctDBComboBoxVidNfa->setCurrentText(QStringLiteral("Материалы"));
+        form.IdleStep();
+        form.ctDBEditBDate->setText(QStringLiteral("01.04.2025"));
+        form.ctRefChoiceFrameScladTMC->TakeFoundElement(w.Store);
+        form.ctDBCheckBoxNoPrintFact->setChecked(true);
+        if (QAbstractButton* list = form.FormTypButtons->button(2))
+            list->click();
+        form.IdleStep();
+    }, w.Error);
+    state.counters["movements"] = double(w.Moves.size());
+}
+
+void BM_Isql_StocktakingBalancesByAccountItemAndPrice(benchmark::State& state)
+{
+    auto table = [](const char* key) { return TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName(); };
+    RunIsqlScript(state, QStringLiteral("SELECT C.IDACC_, C.IDKBK_, C.IDNOM_, C.ESUMEDSEB_, SUM(M.DEBCOL_ - M.CREDCOL_), "
+                                        "SUM(IIF(M.ISCREDIT_ = '0', M.SUMSEB_, -M.SUMSEB_)) FROM %1 C JOIN %2 M ON M.CONNECT_ = C.ID_ "
+                                        "WHERE C.IDURL_ = %3 AND C.IDSCLAD_ = %4 AND M.DOCDATE_ < '2025-04-01' "
+                                        "GROUP BY C.IDACC_, C.IDKBK_, C.IDNOM_, C.ESUMEDSEB_;")
+                             .arg(table("РЕГИСТР.МАТЕРИАЛЫ"), table("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"))
+                             .arg(World().Entity)
+                             .arg(World().Store));
+}
+
+void BM_PlainPass_StocktakingBalances(benchmark::State& state)
+{
+    TWorld& w = World();
+    struct TSum
+    {
+        double Col = 0, Sum = 0;
+    };
+    for (auto _ : state) {
+        std::unordered_map<qint64, TSum> sums;
+        for (const TMove& m : w.Moves) {
+            // item and the one unit price of the world, on the world's one account
+            TSum& s = sums[qint64(m.Card % 1000) << 32 | 10000];
+            s.Col += m.DebCol - m.CredCol;
+            s.Sum += m.Credit ? -m.Sum : m.Sum;
+        }
+        benchmark::DoNotOptimize(sums.size());
+    }
 }
 
 void BM_MovementStatementByItem(benchmark::State& state)
@@ -469,6 +524,9 @@ BENCHMARK(BM_Isql_TurnoversByCardAndDocument)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_PlainLoop_TurnoversByCardAndDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Reconciliation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_ReconciliationJoin)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StocktakingList)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Isql_StocktakingBalancesByAccountItemAndPrice)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainPass_StocktakingBalances)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MovementStatementByItem)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_ReceiptsByItemDocumentAndPrice)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainLoop_ReceiptsByItemDocumentAndPrice)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -486,6 +544,9 @@ int main(int argc, char** argv)
                      "isql-fb's grouped turnovers per card and document");
         r.PrintRatio("BM_TurnoverSheetByDocuments", "BM_PlainLoop_TurnoversByCardAndDocument", "a plain loop over the rows in memory");
         r.PrintRatio("BM_Reconciliation", "BM_Isql_ReconciliationJoin", "isql-fb joining movements and entries");
+        r.PrintRatio("BM_StocktakingList", "BM_Isql_StocktakingBalancesByAccountItemAndPrice",
+                     "isql-fb's balances per account, item and unit price");
+        r.PrintRatio("BM_StocktakingList", "BM_PlainPass_StocktakingBalances", "a plain pass over the movements in memory");
         r.PrintRatio("BM_MovementStatementByItem", "BM_Isql_ReceiptsByItemDocumentAndPrice",
                      "isql-fb grouping the receipts by item, document and price");
         r.PrintRatio("BM_MovementStatementByItem", "BM_PlainLoop_ReceiptsByItemDocumentAndPrice", "a plain loop over the rows in memory");

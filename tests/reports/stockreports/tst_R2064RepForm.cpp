@@ -5,7 +5,8 @@
 // columns left 0 when they are not to be printed; every warehouse's working clothes on 10.11 equal
 // hledger's balance of the account on 28.02; the list 0504087 read back with xlrd. "Отчет"
 // waits for a warehouse, Up and Down on the closed kind list do nothing, the demo server is listed
-// under fixed assets and not off balance, and the act is built at once with no rows.
+// under fixed assets and not off balance, and the act is built at once with no rows. The list
+// 0504087 keeps the commission chosen on the form.
 
 #include "tStockFormsFixture.h"
 
@@ -15,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 
@@ -142,6 +144,57 @@ TYPED_TEST(R2064RepForm, ActualValuesFollowTheFlagAndTheSheetReadsBack)
         QApplication::sendEvent(form->ctDBComboBoxVidNfa, &press);
         EXPECT_EQ(form->ctDBComboBoxVidNfa->currentText(), kind);
     }
+}
+
+TYPED_TEST(R2064RepForm, TheList0504087CarriesItsCommission)
+{
+    // The list 0504087 is a budget form: the institution's warehouse after April's receipt, issues
+    // and move.
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TR2064RepForm* form = this->Form(1406, QStringLiteral("Материалы"), LegalEntityByCode(QStringLiteral("0092")), QStringLiteral("01.05.2025"));
+    ASSERT_NE(form, nullptr);
+    form->ctRefChoiceFrameScladTMC->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("31")));
+    // The fixture's materials lie on 105.36.2, which the frame limited to the kind's "105" does not
+    // offer: the frame is opened to it first.
+    form->ctRefChoiceFrameAcc->FilterAccountsByCodes({QStringLiteral("105.36.2")});
+    form->ctRefChoiceFrameAcc->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("105.36.2")));
+    const int chairman = IdByCode(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("911"));
+    const int member = IdByCode(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("912"));
+    ASSERT_NE(form->ctRefChoiceFrameLK[0], nullptr);
+    ASSERT_NE(form->ctRefChoiceFrameLK[1], nullptr);
+    form->ctRefChoiceFrameLK[0]->TakeFoundElement(chairman);
+    form->ctRefChoiceFrameLK[1]->TakeFoundElement(member);
+    form->ctDBCheckBoxNoPrintFact->setChecked(false);
+    ASSERT_NE(form->FormTypButtons->button(2), nullptr);
+    form->FormTypButtons->button(2)->click();
+    form->IdleStep();
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ_0504087"));
+    EXPECT_EQ(StockId(*form->ParamRecord, "_IDLK0_"), chairman);
+    EXPECT_EQ(StockId(*form->ParamRecord, "_IDLK1_"), member);
+    QStringList rows = AmountRows(*form->ReportTable, {QStringLiteral("_NUMNOM_"), QStringLiteral("_SUMSEB_"), QStringLiteral("_ECOL_"),
+                                                      QStringLiteral("_SUM_")});
+    rows.replaceInStrings(QStringLiteral(" "), QString());
+    EXPECT_EQ(Sorted(rows), Sorted({QStringLiteral("Б-1|50.00|5.00|250.00"), QStringLiteral("Б-2|30.00|4.00|120.00"),
+                                    QStringLiteral("Б-3|25.00|2.00|50.00")}))
+        << rows.join(QLatin1Char('\n')).toStdString();
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir out;
+    const QString text = tReports::XlrdShownRows(editor->Book(), out.path(), 80).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("Бумага"))) << text.toStdString();
+    // The form and the built list as the user sees them, kept where DN_SCREENSHOTS names a folder.
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !TypeParam::value) {
+        form->resize(640, 620);
+        QApplication::processEvents();
+        form->grab().save(QDir(folder).filePath(QStringLiteral("stocktaking-form.png")));
+        editor->resize(1400, 700);
+        QApplication::processEvents();
+        editor->grab().save(QDir(folder).filePath(QStringLiteral("stocktaking-list-0504087.png")));
+    }
+    this->TakeMessages();
 }
 
 TYPED_TEST(R2064RepForm, TheServerIsOnBalanceAndTheActHasNoRows)
