@@ -23,4 +23,11 @@ if [ -z "${DN_TEST_KEEP_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     fi
 fi
 cd build
+# CTest starts the longest tests first by the times it kept from the last run; a first run takes
+# the usual times from tests/ctest-costs.txt, so that on few cores no long test is left to run
+# alone at the end.
+if [ ! -f Testing/Temporary/CTestCostData.txt ] && [ -f ../tests/ctest-costs.txt ]; then
+    mkdir -p Testing/Temporary
+    cp ../tests/ctest-costs.txt Testing/Temporary/CTestCostData.txt
+fi
 ctest --output-on-failure -j"$(nproc)" --timeout 600

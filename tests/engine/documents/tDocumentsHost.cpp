@@ -81,6 +81,20 @@ void KeepPristine(const QString& kind, const QString& key, const QString& made, 
         QDir(work).removeRecursively();
 }
 
+// The file of a database on a server of this machine ("127.0.0.1/3050:/path/db.gdb",
+// "localhost:/path/db.gdb"), the test's own server: empty for a remote one or a relative path.
+QString LocalServerFile(const QString& name)
+{
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return QString();
+    const QString host = name.left(colon).section(QLatin1Char('/'), 0, 0);
+    const QString file = name.mid(colon + 1);
+    if ((host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost")) || !QDir::isAbsolutePath(file))
+        return QString();
+    return file;
+}
+
 QString PristineCopy(const QString& kind, const QString& key)
 {
     if (key.isEmpty())
@@ -135,13 +149,21 @@ bool TDocumentsHost::Open(bool create)
     SetDnDataContext(this);
     SetReferenceServices(this);
     const bool interbase = Kind == QLatin1String("INTERBASE");
-    // A database on a server is always made anew: its file is the server's.
-    const bool local = !interbase || !Config()->DBName.contains(QLatin1Char(':'));
-    const QString key = create && local ? PristineKey(Config()->ProgramDir) : QString();
+    // A database on another machine's server is always made anew. One on the test's own server of
+    // this machine is a file here: it is the pristine copy, put in its place before the server is
+    // asked for it (the embedded engine makes the same database, user and pages as a server).
+    const bool server = interbase && Config()->DBName.contains(QLatin1Char(':'));
+    const QString serverFile = server ? LocalServerFile(Config()->DBName) : QString();
+    const bool local = !server;
+    const QString key = create && (local || !serverFile.isEmpty()) ? PristineKey(Config()->ProgramDir) : QString();
+    if (!serverFile.isEmpty() && !key.isEmpty() && PristineCopy(Kind, key).isEmpty() && !QFileInfo::exists(serverFile) &&
+        !MakePristine(serverFile, key))
+        return false;
     const QString pristine = PristineCopy(Kind, key);
     if (!pristine.isEmpty()) {
-        const bool copied = interbase ? QDir().mkpath(QFileInfo(Config()->DBName).absolutePath()) &&
-                                            !QFileInfo::exists(Config()->DBName) && QFile::copy(pristine, Config()->DBName)
+        const QString file = server ? serverFile : Config()->DBName;
+        const bool copied = interbase ? QDir().mkpath(QFileInfo(file).absolutePath()) && !QFileInfo::exists(file) &&
+                                            QFile::copy(pristine, file)
                                       : CopyFolder(pristine, QDir::cleanPath(Config()->DBPath));
         if (copied)
             create = false;
@@ -163,7 +185,7 @@ bool TDocumentsHost::Open(bool create)
     }
     if (create && !CreateTables())
         return false;
-    if (create && !key.isEmpty()) {
+    if (create && local && !key.isEmpty()) {
         if (interbase) {
             CloseDatabase();
             KeepPristine(Kind, key, Config()->DBName, true);
@@ -179,6 +201,27 @@ bool TDocumentsHost::Open(bool create)
         return false;
     }
     return true;
+}
+
+bool TDocumentsHost::MakePristine(const QString& file, const QString& key)
+{
+    // Made by the embedded engine at the server's file and closed before the server opens it.
+    const QString name = Config()->DBName;
+    const QString folder = Config()->DBPath;
+    Config()->DBName = file;
+    Config()->DBPath = TAppConfig::DatabaseFolderOf(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    CreateDatabase();
+    const bool made = Connect() && CreateTables();
+    if (!made && Error.isEmpty())
+        Error = QStringLiteral("Не удалось подключиться к базе данных: ") + file;
+    CloseDatabase();
+    if (made)
+        KeepPristine(Kind, key, file, true);
+    QFile::remove(file);
+    Config()->DBName = name;
+    Config()->DBPath = folder;
+    return made;
 }
 
 bool TDocumentsHost::CreateTables()

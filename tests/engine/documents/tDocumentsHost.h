@@ -71,6 +71,9 @@ private:
     QTemporaryDir FProgramDir;
     QHash<QString, int> FBudgetAccounts, FBudgetCodes, FBudgetArticles;
     bool CreateTables();
+    // Makes the pristine database under key at the file of a server of this machine (the file
+    // itself left absent for the copy); false with Error set when it cannot be made.
+    bool MakePristine(const QString& file, const QString& key);
     bool MakeBudgetConfiguration();
 };
 

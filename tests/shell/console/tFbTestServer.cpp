@@ -1,5 +1,7 @@
 #include "tFbTestServer.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +39,28 @@ bool RunIsql(const QProcessEnvironment& env, const QStringList& args, const QByt
         return false;
     }
     return true;
+}
+
+// The security database with the installation's account takes two runs of isql-fb to make; the
+// first made in the temporary folder is kept there, closed, and later servers start on copies of
+// it. It is known by the engine's script it was made from.
+QString KeptSecurity(const QString& script)
+{
+    const QFileInfo info(script);
+    return QDir::tempPath() + QStringLiteral("/dn-pristine/fb-security/") + QString::number(info.size()) + QLatin1Char('-') +
+           QString::number(info.lastModified().toMSecsSinceEpoch()) + QStringLiteral("/security3.fdb");
+}
+
+// Keeps a copy made into a folder of this process first, renamed into place, so that servers
+// started side by side never copy half a file.
+void KeepSecurity(const QString& made, const QString& kept)
+{
+    const QString folder = QFileInfo(kept).absolutePath();
+    const QString work = folder + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work) || !QFile::copy(made, work + QStringLiteral("/security3.fdb")) ||
+        !QDir().mkpath(QFileInfo(folder).absolutePath()) || !QDir().rename(work, folder))
+        QDir(work).removeRecursively();
 }
 
 }  // namespace
@@ -99,12 +123,16 @@ bool TFbTestServer::Start(QString* error)
         *error = QStringLiteral("%1 is missing").arg(script);
         return false;
     }
-    if (!RunIsql(env, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")},
-                 QStringLiteral("CREATE DATABASE '%1';\nINPUT '%2';\nCOMMIT;\n").arg(security, script).toUtf8(), error))
-        return false;
-    if (!RunIsql(env, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
-                 "CREATE USER DNUSER01 PASSWORD 'h58vt2ry';\nGRANT CREATE DATABASE TO USER DNUSER01;\nCOMMIT;\n", error))
-        return false;
+    const QString kept = KeptSecurity(script);
+    if (!QFile::copy(kept, security)) {
+        if (!RunIsql(env, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")},
+                     QStringLiteral("CREATE DATABASE '%1';\nINPUT '%2';\nCOMMIT;\n").arg(security, script).toUtf8(), error))
+            return false;
+        if (!RunIsql(env, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
+                     "CREATE USER DNUSER01 PASSWORD 'h58vt2ry';\nGRANT CREATE DATABASE TO USER DNUSER01;\nCOMMIT;\n", error))
+            return false;
+        KeepSecurity(security, kept);
+    }
     FServer.setProcessEnvironment(env);
     FServer.setWorkingDirectory(root);
     FServer.setProcessChannelMode(QProcess::MergedChannels);
