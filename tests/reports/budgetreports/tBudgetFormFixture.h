@@ -75,7 +75,7 @@ protected:
             v.insert(QStringLiteral("IDANL%1DT_").arg(i + 1), dtAnl[i]);
         for (int i = 0; i < ctAnl.size(); ++i)
             v.insert(QStringLiteral("IDANL%1CT_").arg(i + 1), ctAnl[i]);
-        const int id = this->PostedEntry(v);
+        const int id = this->WorldEntry(v);
         World().Ids.insert(QString::fromUtf8(name), id);
         return id;
     }
@@ -129,7 +129,7 @@ void TBudgetFormSuite<Dbf>::Build()
     Book("kbk_exp2", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("07507024210000001")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("0")}});
     Book("kbk_src", kbkBook, {{QStringLiteral("CODE_"), QStringLiteral("07501050201050000510")}, {QStringLiteral("VIDKLASS_"), QStringLiteral("2")}});
     for (const char* code : {"110", "120", "130", "140", "180", "211", "213", "221", "223", "225", "226", "290", "310", "340", "510"})
-        Book((std::string("kosgu_") + code).c_str(), kosguBook, {{QStringLiteral("CODE_"), QString::fromUtf8(code)}, {QStringLiteral("DESCR_"), QStringLiteral("КОСГУ ") + QString::fromUtf8(code)}});
+        this->CodedBook((std::string("kosgu_") + code).c_str(), kosguBook, QString::fromUtf8(code), {{QStringLiteral("DESCR_"), QStringLiteral("КОСГУ ") + QString::fromUtf8(code)}});
 
     // The children: a group with a subgroup, a child in each and one outside any group.
     const int kids = Book("g_kids", QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Группа Ромашка")}, {QStringLiteral("OWNER_"), w.Entity}}, true);

@@ -89,6 +89,23 @@ protected:
         return id;
     }
 
+    // An element of a book with the code, named in the world: the one the book already holds (a
+    // code is held once; other suites' fixtures write some of the same codes), else a new one.
+    int CodedBook(const char* name, const QString& table, const QString& code, QVariantMap values)
+    {
+        TDnDataSet book(nullptr, table);
+        EXPECT_TRUE(book.Open()) << name;
+        for (book.First(); !book.ctClientDataSet1->Eof(); book.Next())
+            if (book.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code
+                && book.GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed() != QLatin1String("0")) {
+                const int id = RefIdOf(book.GetFieldValue(QStringLiteral("_ID_")));
+                World().Ids.insert(QString::fromUtf8(name), id);
+                return id;
+            }
+        values.insert(QStringLiteral("CODE_"), code);
+        return Book(name, table, values);
+    }
+
     // The id of a document kind in the catalogue ("ВЫБЫТИЕ_ТОВАРОВ"); 0 when there is none.
     static int KindId(const char* kind)
     {
@@ -96,6 +113,17 @@ protected:
         if (!kinds.Open() || !kinds.LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kind)), true, cds::LocateDefault))
             return 0;
         return RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_")));
+    }
+
+    // An entry posted into the totals for the world's legal entity, whichever test writes it: each
+    // test's own legal entity is a new one.
+    int WorldEntry(const QVariantMap& values)
+    {
+        const int own = this->EntityId;
+        this->EntityId = World().Entity;
+        const int id = this->PostedEntry(values);
+        this->EntityId = own;
+        return id;
     }
 
     // An account of the chart named by its code in the world: its parent and the books of its

@@ -274,9 +274,10 @@ inline qint64 SumColumn(TDnDataSet& t, const QString& key = QStringLiteral("_SUM
 }
 
 // hledger's turnover, in kopecks, of the postings of one side (1 debit, -1 credit) on the accounts
-// (a code stands for itself and every account below it) with the accounting kind, in [begin, end).
+// (a code stands for itself and every account below it) with the accounting kind, in [begin, end);
+// only the entries of the legal entity when one is given.
 inline qint64 HledgerTurnover(const QString& journal, const QStringList& codes, const QString& kind, int side,
-                              const QDate& begin, const QDate& end, QString* error)
+                              const QDate& begin, const QDate& end, QString* error, int entity = 0)
 {
     tJournalBalances::TQuery q;
     q.Begin = begin;
@@ -285,6 +286,10 @@ inline qint64 HledgerTurnover(const QString& journal, const QStringList& codes, 
     if (!kind.isEmpty()) {
         q.Tag = QStringLiteral("kind");
         q.Value = kind;
+    }
+    if (entity != 0) {
+        q.Tag2 = QStringLiteral("entity");
+        q.Value2 = QString::number(entity);
     }
     qint64 sum = 0;
     for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))

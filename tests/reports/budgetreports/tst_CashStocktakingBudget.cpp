@@ -105,13 +105,13 @@ protected:
                       {QStringLiteral("VIDUCHCT_"), QStringLiteral("БУ")}};
         for (int i = 0; i < analytics.size(); ++i)
             v.insert(QStringLiteral("IDANL%1%2_").arg(i + 1).arg(in ? QStringLiteral("DT") : QStringLiteral("CT")), analytics[i]);
-        w.Ids.insert(QString::fromUtf8(name), this->PostedEntry(v));
+        w.Ids.insert(QString::fromUtf8(name), this->WorldEntry(v));
     }
 
     static constexpr qint64 kNoHledger = std::numeric_limits<qint64>::min();
 
-    // hledger's balance (kopecks) of an account over the exported entries at the end of
-    // 15.12.2025; kNoHledger when hledger is not installed.
+    // hledger's balance (kopecks) of an account over the exported entries of the fixture's legal
+    // entity at the end of 15.12.2025; kNoHledger when hledger is not installed.
     qint64 Hledger(const QString& account)
     {
         if (!tJournalBalances::Installed(QStringLiteral("hledger")))
@@ -121,6 +121,8 @@ protected:
         EXPECT_FALSE(journal.isEmpty());
         tJournalBalances::TQuery q;
         q.End = QDate(2025, 12, 16);
+        q.Tag = QStringLiteral("entity");
+        q.Value = QString::number(this->World().Entity);
         QString error;
         qint64 sum = 0;
         for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &error))

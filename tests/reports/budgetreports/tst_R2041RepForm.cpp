@@ -38,17 +38,24 @@ qint64 Kopecks(double amount)
     return qRound64(amount * 100);
 }
 
-// The journal record of a document kind's document of a number.
-int JournalRecord(const QString& kind, const QString& number)
+// The journal record of a legal entity's document of a kind and number; other suites number
+// their own documents of the same kinds from 1 as well.
+int JournalRecord(const QString& kind, const QString& number, int entity)
 {
     const int code = CatalogueIdByKind(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), kind);
     TDnDataSet j(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
     if (!j.Open())
         return 0;
     for (j.First(); !j.ctClientDataSet1->Eof(); j.Next())
-        if (RefIdOf(j.GetFieldValue(QStringLiteral("_IDCODE_"))) == code && j.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed() == number)
+        if (RefIdOf(j.GetFieldValue(QStringLiteral("_IDCODE_"))) == code && RefIdOf(j.GetFieldValue(QStringLiteral("_IDURL_"))) == entity
+            && j.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed() == number)
             return RefIdOf(j.GetFieldValue(QStringLiteral("_ID_")));
     return 0;
+}
+
+int DemoEntity()
+{
+    return LegalEntityByCode(QStringLiteral("0001"));
 }
 
 }  // namespace
@@ -77,7 +84,7 @@ protected:
             return nullptr;
         form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
         form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
-        form->ctRefChoiceFrameURL->TakeFoundElement(LegalEntityByCode(QStringLiteral("0001")));
+        form->ctRefChoiceFrameURL->TakeFoundElement(DemoEntity());
         form->ctRefChoiceFrameAcc->TakeFoundElement(account.isEmpty() ? 0 : AccountIdByCode(account));
         form->VidButtons->button(0)->click();
         form->ctDBCheckBoxIsNoTime->setChecked(false);
@@ -85,7 +92,7 @@ protected:
     }
 
     // hledger's turnover of an account over the quarter on one side (1 debit, -1 credit), in
-    // kopecks; -1 without hledger.
+    // kopecks, of the demo organisation alone; -1 without hledger.
     qint64 Hledger(const QString& account, int side, const QString& folder)
     {
         const QString journal = ExportJournal(folder);
@@ -93,7 +100,7 @@ protected:
         if (journal.isEmpty() || !tJournalBalances::Installed(QStringLiteral("hledger")))
             return -1;
         QString error;
-        const qint64 kopecks = HledgerAccount(journal, account, QDate(2025, 1, 1), QDate(2025, 4, 1), side, &error);
+        const qint64 kopecks = HledgerAccount(journal, account, QDate(2025, 1, 1), QDate(2025, 4, 1), side, &error, DemoEntity());
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return side < 0 ? -kopecks : kopecks;
     }
@@ -132,10 +139,10 @@ TYPED_TEST(R2041RepForm, DemoQuarterOrdersNumberedInDateOrderAddUpToHledgersTurn
 
 TYPED_TEST(R2041RepForm, UnpostedOrdersFundOrdersAndOtherAccountsTakeNoNumber)
 {
-    const int second = JournalRecord(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("2"));
+    const int second = JournalRecord(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("2"), DemoEntity());
     ASSERT_NE(second, 0);
     // The first receipt is made one whose VAT of 10.00 the amount does not include.
-    const int first = JournalRecord(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("1"));
+    const int first = JournalRecord(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("1"), DemoEntity());
     ASSERT_NE(first, 0);
     TDnDataSet j(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
     j.AddCondition(QStringLiteral("ID_ = ") + QString::number(first), true);
@@ -189,7 +196,7 @@ TYPED_TEST(R2041RepForm, DemoPaymentOrdersOfTheSettlementAccountWithTheirTotal)
     ASSERT_NE(form, nullptr);
     form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
     form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
-    form->ctRefChoiceFrameURL->TakeFoundElement(LegalEntityByCode(QStringLiteral("0001")));
+    form->ctRefChoiceFrameURL->TakeFoundElement(DemoEntity());
     form->IdleStep();
     EXPECT_FALSE(form->cmdGetReport->isEnabled());
     EXPECT_FALSE(form->ctPanelIFin->isVisibleTo(form));
@@ -254,7 +261,7 @@ TYPED_TEST(R2041RepForm, BudgetOrdersByCodeAddUpToTheOrderWithTheUncodedLineApar
     const int kind = CatalogueIdByKind(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));
     auto order = [&](const char* number, const QDate& date, double sum, bool posted, int from, int headerCode,
                      const QList<QPair<double, int>>& lines) {
-        if (JournalRecord(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QString::fromUtf8(number)) != 0)
+        if (JournalRecord(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QString::fromUtf8(number), entity) != 0)
             return;
         const int record = AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
                                   {{QStringLiteral("_CONNECT_"), cds::Value(journal)}, {QStringLiteral("_IDCODE_"), cds::Value(kind)},
@@ -282,6 +289,19 @@ TYPED_TEST(R2041RepForm, BudgetOrdersByCodeAddUpToTheOrderWithTheUncodedLineApar
     ASSERT_TRUE(budget.Ok);
     TR2042RepForm* form = this->template Open<TR2042RepForm>(1409);
     ASSERT_NE(form, nullptr);
+    // The box is stored with the register's parameters when a run begins and holds outside budget
+    // mode too, where it is hidden: cleared and stored again when the test ends, however it ends.
+    struct TClearKek
+    {
+        QPointer<TR2042RepForm> Form;
+        ~TClearKek()
+        {
+            if (!Form)
+                return;
+            Form->ctDBCheckBoxIsKek->setChecked(false);
+            EXPECT_TRUE(Form->ParamRecord->ApplyUpdates(false));
+        }
+    } clearKek{form};
     EXPECT_TRUE(form->ctPanelOptions->isVisibleTo(form));
     form->ctDBEditBDate->setText(QStringLiteral("01.06.2025"));
     form->ctDBEditEDate->setText(QStringLiteral("30.06.2025"));

@@ -14,6 +14,9 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace tBudgetForms;
 
 namespace {
@@ -41,6 +44,21 @@ protected:
                 cells << QString::number(t.GetFieldValue(a).toDouble(), 'f', 2);
             rows << cells.join(QLatin1Char('|'));
         }
+        return rows;
+    }
+
+    // Rows printed as Named prints them, in the order the report table keeps its rows: by type,
+    // then by the ids of the code and of the КОСГУ (the ids, not the codes, follow whatever the
+    // books held before the fixture).
+    static QStringList InTableOrder(QStringList rows)
+    {
+        TBookCodes codes;
+        auto key = [&codes](const QString& row) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            return std::tuple{cells.value(0).toInt(), codes.IdByCode(QStringLiteral("СПРАВОЧНИК.КБК"), cells.value(1)),
+                              codes.IdByCode(QStringLiteral("СПРАВОЧНИК.КОСГУ"), cells.value(2))};
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&key](const QString& a, const QString& b) { return key(a) < key(b); });
         return rows;
     }
 
@@ -130,10 +148,10 @@ TYPED_TEST(EstimateForms, ExecutionOfTheExpensesBesideCashLimitsObligationsAndPa
     // out) less the payments debited to them. The payable of 302.06 under КОСГУ 223. The sources'
     // code on the expense estimate adds nothing without "Выбытие ИФ ДБ".
     EXPECT_EQ(this->Named(*form->ReportTable, kExecution),
-              (QStringList{QStringLiteral("2|075 0701 4200100 001|223|0.00|0.00|0.00|0.00|0.00|0.00|50.00"),
-                           QStringLiteral("2|075 0701 4200100 001|225|2000.00|350.00|0.00|5000.00|7404.00|0.00|0.00"),
-                           QStringLiteral("2|075 0701 4200100 001|226|0.00|0.00|0.00|700.00|0.00|0.00|0.00"),
-                           QStringLiteral("2|07507024210000001|225|0.00|60.00|0.00|0.00|200.00|0.00|0.00")}));
+              this->InTableOrder({QStringLiteral("2|075 0701 4200100 001|223|0.00|0.00|0.00|0.00|0.00|0.00|50.00"),
+                                  QStringLiteral("2|075 0701 4200100 001|225|2000.00|350.00|0.00|5000.00|7404.00|0.00|0.00"),
+                                  QStringLiteral("2|075 0701 4200100 001|226|0.00|0.00|0.00|700.00|0.00|0.00|0.00"),
+                                  QStringLiteral("2|07507024210000001|225|0.00|60.00|0.00|0.00|200.00|0.00|0.00")}));
     const auto& w = this->World();
     if (tJournalBalances::Installed(QStringLiteral("hledger"))) {
         // The obligations: the credit balance of 502.10 less the period close.

@@ -40,7 +40,7 @@ protected:
         return kinds.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
     }
 
-    // hledger's turnover over the fixture's February.
+    // hledger's turnover over the fixture's February, of the fixture's legal entity.
     qint64 Hledger(const QStringList& codes, const QString& kind, int side)
     {
         if (!tJournalBalances::Installed(QStringLiteral("hledger")))
@@ -49,7 +49,7 @@ protected:
         const QString journal = ExportJournal(out.path());
         EXPECT_FALSE(journal.isEmpty());
         QString error;
-        const qint64 sum = HledgerTurnover(journal, codes, kind, side, QDate(2025, 2, 1), QDate(2025, 3, 1), &error);
+        const qint64 sum = HledgerTurnover(journal, codes, kind, side, QDate(2025, 2, 1), QDate(2025, 3, 1), &error, this->World().Entity);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return sum;
     }

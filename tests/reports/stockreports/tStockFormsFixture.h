@@ -396,15 +396,20 @@ inline std::pair<int, int> DemoPersons()
 }
 
 // The kopecks of hledger's balance of an account and the accounts under it (debit positive) over
-// the exported entries, in [begin, end), of one side (0 both).
+// the exported entries, in [begin, end), of one side (0 both); only the entries of the legal entity
+// when one is given.
 inline qint64 HledgerAccount(const QString& journal, const QString& account, const QDate& begin, const QDate& end, int side,
-                             QString* error)
+                             QString* error, int entity = 0)
 {
     qint64 sum = 0;
     tJournalBalances::TQuery q;
     q.Begin = begin;
     q.End = end;
     q.Side = side;
+    if (entity != 0) {
+        q.Tag = QStringLiteral("entity");
+        q.Value = QString::number(entity);
+    }
     for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
         if (name == account || name.startsWith(account + QLatin1Char('.')))
             sum += kopecks;
