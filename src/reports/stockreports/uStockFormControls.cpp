@@ -25,7 +25,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <QHash>
+#include <QMultiHash>
+#include <QSet>
+
 #include <cmath>
+#include <vector>
 
 TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, const char* name, const QString& caption,
                                      const QString& field, const QString& book, bool groups)
@@ -158,13 +163,60 @@ QStringList StockCheckAccountCodes(bool goods, bool budget)
 QString StockAccountIdList(int chosen, const QStringList& codes)
 {
     TReference* chart = ReferenceServices() ? ReferenceServices()->ChartOfAccounts() : nullptr;
-    QString list;
-    if (chart) {
-        if (chosen != 0)
-            chart->ElementIdsByIds({chosen}, QString(), list);
-        else
-            chart->ElementIdsByCodes(codes, false, list);
+    if (!chart || !chart->MainDataSet)
+        return QStringLiteral("-1");
+    // The accounts below a group are found by the chart's own parent links, not through the book's
+    // tree of groups: a chart whose book keeps no group levels (the budget chart) opens no such tree,
+    // and a group of it would otherwise take none of its accounts.
+    TDnDataSet& set = *chart->MainDataSet;
+    cds::ClientDataSet* rows = set.ctClientDataSet1;
+    set.SetFilter(QString());
+    QList<int> roots;
+    if (chosen != 0) {
+        roots << chosen;
+    } else {
+        for (const QString& code : codes)
+            if (set.LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, cds::LocateDefault))
+                roots << RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
     }
+    struct TRow
+    {
+        int Id, Parent;
+        bool Group;
+    };
+    std::vector<TRow> chartRows;
+    QMultiHash<int, int> subgroups;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const TRow row{RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))), RefIdOf(set.GetFieldValue(QStringLiteral("_PARENT_"))),
+                       !RefFlagOf(set.GetFieldValue(QStringLiteral("_ELEMENT_")))};
+        chartRows.push_back(row);
+        if (row.Group)
+            subgroups.insert(row.Parent, row.Id);
+    }
+    QHash<int, bool> isGroup;
+    for (const TRow& row : chartRows)
+        isGroup.insert(row.Id, row.Group);
+    QString list;
+    for (int root : roots) {
+        if (!isGroup.contains(root))
+            continue;
+        if (!isGroup.value(root)) {
+            list += QLatin1Char(',') + QString::number(root);
+            continue;
+        }
+        QList<int> groups{root};
+        for (int i = 0; i < groups.size(); ++i)
+            for (int g : subgroups.values(groups.at(i)))
+                if (!groups.contains(g))
+                    groups << g;
+        const QSet<int> within(groups.begin(), groups.end());
+        for (const TRow& row : chartRows)
+            if (!row.Group && within.contains(row.Parent))
+                list += QLatin1Char(',') + QString::number(row.Id);
+    }
+    rows->First();
+    if (list.startsWith(QLatin1Char(',')))
+        list.remove(0, 1);
     return list.isEmpty() ? QStringLiteral("-1") : list;
 }
 

@@ -155,10 +155,19 @@ TYPED_TEST(R2064RepForm, TheList0504087CarriesItsCommission)
     TR2064RepForm* form = this->Form(1406, QStringLiteral("Материалы"), LegalEntityByCode(QStringLiteral("0092")), QStringLiteral("01.05.2025"));
     ASSERT_NE(form, nullptr);
     form->ctRefChoiceFrameScladTMC->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("31")));
-    // The fixture's materials lie on 105.36.2, which the frame limited to the kind's "105" does not
-    // offer: the frame is opened to it first.
-    form->ctRefChoiceFrameAcc->FilterAccountsByCodes({QStringLiteral("105.36.2")});
-    form->ctRefChoiceFrameAcc->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("105.36.2")));
+    // The kind's default account is the group "105" of the budget chart, whose book keeps no group
+    // levels: the fixture's materials on 105.36.2, two levels below it, are taken all the same. The
+    // kind is chosen again, as the user does, for the opening above has cleared the account.
+    form->ctDBComboBoxVidNfa->setCurrentText(QStringLiteral("Основные средства"));
+    form->IdleStep();
+    form->ctDBComboBoxVidNfa->setCurrentText(QStringLiteral("Материалы"));
+    form->IdleStep();
+    EXPECT_EQ(StockId(*form->ParamRecord, "_IDACC_"), IdByCode(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("105")));
+    auto accountId = [](const char* code) { return IdByCode(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QString::fromUtf8(code)); };
+    QList<int> below = StockAccountIds(StockAccountIdList(accountId("105"), {}));
+    std::sort(below.begin(), below.end());
+    EXPECT_EQ(below, (QList<int>{accountId("105.36.1"), accountId("105.36.2")}));
+    EXPECT_EQ(StockAccountIds(StockAccountIdList(0, {QStringLiteral("105.36.2")})), QList<int>{accountId("105.36.2")});
     const int chairman = IdByCode(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("911"));
     const int member = IdByCode(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("912"));
     ASSERT_NE(form->ctRefChoiceFrameLK[0], nullptr);
@@ -233,3 +242,4 @@ TYPED_TEST(R2064RepForm, TheServerIsOnBalanceAndTheActHasNoRows)
 }
 
 }  // namespace
+

@@ -6,7 +6,8 @@
 // the change of depreciation of 2,000.00 likewise on the depreciation account; the budget source
 // "БТ" moves both into the budget columns. The summary statement holds one row for the account with
 // its depreciation account. A revaluation that leaves the value, a card disposed of or off balance
-// after it, and a year without a revaluation give nothing; Ctrl+C builds nothing.
+// after it, and a year without a revaluation give nothing; Ctrl+C builds nothing. The act keeps its
+// whole commission: the chairman and four members.
 
 #include "tServerHistory.h"
 
@@ -87,12 +88,28 @@ TYPED_TEST(R2067RepForm, TheServersChangesByAccountInTheActAndTheSummary)
     EXPECT_FALSE(form->ctGroupBoxDateP->isHidden());
     EXPECT_FALSE(form->ctGroupBoxKomis->isHidden());
     EXPECT_TRUE(form->ctPanelIFin->isHidden());
-    ASSERT_NE(form->ctRefChoiceFrameLK[0], nullptr);
+    // The whole commission: the chairman and four members, each kept in the parameter record.
+    QList<int> people;
+    {
+        TDnDataSet staff(nullptr, QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"));
+        ASSERT_TRUE(staff.Open());
+        for (staff.First(); !staff.ctClientDataSet1->Eof() && people.size() < 5; staff.Next())
+            if (StockText(staff, "_ELEMENT_") != QStringLiteral("0"))
+                people << StockId(staff, "_ID_");
+    }
+    ASSERT_EQ(people.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(form->ctRefChoiceFrameLK[i], nullptr) << i;
+        EXPECT_TRUE(form->ctRefChoiceFrameLK[i]->isVisibleTo(form)) << i;
+        form->ctRefChoiceFrameLK[i]->TakeFoundElement(people[i]);
+    }
 
     // The demo's chart: 01.01 and 02.01 have no "1" in the third place, no source of finance.
     EXPECT_EQ(this->Run(form), QStringList({QStringLiteral("0|||0.00|20000.00|0.00|0.00"), QStringLiteral("1|01.01||0.00|20000.00|0.00|0.00"),
                                             QStringLiteral("2|||0.00|0.00|0.00|2000.00"), QStringLiteral("3|02.01||0.00|0.00|0.00|2000.00")}));
     EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(StockId(*form->ParamRecord, QStringLiteral("_IDLK%1_").arg(i).toLatin1().constData()), people[i]) << i;
     this->TakeMessages();
 
     // The act's totals are hledger's turnovers of the asset and depreciation accounts over the
