@@ -11,6 +11,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uTextUtils.h"
+#include "service/maintenance/uTableEngine.h"
 #include "platform/workbook/uF1Book.h"
 
 #include <QDir>
@@ -330,6 +331,46 @@ TYPED_TEST(VNOExport, TextFilesOfTwoLegalEntitiesInBothFormats)
                                                          "П000020001:20\r\n###\r\nП000020001:10\r\nП000030001:\r\n"));
         }
     }
+}
+
+TYPED_TEST(VNOExport, ANewConfigurationsFormsFolderHoldsTheExportTemplates)
+{
+    // The forms folder of a new configuration, filled from the templates the build puts beside the
+    // program, the way the configuration's creation fills it.
+    QTemporaryDir forms;
+    const QString program = QStringLiteral(DN_BINARY_DIR "/bin/templates");
+    EXPECT_GT(TTableEngine::InstallTemplates(program, forms.path() + QLatin1Char('/')), 0);
+    const QDir sources(QStringLiteral(DN_SOURCE_DIR "/data/templates/shb"));
+    const QStringList names = sources.entryList({QStringLiteral("*.shb")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile source(sources.filePath(name)), installed(QDir(forms.path()).filePath(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        // In windows-1251, reading back as its source.
+        const QByteArray bytes = installed.readAll();
+        EXPECT_EQ(Win1251ToStr(bytes), QString::fromUtf8(source.readAll()));
+        EXPECT_NE(bytes.indexOf(StrToWin1251(QStringLiteral("Версия"))), -1);
+    }
+    // A template the configuration already has stays its own.
+    {
+        QFile own(QDir(forms.path()).filePath(QStringLiteral("0503110.shb")));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("own");
+    }
+    EXPECT_EQ(TTableEngine::InstallTemplates(program, forms.path() + QLatin1Char('/')), 0);
+    EXPECT_EQ(Utf8(QDir(forms.path()).filePath(QStringLiteral("0503110.shb")), "CP1251"), QStringLiteral("own"));
+
+    // The tax-text form finds its template there.
+    ASSERT_TRUE(this->Row(103, 12, 2, "J_0503130_103"));
+    auto run = this->MakeRun("1.11");
+    run->FormsDir = forms.path();
+    EXPECT_TRUE(run->Run()) << run->Failure.toStdString();
+    EXPECT_EQ(run->Protocol.join(u'\n'), QStringLiteral("ОК - 31.03.2024 - Налог на имущество"));
+    const QString tax = QDir(this->Target.path()).filePath(QStringLiteral("О500100732259_24_000001.txt"));
+    EXPECT_EQ(run->Files, QStringList{tax});
+    EXPECT_TRUE(Utf8(tax, "CP866").startsWith(QStringLiteral("ИНН:\r\nПериод:31.03.2024\r\nКолПокФОтч:4\r\n")));
 }
 
 TYPED_TEST(VNOExport, RequisitesDuplicatesAndMissingWorkbooks)
