@@ -11,11 +11,13 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uTextUtils.h"
+#include "programs/pDnTotals/uTotalsHost.h"
 #include "service/maintenance/uTableEngine.h"
 #include "platform/workbook/uF1Book.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -335,11 +337,28 @@ TYPED_TEST(VNOExport, TextFilesOfTwoLegalEntitiesInBothFormats)
 
 TYPED_TEST(VNOExport, ANewConfigurationsFormsFolderHoldsTheExportTemplates)
 {
-    // The forms folder of a new configuration, filled from the templates the build puts beside the
-    // program, the way the configuration's creation fills it.
-    QTemporaryDir forms;
+    // A new configuration made beside a program folder that holds the templates as the build puts
+    // them there: its creation fills its forms folder.
+    QTemporaryDir forms, made;
     const QString program = QStringLiteral(DN_BINARY_DIR "/bin/templates");
-    EXPECT_GT(TTableEngine::InstallTemplates(program, forms.path() + QLatin1Char('/')), 0);
+    {
+        const bool dbf = this->Db->Kind == QLatin1String("DBF");
+        TTotalsHost fresh(this->Db->Kind, made.path() + (dbf ? QStringLiteral("/dbf") : QStringLiteral("/n.fdb")),
+                          QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+        const QString installed = fresh.Config()->ProgramDir + QStringLiteral("/templates");
+        QFile::remove(installed);
+        ASSERT_TRUE(QFile::link(program, installed));
+        fresh.Config()->FormsDir = forms.path() + QLatin1Char('/');
+        fresh.ExtraTableKeys = {QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ")};
+        const bool opened = fresh.Open(true);
+        QFile::remove(installed);
+        ASSERT_TRUE(opened) << fresh.Error.toStdString();
+    }
+    // The suite's own books again.
+    SetDnDataContext(this->Db->Host.get());
+    SetReferenceServices(this->Db->Host.get());
+    ASSERT_TRUE(this->Db->Host->Reload());
+    EXPECT_TRUE(QFileInfo::exists(QDir(forms.path()).filePath(QStringLiteral("F125.vts"))));
     const QDir sources(QStringLiteral(DN_SOURCE_DIR "/data/templates/shb"));
     const QStringList names = sources.entryList({QStringLiteral("*.shb")}, QDir::Files);
     ASSERT_FALSE(names.isEmpty());
