@@ -1,5 +1,6 @@
 #include "bench/uBenchPostedBook.h"
 
+#include "core/data/uDnDataSet.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 
@@ -59,4 +60,13 @@ bool TBenchPostedBook::Post(const std::function<bool()>& books)
     TBookkeepingTotals totals;
     totals.Quiet = true;
     return book.StoreAndPost(totals, QStringLiteral("bulk"));
+}
+
+bool TBenchPostedBook::Insert(TDnDataSet& set, const std::map<QString, cds::Value>& values)
+{
+    if (!set.Insert())
+        return false;
+    for (const auto& [k, v] : values)
+        set.SetFieldValue(k, v);
+    return set.Post();
 }

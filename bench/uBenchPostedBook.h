@@ -3,6 +3,7 @@
 // hledger journal with the same postings, then posted by the bulk road.
 #pragma once
 
+#include "platform/cds/uCdsTypes.h"
 #include "programs/pDnTotals/uTotalsHost.h"
 
 #include <QDate>
@@ -10,10 +11,13 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // A count from the environment (DN_BENCH_ENTRIES ...), else the fallback.
 int BenchCount(const char* name, int fallback);
+
+class TDnDataSet;
 
 class TBenchPostedBook
 {
@@ -30,6 +34,8 @@ public:
              const QString& debitName, const QString& creditName);
     // The chart and the entries stored; `books` fills the further tables; everything posted.
     bool Post(const std::function<bool()>& books = {});
+    // One row appended to an open data set (kept until its updates are applied).
+    static bool Insert(TDnDataSet& set, const std::map<QString, cds::Value>& values);
 
 private:
     QString FChart, FEntries;

@@ -45,15 +45,6 @@ struct TFormBook : TBenchPostedBook
     bool Ok = false;
     std::vector<TEntry> Entries;
 
-    bool Insert(TDnDataSet& set, const std::map<QString, cds::Value>& values)
-    {
-        if (!set.Insert())
-            return false;
-        for (const auto& [k, v] : values)
-            set.SetFieldValue(k, v);
-        return set.Post();
-    }
-
     // Forms 10 (both kinds of variables) and 11 (the entry variables only), journal rows 100, 101.
     bool WriteForms()
     {

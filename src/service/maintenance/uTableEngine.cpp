@@ -5,6 +5,7 @@
 #include "core/data/uSqlText.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uTextUtils.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfDatabase.h"
@@ -723,11 +724,25 @@ int TTableEngine::InstallTemplates(const QString& fromDir, const QString& formsD
         return 0;
     int copied = 0;
     const QDir to(formsDir);
-    for (const QString& name : from.entryList({QStringLiteral("*.vts")}, QDir::Files, QDir::Name)) {
+    for (const QString& name : from.entryList({QStringLiteral("*.vts"), QStringLiteral("*.shb")}, QDir::Files, QDir::Name)) {
         // A template the configuration already has is its own: never replaced.
         if (QFileInfo::exists(to.filePath(name)))
             continue;
-        if (QFile::copy(from.filePath(name), to.filePath(name)))
+        if (!name.endsWith(QLatin1String(".shb"), Qt::CaseInsensitive)) {
+            if (QFile::copy(from.filePath(name), to.filePath(name)))
+                ++copied;
+            continue;
+        }
+        QFile in(from.filePath(name));
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        bool encoded = false;
+        const QByteArray text = StrToWin1251(QString::fromUtf8(in.readAll()), &encoded);
+        // A template windows-1251 cannot hold is left out rather than written with "?" in it.
+        if (!encoded)
+            continue;
+        QSaveFile out(to.filePath(name));
+        if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit())
             ++copied;
     }
     return copied;

@@ -148,8 +148,9 @@ public:
     // table it created, filled or finished is there, and the temporary table is there while
     // it says rows wait in it. Only such a progress is taken over by the database.
     static bool LegacyProgressFits(const TRestructProgress& legacy, const std::function<bool(const QString&)>& tableExists);
-    // Copies the report templates (*.vts) of a folder into a forms folder, leaving the ones it
-    // already has; the number copied.
+    // Copies the report templates (*.vts) and the export text templates (*.shb, kept beside the
+    // program in UTF-8 and written in windows-1251, as the export reads them) of a folder into a
+    // forms folder, leaving the ones it already has; the number copied.
     static int InstallTemplates(const QString& fromDir, const QString& formsDir);
     static QString CompletedFileName(const QString& programDir);
     // The table whose reservation marks a run on a Firebird database.

@@ -11,10 +11,13 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uTextUtils.h"
+#include "programs/pDnTotals/uTotalsHost.h"
+#include "service/maintenance/uTableEngine.h"
 #include "platform/workbook/uF1Book.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -330,6 +333,63 @@ TYPED_TEST(VNOExport, TextFilesOfTwoLegalEntitiesInBothFormats)
                                                          "П000020001:20\r\n###\r\nП000020001:10\r\nП000030001:\r\n"));
         }
     }
+}
+
+TYPED_TEST(VNOExport, ANewConfigurationsFormsFolderHoldsTheExportTemplates)
+{
+    // A new configuration made beside a program folder that holds the templates as the build puts
+    // them there: its creation fills its forms folder.
+    QTemporaryDir forms, made;
+    const QString program = QStringLiteral(DN_BINARY_DIR "/bin/templates");
+    {
+        const bool dbf = this->Db->Kind == QLatin1String("DBF");
+        TTotalsHost fresh(this->Db->Kind, made.path() + (dbf ? QStringLiteral("/dbf") : QStringLiteral("/n.fdb")),
+                          QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+        const QString installed = fresh.Config()->ProgramDir + QStringLiteral("/templates");
+        QFile::remove(installed);
+        ASSERT_TRUE(QFile::link(program, installed));
+        fresh.Config()->FormsDir = forms.path() + QLatin1Char('/');
+        fresh.ExtraTableKeys = {QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ")};
+        const bool opened = fresh.Open(true);
+        QFile::remove(installed);
+        ASSERT_TRUE(opened) << fresh.Error.toStdString();
+    }
+    // The suite's own books again.
+    SetDnDataContext(this->Db->Host.get());
+    SetReferenceServices(this->Db->Host.get());
+    ASSERT_TRUE(this->Db->Host->Reload());
+    EXPECT_TRUE(QFileInfo::exists(QDir(forms.path()).filePath(QStringLiteral("F125.vts"))));
+    const QDir sources(QStringLiteral(DN_SOURCE_DIR "/data/templates/shb"));
+    const QStringList names = sources.entryList({QStringLiteral("*.shb")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile source(sources.filePath(name)), installed(QDir(forms.path()).filePath(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        // In windows-1251, reading back as its source.
+        const QByteArray bytes = installed.readAll();
+        EXPECT_EQ(Win1251ToStr(bytes), QString::fromUtf8(source.readAll()));
+        EXPECT_NE(bytes.indexOf(StrToWin1251(QStringLiteral("Версия"))), -1);
+    }
+    // A template the configuration already has stays its own.
+    {
+        QFile own(QDir(forms.path()).filePath(QStringLiteral("0503110.shb")));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("own");
+    }
+    EXPECT_EQ(TTableEngine::InstallTemplates(program, forms.path() + QLatin1Char('/')), 0);
+    EXPECT_EQ(Utf8(QDir(forms.path()).filePath(QStringLiteral("0503110.shb")), "CP1251"), QStringLiteral("own"));
+
+    // The tax-text form finds its template there.
+    ASSERT_TRUE(this->Row(103, 12, 2, "J_0503130_103"));
+    auto run = this->MakeRun("1.11");
+    run->FormsDir = forms.path();
+    EXPECT_TRUE(run->Run()) << run->Failure.toStdString();
+    EXPECT_EQ(run->Protocol.join(u'\n'), QStringLiteral("ОК - 31.03.2024 - Налог на имущество"));
+    const QString tax = QDir(this->Target.path()).filePath(QStringLiteral("О500100732259_24_000001.txt"));
+    EXPECT_EQ(run->Files, QStringList{tax});
+    EXPECT_TRUE(Utf8(tax, "CP866").startsWith(QStringLiteral("ИНН:\r\nПериод:31.03.2024\r\nКолПокФОтч:4\r\n")));
 }
 
 TYPED_TEST(VNOExport, RequisitesDuplicatesAndMissingWorkbooks)
