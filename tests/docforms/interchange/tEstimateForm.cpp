@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 using namespace tDocumentFixture;
 using namespace tInterchangeFixture;
@@ -130,6 +131,14 @@ public:
         if (b.Entity != 0)
             return b;
         auto& host = this->Host();
+        // The accounts below belong to the budget chart, which the data layer writes only in budget
+        // mode (else into the ordinary chart): made in that mode whichever test asks first.
+        std::optional<TBudgetMode> budget;
+        if (!host.BudgetModeOn) {
+            budget.emplace(host);
+            if (!budget->Ok)
+                return b;
+        }
         b.Code = Dbf ? QStringLiteral("0456") : QStringLiteral("0123");
         b.Entity = host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{"CODE_", "Школа"}, {"DESCR_", "Школа"}, {"CODEVSO_", b.Code}, {"ELEMENT_", "1"}});
         b.HeadEntity = host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{"CODE_", "Управление"}, {"DESCR_", "Управление образования"}, {"ELEMENT_", "1"}});
@@ -154,17 +163,13 @@ public:
             return host.AddRow(kEkr, {{"CODE_", QString::fromLatin1(code)}, {"DESCR_", QString::fromLatin1(code)}, {"PARENT_", parent},
                                       {"ELEMENT_", element ? "1" : "0"}});
         };
-        b.K221 = Interchange::TCodeBook(kEkr).Find("221");
-        if (b.K221 == 0)
-            b.K221 = kosgu("221", 0, true);
-        b.K226 = Interchange::TCodeBook(kEkr).Find("226");
-        if (b.K226 == 0)
-            b.K226 = kosgu("226", 0, true);
+        b.K221 = CodeOrAdd(host, kEkr, "221", "221");
+        b.K226 = CodeOrAdd(host, kEkr, "226", "226");
         const int income = kosgu("100", 0, false);
         const int group = kosgu("130", income, false);
         b.K131 = kosgu("131", group, true);
-        b.Det001 = host.AddRow(kDetail, {{"CODE_", "001"}, {"DESCR_", "Питание"}, {"ELEMENT_", "1"}});
-        b.Det000 = host.AddRow(kDetail, {{"CODE_", "000"}, {"DESCR_", "Без детализации"}, {"ELEMENT_", "1"}});
+        b.Det001 = CodeOrAdd(host, kDetail, "001", "Питание");
+        b.Det000 = CodeOrAdd(host, kDetail, "000", "Без детализации");
         // 401.20.1 (budget) and 401.20.3 (budget, with the detail of КОСГУ) beside the chart's
         // 401.20.2 (extra-budgetary).
         auto account = [&](int id, const char* code, const char* source, std::initializer_list<QString> books) {

@@ -203,12 +203,19 @@ void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host)
         {kKcsr, "2010011", "Налог на доходы"},  {kKvr, "000", "Без вида"},
         {kEkr, "110", "Налоговые доходы"}};
     for (const auto& c : codes)
-        if (Interchange::TCodeBook(c.Book).Find(QString::fromUtf8(c.Code)) == 0)
-            EXPECT_GT(host.AddRow(c.Book, {{QStringLiteral("CODE_"), QString::fromUtf8(c.Code)},
-                                           {QStringLiteral("DESCR_"), QString::fromUtf8(c.Name)},
-                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}),
-                      0)
-                << c.Code;
+        CodeOrAdd(host, c.Book, c.Code, c.Name);
+}
+
+int CodeOrAdd(tDocumentsHost::TDocumentsHost& host, const QString& book, const char* code, const char* name)
+{
+    const int known = Interchange::TCodeBook(book).Find(QString::fromUtf8(code));
+    if (known > 0)
+        return known;
+    const int id = host.AddRow(book, {{QStringLiteral("CODE_"), QString::fromUtf8(code)},
+                                      {QStringLiteral("DESCR_"), QString::fromUtf8(name)},
+                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    EXPECT_GT(id, 0) << book.toStdString() << ' ' << code;
+    return id;
 }
 
 TAppropriationBooks PrepareAppropriationBooks(tDocumentsHost::TDocumentsHost& host)

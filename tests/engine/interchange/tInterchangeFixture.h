@@ -111,6 +111,10 @@ public:
 };
 
 void PrepareBooksOnce(tDocumentsHost::TDocumentsHost& host);
+// The element of the book with the code, added with the name when the book has none yet: the
+// suites of a program share one element per code whichever of them runs first, so that a lookup
+// by code finds the one a test wrote its rows with.
+int CodeOrAdd(tDocumentsHost::TDocumentsHost& host, const QString& book, const char* code, const char* name);
 
 // The institutions, accounts and limit kinds the appropriations workbooks name (once per storage):
 // a school with its budget account, a kindergarten coded for the numbered article, a gymnasium

@@ -45,17 +45,12 @@ public:
         if (!prepared.contains(this->Host().Kind)) {
             auto& host = this->Host();
             TDebtBooks b;
-            auto add = [&host](const QString& book, const char* code, const char* name) {
-                const int known = Interchange::TCodeBook(book).Find(QString::fromUtf8(code));
-                return known > 0 ? known
-                                 : host.AddRow(book, {{"CODE_", QString::fromUtf8(code)}, {"DESCR_", QString::fromUtf8(name)}, {"ELEMENT_", "1"}});
-            };
             b.Heat = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{"CODE_", "Д01"}, {"DESCR_", "ООО \"Теплосеть\""}, {"ELEMENT_", "1"}});
             b.Ivanov = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{"CODE_", "Д02"}, {"DESCR_", "ИП Иванов"}, {"ELEMENT_", "1"}});
-            b.A223 = add(kEkr, "223", "Коммунальные услуги");
-            b.A225 = add(kEkr, "225", "Работы, услуги по содержанию имущества");
-            b.D001 = add(kDetails, "001", "Теплоснабжение");
-            b.D005 = add(kDetails, "005", "Ремонт");
+            b.A223 = CodeOrAdd(host, kEkr, "223", "Коммунальные услуги");
+            b.A225 = CodeOrAdd(host, kEkr, "225", "Работы, услуги по содержанию имущества");
+            b.D001 = CodeOrAdd(host, kDetails, "001", "Теплоснабжение");
+            b.D005 = CodeOrAdd(host, kDetails, "005", "Ремонт");
             if (TAppConsole* console = AppConsole())
                 console->RefreshCachedDataSets();
             prepared.insert(host.Kind, b);

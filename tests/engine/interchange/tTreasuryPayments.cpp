@@ -211,8 +211,8 @@ using TreasuryLoadDbf = TreasuryLoad<true>;
             TExportPaymentOrder& o = orders[i];                                                                        \
             o.Number = QStringLiteral("00%1").arg(31 + i);                                                             \
             o.Date = QDate(2007, 3, 12 + i);                                                                           \
-            o.Recipient.Inn = i == 0 ? QStringLiteral("7712345678") : QStringLiteral("5000000001");                    \
-            o.Recipient.AccountPrintedName = i == 0 ? QStringLiteral("АО Поставщик") : QStringLiteral("ООО Новый получатель"); \
+            o.Recipient.Inn = i == 0 ? QStringLiteral("7712345678") : QStringLiteral("5000000031");                    \
+            o.Recipient.AccountPrintedName = i == 0 ? QStringLiteral("АО Поставщик") : QStringLiteral("ООО Получатель выгрузки"); \
             for (int k = 0; k < 2; ++k) {                                                                              \
                 TExportClassLine line;                                                                                 \
                 line.KbkCode = QStringLiteral("975 0709 4529901 011");                                                 \
@@ -236,7 +236,9 @@ using TreasuryLoadDbf = TreasuryLoad<true>;
                              QString::number(this->Code(kKcsr, "4529901")) + '|' + QString::number(this->Code(kKvr, "011")) + '|' + \
                              QString::number(this->Code(kEkr, "298"));                                                 \
         const QString old = QString::number(this->Code(kRecipients, "7712345678"));                                    \
-        const QString other = QString::number(this->Code(kRecipients, "5000000001"));                                  \
+        const int otherId = this->Code(kRecipients, "5000000031");                                                     \
+        EXPECT_GT(otherId, 0) << "the recipient missing from its book is added";                                      \
+        const QString other = QString::number(otherId);                                                                \
         EXPECT_EQ(this->StoredPaymentRows(loader.LoadedDocumentId),                                                    \
                   (QStringList{"1|31|12.3.2007|03245Ц98760|" + old + "|1000.00|" + head,                               \
                                "2|31|12.3.2007|03245Ц98760|" + old + "|234.56|" + head,                                \

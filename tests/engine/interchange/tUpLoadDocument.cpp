@@ -67,7 +67,7 @@ protected:
             Head[host.Kind] = party("0123", "Школа № 1", "");
             Supplier[host.Kind] = party("П-9", "ООО Тепло", "7701000001");
             NoInn[host.Kind] = party("П-10", "ООО Вода", "");
-            Detail[host.Kind] = host.AddRow(kDetail, {{"CODE_", "001"}, {"DESCR_", "Питание"}, {"ELEMENT_", "1"}});
+            Detail[host.Kind] = CodeOrAdd(host, kDetail, "001", "Питание");
             if (TAppConsole* console = AppConsole())
                 console->RefreshCachedDataSets();
         }

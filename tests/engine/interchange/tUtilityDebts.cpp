@@ -85,15 +85,13 @@ void FillAndSaldo(UtilityDebts<Dbf>& t)
     auto& host = t.Host();
     const TAppropriationBooks books = PrepareAppropriationBooks(host);
     const int entity = host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{"CODE_", "КХ"}, {"DESCR_", "КХ"}, {"ELEMENT_", "1"}});
-    const int a = host.AddRow(kParties, {{"CODE_", "ТС"}, {"DESCR_", "Теплосеть"}, {"ELEMENT_", "1"}});
-    const int k223 = host.AddRow(kEkr, {{"CODE_", "223"}, {"DESCR_", "Коммунальные услуги"}, {"ELEMENT_", "1"}});
+    // A supplier named as no workbook of the suppliers' debts names one (those find theirs by name).
+    const int a = host.AddRow(kParties, {{"CODE_", "ТС"}, {"DESCR_", "Теплоснабжающая организация"}, {"ELEMENT_", "1"}});
+    // The article and its details as the other suites of the program may have written them already.
+    const int k223 = CodeOrAdd(host, kEkr, "223", "Коммунальные услуги");
     const QString detail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
-    int d001 = t.Code(detail, "001"), d003 = t.Code(detail, "003");
-    if (!d001)
-        d001 = host.AddRow(detail, {{"CODE_", "001"}, {"DESCR_", "Теплоснабжение"}, {"ELEMENT_", "1"}});
-    if (!d003)
-        d003 = host.AddRow(detail, {{"CODE_", "003"}, {"DESCR_", "Водоснабжение"}, {"ELEMENT_", "1"}});
-    const int d777 = host.AddRow(detail, {{"CODE_", "777"}, {"DESCR_", "Прочее"}, {"ELEMENT_", "1"}});
+    const int d001 = CodeOrAdd(host, detail, "001", "Теплоснабжение"), d003 = CodeOrAdd(host, detail, "003", "Водоснабжение");
+    const int d777 = CodeOrAdd(host, detail, "777", "Прочее");
 
     // The month's debts documents: the latest (20 March) is read, the one of 5 March is not.
     for (const auto& [day, heat] : {std::pair{5, 999.0}, std::pair{20, 10.0}}) {
