@@ -34,6 +34,7 @@ TD2207DocForm::TD2207DocForm(const TDocFormParams& params, QWidget* parent) : TI
                                       QStringLiteral("IDDOG_"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
     ctRefChoiceFrameDOG->setEnabled(false);
     ctRefChoiceFrameDOG->setVisible(false);
+    WatchRowContractFrame(ctRefChoiceFrameDOG);
     ctRefChoiceFrameLimKind = AddRefFrame(ctTabSheetGridElement, row, "ctRefChoiceFrameLimKind", QStringLiteral("Вид лимита:"), rows,
                                           QStringLiteral("IDLIMKIND_"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"));
     QPushButton* add = AddSupplierContractBox(row, rows, &ctGroupBoxKag);

@@ -23,8 +23,10 @@
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
+#include <QEvent>
 #include <exception>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -334,6 +336,31 @@ void TInterchangeDocForm::FollowSupplierBox(QGroupBox* box, QAction* add)
     add->setEnabled(mayAdd);
     if (auto* button = findChild<QWidget*>(QStringLiteral("ctBitBtnAddKag")))
         button->setEnabled(mayAdd);
+}
+
+void TInterchangeDocForm::WatchRowContractFrame(TRefChoiceFrame* dogFrame)
+{
+    FRowContractFrame = dogFrame;
+    if (!dogFrame)
+        return;
+    if (dogFrame->ctDBEdit)
+        dogFrame->ctDBEdit->installEventFilter(this);
+    // The choice button takes no focus: its press restricts the book before the click opens it.
+    if (dogFrame->ctSpeedButton)
+        connect(dogFrame->ctSpeedButton, &QPushButton::pressed, this, &TInterchangeDocForm::RestrictRowContractChoice);
+}
+
+void TInterchangeDocForm::RestrictRowContractChoice()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    RestrictChoiceToOwner(FRowContractFrame, rows && rows->RecordCount() > 0 ? RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) : 0);
+}
+
+bool TInterchangeDocForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && FRowContractFrame && watched == FRowContractFrame->ctDBEdit)
+        RestrictRowContractChoice();
+    return TCustomDocumentForm::eventFilter(watched, e);
 }
 
 TInterchangeDocForm::TOwnCommand TInterchangeDocForm::AddSupplierCommand(std::function<void()> handler)

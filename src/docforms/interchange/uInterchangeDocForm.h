@@ -125,6 +125,10 @@ public:
     void FollowSupplierBox(QGroupBox* box, QAction* add);
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
+    // The row's contract frame: entering it (or pressing its choice button) restricts its book to
+    // the contracts owned by the row's counterparty, or to none for a row without one.
+    void WatchRowContractFrame(TRefChoiceFrame* dogFrame);
+    void RestrictRowContractChoice();
 
     // The file chosen for a load ("Выбор файла", with the form's OpenFilter); empty when cancelled.
     // Tests put their choice here.
@@ -136,6 +140,7 @@ protected:
     void SetUpFrame(const QList<TOwnCommand>& own);
     // The institution panel on the header, bound to the journal record's IDKAG_.
     void AddInstitutionPanel();
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // The commands a running load holds off: the writes, the rows and the form's own commands (the
@@ -147,4 +152,5 @@ private:
     QList<QAction*> FOwnActions;
     QPushButton* FLoadButton = nullptr;
     QList<QPair<QPushButton*, QAction*>> FOwnButtons;
+    QPointer<TRefChoiceFrame> FRowContractFrame;
 };
