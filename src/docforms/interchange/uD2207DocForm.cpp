@@ -134,7 +134,7 @@ void TD2207DocForm::cmdGetSaldoExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    Interchange::TransferUtilityBalances(Document);
+    RunFill([this] { Interchange::TransferUtilityBalances(Document); });
     Modified = true;
     ShowValues();
     ShowTotalDebt();
@@ -149,7 +149,7 @@ void TD2207DocForm::cmdFillExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    Interchange::FillUtilityDebtsFromDebts(Document);
+    RunFill([this] { Interchange::FillUtilityDebtsFromDebts(Document); });
     Modified = true;
     ShowValues();
     ShowTotalDebt();

@@ -514,20 +514,8 @@ void TInterchangeDocForm::cmdLoadExecute()
             FLoadButton->setText(QStringLiteral("Прервать"));
     }
     bool ok = false;
-    {
-        const QPointer<TInterchangeDocForm> self(this);
-        TFillBusy busy(this, Commands.get(), LoadHeldCommands(), nullptr, {ctDBGrid});
-        for (const auto& [button, action] : FOwnButtons)
-            button->setEnabled(action->isEnabled());
-        FLoading = true;
-        const auto over = qScopeGuard([self] {
-            if (self)
-                self->FLoading = false;
-        });
-        ok = loader.LoadFromFile(Document, file, QString());
-        if (!self)
-            return;
-    }
+    if (!RunHeld(&TInterchangeDocForm::FLoading, [&] { ok = loader.LoadFromFile(Document, file, QString()); }))
+        return;
     FRunningLoad = nullptr;
     if (FLoadButton)
         FLoadButton->setText(loadCaption);
@@ -556,6 +544,32 @@ void TInterchangeDocForm::cmdLoadExecute()
     ShowMessageBox(QStringLiteral("В ходе загрузки произошла ошибка") +
                        (ShowLoadReason && !loader.LastError.isEmpty() ? QStringLiteral("\r\n") + loader.LastError : QString()),
                    LoadFailureTitle, MB_ICONERROR);
+}
+
+void TInterchangeDocForm::RunFill(const std::function<void()>& fill)
+{
+    if (FFilling)
+        return;
+    if (FLoading) {
+        fill();
+        return;
+    }
+    RunHeld(&TInterchangeDocForm::FFilling, fill);
+}
+
+bool TInterchangeDocForm::RunHeld(bool TInterchangeDocForm::*flag, const std::function<void()>& step)
+{
+    const QPointer<TInterchangeDocForm> self(this);
+    TFillBusy busy(this, Commands.get(), LoadHeldCommands(), nullptr, {ctDBGrid});
+    for (const auto& [button, action] : FOwnButtons)
+        button->setEnabled(action->isEnabled());
+    this->*flag = true;
+    const auto over = qScopeGuard([self, flag] {
+        if (self)
+            self.data()->*flag = false;
+    });
+    step();
+    return !self.isNull();
 }
 
 QList<QAction*> TInterchangeDocForm::LoadHeldCommands() const

@@ -18,6 +18,7 @@
 #include "core/references/uReference.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mdi/uDnDBGrid.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
@@ -157,8 +158,27 @@ void RowPage(DebtsForm<Dbf>& t)
     other->cmdAddElementExecute();
     other->Document->Rows->SetFieldValue("_SUMMESPRE_", cds::Value(7.5));
     other->Document->Rows->Post();
+    // Its progress goes to the status line; meanwhile the window cannot close, the fill, posting
+    // and the grid are held, and a second press (the status line lets it through) does nothing.
+    QStringList status;
+    bool heldMeanwhile = true;
+    const bool couldClose = other->CanClose;
+    t.Host().StatusPanelHook = [&](int panel, const QString& text) {
+        if (panel != 1)
+            return;
+        status << text;
+        if (!text.isEmpty() && status.size() < 10) {
+            heldMeanwhile = heldMeanwhile && !other->cmdFill->isEnabled() && !other->CanClose && !other->ctDBGrid->isEnabled();
+            other->cmdFillExecute();
+        }
+    };
     other->cmdFillExecute();
+    t.Host().StatusPanelHook = nullptr;
     EXPECT_DOUBLE_EQ(other->Document->Rows->GetFieldValue("_SUM_").toDouble(), 7.5);
+    EXPECT_EQ(status, (QStringList{"Сальдо на конец - 100%", "", ""})) << status.join('\n').toStdString();
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_EQ(other->CanClose, couldClose);
+    EXPECT_TRUE(other->ctDBGrid->isEnabled());
 
     // The correspondences text in the user's folder.
     const QString file = form->ctLabelGetAccListClick();
