@@ -173,6 +173,10 @@ int MatchDebtsRule(const QString& debit, const QString& debitKosgu, const QStrin
             return field + QStringLiteral(",000");
         return field;
     };
+    // The except lists name accounts one level up: the codes shortened by two characters, read
+    // (never changed) by every rule that has such a list.
+    const QStringView debitUp = QStringView(debit).chopped(qMin<qsizetype>(2, debit.size()));
+    const QStringView creditUp = QStringView(credit).chopped(qMin<qsizetype>(2, credit.size()));
     for (int i = 0; i < rules.size(); ++i) {
         const TDebtsRule& r = rules[i];
         if (!r.Debit.isEmpty() && !Within(r.Debit, debit))
@@ -185,8 +189,7 @@ int MatchDebtsRule(const QString& debit, const QString& debitKosgu, const QStrin
         const QString cp = pattern(r.CreditKosgu, credit);
         if (!cp.isEmpty() && !Within(creditKosgu, cp))
             continue;
-        // The except list names accounts one level up: compared on shortened copies.
-        if (!r.Except.isEmpty() && (Within(debit.left(debit.size() - 2), r.Except) || Within(credit.left(credit.size() - 2), r.Except)))
+        if (!r.Except.isEmpty() && ((!debitUp.isEmpty() && r.Except.contains(debitUp)) || (!creditUp.isEmpty() && r.Except.contains(creditUp))))
             continue;
         return i;
     }
