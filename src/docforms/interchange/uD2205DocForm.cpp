@@ -152,7 +152,7 @@ void TD2205DocForm::cmdGetSaldoExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    Interchange::TransferDebtsBalances(Document);
+    RunFill([this] { Interchange::TransferDebtsBalances(Document); });
     Modified = true;
     ShowValues();
 }
@@ -173,10 +173,17 @@ void TD2205DocForm::cmdFillExecute()
     if (!StartFillFromBooks())
         return;
     TAppConsole* console = AppConsole();
-    const Interchange::TDebtsFillResult result = Interchange::FillDebtsFromBooks(Document, this, [console](const QString& line) {
-        if (console)
-            console->AddMonitorMessage(line);
+    Interchange::TDebtsFillResult result;
+    bool ran = false;
+    RunFill([&] {
+        ran = true;
+        result = Interchange::FillDebtsFromBooks(Document, this, [console](const QString& line) {
+            if (console)
+                console->AddMonitorMessage(line);
+        });
     });
+    if (!ran)
+        return;
     if (result.ShowMonitor && console)
         console->ShowMonitor();
     Modified = true;

@@ -90,6 +90,7 @@ TD2206DocForm::TD2206DocForm(const TDocFormParams& params, QWidget* parent) : TI
                                       QStringLiteral("IDDOG_"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
     ctRefChoiceFrameDOG->setEnabled(false);
     ctRefChoiceFrameDOG->setVisible(false);
+    WatchRowContractFrame(ctRefChoiceFrameDOG);
     QPushButton* add = AddSupplierContractBox(row, rows, &ctGroupBoxKag);
     SumEdits.insert(QStringLiteral("SUMTAX_"), AddEdit(ctTabSheetGridElement, row, "ctDBEditSUMTAX", QStringLiteral("Тариф, Руб")));
     static const char* const quarters[] = {"1-ый квартал", "2-ой квартал", "3-ий квартал", "4-ый квартал"};

@@ -34,6 +34,7 @@ TD2207DocForm::TD2207DocForm(const TDocFormParams& params, QWidget* parent) : TI
                                       QStringLiteral("IDDOG_"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
     ctRefChoiceFrameDOG->setEnabled(false);
     ctRefChoiceFrameDOG->setVisible(false);
+    WatchRowContractFrame(ctRefChoiceFrameDOG);
     ctRefChoiceFrameLimKind = AddRefFrame(ctTabSheetGridElement, row, "ctRefChoiceFrameLimKind", QStringLiteral("Вид лимита:"), rows,
                                           QStringLiteral("IDLIMKIND_"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"));
     QPushButton* add = AddSupplierContractBox(row, rows, &ctGroupBoxKag);
@@ -133,7 +134,7 @@ void TD2207DocForm::cmdGetSaldoExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    Interchange::TransferUtilityBalances(Document);
+    RunFill([this] { Interchange::TransferUtilityBalances(Document); });
     Modified = true;
     ShowValues();
     ShowTotalDebt();
@@ -148,7 +149,7 @@ void TD2207DocForm::cmdFillExecute()
 {
     if (!Document || !Document->Rows)
         return;
-    Interchange::FillUtilityDebtsFromDebts(Document);
+    RunFill([this] { Interchange::FillUtilityDebtsFromDebts(Document); });
     Modified = true;
     ShowValues();
     ShowTotalDebt();

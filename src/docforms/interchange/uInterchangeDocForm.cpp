@@ -23,8 +23,10 @@
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
+#include <QEvent>
 #include <exception>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -336,6 +338,31 @@ void TInterchangeDocForm::FollowSupplierBox(QGroupBox* box, QAction* add)
         button->setEnabled(mayAdd);
 }
 
+void TInterchangeDocForm::WatchRowContractFrame(TRefChoiceFrame* dogFrame)
+{
+    FRowContractFrame = dogFrame;
+    if (!dogFrame)
+        return;
+    if (dogFrame->ctDBEdit)
+        dogFrame->ctDBEdit->installEventFilter(this);
+    // The choice button takes no focus: its press restricts the book before the click opens it.
+    if (dogFrame->ctSpeedButton)
+        connect(dogFrame->ctSpeedButton, &QPushButton::pressed, this, &TInterchangeDocForm::RestrictRowContractChoice);
+}
+
+void TInterchangeDocForm::RestrictRowContractChoice()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    RestrictChoiceToOwner(FRowContractFrame, rows && rows->RecordCount() > 0 ? RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) : 0);
+}
+
+bool TInterchangeDocForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && FRowContractFrame && watched == FRowContractFrame->ctDBEdit)
+        RestrictRowContractChoice();
+    return TCustomDocumentForm::eventFilter(watched, e);
+}
+
 TInterchangeDocForm::TOwnCommand TInterchangeDocForm::AddSupplierCommand(std::function<void()> handler)
 {
     return {"cmdAddKag", QStringLiteral("Добавить контрагента"), QStringLiteral("Добавить контрагента в справочник"), std::move(handler),
@@ -487,20 +514,8 @@ void TInterchangeDocForm::cmdLoadExecute()
             FLoadButton->setText(QStringLiteral("Прервать"));
     }
     bool ok = false;
-    {
-        const QPointer<TInterchangeDocForm> self(this);
-        TFillBusy busy(this, Commands.get(), LoadHeldCommands(), nullptr, {ctDBGrid});
-        for (const auto& [button, action] : FOwnButtons)
-            button->setEnabled(action->isEnabled());
-        FLoading = true;
-        const auto over = qScopeGuard([self] {
-            if (self)
-                self->FLoading = false;
-        });
-        ok = loader.LoadFromFile(Document, file, QString());
-        if (!self)
-            return;
-    }
+    if (!RunHeld(&TInterchangeDocForm::FLoading, [&] { ok = loader.LoadFromFile(Document, file, QString()); }))
+        return;
     FRunningLoad = nullptr;
     if (FLoadButton)
         FLoadButton->setText(loadCaption);
@@ -529,6 +544,32 @@ void TInterchangeDocForm::cmdLoadExecute()
     ShowMessageBox(QStringLiteral("В ходе загрузки произошла ошибка") +
                        (ShowLoadReason && !loader.LastError.isEmpty() ? QStringLiteral("\r\n") + loader.LastError : QString()),
                    LoadFailureTitle, MB_ICONERROR);
+}
+
+void TInterchangeDocForm::RunFill(const std::function<void()>& fill)
+{
+    if (FFilling)
+        return;
+    if (FLoading) {
+        fill();
+        return;
+    }
+    RunHeld(&TInterchangeDocForm::FFilling, fill);
+}
+
+bool TInterchangeDocForm::RunHeld(bool TInterchangeDocForm::*flag, const std::function<void()>& step)
+{
+    const QPointer<TInterchangeDocForm> self(this);
+    TFillBusy busy(this, Commands.get(), LoadHeldCommands(), nullptr, {ctDBGrid});
+    for (const auto& [button, action] : FOwnButtons)
+        button->setEnabled(action->isEnabled());
+    this->*flag = true;
+    const auto over = qScopeGuard([self, flag] {
+        if (self)
+            self.data()->*flag = false;
+    });
+    step();
+    return !self.isNull();
 }
 
 QList<QAction*> TInterchangeDocForm::LoadHeldCommands() const

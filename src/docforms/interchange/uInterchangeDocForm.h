@@ -125,6 +125,15 @@ public:
     void FollowSupplierBox(QGroupBox* box, QAction* add);
     // The user may change documents of the kind (loading and clearing).
     bool MayChange() const;
+    // Runs a fill of the form's (its progress goes to the status line, which lets window messages
+    // through): meanwhile the window cannot close, the writes, the rows and the form's own commands
+    // are held and the grid stands still; a start while a fill runs does nothing. Inside a load the
+    // fill runs under the load's hold.
+    void RunFill(const std::function<void()>& fill);
+    // The row's contract frame: entering it (or pressing its choice button) restricts its book to
+    // the contracts owned by the row's counterparty, or to none for a row without one.
+    void WatchRowContractFrame(TRefChoiceFrame* dogFrame);
+    void RestrictRowContractChoice();
 
     // The file chosen for a load ("Выбор файла", with the form's OpenFilter); empty when cancelled.
     // Tests put their choice here.
@@ -136,15 +145,21 @@ protected:
     void SetUpFrame(const QList<TOwnCommand>& own);
     // The institution panel on the header, bound to the journal record's IDKAG_.
     void AddInstitutionPanel();
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // The commands a running load holds off: the writes, the rows and the form's own commands (the
-    // load itself too, unless it reads "Прервать").
+    // The commands a running load or fill holds off: the writes, the rows and the form's own
+    // commands (the load itself too, unless it reads "Прервать").
     QList<QAction*> LoadHeldCommands() const;
+    // Runs a load or a fill with those commands held, the window kept open and the grid still;
+    // `flag` is set meanwhile. False when the window went away during the step.
+    bool RunHeld(bool TInterchangeDocForm::*flag, const std::function<void()>& step);
 
     QPointer<Interchange::TLoadDocument> FRunningLoad;
     bool FLoading = false;   // a load runs (its reader is on the stack), attached or not
+    bool FFilling = false;   // a fill runs
     QList<QAction*> FOwnActions;
     QPushButton* FLoadButton = nullptr;
     QList<QPair<QPushButton*, QAction*>> FOwnButtons;
+    QPointer<TRefChoiceFrame> FRowContractFrame;
 };

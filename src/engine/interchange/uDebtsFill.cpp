@@ -7,10 +7,12 @@
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/documents/uDocument.h"
 #include "engine/interchange/uEstimateFill.h"
+#include "engine/interchange/uFillProgress.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -171,6 +173,10 @@ int MatchDebtsRule(const QString& debit, const QString& debitKosgu, const QStrin
             return field + QStringLiteral(",000");
         return field;
     };
+    // The except lists name accounts one level up: the codes shortened by two characters, read
+    // (never changed) by every rule that has such a list.
+    const QStringView debitUp = QStringView(debit).chopped(qMin<qsizetype>(2, debit.size()));
+    const QStringView creditUp = QStringView(credit).chopped(qMin<qsizetype>(2, credit.size()));
     for (int i = 0; i < rules.size(); ++i) {
         const TDebtsRule& r = rules[i];
         if (!r.Debit.isEmpty() && !Within(r.Debit, debit))
@@ -183,8 +189,7 @@ int MatchDebtsRule(const QString& debit, const QString& debitKosgu, const QStrin
         const QString cp = pattern(r.CreditKosgu, credit);
         if (!cp.isEmpty() && !Within(creditKosgu, cp))
             continue;
-        // The except list names accounts one level up: compared on shortened copies.
-        if (!r.Except.isEmpty() && (Within(debit.left(debit.size() - 2), r.Except) || Within(credit.left(credit.size() - 2), r.Except)))
+        if (!r.Except.isEmpty() && ((!debitUp.isEmpty() && r.Except.contains(debitUp)) || (!creditUp.isEmpty() && r.Except.contains(creditUp))))
             continue;
         return i;
     }
@@ -234,6 +239,7 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
     result.Error = FillDateOf(document, date);
     if (!result.Error.isEmpty())
         return result;
+    const auto cleared = qScopeGuard([] { TFillProgress::Clear(); });
     auto say = [&message](const QString& line) {
         if (message)
             message(line);
@@ -321,7 +327,10 @@ TDebtsFillResult FillDebtsFromBooks(TDocument* document, QObject* owner, const s
                 turns.push_back(t);
         }
         std::stable_sort(turns.begin(), turns.end(), [](const TTurn& a, const TTurn& b) { return a.Key > b.Key; });
+        TFillProgress progress(QStringLiteral("Обороты - "), qsizetype(turns.size()));
+        qsizetype position = 0;
         for (const TTurn& t : turns) {
+            progress.Step(++position);
             const TTotalsChartAccount* own = totals.Chart().Find(t.Key[0]);
             const TTotalsChartAccount* corr = totals.Chart().Find(t.Key[6]);
             if (!own || !corr)
@@ -506,6 +515,7 @@ int TransferDebtsBalances(TDocument* document)
     int latest = 0;
     if (date.isValid() && !IsZeroDate(date))
         latest = LatestPostedDocument(document, document->JournalValue(QStringLiteral("_IDCODE_")), QDate(date.year(), 1, 1), date);
+    const auto cleared = qScopeGuard([] { TFillProgress::Clear(); });
     rows->SetControlsEnabled(false);
     if (latest) {
         QHash<QString, TMoney> closing;
@@ -520,7 +530,10 @@ int TransferDebtsBalances(TDocument* document)
                 closing.insert(key, MoneyOf(earlier.GetFieldValue(QStringLiteral("_SUM_"))));
             }
         // A row without counterparty is passed over; the others still take their balances.
+        TFillProgress opening(QStringLiteral("Сальдо на начало - "), c->RecordCount());
+        qsizetype position = 0;
         for (c->First(); !c->Eof(); c->Next()) {
+            opening.Step(++position);
             const int kag = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_")));
             if (kag == 0)
                 continue;
@@ -538,7 +551,10 @@ int TransferDebtsBalances(TDocument* document)
             rows->Post();
         }
     }
+    TFillProgress closing(QStringLiteral("Сальдо на конец - "), c->RecordCount());
+    qsizetype position = 0;
     for (c->First(); !c->Eof(); c->Next()) {
+        closing.Step(++position);
         rows->Edit();
         RecalcDebtsClosing(rows);
         rows->Post();

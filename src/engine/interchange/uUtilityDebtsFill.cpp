@@ -8,10 +8,12 @@
 #include "engine/documents/uDocument.h"
 #include "engine/interchange/uDebtsFill.h"
 #include "engine/interchange/uEstimateFill.h"
+#include "engine/interchange/uFillProgress.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QDate>
 #include <QHash>
+#include <QScopeGuard>
 #include <QList>
 #include <QPair>
 
@@ -144,6 +146,7 @@ TUtilityFillResult FillUtilityDebtsFromDebts(TDocument* document)
         RecalcUtilityDocSum(document);
         return result;
     }
+    const auto cleared = qScopeGuard([] { TFillProgress::Clear(); });
     const QList<QPair<int, int>> map = LimitKindDetailMap();
     const int kosgu223 = IdOf(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("CODE_"), QStringLiteral("223"));
     struct TDebt
@@ -165,7 +168,10 @@ TUtilityFillResult FillUtilityDebtsFromDebts(TDocument* document)
     }
     rows->SetControlsEnabled(false);
     if (c->RecordCount() > 0) {
+        TFillProgress progress(QStringLiteral("Обработка - "), c->RecordCount());
+        qsizetype position = 0;
         for (c->First(); !c->Eof(); c->Next()) {
+            progress.Step(++position);
             const int kind = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDLIMKIND_")));
             const auto pair = std::find_if(map.cbegin(), map.cend(), [kind](const QPair<int, int>& p) { return p.first == kind; });
             if (pair == map.cend())
@@ -191,7 +197,10 @@ TUtilityFillResult FillUtilityDebtsFromDebts(TDocument* document)
                          [](const TDebt& a, const TDebt& b) { return std::pair(a.Kag, a.Detail) < std::pair(b.Kag, b.Detail); });
         int npp = 0;
         const int connect = RefIdOf(document->JournalValue(QStringLiteral("_ID_")));
+        TFillProgress progress(QStringLiteral("Обработка - "), debts.size());
+        qsizetype position = 0;
         for (const TDebt& d : debts) {
+            progress.Step(++position);
             int kind = 0;
             for (const auto& p : map)
                 if (p.second == d.Detail) {
@@ -231,6 +240,7 @@ int TransferUtilityBalances(TDocument* document)
         const QDate to = january ? QDate(date.year() - 1, 12, 31) : date.addDays(-1);
         source = LatestPostedDocument(document, document->JournalValue(QStringLiteral("_IDCODE_")), from, to);
     }
+    const auto cleared = qScopeGuard([] { TFillProgress::Clear(); });
     rows->SetControlsEnabled(false);
     if (source) {
         QHash<QPair<int, int>, QHash<QString, double>> earlier;
@@ -248,7 +258,10 @@ int TransferUtilityBalances(TDocument* document)
                 earlier.insert(key, v);
             }
         // A row without supplier is passed over; the others still take their figures.
+        TFillProgress opening(QStringLiteral("Сальдо на начало - "), c->RecordCount());
+        qsizetype position = 0;
         for (c->First(); !c->Eof(); c->Next()) {
+            opening.Step(++position);
             const QPair<int, int> key(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))),
                                       RefIdOf(rows->GetFieldValue(QStringLiteral("_IDLIMKIND_"))));
             if (key.first == 0 || !earlier.contains(key))
@@ -274,7 +287,10 @@ int TransferUtilityBalances(TDocument* document)
             rows->Post();
         }
     }
+    TFillProgress closing(QStringLiteral("Сальдо на конец - "), c->RecordCount());
+    qsizetype position = 0;
     for (c->First(); !c->Eof(); c->Next()) {
+        closing.Step(++position);
         rows->Edit();
         RenewTotals(rows);
         rows->Post();

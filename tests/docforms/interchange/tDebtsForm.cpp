@@ -15,9 +15,15 @@
 
 #include "core/util/uMessageBox.h"
 #include "engine/interchange/uDebtsFill.h"
+#include "core/references/uReference.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
+#include "shell/mdi/uDnDBGrid.h"
+#include "windows/references/uRefChoiceFrame.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -63,6 +69,21 @@ public:
         form->ApplicationEvents1Idle();
         auto* a = form->findChild<QAction*>(QString::fromLatin1(action));
         return a && a->isEnabled();
+    }
+    // The owner the row's contract frame offers contracts of, once the frame is entered (or, with
+    // `button`, once its choice button is pressed); -1 when the frame has no book.
+    static int OfferedContractsOwner(TRefChoiceFrame* dog, bool button)
+    {
+        if (!dog->Reference)
+            return -1;
+        dog->Reference->SetOwnerFilter(0);
+        if (button) {
+            emit dog->ctSpeedButton->pressed();
+        } else {
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(dog->ctDBEdit, &in);
+        }
+        return dog->Reference->OwnerId;
     }
     static void Type(QLineEdit* edit, const QString& text)
     {
@@ -137,8 +158,27 @@ void RowPage(DebtsForm<Dbf>& t)
     other->cmdAddElementExecute();
     other->Document->Rows->SetFieldValue("_SUMMESPRE_", cds::Value(7.5));
     other->Document->Rows->Post();
+    // Its progress goes to the status line; meanwhile the window cannot close, the fill, posting
+    // and the grid are held, and a second press (the status line lets it through) does nothing.
+    QStringList status;
+    bool heldMeanwhile = true;
+    const bool couldClose = other->CanClose;
+    t.Host().StatusPanelHook = [&](int panel, const QString& text) {
+        if (panel != 1)
+            return;
+        status << text;
+        if (!text.isEmpty() && status.size() < 10) {
+            heldMeanwhile = heldMeanwhile && !other->cmdFill->isEnabled() && !other->CanClose && !other->ctDBGrid->isEnabled();
+            other->cmdFillExecute();
+        }
+    };
     other->cmdFillExecute();
+    t.Host().StatusPanelHook = nullptr;
     EXPECT_DOUBLE_EQ(other->Document->Rows->GetFieldValue("_SUM_").toDouble(), 7.5);
+    EXPECT_EQ(status, (QStringList{"Сальдо на конец - 100%", "", ""})) << status.join('\n').toStdString();
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_EQ(other->CanClose, couldClose);
+    EXPECT_TRUE(other->ctDBGrid->isEnabled());
 
     // The correspondences text in the user's folder.
     const QString file = form->ctLabelGetAccListClick();
@@ -265,9 +305,12 @@ void Limits(DebtsForm<Dbf>& t)
     EXPECT_EQ(form->QuarterTotals[8]->text(), QStringLiteral("14.84"));
     EXPECT_EQ(form->QuarterTotals[9]->text(), QStringLiteral("10.00"));
     const int contracts = CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QString());
+    EXPECT_EQ(t.OfferedContractsOwner(form->ctRefChoiceFrameDOG, false), -99) << "no supplier, no contracts offered";
     EXPECT_TRUE(t.Enabled(form, "cmdAddKag"));
     form->cmdAddKagExecute();
     EXPECT_NE(RefIdOf(rows->GetFieldValue("_IDKAG_")), 0);
+    EXPECT_EQ(t.OfferedContractsOwner(form->ctRefChoiceFrameDOG, false), RefIdOf(rows->GetFieldValue("_IDKAG_")))
+        << "the supplier's contracts only";
     EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QString()), contracts) << "no contract number, no contract";
 }
 
@@ -316,9 +359,12 @@ void ContractRefused(DebtsForm<Dbf>& t)
     EXPECT_EQ(RefIdOf(rows->GetFieldValue("_IDKAG_")), 0);
     EXPECT_EQ(RefIdOf(rows->GetFieldValue("_IDDOG_")), 0);
     EXPECT_TRUE(t.Enabled(form, "cmdAddKag")) << "the row can be tried again";
+    EXPECT_EQ(t.OfferedContractsOwner(form->ctRefChoiceFrameDOG, true), -99) << "no supplier, no contracts offered";
     form->cmdAddKagExecute();
     const int kag = RefIdOf(rows->GetFieldValue("_IDKAG_"));
     ASSERT_NE(kag, 0);
+    EXPECT_EQ(t.OfferedContractsOwner(form->ctRefChoiceFrameDOG, true), kag) << "the supplier's contracts only";
+    EXPECT_EQ(t.OfferedContractsOwner(form->ctRefChoiceFrameDOG, false), kag);
     EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), supplier), 1);
     EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), contract + QStringLiteral(" and OWNER_ = %1").arg(kag)), 1);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/documents/uDocument.h"
 #include "engine/interchange/uDebtsFill.h"
+#include "engine/interchange/uFillProgress.h"
 
 #include <QFile>
 
@@ -99,6 +100,20 @@ void AddDebtsRow(TDocument& doc, int npp, int kag, int kosgu, double sum)
     rows->Post();
 }
 
+// The progress text: the whole part of the share done, never rounded up.
+TEST(FillProgress, TheWholePercentOfTheShareDone)
+{
+    const struct
+    {
+        qsizetype Position, Count;
+        const char* Text;
+    } cases[] = {{1, 3, "Обороты - 33%"}, {2, 3, "Обороты - 66%"}, {3, 3, "Обороты - 100%"}, {1, 1000, "Обороты - 0%"},
+                 {999, 1000, "Обороты - 99%"}, {5, 0, "Обороты - 0%"}, {7, 5, "Обороты - 100%"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Interchange::TFillProgress::Text(QStringLiteral("Обороты - "), c.Position, c.Count), QString::fromUtf8(c.Text))
+            << c.Position << "/" << c.Count;
+}
+
 template <bool Dbf>
 void FillAMonth(DebtsFill<Dbf>& t)
 {
@@ -135,9 +150,16 @@ void FillAMonth(DebtsFill<Dbf>& t)
     }
     auto doc = NewDocument(kind, QDate(2024, 2, 29), QStringLiteral("Д-2"), entity);
     QStringList messages;
+    TStatusTexts status(host);
     Interchange::TDebtsFillResult r = Interchange::FillDebtsFromBooks(doc.get(), nullptr, [&messages](const QString& m) { messages << m; });
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_EQ(r.Turnovers, 4);
+    // The status line: the four turnovers of the first pass, then the balances of the four rows,
+    // and an empty line at the end.
+    EXPECT_EQ(status.Take(), (QStringList{"Обороты - 25%", "Обороты - 50%", "Обороты - 75%", "Обороты - 100%",
+                                          "Сальдо на начало - 25%", "Сальдо на начало - 50%", "Сальдо на начало - 75%",
+                                          "Сальдо на начало - 100%", "Сальдо на конец - 25%", "Сальдо на конец - 50%",
+                                          "Сальдо на конец - 75%", "Сальдо на конец - 100%", "", ""}));
     // Worked out by hand: A 340 presented 100.25 over a balance of 30; A without КОСГУ (the
     // settings of 302.34 name none) presented 50; A 173 written off 7; B 273 debtor write-off −20.
     EXPECT_EQ(DebtsRows(*doc, names, articles), (QStringList{"A|0|0.00|50.00|0.00|0.00|50.00|0.00", "A|173|0.00|0.00|0.00|7.00|-7.00|0.00",
@@ -156,6 +178,7 @@ void FillAMonth(DebtsFill<Dbf>& t)
     auto january = NewDocument(kind, QDate(2024, 1, 20), QStringLiteral("Д-1"), entity);
     AddDebtsRow(*january, 1, a, a340, 0.0);
     EXPECT_NE(Interchange::TransferDebtsBalances(january.get()), 0);
+    EXPECT_EQ(status.Take(), (QStringList{"Сальдо на начало - 100%", "Сальдо на конец - 100%", ""}));
     EXPECT_EQ(DebtsRows(*january, names, articles), QStringList{"A|340|11.00|0.00|0.00|0.00|11.00|11.00"});
 
     // The row formulas.

@@ -9,6 +9,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "engine/interchange/uLoadDocument.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QDate>
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <ostream>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 // QString values in the failure messages as text.
@@ -70,6 +72,26 @@ QString OwnProgramVersion();
 // order; the first column must be NPP_. LS_ stays the text it is.
 QStringList StoredColumns(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, const QString& table,
                           int id, const QStringList& columns);
+
+// The texts the status line shows while it lives (the console's status panel).
+class TStatusTexts
+{
+public:
+    explicit TStatusTexts(TAppConsole& console) : FConsole(console)
+    {
+        FConsole.StatusPanelHook = [this](int panel, const QString& text) {
+            if (panel == 1)
+                Texts << text;
+        };
+    }
+    ~TStatusTexts() { FConsole.StatusPanelHook = nullptr; }
+    // The texts shown and taken away since the last call.
+    QStringList Take() { return std::exchange(Texts, {}); }
+    QStringList Texts;
+
+private:
+    TAppConsole& FConsole;
+};
 
 template <bool Dbf>
 class TInterchangeSuite : public tDocumentFixture::TDocumentsSuite<Dbf>

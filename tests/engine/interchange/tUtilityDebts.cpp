@@ -122,9 +122,14 @@ void FillAndSaldo(UtilityDebts<Dbf>& t)
         ASSERT_NE(WritePostedDocument(*earlier, {}, {}), 0);
     }
     auto doc = NewDocument(kUtilities, QDate(2024, 3, 20), QStringLiteral("К-3"), entity);
+    TStatusTexts status(host);
     const Interchange::TUtilityFillResult r = Interchange::FillUtilityDebtsFromDebts(doc.get());
     EXPECT_NE(r.Source, 0);
     EXPECT_EQ(r.RowsAdded, 3);
+    // The status line: the three rows made, their opening figures and totals, then emptied.
+    EXPECT_EQ(status.Take(), (QStringList{"Обработка - 33%", "Обработка - 66%", "Обработка - 100%", "Сальдо на начало - 33%",
+                                          "Сальдо на начало - 66%", "Сальдо на начало - 100%", "Сальдо на конец - 33%",
+                                          "Сальдо на конец - 66%", "Сальдо на конец - 100%", "", ""}));
     QStringList got;
     for (doc->Rows->First(); doc->Rows->Fetch();) {
         const int kind = RefIdOf(doc->Rows->GetFieldValue("_IDLIMKIND_"));
