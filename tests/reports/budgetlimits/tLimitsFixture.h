@@ -33,6 +33,18 @@ protected:
     }
     void Prepare() override { EXPECT_TRUE(this->Host().SetBudgetMode(true)) << this->Host().Error.toStdString(); }
 
+    // The stored options of every form a test opens are put back when it ends, however it ends:
+    // a run stores the boxes, types and choices the test set, and the next test opening the form
+    // would start from them.
+    void TearDown() override
+    {
+        tReports::CloseReportWindows();
+        for (auto it = FKeptOptions.cbegin(); it != FKeptOptions.cend(); ++it)
+            PutBackOptions(it.key(), it.value());
+        FKeptOptions.clear();
+        tBudgetForms::TBudgetFormSuite<Dbf>::TearDown();
+    }
+
     // An account of the budget chart: its parent, source of finance and analytics' books.
     int BudgetAccount(const char* code, int parent, const QStringList& books, bool group = false, const char* source = "БТ")
     {
@@ -48,6 +60,23 @@ protected:
     void BuildImported();
 
 public:
+    // The form a menu command opens over the world's legal entity and the period; the options it
+    // had stored before the test are put back after it.
+    template <typename TForm>
+    TForm* Open(int command, const QString& begin, const QString& end)
+    {
+        TForm* form = tBudgetForms::TBudgetFormSuite<Dbf>::template Open<TForm>(command, begin, end);
+        KeepOptions(form);
+        return form;
+    }
+
+    // The options a form opened otherwise had stored before the test, put back after it.
+    void KeepOptions(TCustomReportForm* form)
+    {
+        if (form && form->ParamRecord && !FKeptOptions.contains(form->ParamRecord->TableKey))
+            FKeptOptions.insert(form->ParamRecord->TableKey, StoredOptions(form->ParamRecord->TableKey));
+    }
+
     // An imported document of the kind ("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ", ...) of an institution for its own
     // period, written as the interchange writes it: the journal record, the header and the rows
     // (values by column name); its journal id.
@@ -114,6 +143,60 @@ public:
         QTemporaryDir out;
         return tReports::XlrdShownRows(editor->Book(), out.path(), columns).join(QLatin1Char('\n'));
     }
+
+private:
+    // The stored rows of an options table: the values of their data fields by the row's id.
+    using TStoredRows = QHash<qint64, QList<cds::Value>>;
+
+    static TStoredRows StoredOptions(const QString& table)
+    {
+        TStoredRows rows;
+        TDnDataSet set(nullptr, table);
+        EXPECT_TRUE(set.Open()) << table.toStdString();
+        cds::ClientDataSet& c = *set.ctClientDataSet1;
+        for (set.First(); !c.Eof(); set.Next()) {
+            QList<cds::Value> values;
+            for (int i = 0; i < c.FieldCount(); ++i)
+                values << (c.Fields(i)->Kind() == cds::FieldKind::Data ? c.Fields(i)->AsValue() : cds::Value());
+            rows.insert(RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))), values);
+        }
+        return rows;
+    }
+
+    // The rows written back as they were; a row the test's runs added is taken away, so that the
+    // next test opens the form as on its first day.
+    static void PutBackOptions(const QString& table, const TStoredRows& kept)
+    {
+        TDnDataSet set(nullptr, table);
+        ASSERT_TRUE(set.Open()) << table.toStdString();
+        cds::ClientDataSet& c = *set.ctClientDataSet1;
+        bool changed = false;
+        set.First();
+        while (!c.Eof()) {
+            const auto row = kept.constFind(RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))));
+            if (row == kept.cend()) {
+                c.Delete();
+                changed = true;
+                continue;
+            }
+            for (int i = 0; i < c.FieldCount() && i < row->size(); ++i) {
+                cds::Field* f = c.Fields(i);
+                if (f->Kind() != cds::FieldKind::Data || f->AsValue() == row->at(i))
+                    continue;
+                if (c.State() == cds::DataSetState::Browse)
+                    set.Edit();
+                f->SetValue(row->at(i));
+                changed = true;
+            }
+            if (c.State() != cds::DataSetState::Browse)
+                set.Post();
+            set.Next();
+        }
+        if (changed)
+            EXPECT_TRUE(set.ApplyUpdates(false)) << table.toStdString();
+    }
+
+    QHash<QString, TStoredRows> FKeptOptions;
 };
 
 template <bool Dbf>

@@ -35,6 +35,7 @@ protected:
         });
         if (!form)
             return nullptr;
+        this->KeepOptions(form);
         form->ctDBEditBDate->setText(begin);
         form->ctDBEditEDate->setText(end);
         form->ctRefChoiceFrameURL->TakeFoundElement(this->World().Entity);
