@@ -3,7 +3,10 @@
 // journal hledger reads, the report forms registered and no sheet built by the runs.
 
 #include "bench/uBenchReportForm.h"
+#include "bench/uBenchTotals.h"
 
+#include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
@@ -24,6 +27,21 @@ inline void FinishBudgetBenchWorld(TBenchHostWorld& world, QString& journal)
     RegisterReports();
     RegisterBudgetReports();
     TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code.clear(); };
+}
+
+// Rows written by the insert statement, the values of each by its number, committed every 5,000;
+// then the legal entity's entries posted into the totals in bulk. The failure's text, empty on success.
+inline QString WriteRowsAndPostEntries(const QString& insert, int count, const std::function<QVariantList(int)>& values, int entity)
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    for (int i = 0; i < count; ++i) {
+        storage->ExecSQLParams(insert, values(i));
+        if (i % 5000 == 4999 && storage->InTransaction())
+            storage->Commit();
+    }
+    if (storage->InTransaction())
+        storage->Commit();
+    return PostEntriesInBulk(entity);
 }
 
 // A world of a budget benchmark: its accounts written into the chart and rows of its books.

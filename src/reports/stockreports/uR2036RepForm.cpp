@@ -15,6 +15,7 @@
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "platform/cds/uClientDataSet.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QAction>
@@ -44,6 +45,12 @@ TR2036RepForm::TR2036RepForm(const TMDIFormParams& params, QWidget* parent) : TC
         ctRefChoiceFrameAcc->FilterAccountsByCodes({QStringLiteral("А03")});
     ctRefChoiceFrameVidBSO = NewStockChoiceFrame(*this, ctPanelMain, "ctRefChoiceFrameVidBSO", QStringLiteral("Вид бланка:"),
                                                  QStringLiteral("IDVIDBSO_"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), true);
+    // Only the kinds of blanks among the enumerations' values (none when the enumeration is missing).
+    if (ctRefChoiceFrameVidBSO->Reference) {
+        const int kinds = ShellServices()->ReferenceIdByKind(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_БЛАНКОВ_СТР_ОТЧ"));
+        ctRefChoiceFrameVidBSO->BaseFilter = QStringLiteral("CONNECT_ = ") + QString::number(kinds != 0 ? kinds : -99);
+        ctRefChoiceFrameVidBSO->ApplyBaseFilter();
+    }
     ctRefChoiceFrameBSO = NewStockChoiceFrame(*this, ctPanelMain, "ctRefChoiceFrameBSO", QStringLiteral("Бланк:"), QStringLiteral("IDBSO_"),
                                               QStringLiteral("СПРАВОЧНИК.БСО"), true);
     ctRefChoiceFrameSclad = NewStockChoiceFrame(*this, ctPanelMain, "ctRefChoiceFrameSclad", QStringLiteral("Склад:"), QStringLiteral("IDSCLAD_"),

@@ -6,7 +6,8 @@
 // the list of strict forms gives each blank's amount and quantity, a chosen person keeping only the
 // blanks in its charge; the list of money documents gives each kind's balance; an entry after the
 // date counts nowhere. The book of strict forms grouped by blanks takes each blank's quantities at
-// the period's start and end from the totals.
+// the period's start and end from the totals. With the chart before 2011 the act and the list of
+// money documents take 201.04 and 201.05 instead.
 
 #include "tBudgetFormFixture.h"
 
@@ -74,6 +75,36 @@ protected:
         Counted("s_receipts", d(11, 5), true, {receipts, w["b_receipt"], sidorova}, 20, 40);
         Counted("s_issued", d(11, 10), false, {books, w["b_book"], ivanov}, 20, 2);
         Counted("s_late", d(12, 20), true, {books, w["b_book"], ivanov}, 500, 50);
+        OldChartMoney();
+    }
+
+    // The cash and money-documents accounts of the chart before 2011 (the option "_ISIFIN05_" =
+    // "1"): 201.04 and 201.05, the latter keeping the kind of money document and the document in
+    // its third and fourth analytics. Added with the new chart's accounts, beside them.
+    void OldChartMoney()
+    {
+        auto& w = this->World();
+        const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК"), lists = QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ");
+        this->Account("201.04", 0, {kbkBook});
+        this->Account("201.05", 0, {kbkBook, lists, lists, lists});
+        this->Book("dd_envelopes", lists, {{QStringLiteral("DESCR_"), QStringLiteral("Маркированные конверты")}});
+        this->Book("dd_stamp_a", lists, {{QStringLiteral("DESCR_"), QStringLiteral("Марка 25 руб.")}});
+        this->Book("dd_stamp_b", lists, {{QStringLiteral("DESCR_"), QStringLiteral("Марка 50 руб.")}});
+        this->Book("dd_envelope", lists, {{QStringLiteral("DESCR_"), QStringLiteral("Конверт А5")}});
+        const int kbk = w["kbk_inc"], stamps = w["dd_stamps"], envelopes = w["dd_envelopes"];
+        auto d = [](int month, int day) { return QDate(2025, month, day); };
+        // Cash: 3,000.00 in, 450.00 out, 99.00 after the stocktaking.
+        this->Entry("o_in", d(11, 11), "201.04", {kbk}, "ЗБ", {}, 3000, QStringLiteral("О-1"));
+        this->Entry("o_out", d(11, 21), "ЗБ", {}, "201.04", {kbk}, 450, QStringLiteral("О-2"));
+        this->Entry("o_late", d(12, 16), "201.04", {kbk}, "ЗБ", {}, 99, QStringLiteral("О-3"));
+        // Money documents, by kind in the third analytic: stamps of two values 100.00 + 60.00 less
+        // 25.00 issued, envelopes 40.00; the first two analytics name other things (the kind of
+        // the new chart's list, which must not be taken for the kind here).
+        this->Entry("o_dd1", d(11, 12), "201.05", {kbk, w["bk_books"], stamps, w["dd_stamp_a"]}, "ЗБ", {}, 100, QStringLiteral("О-4"));
+        this->Entry("o_dd2", d(11, 13), "201.05", {kbk, w["bk_books"], stamps, w["dd_stamp_b"]}, "ЗБ", {}, 60, QStringLiteral("О-5"));
+        this->Entry("o_dd3", d(11, 14), "ЗБ", {}, "201.05", {kbk, w["bk_books"], stamps, w["dd_stamp_a"]}, 25, QStringLiteral("О-6"));
+        this->Entry("o_dd4", d(11, 15), "201.05", {kbk, w["bk_receipts"], envelopes, w["dd_envelope"]}, "ЗБ", {}, 40, QStringLiteral("О-7"));
+        this->Entry("o_dd_late", d(12, 17), "201.05", {kbk, w["bk_books"], envelopes, w["dd_envelope"]}, "ЗБ", {}, 500, QStringLiteral("О-8"));
     }
 
     // The account kept in quantities as well as amounts.
@@ -142,6 +173,31 @@ protected:
         form->IdleStep();
         return form;
     }
+    // The act's book balance with or without the money documents; NaN when the act has no row.
+    double BookBalance(TR2068RepForm* form, bool documents)
+    {
+        form->ctDBCheckBoxIsDD->setChecked(documents);
+        EXPECT_TRUE(form->cmdGetReport->isEnabled());
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList());
+        TDnDataSet& t = *form->ReportTable;
+        if (t.RecordCount() != 1)
+            return std::numeric_limits<double>::quiet_NaN();
+        t.First();
+        return t.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+    }
+
+    // The list of money documents: each kind's balance.
+    QMap<int, double> MoneyDocumentsByKind(TR2068RepForm* form)
+    {
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList());
+        TDnDataSet& t = *form->ReportTable;
+        QMap<int, double> byKind;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+            byKind[t.GetFieldValue(QStringLiteral("_IDDOC_")).toInt()] += t.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        return byKind;
+    }
 };
 TYPED_TEST_SUITE(CashStocktakingBudget, Storages);
 
@@ -160,16 +216,8 @@ TYPED_TEST(CashStocktakingBudget, ActTakesTheCashAccountAndWithTheBoxTheMoneyDoc
         bool documents;
         double book;
     };
-    for (const TCase& c : {TCase{false, 3800.0}, TCase{true, 4090.0}}) {
-        form->ctDBCheckBoxIsDD->setChecked(c.documents);
-        ASSERT_TRUE(form->cmdGetReport->isEnabled());
-        form->cmdGetReport->trigger();
-        EXPECT_EQ(this->TakeMessages(), QStringList());
-        TDnDataSet& t = *form->ReportTable;
-        ASSERT_EQ(t.RecordCount(), 1) << c.documents;
-        t.First();
-        EXPECT_DOUBLE_EQ(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble(), c.book) << c.documents;
-    }
+    for (const TCase& c : {TCase{false, 3800.0}, TCase{true, 4090.0}})
+        EXPECT_DOUBLE_EQ(this->BookBalance(form, c.documents), c.book) << c.documents;
 
     // hledger over the exported entries: 201.34 and 201.35 at the end of the stocktaking day.
     const qint64 cash = this->Hledger(QStringLiteral("201.34"));
@@ -209,15 +257,61 @@ TYPED_TEST(CashStocktakingBudget, StrictFormsAndMoneyDocumentsListedByTheirAnaly
     form->ctRefChoiceFrameMOLBSO->TakeFoundElement(0);
     form->ctDBComboBoxDocType->setCurrentIndex(1);
     form->IdleStep();
-    form->cmdGetReport->trigger();
-    EXPECT_EQ(this->TakeMessages(), QStringList());
-    TDnDataSet& t = *form->ReportTable;
-    QMap<int, double> byKind;
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
-        byKind[t.GetFieldValue(QStringLiteral("_IDDOC_")).toInt()] += t.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
-    EXPECT_EQ(byKind, (QMap<int, double>{{w["dd_stamps"], 200.0}, {w["dd_tickets"], 90.0}}));
+    EXPECT_EQ(this->MoneyDocumentsByKind(form), (QMap<int, double>{{w["dd_stamps"], 200.0}, {w["dd_tickets"], 90.0}}));
     if (const qint64 documents = this->Hledger(QStringLiteral("201.35")); documents != this->kNoHledger)
         EXPECT_EQ(documents, 29000);
+}
+
+// The chart before 2011 ("_ISIFIN05_" = "1"): the act takes 201.04 and, with the box, 201.05; the
+// list of money documents reads 201.05 by its third and fourth analytics; the strict forms stay on
+// "А03". The new chart's accounts, kept beside, count nowhere.
+TYPED_TEST(CashStocktakingBudget, OldChartTakes20104And20105)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    this->Money();
+    this->SetOption("_ISIFIN05_", cds::Value(QStringLiteral("1")));
+    auto& w = this->World();
+
+    TR2068RepForm* act = this->Form(1414);
+    ASSERT_NE(act, nullptr);
+    ASSERT_TRUE(act->ctPanelIsDD->isVisibleTo(act));
+    EXPECT_EQ(act->ctDBCheckBoxIsDD->text(), QStringLiteral("Учитывать счет 201.05"));
+    struct TCase
+    {
+        bool documents;
+        double book;
+    };
+    // 3000 - 450; with the documents 100 + 60 - 25 + 40 more; the entries after the date left out.
+    for (const TCase& c : {TCase{false, 2550.0}, TCase{true, 2725.0}})
+        EXPECT_DOUBLE_EQ(this->BookBalance(act, c.documents), c.book) << c.documents;
+    const qint64 cash = this->Hledger(QStringLiteral("201.04"));
+    if (cash != this->kNoHledger) {
+        EXPECT_EQ(cash, 255000);
+        EXPECT_EQ(cash + this->Hledger(QStringLiteral("201.05")), 272500);
+    }
+    tReports::CloseReportWindows();
+
+    TR2068RepForm* list = this->Form(1418);
+    ASSERT_NE(list, nullptr);
+    // The parameter record keeps the kind chosen last: strict forms first.
+    list->ctDBComboBoxDocType->setCurrentIndex(0);
+    list->ctRefChoiceFrameMOLBSO->TakeFoundElement(0);
+    list->IdleStep();
+    ASSERT_EQ(list->ctDBComboBoxDocType->currentText(), TR2068RepForm::kStrictForms);
+    list->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_EQ(Sorted(Rows(*list->ReportTable, {QStringLiteral("_DOCTYPE_"), QStringLiteral("_CODE_"), QStringLiteral("_KOL_"), QStringLiteral("_SUM_")},
+                          {QStringLiteral("_KOL_")})),
+              Sorted(QStringList{QStringLiteral("Бланки трудовых книжек|Трудовая книжка|8.00|80.00"),
+                                 QStringLiteral("Бланки трудовых книжек|Вкладыш|6.00|30.00"),
+                                 QStringLiteral("Квитанции|Квитанция|40.00|20.00")}));
+    list->ctDBComboBoxDocType->setCurrentIndex(1);
+    list->IdleStep();
+    // Stamps 100 + 60 - 25 by the third analytic, whatever the first two hold; envelopes 40.
+    EXPECT_EQ(this->MoneyDocumentsByKind(list), (QMap<int, double>{{w["dd_stamps"], 135.0}, {w["dd_envelopes"], 40.0}}));
+    if (const qint64 documents = this->Hledger(QStringLiteral("201.05")); documents != this->kNoHledger)
+        EXPECT_EQ(documents, 17500);
 }
 
 // The book of strict forms grouped by blanks over the same accounts: each blank's quantity at the

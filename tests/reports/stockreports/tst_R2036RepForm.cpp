@@ -11,6 +11,7 @@
 
 #include "reports/stockreports/uJournalRecords.h"
 #include "reports/stockreports/uR2036RepForm.h"
+#include "windows/references/uRefChoiceFrame.h"
 #include "tBookXls.h"
 
 #include <QCheckBox>
@@ -194,4 +195,33 @@ TYPED_TEST(R2036RepForm, WithoutTheJournalTheBookSaysSoAndCtrlCBuildsNothing)
     SetColumn(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"), journal, QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ЖУРНАЛ.БСО")));
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Журнал \"ЖУРНАЛ.БСО\" не найден: книга не построена.")});
     EXPECT_TRUE(form->Report->LastEditor.isNull());
+}
+
+// "Вид бланка:" offers the kinds of blanks alone, not the values of the other enumerations kept in
+// the same book.
+TYPED_TEST(R2036RepForm, KindChooserOffersTheKindsOfBlanksAlone)
+{
+    TR2036RepForm* form = this->Form();
+    ASSERT_NE(form, nullptr);
+    const int kind = IdByName(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), QStringLiteral("Квитанции"));
+    int other = IdByName(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), QStringLiteral("Коробка"));
+    if (other == 0)
+        other = AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
+                       {{QStringLiteral("_CONNECT_"), V(CatalogueIdByKind(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ")))},
+                        {QStringLiteral("_CODE_"), T("99")}, {QStringLiteral("_DESCR_"), T("Коробка")}, {QStringLiteral("_ELEMENT_"), T("1")},
+                        {QStringLiteral("_DEL_"), T("0")}});
+    ASSERT_NE(kind, 0);
+    ASSERT_NE(other, 0);
+    // The chooser's book is limited by the enumeration: the same limit over the book's rows keeps
+    // the kind and leaves the other value out.
+    TRefChoiceFrame* frame = form->ctRefChoiceFrameVidBSO;
+    ASSERT_FALSE(frame->BaseFilter.isEmpty());
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
+    ASSERT_TRUE(book.Open());
+    book.SetFilter(frame->BaseFilter, QStringLiteral("and"));
+    QList<int> ids;
+    for (book.First(); !book.ctClientDataSet1->Eof(); book.Next())
+        ids << book.GetFieldValue(QStringLiteral("_ID_")).toInt();
+    EXPECT_TRUE(ids.contains(kind));
+    EXPECT_FALSE(ids.contains(other));
 }
