@@ -70,6 +70,23 @@ TR2067RepForm::TR2067RepForm(const TMDIFormParams& params, QWidget* parent) : TC
         else if (label->text() == QStringLiteral("по"))
             label->setText(QStringLiteral("Дата составления акта:"));
     }
+    // The two dates' captions are long: each date on a line of its own, captions in one column.
+    if (QLayout* row = ctPanelDate->layout()) {
+        QList<QWidget*> widgets;
+        while (QLayoutItem* item = row->takeAt(0)) {
+            if (item->widget())
+                widgets << item->widget();
+            delete item;
+        }
+        delete row;
+        auto* grid = new QGridLayout(ctPanelDate);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i + 1 < widgets.size(); i += 2) {
+            grid->addWidget(widgets[i], i / 2, 0);
+            grid->addWidget(widgets[i + 1], i / 2, 1);
+        }
+        grid->setColumnStretch(1, 1);
+    }
     ctPanelIFin->hide();
     ctPanelUA->hide();
     ctBitBtnReset->hide();

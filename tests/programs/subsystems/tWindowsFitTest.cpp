@@ -334,7 +334,8 @@ TEST_F(WindowsFitOnScreen, ANewDocumentOfEveryKindShowsItsButtonsAndControlsWhol
         opened << kind;
         for (const char* name : {"ctBitBtnOK", "ctBitBtnPost", "ctBitBtnCancel"}) {
             auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
-            if (!button || !tWindowsFit::SeenWhole(button, form))
+            // (a form that hides one of them on purpose, as the received statements hide "Провести")
+            if (!button || (!button->isHidden() && !tWindowsFit::SeenWhole(button, form)))
                 misfits << kind + QStringLiteral(": ") + QString::fromLatin1(name)
                                + QStringLiteral(" is not seen without scrolling");
         }
