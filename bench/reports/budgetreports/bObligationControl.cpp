@@ -67,14 +67,13 @@ struct TWorld : TBudgetBenchWorld
         const int limits = ChartAccount(QStringLiteral("501.15.1"), full.mid(0, 3));
         const int other = ChartAccount(QStringLiteral("501.13"), full.mid(0, 3));
 
-        TDnStorage* storage = DnDataContext()->Storage();
         const QString insert = QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, IDURL_, DOCDATE_, DOCTIME_, DOCNUM_, IDACCDT_, IDACCCT_, "
                                               "IDANL1DT_, IDANL2DT_, IDANL3DT_, IDANL4DT_, IDANL5DT_, IDANL1CT_, IDANL2CT_, IDANL3CT_, IDANL4CT_, IDANL5CT_, "
                                               "SUM_, COL_, VIDUCHDT_, VIDUCHCT_, ISPOST_, DESCR_) "
                                               "VALUES (?, ?, ?, ?, '10:00:00', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'БУ', 'БУ', '1', ?)")
                                    .arg(TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")).PhysicalTableName());
-        const int n = Entries();
-        for (int i = 0; i < n; ++i) {
+        // The entries, then posted into the totals in bulk.
+        Error = WriteRowsAndPostEntries(insert, Entries(), [&](int i) {
             const QDate date = QDate(2025, 1, 1).addDays(i % 365);
             const int b = kbk[i % 20], k = kosgu[(i / 20) % 10], c = contracts[(i / 7) % 50], d = details[i % 5];
             const QVariant ls(PersonalAccount);
@@ -98,14 +97,8 @@ struct TWorld : TBudgetBenchWorld
                 break;
             }
             v << QVariant(double(100 + i % 997)) << QVariant(QStringLiteral("Проводка"));
-            storage->ExecSQLParams(insert, v);
-            if (i % 5000 == 4999 && storage->InTransaction())
-                storage->Commit();
-        }
-        if (storage->InTransaction())
-            storage->Commit();
-        // The entries into the totals by the bulk posting.
-        Error = PostEntriesInBulk(Entity);
+            return v;
+        }, Entity);
         if (!Error.isEmpty())
             return;
         QString journal;

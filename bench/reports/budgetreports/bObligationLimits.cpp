@@ -105,7 +105,7 @@ struct TWorld : TBudgetBenchWorld
         const int n = Entries();
         Kept.reserve(size_t(n));
         const int debit[] = {received, limits, obligations, financing}, credit[] = {limits, obligations, payments, limits};
-        for (int i = 0; i < n; ++i) {
+        Error = WriteRowsAndPostEntries(insert, n, [&](int i) {
             const QDate date = QDate(2025, 1, 1).addDays(i % 365);
             TEntry e;
             e.Step = i % 4;
@@ -116,14 +116,9 @@ struct TWorld : TBudgetBenchWorld
             QVariantList v{QVariant(i + 1), QVariant(8000000 + i), QVariant(Entity), QVariant(date), QVariant(QStringLiteral("Л-%1").arg(i)),
                            QVariant(debit[e.Step]), QVariant(credit[e.Step])};
             v << side << side << QVariant(e.Sum) << QVariant(QStringLiteral("Проводка"));
-            storage->ExecSQLParams(insert, v);
             Kept.push_back(e);
-            if (i % 5000 == 4999 && storage->InTransaction())
-                storage->Commit();
-        }
-        if (storage->InTransaction())
-            storage->Commit();
-        Error = PostEntriesInBulk(Entity);
+            return v;
+        }, Entity);
         if (!Error.isEmpty())
             return;
 

@@ -44,9 +44,9 @@ TVNOEnvelopeValues Values(const QList<TCell>& cells)
     return v;
 }
 
-const TFormSpec& Spec(const char* code)
+const TFormCase& FormCase(const char* code)
 {
-    for (const TFormSpec& f : Forms())
+    for (const TFormCase& f : Forms())
         if (QByteArray(f.Code) == code)
             return f;
     return Forms().first();
@@ -219,7 +219,7 @@ TEST(VNOBudgetXml, EnvelopesOfARunAreWrittenWholeInTheirOrder)
     entityB.OkatoUh = QStringLiteral("45000");
     TVNOBudgetEnvelopes run;
     run.Now = QDateTime(QDate(2024, 4, 10), QTime(15, 4, 5));
-    const TVNOEnvelopeValues v721 = Values(Spec("0503721").Cells), none;
+    const TVNOEnvelopeValues v721 = Values(FormCase("0503721").Cells), none;
     // A, B, A: A's envelope is left, then taken up again; C gets only a form without a body.
     run.Switch(a, EntityA(), FormOf("0503721", q1, end));
     EXPECT_TRUE(run.WriteBody(FormOf("0503721", q1, end), v721));
@@ -301,7 +301,7 @@ TEST(VNOBudgetXml, EnvelopesOfARunAreWrittenWholeInTheirOrder)
 
 TEST(VNOBudgetXml, HeadAndTrailerAndTheGenericRowGroups)
 {
-    const TBody b = Body("737", Values(Spec("0503737").Cells), "ВР");
+    const TBody b = Body("737", Values(FormCase("0503737").Cells), "ВР");
     EXPECT_EQ(b.Reports, 1);
     const QStringList expected = {
         QStringLiteral("<group xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"Report\">"),
@@ -340,7 +340,7 @@ TEST(VNOBudgetXml, HeadAndTrailerAndTheGenericRowGroups)
 TEST(VNOBudgetXml, BodiesOfForms710To768)
 {
     // 0503710: a row without КОСГУ gets "000"; the account is characters 2 to 4, ".", the rest.
-    const TBody f710 = Body("710", Values(Spec("0503710").Cells));
+    const TBody f710 = Body("710", Values(FormCase("0503710").Cells));
     EXPECT_EQ(f710.Reports, 1);
     EXPECT_TRUE(f710.Text().contains(QStringLiteral("budg:КВД2011\">2</value>\n</key>\n<key about=\"budget/account\">\n"
                                                     "<value xsi:type=\"budg:ЕПСБУ2011\" about=\"budget/account-chart/2011\">302.11</value>\n"
@@ -355,7 +355,7 @@ TEST(VNOBudgetXml, BodiesOfForms710To768)
     EXPECT_EQ(Body("710", TVNOEnvelopeValues()).Reports, 0);
 
     // 0503730: section groups around their rows; the reference part's column 2 is a text.
-    const TBody f730 = Body("730", Values(Spec("0503730").Cells));
+    const TBody f730 = Body("730", Values(FormCase("0503730").Cells));
     EXPECT_EQ(f730.Reports, 2);
     EXPECT_EQ(RowRefs(f730), QStringLiteral("стр010 стр010 стр011 стр014 стр020 стр020 стр010 стр010"));
     const QString t730 = f730.Text();
@@ -377,7 +377,7 @@ TEST(VNOBudgetXml, BodiesOfForms710To768)
     EXPECT_THROW(Body("768", Values({{10, "П1010X1", "1", true}})), EVNOExportError);
 
     // 0503738: an absent cell is "0", never the value before it; the column-1 texts joined.
-    const TBody f738 = Body("738", Values(Spec("0503738").Cells));
+    const TBody f738 = Body("738", Values(FormCase("0503738").Cells));
     EXPECT_EQ(Resources(f738),
               QStringLiteral("стр200_гр1=А стр200_гр4=100 стр200_гр5=0 стр200_гр6=0 стр200_гр7=0 стр200_гр8=0 стр200_гр9=0 "
                              "стр200_гр10=0 стр200_гр11=0 "
@@ -389,7 +389,7 @@ TEST(VNOBudgetXml, BodiesOfForms710To768)
     EXPECT_EQ(Body("738", TVNOEnvelopeValues()).Reports, 0);
 
     // 0503766: an empty "П01" makes no row; the catalog entity of the subsidy.
-    const TBody f766 = Body("766", Values(Spec("0503766").Cells));
+    const TBody f766 = Body("766", Values(FormCase("0503766").Cells));
     EXPECT_EQ(Resources(f766), QStringLiteral("стр000_гр3=Цель &lt;А&gt; стр000_гр4=500 стр000_гр5=400 стр000_гр6=Примечание "
                                               "стр000_гр3=Цель &lt;А&gt; стр000_гр4=500 стр000_гр5=400 стр000_гр6=Примечание"));
     EXPECT_TRUE(f766.Text().contains(QStringLiteral("<key about=\"reports/accrualIndex\">\n<value xsi:type=\"xs:decimal\">1</value>\n"
@@ -398,7 +398,7 @@ TEST(VNOBudgetXml, BodiesOfForms710To768)
     EXPECT_FALSE(f766.Text().contains(QStringLiteral(">2</value>")));
 
     // 0503768: a row group per row code, column 1 a text.
-    const TBody f768 = Body("768", Values(Spec("0503768").Cells));
+    const TBody f768 = Body("768", Values(FormCase("0503768").Cells));
     EXPECT_EQ(RowRefs(f768), QStringLiteral("стр010 стр020"));
     EXPECT_EQ(Resources(f768), QStringLiteral("стр010_гр1=Основные средства стр010_гр3=150 стр020_гр3=20"));
     EXPECT_TRUE(f768.Text().contains(QStringLiteral("code=\"стр010_гр1\">\n<value xsi:type=\"xs:string\">")));
@@ -407,7 +407,7 @@ TEST(VNOBudgetXml, BodiesOfForms710To768)
 TEST(VNOBudgetXml, BodiesOfForms769To298)
 {
     // 0503769: debtor rows only give one report group; years numbered by first occurrence.
-    const TBody f769 = Body("769В", Values(Spec("0503769В").Cells));
+    const TBody f769 = Body("769В", Values(FormCase("0503769В").Cells));
     EXPECT_EQ(f769.Reports, 1);
     const QString t = f769.Text();
     EXPECT_TRUE(t.contains(QStringLiteral("idString=\"ДЕБИТОРСКАЯ\" title=\"Дебиторская задолженность\"")));
@@ -450,14 +450,14 @@ TEST(VNOBudgetXml, BodiesOfForms769To298)
                                              "стрПассив_р2гр2=0 стрПассив_р2гр3= стрПассив_р2гр4= стрПассив_р2гр5=")));
     EXPECT_TRUE(empty773.Text().contains(QStringLiteral("idString=\"2_4_7\" title=\"Деятельность по оказанию услуг (работ)\"")));
     // Row 610 carries the cells of row 620, and 620 the same again.
-    const QString r = Resources(Body("773", Values(Spec("0503773").Cells)));
+    const QString r = Resources(Body("773", Values(FormCase("0503773").Cells)));
     EXPECT_TRUE(r.contains(QStringLiteral("стр010_гр3=100 стр010_гр4=110 стр010_гр5=120")));
     EXPECT_TRUE(r.contains(QStringLiteral("стр610_гр3=7 стр610_гр4=8 стр610_гр5=9 стр620_гр3=7 стр620_гр4=8 стр620_гр5=9")));
     EXPECT_TRUE(r.contains(QStringLiteral("стрАктив_р2гр2=55 стрАктив_р2гр3=А стрАктив_р2гр4=Б стрАктив_р2гр5=В "
                                           "стрАктив_р2гр2=55 стрАктив_р2гр3=А стрАктив_р2гр4=Б стрАктив_р2гр5=В")));
 
     // 0503779: the currency group only when both cells of row 300 differ from "0".
-    const TBody f779 = Body("779", Values(Spec("0503779").Cells), "ВР");
+    const TBody f779 = Body("779", Values(FormCase("0503779").Cells), "ВР");
     EXPECT_EQ(Resources(f779), QStringLiteral("стр010_гр3=1000 стр010_гр4=0 стр010_гр5=0 стр010_гр6=1000 "
                                               "стр010_гр3=1000 стр010_гр4=0 стр010_гр5=0 стр010_гр6=1000 "
                                               "стр200_гр3=0 стр200_гр4=0 стр200_гр5=0 стр200_гр6=0 "
@@ -470,7 +470,7 @@ TEST(VNOBudgetXml, BodiesOfForms769To298)
     EXPECT_TRUE(Resources(no300).contains(QStringLiteral("стр300_гр3=5 стр300_гр5=0")));
 
     // 0521298: the Part's resource names.
-    const QString r298 = Resources(Body("298", Values(Spec("0521298").Cells)));
+    const QString r298 = Resources(Body("298", Values(FormCase("0521298").Cells)));
     EXPECT_TRUE(r298.startsWith(QStringLiteral("Раздел1_НаНачалоГода=1 Раздел1_БюджетНачалоГода=0")));
     EXPECT_TRUE(r298.contains(QStringLiteral("Раздел1_ВнебюджетНеИсполнено=13 Раздел2_ВсегоКоличество=2 Раздел2_ВсегоСумма=3 "
                                              "Раздел2_БюджетКоличество=0")));
@@ -509,7 +509,7 @@ protected:
         ASSERT_TRUE(Kag(KagSupplier, "7702000001", "ООО Поставщик", "Общество с ограниченной ответственностью \"Поставщик\""));
         ASSERT_TRUE(Kag(KagSchool, "7703000002", "Школа № 2", "ГБОУ Школа № 2"));
         int formId = 20;
-        for (const TFormSpec& f : Forms()) {
+        for (const TFormCase& f : Forms()) {
             ASSERT_TRUE(T::Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
                                          {{"_ID_", cds::Value(formId++)}, {"_CODE_", cds::Value(QString::fromUtf8(f.Code))},
                                           {"_DESCR_", cds::Value(QString::fromUtf8(f.Descr))}, {"_ELEMENT_", S("1")},
@@ -525,7 +525,7 @@ protected:
     // A journal row of the k-th form (0 … 11) with its workbook (none for form 0503725).
     void Row(int id, int k, int url, const QDate& from, const QDate& to, const char* ifin, const QList<TCell>* cells = nullptr)
     {
-        const TFormSpec& f = Forms().at(k);
+        const TFormCase& f = Forms().at(k);
         const QString file = QStringLiteral("J_") + QString::fromUtf8(f.Code) + u'_' + QString::number(id);
         ASSERT_TRUE(T::Db->WriteJournalRow(id, 20 + k, {{"_IDURL_", cds::Value(url)}, {"_FILENAME_", cds::Value(file)},
                                                         {"_ISOUT_", S("1")}, {"_IFIN_", S(ifin)}, {"_BDATE_", cds::Value(from)},

@@ -25,9 +25,9 @@ std::pair<int, QString> Run(const QString& program, const QStringList& args)
 
 }  // namespace
 
-const QList<TFormSpec>& Forms()
+const QList<TFormCase>& Forms()
 {
-    static const QList<TFormSpec> forms = {
+    static const QList<TFormCase> forms = {
         {"0503721", "0503721", "Отчет о финансовых результатах деятельности",
          {{5, "стр010_гр4", "100.5", N}, {5, "стр010_гр5", "20", N}, {6, "стр020_гр4", "7", N}}},
         {"0503737", "0503737", "Отчет об исполнении плана ФХД",
@@ -98,7 +98,7 @@ bool WriteCells(const QString& path, const QStringList& extra)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     QStringList lines = extra;
-    for (const TFormSpec& form : Forms())
+    for (const TFormCase& form : Forms())
         for (const TCell& c : form.Cells)
             lines << QString::fromUtf8(form.FormCode) + u'\t' + QString::fromUtf8(c.Tag) + u'\t' + QString::number(c.Row) + u'\t'
                          + QString::fromUtf8(c.Value);

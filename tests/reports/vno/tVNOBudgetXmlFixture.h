@@ -19,7 +19,7 @@ struct TCell
     bool Number;
 };
 
-struct TFormSpec
+struct TFormCase
 {
     const char* Code;      // the form code, as its file name carries it ("0503769В")
     const char* FormCode;  // the form code of its report groups ("0503769")
@@ -28,7 +28,7 @@ struct TFormSpec
 };
 
 // The twelve forms, in the order 0503721 … 0521298.
-const QList<TFormSpec>& Forms();
+const QList<TFormCase>& Forms();
 // A workbook of cells (one sheet; number cells "0.00", text cells as they are, a cell without a
 // value only tagged).
 std::unique_ptr<TF1Book61> Book(const QList<TCell>& cells);

@@ -197,15 +197,15 @@ TEST_F(VNOUploadWindow, TheXmlFormatListsTheEnvelopesOfTheRun)
                               {{"_ID_", cds::Value(2)}, {"_CODE_", S("U2")}, {"_DESCR_", S("Школа № 2")}, {"_INN_", S("500100732259")},
                                {"_KPP_", S("770101001")}, {"_OKPO_", S("87654321")}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
     ASSERT_TRUE(Db->DeleteRows(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ")));
-    const struct { int Id, Form, Url, Spec; } rows[] = {{200, 20, 1, 0}, {201, 21, 1, 4}, {202, 20, 2, 0}};
+    const struct { int Id, Form, Url, Case; } rows[] = {{200, 20, 1, 0}, {201, 21, 1, 4}, {202, 20, 2, 0}};
     for (const auto& r : rows) {
-        const tVNOBudgetXmlTest::TFormSpec& spec = tVNOBudgetXmlTest::Forms().at(r.Spec);
-        const QString file = QStringLiteral("J_") + QString::fromUtf8(spec.Code) + u'_' + QString::number(r.Id);
+        const tVNOBudgetXmlTest::TFormCase& form = tVNOBudgetXmlTest::Forms().at(r.Case);
+        const QString file = QStringLiteral("J_") + QString::fromUtf8(form.Code) + u'_' + QString::number(r.Id);
         if (r.Id != 202)
-            ASSERT_TRUE(Form(r.Form, spec.Code, spec.Descr));
+            ASSERT_TRUE(Form(r.Form, form.Code, form.Descr));
         ASSERT_TRUE(Db->WriteJournalRow(r.Id, r.Form, {{"_IDURL_", cds::Value(r.Url)}, {"_FILENAME_", cds::Value(file)},
                                                        {"_ISOUT_", S("1")}, {"_IFIN_", S("БТ")}}));
-        tVNOBudgetXmlTest::Book(spec.Cells)->WriteEx(QDir(Out.path()).filePath(file + QStringLiteral(".VTS")), F1::FileVTS);
+        tVNOBudgetXmlTest::Book(form.Cells)->WriteEx(QDir(Out.path()).filePath(file + QStringLiteral(".VTS")), F1::FileVTS);
     }
     TVNOUploadForm w;
     Prepare(w);
