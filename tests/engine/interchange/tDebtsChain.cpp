@@ -105,8 +105,9 @@ public:
         w.Union = PartyWithInn(host, "1230201023", "Профсоюз");
         w.Accountable = PartyWithInn(host, "1220801030", "Подотчетные лица");
         w.Office = host.AddRow(kParties, {{"CODE_", "ИФНС-7"}, {"DESCR_", "Инспекция № 7"}, {"INN_", "7707000007"}, {"ELEMENT_", "1"}});
-        w.Heat = host.AddRow(kParties, {{"CODE_", "ТЕПЛО"}, {"DESCR_", "Теплосеть"}, {"INN_", "7702000001"}, {"ELEMENT_", "1"}});
-        w.Water = host.AddRow(kParties, {{"CODE_", "ВОДА"}, {"DESCR_", "Водоканал"}, {"INN_", "7702000003"}, {"ELEMENT_", "1"}});
+        // The suppliers as a head organisation of this storage may have added them already.
+        w.Heat = PartyWithInn(host, "7702000001", "Теплосеть");
+        w.Water = PartyWithInn(host, "7702000003", "Водоканал");
         w.IncomeTax = host.AddRow(kTaxes, {{"CODE_", "13"}, {"DESCR_", "НДФЛ"}, {"IDKAGUO_", w.Office}, {"ELEMENT_", "1"}});
         w.NoOfficeTax = host.AddRow(kTaxes, {{"CODE_", "99"}, {"DESCR_", "Налог без инспекции"}, {"ELEMENT_", "1"}});
         w.Limits = PrepareAppropriationBooks(host);
@@ -357,6 +358,12 @@ void DebtsToUtilitiesToTheOtherStorage(DebtsChain<Dbf>& t)
         auto debts = FilledDebts(t, w, messages);
         const int debtsId = WritePostedDocument(*debts, {}, {});
         ASSERT_NE(debtsId, 0);
+        // Taken back once the utilities are filled, so that the month's debts of the other test
+        // carry no balance from it whichever runs first.
+        const auto unposted = qScopeGuard([&debts] {
+            SetValue(debts->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("0")));
+            EXPECT_TRUE(debts->ApplyDocument(false));
+        });
 
         // The utilities document of the month: one row per utilities row of the debts, then the
         // opening figures of February.
