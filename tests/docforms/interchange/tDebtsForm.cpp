@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <map>
@@ -475,6 +476,15 @@ void FillThroughTheForms(DebtsForm<Dbf>& t)
         ASSERT_TRUE(tFormsFixture::Press(debts, "ctBitBtnPost"));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Taken back at the end: a month has one posted debts document, and the next run posts its own.
+    const auto unposted = qScopeGuard([&t, &w] {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        journal.AddCondition(QStringLiteral("(IDURL_ = %1) and (IDCODE_ = %2)").arg(w.Entity).arg(t.Host().KindId(kDebts)), true);
+        ASSERT_TRUE(journal.Open());
+        for (journal.First(); journal.Fetch();)
+            SetValue(&journal, "_ISPOST_", cds::Value(QStringLiteral("0")));
+        EXPECT_TRUE(journal.ApplyUpdates(false));
+    });
 
     QPointer<TD2207DocForm> utilities = t.template NewForm<TD2207DocForm>(QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), w.Entity);
     ASSERT_TRUE(utilities);
