@@ -38,6 +38,7 @@ const QString kUtilities = QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"
 struct TWorld : TBenchHostWorld
 {
     int Entity = 0, Expenses = 0, Supplies = 0, Payables = 0, Kbk = 0, February = 0, March = 0;
+    qint64 EntriesKopecks = 0;   // the sum of the month's entries
     QList<int> Parties, Kosgu;
     Interchange::TLoadDocument Owner;   // owns the documents made in memory
     TDocument* MarchDoc = nullptr;
@@ -87,6 +88,7 @@ struct TWorld : TBenchHostWorld
             set.SetFieldValue(QStringLiteral("_VIDUCHDT_"), cds::Value(QStringLiteral("БУ")));
             set.SetFieldValue(QStringLiteral("_VIDUCHCT_"), cds::Value(QStringLiteral("БУ")));
             set.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(double(1 + i % 997) + double(i % 100) / 100));
+            EntriesKopecks += qint64(1 + i % 997) * 100 + i % 100;
             set.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
             set.SetFieldValue(QStringLiteral("_NPP_"), cds::Value(i + 1));
         }, Error);
@@ -179,6 +181,16 @@ void BM_FillDebtsFromBooks(benchmark::State& state)
         }
         rows = doc->Rows->RecordCount();
         turnovers = r.Turnovers;
+        // Every entry is presented by a rule: the rows add up to all of them.
+        state.PauseTiming();
+        qint64 presented = 0;
+        for (doc->Rows->First(); doc->Rows->Fetch();)
+            presented += qRound64(doc->Rows->GetFieldValue(QStringLiteral("_SUMMESPRE_")).toDouble() * 100);
+        state.ResumeTiming();
+        if (presented != w.EntriesKopecks) {
+            state.SkipWithError("the rows do not add up to the entries");
+            return;
+        }
     }
     state.counters["entries"] = Entries();
     state.counters["turnovers"] = turnovers;
