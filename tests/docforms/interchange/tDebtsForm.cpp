@@ -13,6 +13,7 @@
 #include "tCashFormsFixture.h"
 #include "tInterchangeFixture.h"
 
+#include "core/references/uAccount.h"
 #include "core/util/uMessageBox.h"
 #include "engine/interchange/uDebtsFill.h"
 #include "core/references/uReference.h"
@@ -22,6 +23,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QAbstractButton>
@@ -30,7 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+
+#include <map>
 
 using namespace tDocumentFixture;
 using namespace tInterchangeFixture;
@@ -369,8 +374,141 @@ void ContractRefused(DebtsForm<Dbf>& t)
     EXPECT_EQ(CountTableRows(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), contract + QStringLiteral(" and OWNER_ = %1").arg(kag)), 1);
 }
 
+// The month's entries of the screen's institution (made once per storage, in budget mode): heat
+// and water presented on utilities costs with their detail, supplies presented by another
+// supplier; and February's utilities document with the heat supplier's figures since January.
+struct TScreenWorld
+{
+    int Entity = 0, Heat = 0, Water = 0, Supplier = 0;
+    TAppropriationBooks Limits;
+};
+
+template <bool Dbf>
+const TScreenWorld& ScreenWorld(DebtsForm<Dbf>& t)
+{
+    static std::map<QString, TScreenWorld> worlds;
+    auto& host = t.Host();
+    TScreenWorld& w = worlds[host.Kind];
+    if (w.Entity != 0)
+        return w;
+    w.Entity = t.Entity(QStringLiteral("Экран"));
+    w.Heat = host.AddRow(kParties, {{"CODE_", "ТЕПЛО-Э"}, {"DESCR_", "Теплосеть"}, {"INN_", "7703000001"}, {"ELEMENT_", "1"}});
+    w.Water = host.AddRow(kParties, {{"CODE_", "ВОДА-Э"}, {"DESCR_", "Водоканал"}, {"INN_", "7703000003"}, {"ELEMENT_", "1"}});
+    w.Supplier = host.AddRow(kParties, {{"CODE_", "СНАБ-Э"}, {"DESCR_", "Снабженец"}, {"INN_", "7703000009"}, {"ELEMENT_", "1"}});
+    w.Limits = PrepareAppropriationBooks(host);
+    const QString detail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
+    const int k223 = CodeOrAdd(host, kEkr, "223", "Коммунальные услуги"), k340 = host.BudgetArticle(QStringLiteral("340")),
+              k734 = host.BudgetArticle(QStringLiteral("734")), d001 = CodeOrAdd(host, detail, "001", "Теплоснабжение"),
+              d003 = CodeOrAdd(host, detail, "003", "Водоснабжение"), kbk = host.BudgetCode(host.ExpenseCode());
+    // Utilities costs kept by detail beside the chart's 401.20.2.
+    const int costs = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                                  {{"ID_", 96001}, {"CODE_", "401.20.4"}, {"DESCR_", "401.20.4"}, {"PARENT_", host.BudgetAccount("401.20")},
+                                   {"LVL_", 3}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IFIN_", "ВБ"}, {"ACTIVITY_", "1"},
+                                   {"IDSC1_", CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))}, {"IDSC2_", CatalogueIdOfKey(kEkr)},
+                                   {"IDSC3_", CatalogueIdOfKey(detail)}});
+    EXPECT_EQ(costs, 96001);
+    host.RefreshChartOfAccounts();
+    if (TAppConsole* console = AppConsole())
+        console->RefreshCachedDataSets();
+    const int expenses = host.BudgetAccount(QStringLiteral("401.20.2")), payables = host.BudgetAccount(QStringLiteral("302.34.2"));
+    auto a = [kbk](int kosgu, int third = 0) { return std::array<int, 5>{kbk, kosgu, third, 0, 0}; };
+    PostEntries(w.Entity, {{QDate(2024, 3, 4), costs, a(k223, d001), payables, a(k734, w.Heat), 400.00},
+                           {QDate(2024, 3, 4), costs, a(k223, d003), payables, a(k734, w.Water), 120.00},
+                           {QDate(2024, 3, 5), expenses, a(k340), payables, a(k734, w.Supplier), 150.00}});
+    auto february = NewDocument(QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QDate(2024, 2, 29), QStringLiteral("К-2"), w.Entity);
+    february->Rows->Insert();
+    february->Rows->SetFieldValue("_CONNECT_", cds::Value(february->ConnectId));
+    for (const auto& [column, value] : {std::pair{"_NPP_", 1.0}, {"_IDKAG_", double(w.Heat)}, {"_IDLIMKIND_", double(w.Limits.Heat)},
+                                       {"_SUMTAX_", 2.0}, {"_SUMP_", 50.0}, {"_SUMOCUR_", 20.0}, {"_SUMJAN_", 5.0}, {"_SUMZCUR_", 35.0}})
+        february->Rows->SetFieldValue(QString::fromLatin1(column), cds::Value(value));
+    february->Rows->Post();
+    EXPECT_NE(WritePostedDocument(*february, {}, {}), 0);
+    return w;
+}
+
+// The form kept as the user sees it where DN_SCREENSHOTS names a folder.
+void Screenshot(TInterchangeDocForm* form, int page, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("DN_SCREENSHOTS");
+    if (shots.isEmpty())
+        return;
+    form->resize(960, 920);
+    form->ctPageControl->setCurrentIndex(page);
+    form->ApplicationEvents1Idle();
+    QApplication::processEvents();
+    form->grab().save(QDir(shots).filePath(name));
+}
+
+// The institution's debts filled from its books through the form ("Заполнить", the question, the
+// turnovers said in the message list) and posted; the utilities document of the month takes its
+// utilities rows, "Сальдо" the heat supplier's figures of February, and the total-debt box shows
+// the current row's debt.
+template <bool Dbf>
+void FillThroughTheForms(DebtsForm<Dbf>& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    const TScreenWorld& w = ScreenWorld(t);
+    SetOrgType(t.Host(), 1);
+    QPointer<TD2205DocForm> debts = t.template NewForm<TD2205DocForm>(kDebts, w.Entity);
+    ASSERT_TRUE(debts);
+    SetValue(debts->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 3, 31)));
+    QStringList monitor;
+    t.Host().MonitorHook = [&monitor](const QString& line) { monitor << line; };
+    {
+        TScriptedMessageBoxes answers({IDYES});
+        ASSERT_TRUE(tFormsFixture::Press(debts, "ctBitBtnFill"));
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Заполнить документ на основе бухгалтерских итогов ?"));
+    }
+    t.Host().MonitorHook = nullptr;
+    ASSERT_TRUE(debts);
+    EXPECT_EQ(debts->Document->Rows->RecordCount(), 3);
+    EXPECT_EQ(monitor.filter(QStringLiteral("Предъявлено - ")).size(), 3) << monitor.join('\n').toStdString();
+    EXPECT_TRUE(monitor.contains(QStringLiteral("Предъявлено - 400.00 (#35 401;;302;;;1;;302.11.1,302.12.1,302.13.1,303.01.1;;)")))
+        << monitor.join('\n').toStdString();
+    debts->Document->Rows->Last();
+    Screenshot(debts, debts->RowPageIndex, QStringLiteral("debts-row-after-fill-%1.png").arg(t.Host().Kind));
+    debts->Document->Rows->First();
+    Screenshot(debts, debts->GridPageIndex, QStringLiteral("debts-after-fill-%1.png").arg(t.Host().Kind));
+    {
+        TScriptedMessageBoxes answers;
+        ASSERT_TRUE(tFormsFixture::Press(debts, "ctBitBtnPost"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Taken back at the end: a month has one posted debts document, and the next run posts its own.
+    const auto unposted = qScopeGuard([&t, &w] {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        journal.AddCondition(QStringLiteral("(IDURL_ = %1) and (IDCODE_ = %2)").arg(w.Entity).arg(t.Host().KindId(kDebts)), true);
+        ASSERT_TRUE(journal.Open());
+        for (journal.First(); journal.Fetch();)
+            SetValue(&journal, "_ISPOST_", cds::Value(QStringLiteral("0")));
+        EXPECT_TRUE(journal.ApplyUpdates(false));
+    });
+
+    QPointer<TD2207DocForm> utilities = t.template NewForm<TD2207DocForm>(QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), w.Entity);
+    ASSERT_TRUE(utilities);
+    SetValue(utilities->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 3, 31)));
+    utilities->cmdFillExecute();
+    utilities->cmdGetSaldoExecute();
+    TDnDataSet* rows = utilities->Document->Rows;
+    ASSERT_EQ(rows->RecordCount(), 2) << "the heat and water rows of the debts";
+    // Heat: 5.00 at the start of the year, 50.00 presented and 20.00 paid since, 400.00 presented
+    // in March: 435.00; water 120.00.
+    rows->First();
+    QApplication::processEvents();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue("_IDKAG_")), w.Heat);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue("_SUMZCUR_").toDouble(), 435.0);
+    EXPECT_EQ(utilities->ctEditTotalDebt->text(), QStringLiteral("435.00"));
+    EXPECT_DOUBLE_EQ(utilities->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 555.0);
+    Screenshot(utilities, utilities->GridPageIndex, QStringLiteral("utilities-after-saldo-%1.png").arg(t.Host().Kind));
+    Screenshot(utilities, utilities->RowPageIndex, QStringLiteral("utilities-row-after-saldo-%1.png").arg(t.Host().Kind));
+}
+
 }  // namespace
 
+TEST_F(DebtsFormFb, DebtsFilledFromTheBooksFeedTheUtilitiesForm) { FillThroughTheForms(*this); }
+TEST_F(DebtsFormDbf, DebtsFilledFromTheBooksFeedTheUtilitiesForm) { FillThroughTheForms(*this); }
 TEST_F(DebtsFormFb, ProposedLimitsMonthsQuartersAndSupplier) { Limits(*this); }
 TEST_F(DebtsFormDbf, ProposedLimitsMonthsQuartersAndSupplier) { Limits(*this); }
 TEST_F(DebtsFormFb, UtilitiesFormulasTotalDebtAndSupplierWithContract) { Utilities(*this); }
