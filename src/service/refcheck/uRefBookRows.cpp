@@ -97,6 +97,25 @@ TRefBookRows TRefBookRows::Subset(const QString& column, qint64 value) const
     return out;
 }
 
+QHash<qint64, std::vector<int>> TRefBookRows::GroupBy(const QString& column) const
+{
+    QHash<qint64, std::vector<int>> groups;
+    const int c = Column(column);
+    for (int i = 0; c >= 0 && i < int(Rows.size()); ++i)
+        groups[Rows[size_t(i)][size_t(c)].toInt()].push_back(i);
+    return groups;
+}
+
+TRefBookRows TRefBookRows::Pick(const std::vector<int>& rows) const
+{
+    TRefBookRows out;
+    out.Columns = Columns;
+    for (int i : rows)
+        out.Rows.push_back(Rows[size_t(i)]);
+    out.Reindex();
+    return out;
+}
+
 int TRefBookRows::FindCode(const QString& code, qint64 owner) const
 {
     if (!FIndexed) {

@@ -76,16 +76,14 @@ QString ColumnLabel(const TStructureTableCollectionItem& column)
     return column.KIND.trimmed().isEmpty() ? column.Field_Name : column.KIND.trimmed();
 }
 
-TStructureTableCollection ColumnsOf(const QString& key)
+const TStructureTableCollection& ColumnsOf(const QString& key)
 {
     static QHash<QString, TStructureTableCollection> cache;
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;
     TDnDataSet set(nullptr, key);
-    const TStructureTableCollection columns = set.IsReady ? set.Columns : TStructureTableCollection();
-    cache.insert(key, columns);
-    return columns;
+    return *cache.insert(key, set.IsReady ? set.Columns : TStructureTableCollection());
 }
 
 QString PhysicalCode(const QString& key)
@@ -256,15 +254,20 @@ QString TRefCheck::CodeOfReference(bool templateSide, const QString& tableKey, q
     return book->Text(*it, QStringLiteral("CODE_"));
 }
 
+QString TRefCheck::OwnerColumn(const QString& tableKey, const QString& column)
+{
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ") && column == QLatin1String("IDHOPER_"))
+        return QStringLiteral("IDDOC_");
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ") && column == QLatin1String("IDOPERSR_"))
+        return QStringLiteral("IDDOCSR_");
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ") && column == QLatin1String("IDOPERDST_"))
+        return QStringLiteral("IDDOCDST_");
+    return {};
+}
+
 qint64 TRefCheck::ReferenceOwner(const QString& tableKey, const QString& column, const TRefBookRows& rows, int row)
 {
-    QString owner;
-    if (tableKey == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ") && column == QLatin1String("IDHOPER_"))
-        owner = QStringLiteral("IDDOC_");
-    else if (tableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ") && column == QLatin1String("IDOPERSR_"))
-        owner = QStringLiteral("IDDOCSR_");
-    else if (tableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ") && column == QLatin1String("IDOPERDST_"))
-        owner = QStringLiteral("IDDOCDST_");
+    const QString owner = OwnerColumn(tableKey, column);
     if (owner.isEmpty() || rows.Column(owner) < 0)
         return -1;
     return rows.Value(row, owner).toInt();
@@ -305,33 +308,61 @@ QString TRefCheck::ReferenceKey(const QString& tableKey, const TStructureTableCo
     return column.TypeTXT.trimmed();
 }
 
-bool TRefCheck::RowsEqual(const QString& tableKey, const TRefBookRows& db, int dbRow, const TRefBookRows& tpl, int tplRow)
+std::vector<TRefCheck::TColumnRule> TRefCheck::ColumnRules(const QString& tableKey, const TRefBookRows& db, const TRefBookRows& tpl) const
 {
+    std::vector<TColumnRule> rules;
     for (const auto& column : ColumnsOf(tableKey)) {
         const QString name = column.Field_Name.toUpper();
-        if (SkippedColumn(tableKey, name) || db.Column(name) < 0 || tpl.Column(name) < 0)
+        TColumnRule rule;
+        rule.Db = db.Column(name);
+        rule.Tpl = tpl.Column(name);
+        if (SkippedColumn(tableKey, name) || rule.Db < 0 || rule.Tpl < 0)
             continue;
-        QString ref = ReferenceKey(tableKey, column);
-        if (IsAnalytic(name)) {
+        rule.Name = name;
+        rule.Type = column.Field_Type;
+        rule.Analytic = IsAnalytic(name);
+        rule.Ref = ReferenceKey(tableKey, column);
+        rule.Owned = !OwnerColumn(tableKey, name).isEmpty();
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+bool TRefCheck::RowsEqual(const QString& tableKey, const TRefBookRows& db, int dbRow, const TRefBookRows& tpl, int tplRow)
+{
+    return RowsEqual(tableKey, ColumnRules(tableKey, db, tpl), db, dbRow, tpl, tplRow);
+}
+
+bool TRefCheck::RowsEqual(const QString& tableKey, const std::vector<TColumnRule>& rules, const TRefBookRows& db, int dbRow,
+                          const TRefBookRows& tpl, int tplRow)
+{
+    const auto& dbValues = db.Rows[size_t(dbRow)];
+    const auto& tplValues = tpl.Rows[size_t(tplRow)];
+    for (const TColumnRule& rule : rules) {
+        const cds::Value& dbValue = dbValues[size_t(rule.Db)];
+        const cds::Value& tplValue = tplValues[size_t(rule.Tpl)];
+        QString ref = rule.Ref;
+        if (rule.Analytic) {
             // Compared only when the ids differ, through the book the template's account assigns.
-            if (db.Value(dbRow, name).toInt() == tpl.Value(tplRow, name).toInt())
+            if (dbValue.toInt() == tplValue.toInt())
                 continue;
-            ref = AnalyticTable(true, tableKey, name, tpl, tplRow);
+            ref = AnalyticTable(true, tableKey, rule.Name, tpl, tplRow);
             if (ref.isEmpty())
                 continue;
         }
         if (ref.isEmpty()) {
-            if (RefBookRows::ComparableText(db.Value(dbRow, name), column.Field_Type)
-                != RefBookRows::ComparableText(tpl.Value(tplRow, name), column.Field_Type))
+            if (RefBookRows::ComparableText(dbValue, rule.Type) != RefBookRows::ComparableText(tplValue, rule.Type))
                 return false;
             continue;
         }
-        const qint64 dbId = db.Value(dbRow, name).toInt();
-        const qint64 tplId = tpl.Value(tplRow, name).toInt();
+        const qint64 dbId = dbValue.toInt();
+        const qint64 tplId = tplValue.toInt();
         if (dbId == 0 && tplId == 0)
             continue;
-        const QString tplCode = CodeOfReference(true, ref, tplId, ReferenceOwner(tableKey, name, tpl, tplRow));
-        if (tplCode.isEmpty() || tplCode != CodeOfReference(false, ref, dbId, ReferenceOwner(tableKey, name, db, dbRow)))
+        const qint64 tplOwner = rule.Owned ? ReferenceOwner(tableKey, rule.Name, tpl, tplRow) : -1;
+        const qint64 dbOwner = rule.Owned ? ReferenceOwner(tableKey, rule.Name, db, dbRow) : -1;
+        const QString tplCode = CodeOfReference(true, ref, tplId, tplOwner);
+        if (tplCode.isEmpty() || tplCode != CodeOfReference(false, ref, dbId, dbOwner))
             return false;
     }
     return true;
@@ -448,6 +479,7 @@ std::vector<TRefCheck::TDifference> TRefCheck::CompareRows(const QString& kind, 
 
     std::vector<TDifference> differences;
     const TMatchIndex dbIndex(db), tplIndex(tpl);
+    const std::vector<TColumnRule> rules = ColumnRules(key, db, tpl);
     for (int i = 0; i < int(tpl.Rows.size()); ++i) {
         if (Progress && tpl.Rows.size() > 1000 && i % 1000 == 0)
             Progress(QString::number(i * 100 / int(tpl.Rows.size())) + QStringLiteral("% (1-й проход) "));
@@ -456,7 +488,7 @@ std::vector<TRefCheck::TDifference> TRefCheck::CompareRows(const QString& kind, 
         const int j = MatchRow(key, tpl, i, db, dbIndex);
         if (j < 0)
             differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kNew, 0, tpl.Id(i)});
-        else if (!RowsEqual(key, db, j, tpl, i))
+        else if (!RowsEqual(key, rules, db, j, tpl, i))
             differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kChanged,
                                    db.Id(j), tpl.Id(i)});
     }
@@ -615,6 +647,8 @@ bool TRefCheck::FormOwnedRows(int mode)
     }
     std::stable_sort(objects.begin(), objects.end(), [](const TObjectRef& a, const TObjectRef& b) { return a.Code < b.Code; });
     const TRefBookRows* databaseRows = DatabaseBook(tableKey);
+    const QHash<qint64, std::vector<int>> templateOwned = templateRows->GroupBy(QStringLiteral("OWNER_"));
+    const QHash<qint64, std::vector<int>> databaseOwned = databaseRows->GroupBy(QStringLiteral("OWNER_"));
     for (const TObjectRef& object : objects) {
         if (Progress)
             Progress(QStringLiteral("Анализируется объект: ") + object.Kind);
@@ -622,8 +656,8 @@ bool TRefCheck::FormOwnedRows(int mode)
         const qint64 owner = DatabaseOwner(mode, object);
         if (owner == 0)
             continue;
-        const TRefBookRows tpl = templateRows->Subset(QStringLiteral("OWNER_"), object.TemplateId);
-        const TRefBookRows db = databaseRows->Subset(QStringLiteral("OWNER_"), owner);
+        const TRefBookRows tpl = templateRows->Pick(templateOwned.value(object.TemplateId));
+        const TRefBookRows db = databaseRows->Pick(databaseOwned.value(owner));
         if (!WriteObject(object, CompareRows(tableKey, tableKey, tpl, db)))
             return false;
     }

@@ -80,6 +80,16 @@ private:
         qint64 TemplateId = 0;
         int Mode = 1;
     };
+    // One column compared: its places on both sides, its type and the book it names.
+    struct TColumnRule
+    {
+        QString Name, Type, Ref;
+        int Db = -1, Tpl = -1;
+        bool Analytic = false, Owned = false;
+    };
+    std::vector<TColumnRule> ColumnRules(const QString& tableKey, const TRefBookRows& db, const TRefBookRows& tpl) const;
+    bool RowsEqual(const QString& tableKey, const std::vector<TColumnRule>& rules, const TRefBookRows& db, int dbRow,
+                   const TRefBookRows& tpl, int tplRow);
     struct TDifference
     {
         QString Code, Descr, State;
@@ -95,6 +105,8 @@ private:
     // The book an analytics column names through the account of its row, as the database's chart
     // and catalogue give it; empty when there is none or the book is not part of template sets.
     QString AnalyticTable(bool templateSide, const QString& tableKey, const QString& column, const TRefBookRows& rows, int row);
+    // The column of a record that holds the owner a reference column is looked up within.
+    static QString OwnerColumn(const QString& tableKey, const QString& column);
     // The owner id a reference column is looked up within (-1: none).
     static qint64 ReferenceOwner(const QString& tableKey, const QString& column, const TRefBookRows& rows, int row);
     // The database object of a template object in modes 2 to 10; 0 when the database has none.
