@@ -147,6 +147,20 @@ protected:
         set.MarkDeleted(QStringLiteral("1"), true);
         ASSERT_TRUE(set.ApplyUpdates());
     }
+    // The columns of every row of a physical table, read by isql-fb or python3-dbfread: "v1|v2|…".
+    QStringList ReadStored(const QString& table, const QStringList& columns)
+    {
+        if (this->Host().Kind == QLatin1String("INTERBASE")) {
+            QStringList parts;
+            for (const QString& col : columns)
+                parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
+            return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + table);
+        }
+        QString file = this->Host().Location + QLatin1Char('/') + table + QStringLiteral(".DBF");
+        if (!QFile::exists(file))
+            file = this->Host().Location + QLatin1Char('/') + table.toLower() + QStringLiteral(".dbf");
+        return DbfRows(file, columns);
+    }
     // The rows of a book whose code begins with "R", read by isql-fb or python3-dbfread:
     // "CODE_|DESCR_|DEL_|parent's code|warehouse's code", sorted.
     QStringList StoredByCode(const QString& key)
@@ -157,18 +171,7 @@ protected:
         const bool withWarehouse = key == kCounterparties;
         const QStringList columns = {QStringLiteral("ID_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("DEL_"),
                                      QStringLiteral("PARENT_"), withWarehouse ? QStringLiteral("IDSCLAD_") : QStringLiteral("PARENT_")};
-        auto read = [&](const QString& t, const QStringList& cols) {
-            if (this->Host().Kind == QLatin1String("INTERBASE")) {
-                QStringList parts;
-                for (const QString& col : cols)
-                    parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
-                return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + t);
-            }
-            QString file = this->Host().Location + QLatin1Char('/') + t + QStringLiteral(".DBF");
-            if (!QFile::exists(file))
-                file = this->Host().Location + QLatin1Char('/') + t.toLower() + QStringLiteral(".dbf");
-            return DbfRows(file, cols);
-        };
+        auto read = [this](const QString& t, const QStringList& cols) { return ReadStored(t, cols); };
         raw = read(table, columns);
         rawWarehouses = read(warehouses, {QStringLiteral("ID_"), QStringLiteral("CODE_")});
         QHash<QString, QString> codes, warehouseCodes;
@@ -772,18 +775,7 @@ TYPED_TEST(RefTemplateSetsT, OwnedRowModesRoundTrip)
         const QStringList columns = {QStringLiteral("ID_"), QStringLiteral("OWNER_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_"),
                                      QStringLiteral("DEL_"), QStringLiteral("PARENT_"),
                                      withAccount ? QStringLiteral("IDACCDT_") : QStringLiteral("PARENT_")};
-        auto read = [&](const QString& table, const QStringList& cols) {
-            if (this->Host().Kind == QLatin1String("INTERBASE")) {
-                QStringList parts;
-                for (const QString& col : cols)
-                    parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
-                return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + table);
-            }
-            QString file = this->Host().Location + QLatin1Char('/') + table + QStringLiteral(".DBF");
-            if (!QFile::exists(file))
-                file = this->Host().Location + QLatin1Char('/') + table.toLower() + QStringLiteral(".dbf");
-            return DbfRows(file, cols);
-        };
+        auto read = [this](const QString& table, const QStringList& cols) { return this->ReadStored(table, cols); };
         QHash<QString, QString> operationCodes, ownCodes, accountCodes;
         for (const QString& r : read(Physical(kOperations), {QStringLiteral("ID_"), QStringLiteral("CODE_")}))
             operationCodes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
