@@ -15,6 +15,14 @@
 #include "service/refcheck/uSetRefShablonForm.h"
 #include "service/refcheck/uCheckReferenceForm.h"
 #include "service/refcheck/uGridInfoForm.h"
+#include "core/util/uWindowNames.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/mdi/uColumnSetupForm.h"
+#include "windows/references/uReferencesRegistration.h"
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QAction>
 #include <QApplication>
@@ -882,4 +890,133 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
     ASSERT_TRUE(check.Details(row, details));
     ASSERT_EQ(details.size(), 1u);
     EXPECT_EQ(details[0].TemplateText, QStringLiteral("Наименование склада"));
+}
+
+// "Проверка справочников" in the operations' mode, driven through its controls: the lists formed,
+// a title click sorting the differences by their state, a cell's hint, the column chooser hiding
+// a column, Tab between the grids, "Перейти к записи" opening the operation's book on the changed
+// record and nothing for a new one; a red and a green row beside the window "Информация" (the
+// picture kept when REFCHECK_SHOTS names a folder).
+TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
+{
+    RegisterReferenceWindows();
+    const int kind = this->Host().KindId(QStringLiteral("ОПЕРАЦИЯ"));
+    const int changed = this->Row(kOperations, QStringLiteral("RW5"), QStringLiteral("Операция окна"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+    const int gone = this->Row(kOperations, QStringLiteral("RW7"), QStringLiteral("Операция удаленная"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+    const QStringList books = {kCatalogue, kKinds, kOperations};
+    this->SetTemplateBooks(true, books);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, books);
+    this->Update(kOperations, changed, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Операция окна изменена")));
+    this->Delete(kOperations, gone);
+    this->Row(kOperations, QStringLiteral("RW6"), QStringLiteral("Операция лишняя"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return IDYES; });
+    // The main window whose MDI area the windows open in.
+    auto main = std::make_unique<QMainWindow>();
+    main->setObjectName(QStringLiteral("AppConsoleForm"));
+    auto* area = new QMdiArea(main.get());
+    main->setCentralWidget(area);
+    main->resize(1400, 520);
+    main->show();
+    QPointer<TCheckReferenceForm> form =
+        new TCheckReferenceForm(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
+    form->TemplateFolder = this->Folder.path() + QLatin1Char('/');
+    form->ShowInMainWindow();
+    const int mode = form->ctComboBoxMode->findText(QStringLiteral("02. Анализ операциий"));
+    ASSERT_GE(mode, 0);
+    form->ctComboBoxMode->setCurrentIndex(mode);
+    form->cmdExecute->trigger();
+    ASSERT_EQ(form->ctDBGrid->rowCount(), 1);
+    EXPECT_EQ(form->ctDBGrid->item(0, 3)->text(), QStringLiteral("ОПЕРАЦИЯ"));
+    auto column = [&](int c) {
+        QStringList out;
+        for (int i = 0; i < form->ctDBGridOther->rowCount(); ++i)
+            out << form->ctDBGridOther->item(i, c)->text();
+        return out;
+    };
+    EXPECT_EQ(column(1), (QStringList{QStringLiteral("RW5"), QStringLiteral("RW6"), QStringLiteral("RW7")}));
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(1)->text(), QStringLiteral("[Код]"));
+
+    // Sorted by the state: the title in brackets, the other titles without.
+    form->ctDBGridOther->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(column(3), (QStringList{QStringLiteral("ИЗМЕНЕНА"), QStringLiteral("НЕТ В ШАБЛОНЕ"), QStringLiteral("НОВАЯ")}));
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(3)->text(), QStringLiteral("[Состояние]"));
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(1)->text(), QStringLiteral("Код"));
+    form->ctDBGridOther->horizontalHeader()->sectionClicked(0);   // the marker column: no field, no sorting
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(3)->text(), QStringLiteral("[Состояние]"));
+
+    // The hint of a clicked cell.
+    emit form->ctDBGridOther->cellClicked(1, 2);
+    EXPECT_EQ(form->ctDBGridOther->toolTip(), QStringLiteral("Операция лишняя"));
+    emit form->ctDBGridOther->cellClicked(1, 0);
+    EXPECT_TRUE(form->ctDBGridOther->toolTip().isEmpty());
+
+    // Tab: from the objects to the differences, from their last column to "Закрыть".
+    QApplication::setActiveWindow(main.get());
+    form->ctDBGrid->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(form->ctDBGrid, &tab);
+    EXPECT_TRUE(form->ctDBGridOther->hasFocus());
+    form->ctDBGridOther->setCurrentCell(0, form->ctDBGridOther->columnCount() - 1);
+    QApplication::sendEvent(form->ctDBGridOther, &tab);
+    EXPECT_TRUE(form->ctBitBtnExit->hasFocus());
+
+    // The column chooser: the name unticked, its column hidden.
+    const TColumnSetupRunner previousRunner = SetColumnSetupRunner([](TColumnSetupForm& f) {
+        for (int i = 0; i < f.ctCheckListBoxColumns->count(); ++i)
+            if (f.ctCheckListBoxColumns->item(i)->data(Qt::UserRole).toString() == QLatin1String("DESCR_"))
+                f.ctCheckListBoxColumns->item(i)->setCheckState(Qt::Unchecked);
+        return int(QDialog::Accepted);
+    });
+    form->ctDBGridOther->setFocus();
+    form->cmdColumnsSetup->trigger();
+    SetColumnSetupRunner(previousRunner);
+    EXPECT_TRUE(form->ctDBGridOther->horizontalHeader()->isSectionHidden(2));
+    EXPECT_FALSE(form->ctDBGridOther->horizontalHeader()->isSectionHidden(3));
+    form->ctDBGridOther->horizontalHeader()->setSectionHidden(2, false);
+    form->ctDBGridOther->horizontalHeader()->moveSection(form->ctDBGridOther->horizontalHeader()->visualIndex(2), 2);
+
+    // "Перейти к записи": nothing for the new record; the operations' book on the changed one.
+    const QString bookWindow = QStringLiteral("REF_") + QString::number(AppConsole()->ReferenceIdByKind(kOperations)) + QLatin1Char('_');
+    form->ctDBGridOther->setCurrentCell(2, 1);
+    form->cmdViewReference->trigger();
+    EXPECT_EQ(FindMDIChildHandle(bookWindow, false), nullptr);
+    form->ctDBGridOther->setCurrentCell(0, 1);
+    form->cmdViewReference->trigger();
+    QPointer<QWidget> book = FindMDIChildHandle(bookWindow, false);
+    EXPECT_NE(book.data(), nullptr) << bookWindow.toStdString();
+    delete book.data();
+
+    // A green row (applied) and a red one (marked), and the details of the new record.
+    form->ctDBGridOther->setCurrentCell(0, 5);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(form->ctDBGridOther, &space);
+    EXPECT_TRUE(form->cmdMakeChange->isEnabled());
+    form->cmdMakeChange->trigger();
+    form->ctDBGridOther->setCurrentCell(1, 5);
+    QApplication::sendEvent(form->ctDBGridOther, &space);
+    EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTGREEN"));
+    EXPECT_EQ(form->ctDBGridOther->item(1, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTRED"));
+    form->ctDBGridOther->setCurrentCell(2, 1);
+    form->cmdShowDifference->trigger();
+    TGridInfoForm* info = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TGridInfoForm*>(w))
+            info = f;
+    ASSERT_NE(info, nullptr);
+    EXPECT_GT(info->ctDBGrid->rowCount(), 3);
+    const QString shots = qEnvironmentVariable("REFCHECK_SHOTS");
+    if (!shots.isEmpty() && !TypeParam::value) {
+        // Side by side: the check on the left, the details on the right.
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            const bool details = sub->widget() == info;
+            sub->setGeometry(details ? 880 : 0, 0, details ? 500 : 880, 480);
+        }
+        QApplication::processEvents();
+        main->grab().save(shots + QStringLiteral("/refcheck116-check.png"));
+    }
+    main.reset();
+    SetMessageBoxPresenter(previousPresenter);
 }
