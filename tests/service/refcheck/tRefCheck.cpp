@@ -1020,3 +1020,65 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
     main.reset();
     SetMessageBoxPresenter(previousPresenter);
 }
+
+// Analytics of entries ("03. Анализ проводок"): an IDANL column is compared through the book its
+// account assigns to the analytic, by the code of the row it names; a book the catalogue leaves out
+// of template sets is not compared at all.
+TYPED_TEST(RefTemplateSetsT, EntryAnalyticsByAccountBook)
+{
+    TScriptedMessageBoxes noBoxes;
+    const int kind = this->Host().KindId(QStringLiteral("ОПЕРАЦИЯ"));
+    const QList<int> accounts = TwoAccounts();
+    ASSERT_EQ(accounts.size(), 2);
+    int counterpartiesBook = 0;
+    {
+        TDnDataSet catalogue(nullptr, kCatalogue, -1);
+        ASSERT_TRUE(catalogue.Open());
+        ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_KIND_"), cds::Value(kCounterparties), false, 0));
+        counterpartiesBook = int(catalogue.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    {
+        // The account's first analytic: the counterparties (in the database's chart, not the user's copy).
+        RefBookRows::TChartCopyOff off;
+        this->Update(kChart, accounts[0], QStringLiteral("IDSC1_"), cds::Value(counterpartiesBook));
+    }
+    const int k1 = this->Row(kCounterparties, QStringLiteral("RA1"), QStringLiteral("ООО Аналитика"));
+    const int k2 = this->Row(kCounterparties, QStringLiteral("RA2"), QStringLiteral("ООО Другая"));
+    const int op = this->Row(kOperations, QStringLiteral("RA"), QStringLiteral("Операция аналитики"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+    const QVariantMap onAccount = {{QStringLiteral("OWNER_"), op}, {QStringLiteral("IDACCDT_"), accounts[0]}, {QStringLiteral("IDANL1DT_"), k1}};
+    const int e1 = this->Row(kEntries, QStringLiteral("1"), QStringLiteral("Первая"), 0, true, onAccount);
+    const int e2 = this->Row(kEntries, QStringLiteral("2"), QStringLiteral("Вторая"), 0, true, onAccount);
+    const QStringList books = {kCatalogue, kKinds, kOperations, kEntries, kChart, kCounterparties};
+    this->SetTemplateBooks(true, books);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, books);
+
+    // The first entry names the same code under another id; the second another counterparty.
+    this->Delete(kCounterparties, k1);
+    const int k1b = this->Row(kCounterparties, QStringLiteral("RA1"), QStringLiteral("ООО Аналитика"));
+    this->Update(kEntries, e1, QStringLiteral("IDANL1DT_"), cds::Value(k1b));
+    this->Update(kEntries, e2, QStringLiteral("IDANL1DT_"), cds::Value(k2));
+    auto form = [&] {
+        TRefCheck check(this->Folder.path());
+        check.Clear();
+        EXPECT_TRUE(check.Form(3)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        return DifferenceRows();
+    };
+    this->SetTemplateBooks(true, {kCounterparties});
+    EXPECT_EQ(form(), QStringList{QStringLiteral("2|ИЗМЕНЕНА")});
+    // Applied: the analytic written by its code, under the database's id of that code.
+    {
+        TRefCheck check(this->Folder.path());
+        EXPECT_EQ(check.MarkAll(true), 1);
+        EXPECT_EQ(check.ApplyMarked(), 1) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    }
+    const QStringList stored = this->ReadStored(Physical(kEntries), {QStringLiteral("ID_"), QStringLiteral("IDANL1DT_")});
+    EXPECT_TRUE(stored.contains(QString::number(e2) + QLatin1Char('|') + QString::number(k1b))) << stored.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(form().isEmpty());
+    // Left out of template sets: the analytic is not compared.
+    this->Update(kEntries, e2, QStringLiteral("IDANL1DT_"), cds::Value(k2));
+    this->SetTemplateBooks(false, {kCounterparties});
+    EXPECT_TRUE(form().isEmpty());
+    TRefCheck(this->Folder.path()).Clear();
+}
