@@ -569,18 +569,17 @@ bool TRefCheck::AnalyzeBook(const QString& code, const QString& descr, const QSt
                     dbConnect = dbCatalogue->Id(i);
         if (!RefBookRows::ReadDatabaseTable(key, int(dbConnect), db))
             return false;
-    } else {
-        const TRefBookRows* rows = DatabaseBook(kind);
-        if (!rows)
-            return false;
-        db = *rows;
     }
+    // A book of its own table is compared as read for references, without a copy.
+    const TRefBookRows* dbRows = RefBookRows::IsEnumerationKey(kind) ? &db : DatabaseBook(kind);
+    if (!dbRows)
+        return false;
     TObjectRef object;
     object.Code = code;
     object.Descr = descr;
     object.Kind = kind;
     object.TemplateId = templateId;
-    return WriteObject(object, CompareRows(kind, key, tpl, db));
+    return WriteObject(object, CompareRows(kind, key, tpl, *dbRows));
 }
 
 qint64 TRefCheck::DatabaseOwner(int mode, const TObjectRef& object)
