@@ -23,6 +23,8 @@ const QString kCatalogueKey = QStringLiteral("СПРАВОЧНИК.СПРАВО�
 const QString kEnumerationsKey = QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ");
 const QString kChartKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
 const int kBatch = 90;
+// What CodeOfReference gives for a row without a code: this mark and the row's description.
+const QString kByDescription = QStringLiteral("\x01");
 
 // Books with an analysis of their own, never compared as whole books.
 bool HasOwnMode(const QString& key)
@@ -112,7 +114,8 @@ struct TMatchIndex
 int MatchRow(const QString& key, const TRefBookRows& rows, int i, const TRefBookRows& other, const TMatchIndex& index)
 {
     const QString code = rows.Text(i, QStringLiteral("CODE_"));
-    auto it = index.ByCode.find(code.toLower());
+    // A row without a code is matched by its description only.
+    auto it = code.isEmpty() ? index.ByCode.end() : index.ByCode.find(code.toLower());
     if (it != index.ByCode.end())
         return *it;
     if (NoDescriptionMatch(key))
@@ -251,7 +254,21 @@ QString TRefCheck::CodeOfReference(bool templateSide, const QString& tableKey, q
     auto it = book->ById.find(id);
     if (it == book->ById.end() || (owner >= 0 && book->Value(*it, QStringLiteral("OWNER_")).toInt() != owner))
         return {};
-    return book->Text(*it, QStringLiteral("CODE_"));
+    const QString code = book->Text(*it, QStringLiteral("CODE_"));
+    // A row without a code (a group of the data dictionary's tables) is known by its description.
+    return code.isEmpty() ? kByDescription + book->Text(*it, QStringLiteral("DESCR_")) : code;
+}
+
+int TRefCheck::FindReferenced(const TRefBookRows& book, const QString& code, qint64 owner)
+{
+    if (!code.startsWith(kByDescription))
+        return book.FindCode(code, owner);
+    const QString descr = code.mid(kByDescription.size());
+    for (int i = 0; i < int(book.Rows.size()); ++i)
+        if (book.Text(i, QStringLiteral("CODE_")).isEmpty() && book.Text(i, QStringLiteral("DESCR_")) == descr
+            && (owner < 0 || book.Value(i, QStringLiteral("OWNER_")).toInt() == owner))
+            return i;
+    return -1;
 }
 
 QString TRefCheck::OwnerColumn(const QString& tableKey, const QString& column)
@@ -281,7 +298,7 @@ QString TRefCheck::AnalyticTable(bool templateSide, const QString& tableKey, con
     const QString accountColumn = QStringLiteral("IDACC") + column.mid(6);
     const QString number = column.mid(5, 1);
     const QString accountCode = CodeOfReference(templateSide, kChartKey, rows.Value(row, accountColumn).toInt());
-    if (accountCode.isEmpty())
+    if (accountCode.isEmpty() || accountCode.startsWith(kByDescription))
         return {};
     const TRefBookRows* chart = DatabaseBook(kChartKey);
     const TRefBookRows* catalogue = DatabaseBook(kCatalogueKey);
@@ -1059,12 +1076,12 @@ bool TRefCheck::ApplyObject(const TObjectRef& object, int* applied)
                 refOwner = ReferenceOwner(key, name, current, 0);
             }
             const TRefBookRows* refRows = DatabaseBook(ref);
-            int found = refRows ? refRows->FindCode(refCode, refOwner) : -1;
+            int found = refRows ? FindReferenced(*refRows, refCode, refOwner) : -1;
             if (found < 0 && written) {
                 // The code may be of a record written since the book was read.
                 FDatabase->Books.erase(ref);
                 refRows = DatabaseBook(ref);
-                found = refRows ? refRows->FindCode(refCode, refOwner) : -1;
+                found = refRows ? FindReferenced(*refRows, refCode, refOwner) : -1;
             }
             if (found < 0)
                 return false;

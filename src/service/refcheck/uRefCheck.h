@@ -101,7 +101,10 @@ private:
 
     void Note(const QString& line);
     bool FolderExists();
+    // The code of the row a reference names (empty when there is none); a row without a code is
+    // known by its description, behind a mark no code has.
     QString CodeOfReference(bool templateSide, const QString& tableKey, qint64 id, qint64 owner = -1);
+    static int FindReferenced(const TRefBookRows& book, const QString& code, qint64 owner);
     // The book an analytics column names through the account of its row, as the database's chart
     // and catalogue give it; empty when there is none or the book is not part of template sets.
     QString AnalyticTable(bool templateSide, const QString& tableKey, const QString& column, const TRefBookRows& rows, int row);

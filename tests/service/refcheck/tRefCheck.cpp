@@ -823,10 +823,10 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
 {
     TScriptedMessageBoxes noBoxes;
     const QString tables = QStringLiteral("СТРУКТУРА.БД"), columns = QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ");
-    this->SetTemplateBooks(true, {tables, columns});
+    this->SetTemplateBooks(true, {kCatalogue, tables, columns});
     QString error;
     ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
-    this->SetTemplateBooks(false, {tables, columns});
+    this->SetTemplateBooks(false, {kCatalogue, tables, columns});
 
     // The warehouses' table in the template's list, and its columns changed in the template's file.
     TRefBookRows list;
@@ -890,6 +890,24 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
     ASSERT_TRUE(check.Details(row, details));
     ASSERT_EQ(details.size(), 1u);
     EXPECT_EQ(details[0].TemplateText, QStringLiteral("Наименование склада"));
+
+    // "08. Анализ таблиц БД": the table list compared as a book, its object kept as mode 1.
+    {
+        cds::ClientDataSet set;
+        const QString listFile = this->Folder.filePath(QStringLiteral("SYS0001.CDS"));
+        set.LoadFromFile(listFile);
+        ASSERT_TRUE(set.Locate(QStringLiteral("ID_"), {cds::Value(warehouses)}, cds::LocateDefault));
+        set.Edit();
+        set.FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(QStringLiteral("Склады (шаблон)")));
+        set.Post();
+        set.SaveToFile(listFile);
+    }
+    ASSERT_TRUE(check.Clear());
+    TRefCheck tableList(this->Folder.path());
+    ASSERT_TRUE(tableList.Form(8)) << tableList.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ObjectRows(), QStringList{tables + QStringLiteral("|1")});
+    // The tables' groups have no code: a table's group is known by its name.
+    EXPECT_EQ(DifferenceRows(), QStringList{Physical(kWarehouses) + QStringLiteral("|ИЗМЕНЕНА")});
 }
 
 // "Проверка справочников" in the operations' mode, driven through its controls: the lists formed,
@@ -920,6 +938,10 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
     main->setCentralWidget(area);
     main->resize(1400, 520);
     main->show();
+    // The payroll program lists fewer modes; the dictionary's only for a user with full rights.
+    EXPECT_EQ(TCheckReferenceForm::Modes(true, false),
+              (QStringList{QStringLiteral("01. Анализ справочников"), QStringLiteral("-"), QStringLiteral("05. Анализ форм печати")}));
+    EXPECT_EQ(TCheckReferenceForm::Modes(true, true).size(), 7);
     QPointer<TCheckReferenceForm> form =
         new TCheckReferenceForm(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
     form->TemplateFolder = this->Folder.path() + QLatin1Char('/');
