@@ -16,6 +16,10 @@
 #include "service/refcheck/uCheckReferenceForm.h"
 #include "service/refcheck/uGridInfoForm.h"
 #include "core/util/uWindowNames.h"
+#include "core/util/uImages.h"
+#include "core/util/uOwnerDraw.h"
+#include <QScopeGuard>
+#include <QScrollBar>
 #include "shell/console/uAppConsole.h"
 #include "shell/mdi/uColumnSetupForm.h"
 #include "windows/references/uReferencesRegistration.h"
@@ -914,7 +918,7 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
 // a title click sorting the differences by their state, a cell's hint, the column chooser hiding
 // a column, Tab between the grids, "Перейти к записи" opening the operation's book on the changed
 // record and nothing for a new one; a red and a green row beside the window "Информация" (the
-// picture kept when REFCHECK_SHOTS names a folder).
+// picture kept when DN_SCREENSHOT_DIR names a folder).
 TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
 {
     RegisterReferenceWindows();
@@ -931,6 +935,18 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
     this->Row(kOperations, QStringLiteral("RW6"), QStringLiteral("Операция лишняя"), 0, true, {{QStringLiteral("OWNER_"), kind}});
 
     const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return IDYES; });
+    // The picture shows the program's icons.
+    const QString shots = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        CreateIconNameList();
+        FillImageListFromGraphics(AppImageList());
+    }
+    const auto icons = qScopeGuard([&shots] {
+        if (!shots.isEmpty()) {
+            AppImageList().Clear();
+            FreeIconNameList();
+        }
+    });
     // The main window whose MDI area the windows open in.
     auto main = std::make_unique<QMainWindow>();
     main->setObjectName(QStringLiteral("AppConsoleForm"));
@@ -1029,13 +1045,15 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
             info = f;
     ASSERT_NE(info, nullptr);
     EXPECT_GT(info->ctDBGrid->rowCount(), 3);
-    const QString shots = qEnvironmentVariable("REFCHECK_SHOTS");
     if (!shots.isEmpty() && !TypeParam::value) {
         // Side by side: the check on the left, the details on the right.
         for (QMdiSubWindow* sub : area->subWindowList()) {
             const bool details = sub->widget() == info;
             sub->setGeometry(details ? 880 : 0, 0, details ? 500 : 880, 480);
         }
+        form->ctDBGridOther->resizeColumnsToContents();
+        form->ctDBGridOther->scrollToTop();
+        form->ctDBGridOther->horizontalScrollBar()->setValue(0);
         QApplication::processEvents();
         main->grab().save(shots + QStringLiteral("/refcheck116-check.png"));
     }
