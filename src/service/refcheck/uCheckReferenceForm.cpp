@@ -337,6 +337,8 @@ void TCheckReferenceForm::ApplicationEvents1Idle()
     cmdMakeChange->setEnabled(!FBusy && !empty);
     cmdClearData->setEnabled(!FBusy && !empty);
     cmdMarkAll->setEnabled(!FBusy && !empty);
+    // The grids' commands while a grid has the focus.
+    cmdColumnsSetup->setEnabled(ctDBGrid->hasFocus() || ctDBGridOther->hasFocus());
 }
 
 void TCheckReferenceForm::cmdExecuteExecute()

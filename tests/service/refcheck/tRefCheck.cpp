@@ -1008,7 +1008,11 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
                 f.ctCheckListBoxColumns->item(i)->setCheckState(Qt::Unchecked);
         return int(QDialog::Accepted);
     });
+    form->ApplicationEvents1Idle();   // the focus is on "Закрыть"
+    EXPECT_FALSE(form->cmdColumnsSetup->isEnabled());
     form->ctDBGridOther->setFocus();
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->cmdColumnsSetup->isEnabled());
     form->cmdColumnsSetup->trigger();
     SetColumnSetupRunner(previousRunner);
     EXPECT_TRUE(form->ctDBGridOther->horizontalHeader()->isSectionHidden(2));
