@@ -12,6 +12,9 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/protocol/uJournalProtocol.h"
+#include "core/references/uReferenceCustom.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/mdi/uColumnSetupForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,15 +28,23 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QPointer>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const int kMarkColumn = 5;   // "ISEXECUTE_" in the difference list
 
-QTableWidget* NewGrid(QWidget* parent, const char* name, const QStringList& titles)
+// A grid's columns: the marker column without a field, then "<title>=<field>" (no field: "<title>=").
+QTableWidget* NewGrid(QWidget* parent, const char* name, const QStringList& columns)
 {
+    QStringList titles;
+    for (const QString& c : columns)
+        titles << c.section(QLatin1Char('='), 0, 0);
     auto* grid = new QTableWidget(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,6 +53,12 @@ QTableWidget* NewGrid(QWidget* parent, const char* name, const QStringList& titl
     grid->setColumnCount(int(titles.size()));
     grid->setHorizontalHeaderLabels(titles);
     grid->verticalHeader()->hide();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        grid->horizontalHeaderItem(i)->setData(Qt::UserRole, columns[i].section(QLatin1Char('='), 1));
+        grid->horizontalHeaderItem(i)->setData(Qt::UserRole + 1, titles[i]);
+    }
+    // Hints show the clicked cell's text only while the mouse is over the current cell.
+    grid->setMouseTracking(true);
     return grid;
 }
 
@@ -52,8 +69,15 @@ QString Text(cds::ClientDataSet* s, const char* column)
 
 }  // namespace
 
-QStringList TCheckReferenceForm::Modes()
+QStringList TCheckReferenceForm::Modes(bool payroll, bool fullRights)
 {
+    if (payroll) {
+        QStringList modes = {QStringLiteral("01. Анализ справочников"), QStringLiteral("-"), QStringLiteral("05. Анализ форм печати")};
+        if (fullRights)
+            modes << QStringLiteral("-") << QStringLiteral("08. Анализ таблиц БД") << QStringLiteral("09. Анализ структур таблиц")
+                  << QStringLiteral("10. Анализ индексов таблиц");
+        return modes;
+    }
     return {QStringLiteral("01. Анализ справочников"), QStringLiteral("-"), QStringLiteral("02. Анализ операциий"),
             QStringLiteral("03. Анализ проводок"), QStringLiteral("04. Анализ операций т.ч."), QStringLiteral("-"),
             QStringLiteral("05. Анализ форм печати"), QStringLiteral("-"), QStringLiteral("06. Анализ ВНО (алгоритмы)"),
@@ -67,12 +91,34 @@ TCheckReferenceForm::TCheckReferenceForm(QObject* owner, const QString& caption,
 {
     ctComboBoxMode = new QComboBox(ctPanelMain);
     ctComboBoxMode->setObjectName(QStringLiteral("ctComboBoxMode"));
-    ctComboBoxMode->addItems(Modes());
-    ctDBGrid = NewGrid(ctPanelMain, "ctDBGrid", {QString(), QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("Описатель")});
+    {
+        TAppConsole* console = AppConsole();
+        const bool payroll = console && console->ApplicationKind == QStringLiteral("ЛОРТ");
+        bool fullRights = false;
+        if (console && console->UserDataSet)
+            fullRights = console->UserDataSet->GetFieldValue(QStringLiteral("_ISADMIN_")).toString().trimmed() == QLatin1String("1")
+                         || console->UserDataSet->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == QLatin1String("ADMIN");
+        ctComboBoxMode->addItems(Modes(payroll, fullRights));
+    }
+    ctDBGrid = NewGrid(ctPanelMain, "ctDBGrid",
+                       {QStringLiteral("="), QStringLiteral("Код=CODE_"), QStringLiteral("Наименование=DESCR_"), QStringLiteral("Описатель=KIND_")});
     ctDBGridOther = NewGrid(ctPanelMain, "ctDBGridOther",
-                            {QString(), QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("Состояние"),
-                             QStringLiteral("Справочник"), QStringLiteral("Отметка")});
+                            {QStringLiteral("="), QStringLiteral("Код=CODE_"), QStringLiteral("Наименование=DESCR_"),
+                             QStringLiteral("Состояние=CONDITION_"), QStringLiteral("Справочник="), QStringLiteral("Отметка=ISEXECUTE_")});
     ctDBGridOther->installEventFilter(this);
+    ctDBGrid->installEventFilter(this);
+    MarkSortTitle(ctDBGrid, FObjectSort);
+    MarkSortTitle(ctDBGridOther, FDifferenceSort);
+    for (QTableWidget* grid : {ctDBGrid, ctDBGridOther}) {
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid](int column) { SortByColumn(grid, column); });
+        connect(grid, &QTableWidget::cellClicked, this, [grid](int row, int column) {
+            grid->setToolTip(column == 0 || !grid->item(row, column) ? QString() : grid->item(row, column)->text());
+        });
+        connect(grid, &QTableWidget::cellEntered, this, [grid](int row, int column) {
+            if (row != grid->currentRow() || column != grid->currentColumn())
+                QToolTip::hideText();
+        });
+    }
     auto* splitter = new QSplitter(ctPanelMain);
     splitter->addWidget(ctDBGrid);
     splitter->addWidget(ctDBGridOther);
@@ -102,19 +148,29 @@ TCheckReferenceForm::TCheckReferenceForm(QObject* owner, const QString& caption,
     cmdLinkPanels = action("cmdLinkPanels", QStringLiteral("Зависимые панели"), QString(), "LINK");
     cmdMarkAll = action("cmdMarkAll", QStringLiteral("Маркировка"), QString(), "MARKALL");
     cmdShowDifference = action("cmdShowDifference", QStringLiteral("Информация о различиях"), QStringLiteral("F4"), "DETAILINFO");
+    cmdViewReference = action("cmdViewReference", QStringLiteral("Перейти к записи"), QStringLiteral("F6"), "RPTPASTESPEC");
+    cmdColumnsSetup = action("cmdColumnsSetup", QStringLiteral("Настроить колонки"), QString(), "");
     connect(cmdShowDifference, &QAction::triggered, this, &TCheckReferenceForm::cmdShowDifferenceExecute);
+    connect(cmdViewReference, &QAction::triggered, this, &TCheckReferenceForm::cmdViewReferenceExecute);
+    connect(cmdColumnsSetup, &QAction::triggered, this, &TCheckReferenceForm::cmdColumnsSetupExecute);
     cmdLinkPanels->setCheckable(true);
     cmdLinkPanels->setChecked(true);
     if (ctActionMainMenuBar) {
         QMenu* menu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
         menu->addActions({cmdExecute, cmdMakeChange, cmdClearData, cmdExit});
         menu->addSeparator();
-        menu->addActions({cmdLinkPanels, cmdMarkAll});
+        menu->addActions({cmdColumnsSetup, cmdLinkPanels, cmdMarkAll});
         menu->addSeparator();
-        menu->addAction(cmdShowDifference);
+        menu->addActions({cmdShowDifference, cmdViewReference});
+        // The popup menu of the window repeats it.
+        for (QTableWidget* grid : {ctDBGrid, ctDBGridOther}) {
+            grid->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(grid, &QWidget::customContextMenuRequested, this,
+                    [menu, grid](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        }
     }
     if (ctActionToolBar)
-        ctActionToolBar->addActions({cmdExecute, cmdMakeChange, cmdClearData, cmdLinkPanels, cmdMarkAll, cmdShowDifference});
+        ctActionToolBar->addActions({cmdExecute, cmdMakeChange, cmdClearData, cmdLinkPanels, cmdMarkAll, cmdShowDifference, cmdViewReference});
     connect(cmdExecute, &QAction::triggered, this, &TCheckReferenceForm::cmdExecuteExecute);
     connect(cmdMakeChange, &QAction::triggered, this, &TCheckReferenceForm::cmdMakeChangeExecute);
     connect(cmdClearData, &QAction::triggered, this, &TCheckReferenceForm::cmdClearDataExecute);
@@ -211,9 +267,11 @@ void TCheckReferenceForm::ShowLists()
             for (s->First(); !s->Eof(); s->Next())
                 FDifferences.push_back({int(s->FieldByName(QStringLiteral("ID_"))->AsInteger()),
                                         int(s->FieldByName(QStringLiteral("CONNECT_"))->AsInteger()), Text(s, "CODE_"), Text(s, "DESCR_"),
-                                        Text(s, "CONDITION_"), Text(s, "ISEXECUTE_")});
+                                        Text(s, "CONDITION_"), Text(s, "ISEXECUTE_"),
+                                        int(s->FieldByName(QStringLiteral("IDREF_"))->AsInteger())});
         }
     }
+    SortLists();
     const QIcon objectIcon = AppImageList().Icon(ImageIndexByName(QStringLiteral("ENUMERATOR")));
     ctDBGrid->blockSignals(true);
     ctDBGrid->setRowCount(int(FObjects.size()));
@@ -232,6 +290,8 @@ void TCheckReferenceForm::ShowLists()
         ctDBGrid->setCurrentCell(current, 1);
     ctDBGrid->blockSignals(false);
     ShowDifferences();
+    // The commands follow the lists at once, not only at the next idle pass.
+    ApplicationEvents1Idle();
 }
 
 void TCheckReferenceForm::ShowDifferences()
@@ -277,6 +337,8 @@ void TCheckReferenceForm::ApplicationEvents1Idle()
     cmdMakeChange->setEnabled(!FBusy && !empty);
     cmdClearData->setEnabled(!FBusy && !empty);
     cmdMarkAll->setEnabled(!FBusy && !empty);
+    // The grids' commands while a grid has the focus.
+    cmdColumnsSetup->setEnabled(ctDBGrid->hasFocus() || ctDBGridOther->hasFocus());
 }
 
 void TCheckReferenceForm::cmdExecuteExecute()
@@ -288,18 +350,13 @@ void TCheckReferenceForm::cmdExecuteExecute()
         ShowMessageBox(QStringLiteral("Не задан режим формирования!"), QStringLiteral("Контроль"), MB_ICONERROR);
         return;
     }
-    if (mode != 1) {
-        ShowMessageBox(QStringLiteral("Режим \"") + ctComboBoxMode->currentText() + QStringLiteral("\" в этой версии не выполняется."),
-                       QStringLiteral("Контроль"), MB_ICONERROR);
-        return;
-    }
     SetBusy(true);
     TRefCheck check(TemplateFolder);
     check.Progress = [this](const QString& text) {
         ctLabelProgress->setText(text);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    check.FormReferenceBooks();
+    check.Form(mode);
     ctLabelProgress->clear();
     SetBusy(false);
     ShowLists();
@@ -413,10 +470,137 @@ void TCheckReferenceForm::ToggleMark()
 
 bool TCheckReferenceForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == ctDBGridOther && e->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
-        ToggleMark();
-        return true;
+    if ((watched == ctDBGridOther || watched == ctDBGrid) && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (watched == ctDBGridOther && key->key() == Qt::Key_Space) {
+            ToggleMark();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+            return true;   // rows are never deleted here
+        if (key->key() == Qt::Key_Tab) {
+            // From the objects to the differences; from the differences to "Закрыть" at the last
+            // column, else back to the objects.
+            if (watched == ctDBGrid)
+                ctDBGridOther->setFocus();
+            else if (ctDBGridOther->currentColumn() == ctDBGridOther->columnCount() - 1)
+                ctBitBtnExit->setFocus();
+            else
+                ctDBGrid->setFocus();
+            return true;
+        }
     }
     return TCustomMDIForm::eventFilter(watched, e);
+}
+
+void TCheckReferenceForm::MarkSortTitle(QTableWidget* grid, int column)
+{
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        QTableWidgetItem* title = grid->horizontalHeaderItem(i);
+        const QString text = title->data(Qt::UserRole + 1).toString();
+        title->setText(i == column && !text.isEmpty() ? QLatin1Char('[') + text + QLatin1Char(']') : text);
+    }
+}
+
+void TCheckReferenceForm::SortLists()
+{
+    auto field = [](QTableWidget* grid, int column) { return grid->horizontalHeaderItem(column)->data(Qt::UserRole).toString(); };
+    const QString objectField = field(ctDBGrid, FObjectSort), differenceField = field(ctDBGridOther, FDifferenceSort);
+    auto objectKey = [&objectField](const TObjectRow& o) {
+        return objectField == QLatin1String("DESCR_") ? o.Descr : objectField == QLatin1String("KIND_") ? o.Kind : o.Code;
+    };
+    auto differenceKey = [&differenceField](const TDifferenceRow& d) {
+        if (differenceField == QLatin1String("DESCR_"))
+            return d.Descr;
+        if (differenceField == QLatin1String("CONDITION_"))
+            return d.State;
+        if (differenceField == QLatin1String("ISEXECUTE_"))
+            return d.Mark;
+        return d.Code;
+    };
+    std::stable_sort(FObjects.begin(), FObjects.end(), [&](const TObjectRow& a, const TObjectRow& b) { return objectKey(a) < objectKey(b); });
+    std::stable_sort(FDifferences.begin(), FDifferences.end(),
+                     [&](const TDifferenceRow& a, const TDifferenceRow& b) { return differenceKey(a) < differenceKey(b); });
+}
+
+void TCheckReferenceForm::SortByColumn(QTableWidget* grid, int column)
+{
+    if (grid->horizontalHeaderItem(column)->data(Qt::UserRole).toString().isEmpty())
+        return;   // a column without a field
+    (grid == ctDBGrid ? FObjectSort : FDifferenceSort) = column;
+    MarkSortTitle(grid, column);
+    ShowLists();
+}
+
+void TCheckReferenceForm::cmdViewReferenceExecute()
+{
+    const int row = ctDBGridOther->currentRow();
+    if (row < 0 || FObjects.empty() || !ctDBGridOther->item(row, 0))
+        return;
+    const int id = ctDBGridOther->item(row, 0)->data(Qt::UserRole).toInt();
+    auto d = std::find_if(FDifferences.begin(), FDifferences.end(), [id](const TDifferenceRow& r) { return r.Id == id; });
+    if (d == FDifferences.end() || d->State.contains(TRefCheck::kNew) || d->RefId == 0)
+        return;
+    auto o = std::find_if(FObjects.begin(), FObjects.end(), [&d](const TObjectRow& r) { return r.Id == d->Connect; });
+    const QString key = o == FObjects.end() ? QString() : TRefCheck::RecordTableKey(o->Mode);
+    TAppConsole* console = AppConsole();
+    const int bookId = key.isEmpty() || !console ? 0 : console->ReferenceIdByKind(key);
+    if (bookId == 0)
+        return;
+    const QString name = ActivateOpenWindow(QStringLiteral("REF"), QString::number(bookId), QString(), QString());
+    if (name.isEmpty())
+        return;   // the book's window is open: brought to the front
+    // The record's owner: the window shows the rows of that owner.
+    int owner = 0;
+    {
+        TDnDataSet record(nullptr, key, -1);
+        record.AddCondition(QStringLiteral("(ID_ = ") + QString::number(d->RefId) + QLatin1Char(')'), true);
+        if (!record.IsReady || !record.Open() || !record.LocateRecord(QStringLiteral("_ID_"), cds::Value(d->RefId), false, 0))
+            return;
+        if (record.ctClientDataSet1->FindField(QStringLiteral("OWNER_")))
+            owner = int(record.GetFieldValue(QStringLiteral("_OWNER_")).toInt());
+    }
+    TReferenceCustom* book = TReferenceCustom::CreateForTable(nullptr, key, name, true, false);
+    if (!book || !book->IsReady()) {
+        delete book;
+        return;
+    }
+    if (owner != 0)
+        book->SetOwnerFilter(owner);
+    QPointer<TReferenceCustom> alive(book);
+    if (!book->Execute(false, d->RefId))
+        delete alive.data();
+}
+
+void TCheckReferenceForm::cmdColumnsSetupExecute()
+{
+    QTableWidget* grid = ctDBGridOther->hasFocus() ? ctDBGridOther : ctDBGrid;
+    TDnDataSet captions(nullptr, grid == ctDBGrid ? TRefCheck::kObjectsKey : TRefCheck::kDifferencesKey, -1);
+    QStringList list;
+    QHash<QString, int> columnOf;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const QString field = grid->horizontalHeaderItem(column)->data(Qt::UserRole).toString();
+        if (field.isEmpty() || header->isSectionHidden(column))
+            continue;
+        list << field;
+        columnOf.insert(field, column);
+    }
+    const int shown = int(list.size());
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString field = grid->horizontalHeaderItem(column)->data(Qt::UserRole).toString();
+        if (!field.isEmpty() && !columnOf.contains(field)) {
+            list << field;
+            columnOf.insert(field, column);
+        }
+    }
+    if (EditColumnSetup(list, shown, captions.IsReady ? &captions : nullptr) != 1)
+        return;
+    // The chosen columns shown in the chosen order after the marker column; the others hidden.
+    for (auto it = columnOf.cbegin(); it != columnOf.cend(); ++it)
+        header->setSectionHidden(it.value(), !list.contains(it.key()));
+    int place = 1;
+    for (const QString& field : list)
+        header->moveSection(header->visualIndex(columnOf.value(field)), place++);
 }

@@ -20,8 +20,9 @@ public:
     TCheckReferenceForm(QObject* owner, const QString& caption, int imageIndex, const QString& windowName,
                         QWidget* parent = nullptr);
     static void Register();
-    // The modes in the order of the list; "-" lines are separators.
-    static QStringList Modes();
+    // The modes in the order of the list; "-" lines are separators. The payroll program lists the
+    // books, the print forms and, for a user with full rights, the data dictionary's modes.
+    static QStringList Modes(bool payroll = false, bool fullRights = false);
 
     QComboBox* ctComboBoxMode = nullptr;
     QTableWidget* ctDBGrid = nullptr;        // objects
@@ -38,6 +39,8 @@ public:
     QAction* cmdLinkPanels = nullptr;
     QAction* cmdMarkAll = nullptr;
     QAction* cmdShowDifference = nullptr;
+    QAction* cmdViewReference = nullptr;
+    QAction* cmdColumnsSetup = nullptr;
 
     QString TemplateFolder;
     bool LinkPanels = true;
@@ -51,6 +54,13 @@ public:
     // "Информация о различиях": the differing columns of the current difference row in the window
     // "Информация" (one at a time: an open one is brought to the front).
     void cmdShowDifferenceExecute();
+    // "Перейти к записи": the database's record of the current difference row in its book's
+    // window (nothing for the books' mode and for a new record).
+    void cmdViewReferenceExecute();
+    // "Настроить колонки": the column chooser for the focused grid (the object grid otherwise).
+    void cmdColumnsSetupExecute();
+    // A click on a column title: the grid's list sorted by that column, the title in brackets.
+    void SortByColumn(QTableWidget* grid, int column);
     // Double click or Space on the mark column of the difference list.
     void ToggleMark();
     // Reads both lists again from the working tables.
@@ -62,7 +72,8 @@ protected:
 
 private:
     struct TObjectRow { int Id; QString Code, Descr, Kind; int Mode; };
-    struct TDifferenceRow { int Id, Connect; QString Code, Descr, State, Mark; };
+    struct TDifferenceRow { int Id, Connect; QString Code, Descr, State, Mark; int RefId; };
+    int FObjectSort = 1, FDifferenceSort = 1;   // the grid columns the lists are sorted by
     std::vector<TObjectRow> FObjects;
     std::vector<TDifferenceRow> FDifferences;
     bool FBusy = false;
@@ -70,4 +81,6 @@ private:
     void ShowDifferences();
     int CurrentObjectId() const;
     void SetBusy(bool busy);
+    void SortLists();
+    void MarkSortTitle(QTableWidget* grid, int column);
 };

@@ -36,6 +36,8 @@ void TRefBookRows::ReadFrom(cds::ClientDataSet& set)
     Columns.clear();
     Rows.clear();
     ById.clear();
+    FByCode.clear();
+    FIndexed = false;
     std::vector<int> indexes;
     for (int i = 0; i < set.FieldCount(); ++i) {
         cds::Field* f = set.Fields(i);
@@ -58,6 +60,16 @@ void TRefBookRows::ReadFrom(cds::ClientDataSet& set)
     }
 }
 
+void TRefBookRows::Reindex()
+{
+    ById.clear();
+    FByCode.clear();
+    FIndexed = false;
+    const int idCol = Column(QStringLiteral("ID_"));
+    for (int i = 0; idCol >= 0 && i < int(Rows.size()); ++i)
+        ById.insert(Rows[size_t(i)][size_t(idCol)].toInt(), i);
+}
+
 void TRefBookRows::KeepConnect(qint64 connectId)
 {
     const int c = Column(QStringLiteral("CONNECT_"));
@@ -68,10 +80,56 @@ void TRefBookRows::KeepConnect(qint64 connectId)
         if (row[size_t(c)].toInt() == connectId)
             kept.push_back(std::move(row));
     Rows = std::move(kept);
-    ById.clear();
-    const int idCol = Column(QStringLiteral("ID_"));
-    for (int i = 0; idCol >= 0 && i < int(Rows.size()); ++i)
-        ById.insert(Rows[size_t(i)][size_t(idCol)].toInt(), i);
+    Reindex();
+}
+
+TRefBookRows TRefBookRows::Subset(const QString& column, qint64 value) const
+{
+    TRefBookRows out;
+    out.Columns = Columns;
+    const int c = Column(column);
+    if (c < 0)
+        return out;
+    for (const auto& row : Rows)
+        if (row[size_t(c)].toInt() == value)
+            out.Rows.push_back(row);
+    out.Reindex();
+    return out;
+}
+
+QHash<qint64, std::vector<int>> TRefBookRows::GroupBy(const QString& column) const
+{
+    QHash<qint64, std::vector<int>> groups;
+    const int c = Column(column);
+    for (int i = 0; c >= 0 && i < int(Rows.size()); ++i)
+        groups[Rows[size_t(i)][size_t(c)].toInt()].push_back(i);
+    return groups;
+}
+
+TRefBookRows TRefBookRows::Pick(const std::vector<int>& rows) const
+{
+    TRefBookRows out;
+    out.Columns = Columns;
+    for (int i : rows)
+        out.Rows.push_back(Rows[size_t(i)]);
+    out.Reindex();
+    return out;
+}
+
+int TRefBookRows::FindCode(const QString& code, qint64 owner) const
+{
+    if (!FIndexed) {
+        FByCode.clear();
+        for (int i = int(Rows.size()) - 1; i >= 0; --i)
+            FByCode.insert(Text(i, QStringLiteral("CODE_")), i);
+        FIndexed = true;
+    }
+    const QList<int> rows = FByCode.values(code);
+    // values() gives the last inserted first: the first row of the code comes first.
+    for (int i : rows)
+        if (owner < 0 || Value(i, QStringLiteral("OWNER_")).toInt() == owner)
+            return i;
+    return -1;
 }
 
 namespace RefBookRows {

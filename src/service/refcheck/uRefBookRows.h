@@ -29,6 +29,19 @@ struct TRefBookRows
     void ReadFrom(cds::ClientDataSet& set);
     // The rows whose CONNECT_ is the id (all rows when the id is -1 or there is no CONNECT_).
     void KeepConnect(qint64 connectId);
+    // The rows whose integer column holds the value (the rows of one owner), as a book of their own.
+    TRefBookRows Subset(const QString& column, qint64 value) const;
+    // The row indexes by the value of an integer column, and the rows of such a list as a book.
+    QHash<qint64, std::vector<int>> GroupBy(const QString& column) const;
+    TRefBookRows Pick(const std::vector<int>& rows) const;
+    // The row of a code (trimmed, as stored), -1 when none; with an owner only a row of that
+    // OWNER_. The index is made on the first call.
+    int FindCode(const QString& code, qint64 owner = -1) const;
+
+private:
+    mutable QMultiHash<QString, int> FByCode;
+    mutable bool FIndexed = false;
+    void Reindex();
 };
 
 namespace RefBookRows {

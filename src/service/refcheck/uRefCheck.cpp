@@ -23,6 +23,8 @@ const QString kCatalogueKey = QStringLiteral("СПРАВОЧНИК.СПРАВО�
 const QString kEnumerationsKey = QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ");
 const QString kChartKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
 const int kBatch = 90;
+// What CodeOfReference gives for a row without a code: this mark and the row's description.
+const QString kByDescription = QStringLiteral("\x01");
 
 // Books with an analysis of their own, never compared as whole books.
 bool HasOwnMode(const QString& key)
@@ -58,11 +60,14 @@ bool PlainByRule(const QString& key, const QString& column)
     return false;
 }
 
+bool HasAnalytics(const QString& key);
+
 bool SkippedColumn(const QString& key, const QString& column)
 {
     return column == QLatin1String("ID_") || column.startsWith(QLatin1String("IDCODE_"))
-           || column.startsWith(QLatin1String("IDDESCR_")) || column.startsWith(QLatin1String("IDANL"))
-           || column == QLatin1String("IDUSER_") || (column == QLatin1String("OWNER_") && key != kCatalogueKey);
+           || column.startsWith(QLatin1String("IDDESCR_"))
+           || (column.startsWith(QLatin1String("IDANL")) && !HasAnalytics(key)) || column == QLatin1String("IDUSER_")
+           || (column == QLatin1String("OWNER_") && key != kCatalogueKey);
 }
 
 // The label of a column as the lists show it: its caption, else its kind, else its name.
@@ -73,16 +78,14 @@ QString ColumnLabel(const TStructureTableCollectionItem& column)
     return column.KIND.trimmed().isEmpty() ? column.Field_Name : column.KIND.trimmed();
 }
 
-TStructureTableCollection ColumnsOf(const QString& key)
+const TStructureTableCollection& ColumnsOf(const QString& key)
 {
     static QHash<QString, TStructureTableCollection> cache;
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;
     TDnDataSet set(nullptr, key);
-    const TStructureTableCollection columns = set.IsReady ? set.Columns : TStructureTableCollection();
-    cache.insert(key, columns);
-    return columns;
+    return *cache.insert(key, set.IsReady ? set.Columns : TStructureTableCollection());
 }
 
 QString PhysicalCode(const QString& key)
@@ -111,7 +114,8 @@ struct TMatchIndex
 int MatchRow(const QString& key, const TRefBookRows& rows, int i, const TRefBookRows& other, const TMatchIndex& index)
 {
     const QString code = rows.Text(i, QStringLiteral("CODE_"));
-    auto it = index.ByCode.find(code.toLower());
+    // A row without a code is matched by its description only.
+    auto it = code.isEmpty() ? index.ByCode.end() : index.ByCode.find(code.toLower());
     if (it != index.ByCode.end())
         return *it;
     if (NoDescriptionMatch(key))
@@ -125,11 +129,25 @@ int MatchRow(const QString& key, const TRefBookRows& rows, int i, const TRefBook
     return -1;
 }
 
-struct TDifference
+// Tables whose IDANL columns hold rows of the book that the account of their row assigns to the
+// analytic; elsewhere such columns are never compared or copied.
+bool HasAnalytics(const QString& key)
 {
-    QString Code, Descr, State;
-    qint64 RefId = 0, TemplateId = 0;
-};
+    return key == QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ") || key == QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА")
+           || key == QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ") || key == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ");
+}
+
+bool IsAnalytic(const QString& column)
+{
+    return column.startsWith(QLatin1String("IDANL"));
+}
+
+const QString kDocumentKindsKey = QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ");
+
+bool IsFlagOn(const cds::Value& value)
+{
+    return RefBookRows::ComparableText(value, QStringLiteral("L")) == QLatin1String("1");
+}
 
 }  // namespace
 
@@ -226,7 +244,7 @@ QString TRefCheck::TemplateSharedTable(const QString& tableKey)
     return {};
 }
 
-QString TRefCheck::CodeOfReference(bool templateSide, const QString& tableKey, qint64 id)
+QString TRefCheck::CodeOfReference(bool templateSide, const QString& tableKey, qint64 id, qint64 owner)
 {
     if (id == 0)
         return {};
@@ -234,7 +252,68 @@ QString TRefCheck::CodeOfReference(bool templateSide, const QString& tableKey, q
     if (!book)
         return {};
     auto it = book->ById.find(id);
-    return it == book->ById.end() ? QString() : book->Text(*it, QStringLiteral("CODE_"));
+    if (it == book->ById.end() || (owner >= 0 && book->Value(*it, QStringLiteral("OWNER_")).toInt() != owner))
+        return {};
+    const QString code = book->Text(*it, QStringLiteral("CODE_"));
+    // A row without a code (a group of the data dictionary's tables) is known by its description.
+    return code.isEmpty() ? kByDescription + book->Text(*it, QStringLiteral("DESCR_")) : code;
+}
+
+int TRefCheck::FindReferenced(const TRefBookRows& book, const QString& code, qint64 owner)
+{
+    if (!code.startsWith(kByDescription))
+        return book.FindCode(code, owner);
+    const QString descr = code.mid(kByDescription.size());
+    for (int i = 0; i < int(book.Rows.size()); ++i)
+        if (book.Text(i, QStringLiteral("CODE_")).isEmpty() && book.Text(i, QStringLiteral("DESCR_")) == descr
+            && (owner < 0 || book.Value(i, QStringLiteral("OWNER_")).toInt() == owner))
+            return i;
+    return -1;
+}
+
+QString TRefCheck::OwnerColumn(const QString& tableKey, const QString& column)
+{
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ") && column == QLatin1String("IDHOPER_"))
+        return QStringLiteral("IDDOC_");
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ") && column == QLatin1String("IDOPERSR_"))
+        return QStringLiteral("IDDOCSR_");
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ") && column == QLatin1String("IDOPERDST_"))
+        return QStringLiteral("IDDOCDST_");
+    return {};
+}
+
+qint64 TRefCheck::ReferenceOwner(const QString& tableKey, const QString& column, const TRefBookRows& rows, int row)
+{
+    const QString owner = OwnerColumn(tableKey, column);
+    if (owner.isEmpty() || rows.Column(owner) < 0)
+        return -1;
+    return rows.Value(row, owner).toInt();
+}
+
+QString TRefCheck::AnalyticTable(bool templateSide, const QString& tableKey, const QString& column, const TRefBookRows& rows, int row)
+{
+    if (!HasAnalytics(tableKey) || column.size() < 7)
+        return {};
+    // IDANL1_ -> IDACC_, IDANL2DT_ -> IDACCDT_; the analytic's number is its sixth character.
+    const QString accountColumn = QStringLiteral("IDACC") + column.mid(6);
+    const QString number = column.mid(5, 1);
+    const QString accountCode = CodeOfReference(templateSide, kChartKey, rows.Value(row, accountColumn).toInt());
+    if (accountCode.isEmpty() || accountCode.startsWith(kByDescription))
+        return {};
+    const TRefBookRows* chart = DatabaseBook(kChartKey);
+    const TRefBookRows* catalogue = DatabaseBook(kCatalogueKey);
+    if (!chart || !catalogue)
+        return {};
+    const int account = chart->FindCode(accountCode);
+    if (account < 0)
+        return {};
+    const qint64 kindId = chart->Value(account, QStringLiteral("IDSC") + number + QLatin1Char('_')).toInt();
+    auto it = catalogue->ById.find(kindId);
+    if (kindId == 0 || it == catalogue->ById.end())
+        return {};
+    if (catalogue->Column(QStringLiteral("ISSHABLON_")) >= 0 && !IsFlagOn(catalogue->Value(*it, QStringLiteral("ISSHABLON_"))))
+        return {};
+    return catalogue->Text(*it, QStringLiteral("KIND_"));
 }
 
 QString TRefCheck::ReferenceKey(const QString& tableKey, const TStructureTableCollectionItem& column) const
@@ -246,53 +325,234 @@ QString TRefCheck::ReferenceKey(const QString& tableKey, const TStructureTableCo
     return column.TypeTXT.trimmed();
 }
 
-bool TRefCheck::RowsEqual(const QString& tableKey, const TRefBookRows& db, int dbRow, const TRefBookRows& tpl, int tplRow)
+std::vector<TRefCheck::TColumnRule> TRefCheck::ColumnRules(const QString& tableKey, const TRefBookRows& db, const TRefBookRows& tpl) const
 {
+    std::vector<TColumnRule> rules;
     for (const auto& column : ColumnsOf(tableKey)) {
         const QString name = column.Field_Name.toUpper();
-        if (SkippedColumn(tableKey, name) || db.Column(name) < 0 || tpl.Column(name) < 0)
+        TColumnRule rule;
+        rule.Db = db.Column(name);
+        rule.Tpl = tpl.Column(name);
+        if (SkippedColumn(tableKey, name) || rule.Db < 0 || rule.Tpl < 0)
             continue;
-        const QString ref = ReferenceKey(tableKey, column);
+        rule.Name = name;
+        rule.Type = column.Field_Type;
+        rule.Analytic = IsAnalytic(name);
+        rule.Ref = ReferenceKey(tableKey, column);
+        rule.Owned = !OwnerColumn(tableKey, name).isEmpty();
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+bool TRefCheck::RowsEqual(const QString& tableKey, const TRefBookRows& db, int dbRow, const TRefBookRows& tpl, int tplRow)
+{
+    return RowsEqual(tableKey, ColumnRules(tableKey, db, tpl), db, dbRow, tpl, tplRow);
+}
+
+bool TRefCheck::RowsEqual(const QString& tableKey, const std::vector<TColumnRule>& rules, const TRefBookRows& db, int dbRow,
+                          const TRefBookRows& tpl, int tplRow)
+{
+    const auto& dbValues = db.Rows[size_t(dbRow)];
+    const auto& tplValues = tpl.Rows[size_t(tplRow)];
+    for (const TColumnRule& rule : rules) {
+        const cds::Value& dbValue = dbValues[size_t(rule.Db)];
+        const cds::Value& tplValue = tplValues[size_t(rule.Tpl)];
+        QString ref = rule.Ref;
+        if (rule.Analytic) {
+            // Compared only when the ids differ, through the book the template's account assigns.
+            if (dbValue.toInt() == tplValue.toInt())
+                continue;
+            ref = AnalyticTable(true, tableKey, rule.Name, tpl, tplRow);
+            if (ref.isEmpty())
+                continue;
+        }
         if (ref.isEmpty()) {
-            if (RefBookRows::ComparableText(db.Value(dbRow, name), column.Field_Type)
-                != RefBookRows::ComparableText(tpl.Value(tplRow, name), column.Field_Type))
+            if (RefBookRows::ComparableText(dbValue, rule.Type) != RefBookRows::ComparableText(tplValue, rule.Type))
                 return false;
             continue;
         }
-        const qint64 dbId = db.Value(dbRow, name).toInt();
-        const qint64 tplId = tpl.Value(tplRow, name).toInt();
+        const qint64 dbId = dbValue.toInt();
+        const qint64 tplId = tplValue.toInt();
         if (dbId == 0 && tplId == 0)
             continue;
-        const QString tplCode = CodeOfReference(true, ref, tplId);
-        if (tplCode.isEmpty() || tplCode != CodeOfReference(false, ref, dbId))
+        const qint64 tplOwner = rule.Owned ? ReferenceOwner(tableKey, rule.Name, tpl, tplRow) : -1;
+        const qint64 dbOwner = rule.Owned ? ReferenceOwner(tableKey, rule.Name, db, dbRow) : -1;
+        const QString tplCode = CodeOfReference(true, ref, tplId, tplOwner);
+        if (tplCode.isEmpty() || tplCode != CodeOfReference(false, ref, dbId, dbOwner))
             return false;
     }
     return true;
 }
 
-bool TRefCheck::FormReferenceBooks()
+bool TRefCheck::FolderExists()
 {
     const bool blank = FFolder == QLatin1String("/") || FFolder == QLatin1String("\\");
     if (blank || !QFileInfo(FFolder).isDir()) {
         Note(QStringLiteral("Каталог справочников-шаблонов ") + FFolder + QStringLiteral(" не существует!"));
         return false;
     }
+    return true;
+}
+
+bool TRefCheck::ModeTables(int mode, QString* objectsKey, QString* tableKey)
+{
+    static const QHash<int, QPair<QString, QString>> tables = {
+        {2, {kDocumentKindsKey, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ")}},
+        {3, {QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ")}},
+        {4, {QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА")}},
+        {5, {QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ")}},
+        {6, {QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ")}},
+        {7, {QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ")}},
+        {9, {QStringLiteral("СТРУКТУРА.БД"), QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ")}},
+        {10, {QStringLiteral("СТРУКТУРА.БД"), QStringLiteral("СТРУКТУРА.ИНДЕКСЫ")}}};
+    auto it = tables.find(mode);
+    if (it == tables.end())
+        return false;
+    if (objectsKey)
+        *objectsKey = it->first;
+    if (tableKey)
+        *tableKey = it->second;
+    return true;
+}
+
+QString TRefCheck::RecordTableKey(int mode)
+{
+    if (mode == 8)
+        return QStringLiteral("СТРУКТУРА.БД");
+    QString key;
+    ModeTables(mode, nullptr, &key);
+    return key;
+}
+
+bool TRefCheck::Form(int mode)
+{
+    if (mode == 1 || mode == 8)
+        return FormReferenceBooks(mode == 8);
+    if (!ModeTables(mode, nullptr, nullptr))
+        return false;
+    return FormOwnedRows(mode);
+}
+
+bool TRefCheck::FormReferenceBooks(bool tableList)
+{
+    if (!FolderExists())
+        return false;
     const TRefBookRows* catalogue = TemplateBook(kCatalogueKey);
     if (!catalogue)
         return false;
-    struct TObject { QString Code, Descr, Kind, File; qint64 Id; };
-    std::vector<TObject> objects;
-    for (int i = 0; i < int(catalogue->Rows.size()); ++i)
-        if (RefBookRows::ComparableText(catalogue->Value(i, QStringLiteral("ISSHABLON_")), QStringLiteral("L")) == QLatin1String("1"))
-            objects.push_back({catalogue->Text(i, QStringLiteral("CODE_")), catalogue->Text(i, QStringLiteral("DESCR_")),
-                               catalogue->Text(i, QStringLiteral("KIND_")),
-                               RefBookRows::TemplateFileCode(catalogue->Text(i, QStringLiteral("KIND_")), catalogue->Text(i, QStringLiteral("CODE_")),
-                                                             catalogue->Text(i, QStringLiteral("SKIND_"))),
-                               catalogue->Id(i)});
-    std::sort(objects.begin(), objects.end(), [](const TObject& a, const TObject& b) { return a.Code < b.Code; });
-    for (const TObject& object : objects)
-        AnalyzeBook(object.Code, object.Descr, object.Kind, object.File, object.Id);
+    std::vector<std::pair<TObjectRef, QString>> objects;   // the object and its file's code
+    for (int i = 0; i < int(catalogue->Rows.size()); ++i) {
+        const QString kind = catalogue->Text(i, QStringLiteral("KIND_"));
+        const QString file = RefBookRows::TemplateFileCode(kind, catalogue->Text(i, QStringLiteral("CODE_")),
+                                                           catalogue->Text(i, QStringLiteral("SKIND_")));
+        if (tableList ? file != QLatin1String("SYS0001") : !IsFlagOn(catalogue->Value(i, QStringLiteral("ISSHABLON_"))))
+            continue;
+        TObjectRef object;
+        object.Code = catalogue->Text(i, QStringLiteral("CODE_"));
+        object.Descr = catalogue->Text(i, QStringLiteral("DESCR_"));
+        object.Kind = kind;
+        object.TemplateId = catalogue->Id(i);
+        objects.emplace_back(object, file);
+    }
+    std::sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a.first.Code < b.first.Code; });
+    for (const auto& [object, file] : objects)
+        AnalyzeBook(object.Code, object.Descr, object.Kind, file, object.TemplateId);
     return true;
+}
+
+std::vector<TRefCheck::TDifference> TRefCheck::CompareRows(const QString& kind, const QString& key, const TRefBookRows& tpl,
+                                                           const TRefBookRows& db)
+{
+    // Columns that only one side has are named once.
+    QStringList onlyTemplate, onlyDatabase;
+    for (const QString& c : tpl.Columns)
+        if (db.Column(c) < 0)
+            onlyTemplate << c;
+    for (const QString& c : db.Columns)
+        if (tpl.Column(c) < 0)
+            onlyDatabase << c;
+    if (!onlyTemplate.isEmpty() && !db.Columns.isEmpty())
+        Note(QLatin1Char('[') + kind + QStringLiteral("] Колонки только в шаблоне: ") + onlyTemplate.join(QStringLiteral(", ")));
+    if (!onlyDatabase.isEmpty() && !tpl.Columns.isEmpty())
+        Note(QLatin1Char('[') + kind + QStringLiteral("] Колонки только в базе данных: ") + onlyDatabase.join(QStringLiteral(", ")));
+
+    // The reporting forms of the budget kinds the configuration does not keep are not compared.
+    TDnDataContext* ctx = DnDataContext();
+    auto option = [ctx](const char* name) { return ctx ? ctx->GeneralOption(QString::fromLatin1(name)).trimmed() : QString(); };
+    const bool formFilter = ctx && ctx->BudgetMode() && key == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ")
+                            && (option("_ISBT_") == QLatin1String("1") || option("_ISBU_") == QLatin1String("1")
+                                || option("_ISAU_") == QLatin1String("1"));
+    auto filtered = [&](int i) {
+        if (!formFilter)
+            return false;
+        const QString type = tpl.Text(i, QStringLiteral("FORMTYP_"));
+        if (type == QLatin1String("1"))
+            return option("_ISBT_") != QLatin1String("1");
+        if (type == QLatin1String("2"))
+            return option("_ISBU_") != QLatin1String("1") && option("_ISAU_") != QLatin1String("1");
+        return false;
+    };
+
+    std::vector<TDifference> differences;
+    const TMatchIndex dbIndex(db), tplIndex(tpl);
+    const std::vector<TColumnRule> rules = ColumnRules(key, db, tpl);
+    for (int i = 0; i < int(tpl.Rows.size()); ++i) {
+        if (Progress && tpl.Rows.size() > 1000 && i % 1000 == 0)
+            Progress(QString::number(i * 100 / int(tpl.Rows.size())) + QStringLiteral("% (1-й проход) "));
+        if (filtered(i))
+            continue;
+        const int j = MatchRow(key, tpl, i, db, dbIndex);
+        if (j < 0)
+            differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kNew, 0, tpl.Id(i)});
+        else if (!RowsEqual(key, rules, db, j, tpl, i))
+            differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kChanged,
+                                   db.Id(j), tpl.Id(i)});
+    }
+    // A record removed by the deletion mark is no longer the book's: it is not a difference.
+    for (int j = 0; j < int(db.Rows.size()); ++j)
+        if (!IsFlagOn(db.Value(j, QStringLiteral("DEL_"))) && MatchRow(key, db, j, tpl, tplIndex) < 0)
+            differences.push_back({db.Text(j, QStringLiteral("CODE_")), db.Text(j, QStringLiteral("DESCR_")), kMissing, db.Id(j), 0});
+    return differences;
+}
+
+bool TRefCheck::WriteObject(const TObjectRef& object, const std::vector<TDifference>& differences)
+{
+    if (differences.empty())
+        return true;
+    TDnDataSet objects(nullptr, kObjectsKey, -1);
+    objects.AddCondition(QStringLiteral("(ID_ = 0)"), true);
+    if (!objects.Open() || !objects.Insert())
+        return false;
+    objects.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(object.Code));
+    objects.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(object.Descr));
+    objects.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(object.Kind));
+    objects.SetFieldValue(QStringLiteral("_IDOBJECT_"), cds::Value(object.TemplateId));
+    objects.SetFieldValue(QStringLiteral("_MODE_"), cds::Value(object.Mode));
+    if (!object.OwnerKind.isEmpty())
+        objects.SetFieldValue(QStringLiteral("_OWNERKIND_"), cds::Value(object.OwnerKind));
+    if (!objects.Post())
+        return false;
+    const qint64 objectId = objects.ctClientDataSet1->FieldByName(QStringLiteral("ID_"))->AsInteger();
+    if (!objects.ApplyUpdates())
+        return false;
+    TDnDataSet rows(nullptr, kDifferencesKey, -1);
+    rows.AddCondition(QStringLiteral("(ID_ = 0)"), true);
+    if (!rows.Open())
+        return false;
+    for (const TDifference& d : differences) {
+        rows.Insert();
+        rows.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(objectId));
+        rows.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(d.Code));
+        rows.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(d.Descr));
+        rows.SetFieldValue(QStringLiteral("_IDREF_"), cds::Value(d.RefId));
+        rows.SetFieldValue(QStringLiteral("_IDDIST_"), cds::Value(d.TemplateId));
+        rows.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(d.State));
+        rows.Post();
+        if (rows.ChangeCount() > kBatch && !rows.ApplyUpdates())
+            return false;
+    }
+    return rows.ApplyUpdates();
 }
 
 bool TRefCheck::AnalyzeBook(const QString& code, const QString& descr, const QString& kind, const QString& file, qint64 templateId)
@@ -326,76 +586,98 @@ bool TRefCheck::AnalyzeBook(const QString& code, const QString& descr, const QSt
                     dbConnect = dbCatalogue->Id(i);
         if (!RefBookRows::ReadDatabaseTable(key, int(dbConnect), db))
             return false;
-    } else {
-        const TRefBookRows* rows = DatabaseBook(kind);
-        if (!rows)
+    }
+    // A book of its own table is compared as read for references, without a copy.
+    const TRefBookRows* dbRows = RefBookRows::IsEnumerationKey(kind) ? &db : DatabaseBook(kind);
+    if (!dbRows)
+        return false;
+    TObjectRef object;
+    object.Code = code;
+    object.Descr = descr;
+    object.Kind = kind;
+    object.TemplateId = templateId;
+    return WriteObject(object, CompareRows(kind, key, tpl, *dbRows));
+}
+
+qint64 TRefCheck::DatabaseOwner(int mode, const TObjectRef& object)
+{
+    QString objectsKey;
+    if (!ModeTables(mode, &objectsKey, nullptr))
+        return 0;
+    const TRefBookRows* owners = DatabaseBook(objectsKey);
+    if (!owners)
+        return 0;
+    if (mode == 3 || mode == 4) {
+        // An operation is known by its document kind's code and its own code.
+        const int close = object.OwnerKind.indexOf(QStringLiteral("] "));
+        if (close < 0)
+            return 0;
+        const QString kindCode = object.OwnerKind.mid(1, close - 1);
+        const TRefBookRows* kinds = DatabaseBook(kDocumentKindsKey);
+        const int k = kinds ? kinds->FindCode(kindCode) : -1;
+        if (kindCode.isEmpty() || k < 0)
+            return 0;
+        const qint64 kindId = kinds->Id(k);
+        for (int i = 0; i < int(owners->Rows.size()); ++i)
+            if (owners->Value(i, QStringLiteral("OWNER_")).toInt() == kindId
+                && owners->Text(i, QStringLiteral("CODE_")).compare(object.Code, Qt::CaseInsensitive) == 0)
+                return owners->Id(i);
+        return 0;
+    }
+    const int i = owners->FindCode(object.Code);
+    return i < 0 ? 0 : owners->Id(i);
+}
+
+bool TRefCheck::FormOwnedRows(int mode)
+{
+    if (!FolderExists())
+        return false;
+    QString objectsKey, tableKey;
+    ModeTables(mode, &objectsKey, &tableKey);
+    const TRefBookRows* templateObjects = TemplateBook(objectsKey);
+    const TRefBookRows* templateRows = TemplateBook(tableKey);
+    if (!templateObjects || !templateRows)
+        return false;
+    if (!DatabaseBook(objectsKey) || !DatabaseBook(tableKey)) {
+        Note(QLatin1Char('[') + tableKey + QStringLiteral("] Таблица базы данных не открывается"));
+        return false;
+    }
+    const TRefBookRows* templateKinds = (mode == 3 || mode == 4) ? TemplateBook(kDocumentKindsKey) : nullptr;
+    std::vector<TObjectRef> objects;
+    for (int i = 0; i < int(templateObjects->Rows.size()); ++i) {
+        if (templateObjects->Column(QStringLiteral("ELEMENT_")) >= 0 && !IsFlagOn(templateObjects->Value(i, QStringLiteral("ELEMENT_"))))
+            continue;
+        TObjectRef object;
+        object.Code = templateObjects->Text(i, QStringLiteral("CODE_"));
+        object.Descr = templateObjects->Text(i, QStringLiteral("DESCR_"));
+        object.Kind = templateObjects->Text(i, mode == 2 ? QStringLiteral("KIND_") : QStringLiteral("DESCR_"));
+        object.TemplateId = templateObjects->Id(i);
+        object.Mode = mode;
+        if (templateKinds) {
+            auto k = templateKinds->ById.find(templateObjects->Value(i, QStringLiteral("OWNER_")).toInt());
+            if (k != templateKinds->ById.end())
+                object.OwnerKind = QLatin1Char('[') + templateKinds->Text(*k, QStringLiteral("CODE_")) + QStringLiteral("] ")
+                                   + templateKinds->Text(*k, QStringLiteral("KIND_"));
+        }
+        objects.push_back(object);
+    }
+    std::stable_sort(objects.begin(), objects.end(), [](const TObjectRef& a, const TObjectRef& b) { return a.Code < b.Code; });
+    const TRefBookRows* databaseRows = DatabaseBook(tableKey);
+    const QHash<qint64, std::vector<int>> templateOwned = templateRows->GroupBy(QStringLiteral("OWNER_"));
+    const QHash<qint64, std::vector<int>> databaseOwned = databaseRows->GroupBy(QStringLiteral("OWNER_"));
+    for (const TObjectRef& object : objects) {
+        if (Progress)
+            Progress(QStringLiteral("Анализируется объект: ") + object.Kind);
+        // An object the database does not have is passed over: its rows have nowhere to go.
+        const qint64 owner = DatabaseOwner(mode, object);
+        if (owner == 0)
+            continue;
+        const TRefBookRows tpl = templateRows->Pick(templateOwned.value(object.TemplateId));
+        const TRefBookRows db = databaseRows->Pick(databaseOwned.value(owner));
+        if (!WriteObject(object, CompareRows(tableKey, tableKey, tpl, db)))
             return false;
-        db = *rows;
     }
-
-    // Columns that only one side has are named once.
-    QStringList onlyTemplate, onlyDatabase;
-    for (const QString& c : tpl.Columns)
-        if (db.Column(c) < 0)
-            onlyTemplate << c;
-    for (const QString& c : db.Columns)
-        if (tpl.Column(c) < 0)
-            onlyDatabase << c;
-    if (!onlyTemplate.isEmpty())
-        Note(QLatin1Char('[') + kind + QStringLiteral("] Колонки только в шаблоне: ") + onlyTemplate.join(QStringLiteral(", ")));
-    if (!onlyDatabase.isEmpty())
-        Note(QLatin1Char('[') + kind + QStringLiteral("] Колонки только в базе данных: ") + onlyDatabase.join(QStringLiteral(", ")));
-
-    std::vector<TDifference> differences;
-    const TMatchIndex dbIndex(db), tplIndex(tpl);
-    for (int i = 0; i < int(tpl.Rows.size()); ++i) {
-        const int j = MatchRow(kind, tpl, i, db, dbIndex);
-        if (j < 0)
-            differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kNew, 0, tpl.Id(i)});
-        else if (!RowsEqual(key, db, j, tpl, i))
-            differences.push_back({tpl.Text(i, QStringLiteral("CODE_")), tpl.Text(i, QStringLiteral("DESCR_")), kChanged,
-                                   db.Id(j), tpl.Id(i)});
-    }
-    // A record removed by the deletion mark is no longer the book's: it is not a difference.
-    for (int j = 0; j < int(db.Rows.size()); ++j)
-        if (RefBookRows::ComparableText(db.Value(j, QStringLiteral("DEL_")), QStringLiteral("L")) != QLatin1String("1")
-            && MatchRow(kind, db, j, tpl, tplIndex) < 0)
-            differences.push_back({db.Text(j, QStringLiteral("CODE_")), db.Text(j, QStringLiteral("DESCR_")), kMissing, db.Id(j), 0});
-    if (differences.empty())
-        return true;
-
-    // The object and its differences.
-    TDnDataSet objects(nullptr, kObjectsKey, -1);
-    objects.AddCondition(QStringLiteral("(ID_ = 0)"), true);
-    if (!objects.Open() || !objects.Insert())
-        return false;
-    objects.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
-    objects.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(descr));
-    objects.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(kind));
-    objects.SetFieldValue(QStringLiteral("_IDOBJECT_"), cds::Value(templateId));
-    objects.SetFieldValue(QStringLiteral("_MODE_"), cds::Value(1));
-    if (!objects.Post())
-        return false;
-    const qint64 objectId = objects.ctClientDataSet1->FieldByName(QStringLiteral("ID_"))->AsInteger();
-    if (!objects.ApplyUpdates())
-        return false;
-    TDnDataSet rows(nullptr, kDifferencesKey, -1);
-    rows.AddCondition(QStringLiteral("(ID_ = 0)"), true);
-    if (!rows.Open())
-        return false;
-    for (const TDifference& d : differences) {
-        rows.Insert();
-        rows.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(objectId));
-        rows.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(d.Code));
-        rows.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(d.Descr));
-        rows.SetFieldValue(QStringLiteral("_IDREF_"), cds::Value(d.RefId));
-        rows.SetFieldValue(QStringLiteral("_IDDIST_"), cds::Value(d.TemplateId));
-        rows.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(d.State));
-        rows.Post();
-        if (rows.ChangeCount() > kBatch && !rows.ApplyUpdates())
-            return false;
-    }
-    return rows.ApplyUpdates();
+    return true;
 }
 
 int TRefCheck::MarkAll(bool mark, int objectRowId)
@@ -426,7 +708,7 @@ QString TRefCheck::ValueText(bool templateSide, const QString& tableKey, const T
 {
     const QString name = column.Field_Name.toUpper();
     const cds::Value value = rows.Value(row, name);
-    const QString ref = ReferenceKey(tableKey, column);
+    const QString ref = IsAnalytic(name) ? AnalyticTable(templateSide, tableKey, name, rows, row) : ReferenceKey(tableKey, column);
     if (ref.isEmpty())
         return value.isNull() ? QStringLiteral("null") : rows.Text(row, name);
     const qint64 id = value.toInt();
@@ -458,6 +740,7 @@ bool TRefCheck::Details(int differenceRowId, std::vector<TDetail>& details)
     }
     QString code, kind;
     qint64 templateObject = 0;
+    int mode = 1;
     {
         TDnDataSet objects(nullptr, kObjectsKey, -1);
         objects.AddCondition(QStringLiteral("(ID_ = ") + QString::number(objectId) + QLatin1Char(')'), true);
@@ -466,7 +749,10 @@ bool TRefCheck::Details(int differenceRowId, std::vector<TDetail>& details)
         code = objects.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
         kind = objects.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
         templateObject = objects.GetFieldValue(QStringLiteral("_IDOBJECT_")).toInt();
+        mode = std::max(1, int(objects.GetFieldValue(QStringLiteral("_MODE_")).toInt()));
     }
+    if (mode != 1)
+        return OwnedDetails(RecordTableKey(mode), refId, templateRowId, details);
     if (NeverCompared(kind))
         return false;
     QString key = kind;
@@ -488,18 +774,45 @@ bool TRefCheck::Details(int differenceRowId, std::vector<TDetail>& details)
             return false;
         db = *rows;
     }
+    return RecordDetails(key, 1, tpl, templateRowId, db, refId, details);
+}
+
+bool TRefCheck::OwnedDetails(const QString& key, qint64 refId, qint64 templateRowId, std::vector<TDetail>& details)
+{
+    TRefBookRows tpl, db;
+    if (templateRowId != 0) {
+        const TRefBookRows* rows = TemplateBook(key);
+        if (!rows)
+            return false;
+        tpl = *rows;
+    }
+    if (refId != 0) {
+        const TRefBookRows* rows = DatabaseBook(key);
+        if (!rows)
+            return false;
+        db = *rows;
+    }
+    return RecordDetails(key, 2, tpl, templateRowId, db, refId, details);
+}
+
+bool TRefCheck::RecordDetails(const QString& key, int mode, const TRefBookRows& tpl, qint64 templateRowId, const TRefBookRows& db,
+                              qint64 refId, std::vector<TDetail>& details)
+{
     const int ti = templateRowId != 0 ? tpl.ById.value(templateRowId, -1) : -1;
     const int di = refId != 0 ? db.ById.value(refId, -1) : -1;
     if ((templateRowId != 0 && ti < 0) || (refId != 0 && di < 0))
         return false;
     for (const auto& column : ColumnsOf(key)) {
         const QString name = column.Field_Name.toUpper();
-        if (SkippedColumn(key, name))
+        if (SkippedColumn(key, name) || (mode != 1 && name == QLatin1String("PARENT_")))
+            continue;
+        // An analytic is shown only when its book is found and belongs to template sets.
+        if (IsAnalytic(name) && AnalyticTable(ti >= 0, key, name, ti >= 0 ? tpl : db, ti >= 0 ? ti : di).isEmpty())
             continue;
         if (ti >= 0 && di >= 0) {
             if (tpl.Column(name) < 0 || db.Column(name) < 0)
                 continue;
-            if (ReferenceKey(key, column).isEmpty()
+            if (ReferenceKey(key, column).isEmpty() && !IsAnalytic(name)
                 && RefBookRows::ComparableText(db.Value(di, name), column.Field_Type)
                        == RefBookRows::ComparableText(tpl.Value(ti, name), column.Field_Type))
                 continue;
@@ -573,23 +886,36 @@ const QStringList& PriorityCodes()
 
 int TRefCheck::ApplyMarked()
 {
-    struct TObject { int RowId; QString Code, Kind; qint64 TemplateId; };
+    struct TObject { TObjectRef Ref; QString File; };
     std::vector<TObject> objects;
     {
         TDnDataSet set(nullptr, kObjectsKey, -1);
         if (!set.Open())
             return 0;
         auto* s = set.ctClientDataSet1;
-        for (s->First(); !s->Eof(); s->Next())
-            objects.push_back({int(s->FieldByName(QStringLiteral("ID_"))->AsInteger()),
-                               s->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed(),
-                               s->FieldByName(QStringLiteral("KIND_"))->AsString().trimmed(),
-                               s->FieldByName(QStringLiteral("IDOBJECT_"))->AsInteger()});
+        for (s->First(); !s->Eof(); s->Next()) {
+            TObjectRef ref;
+            ref.RowId = int(s->FieldByName(QStringLiteral("ID_"))->AsInteger());
+            ref.Code = s->FieldByName(QStringLiteral("CODE_"))->AsString().trimmed();
+            ref.Descr = s->FieldByName(QStringLiteral("DESCR_"))->AsString().trimmed();
+            ref.Kind = s->FieldByName(QStringLiteral("KIND_"))->AsString().trimmed();
+            ref.OwnerKind = s->FieldByName(QStringLiteral("OWNERKIND_"))->AsString().trimmed();
+            ref.TemplateId = s->FieldByName(QStringLiteral("IDOBJECT_"))->AsInteger();
+            ref.Mode = int(s->FieldByName(QStringLiteral("MODE_"))->AsInteger());
+            if (ref.Mode <= 0)
+                ref.Mode = 1;
+            // The books are known by their tables' codes (the catalogue's own codes are not).
+            const QString file = ref.Mode == 1 && !RefBookRows::IsEnumerationKey(ref.Kind)
+                                     ? RefBookRows::TemplateFileCode(ref.Kind, ref.Code, TemplateSharedTable(ref.Kind))
+                                     : ref.Code;
+            objects.push_back({ref, file});
+        }
     }
     std::stable_sort(objects.begin(), objects.end(), [](const TObject& a, const TObject& b) {
-        const int pa = PriorityCodes().indexOf(a.Code), pb = PriorityCodes().indexOf(b.Code);
+        const int pa = a.Ref.Mode == 1 ? int(PriorityCodes().indexOf(a.File)) : -1;
+        const int pb = b.Ref.Mode == 1 ? int(PriorityCodes().indexOf(b.File)) : -1;
         const int ra = pa < 0 ? 1000 : pa, rb = pb < 0 ? 1000 : pb;
-        return ra != rb ? ra < rb : a.Code < b.Code;
+        return ra != rb ? ra < rb : a.Ref.Code < b.Ref.Code;
     });
     int applied = 0;
     TDnDataContext* ctx = DnDataContext();
@@ -600,11 +926,11 @@ int TRefCheck::ApplyMarked()
         for (const TObject& object : objects) {
             // What earlier objects wrote is read again.
             FDatabase = std::make_unique<TSide>();
-            if (!ApplyObject(object.RowId, object.Code, object.Kind, object.TemplateId, &applied)) {
+            if (!ApplyObject(object.Ref, &applied)) {
                 before = applied;
                 break;
             }
-            if (object.Code == QLatin1String("SET0001") && ctx)
+            if (object.File == QLatin1String("SET0001") && ctx)
                 if (TDnDataSet* cached = ctx->CachedDataSet(kCatalogueKey))
                     cached->Refresh();
         }
@@ -618,8 +944,13 @@ int TRefCheck::ApplyMarked()
     return applied;
 }
 
-bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString& kind, qint64 templateId, int* applied)
+bool TRefCheck::ApplyObject(const TObjectRef& object, int* applied)
 {
+    const int objectRowId = object.RowId;
+    const QString& code = object.Code;
+    const QString& kind = object.Kind;
+    const qint64 templateId = object.TemplateId;
+    const bool owned = object.Mode != 1;
     TDnDataSet marks(nullptr, kDifferencesKey, -1);
     marks.AddCondition(QStringLiteral("(CONNECT_ = ") + QString::number(objectRowId) + QLatin1Char(')'), true);
     marks.SetIndexFields(QStringLiteral("_CODE_"));
@@ -640,20 +971,29 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
         return true;
     if (Progress)
         Progress(QStringLiteral("Изменяется объект: ") + kind);
-    if (NeverCompared(kind))
+    if (!owned && NeverCompared(kind))
         return true;
 
     // The template's rows and the database table.
-    QString key = kind;
+    QString key = owned ? RecordTableKey(object.Mode) : kind;
     TRefBookRows tpl;
     QString error;
-    const QString file = RefBookRows::IsEnumerationKey(kind) ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
-    if (!RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
-        Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
-        return true;
+    qint64 owner = -1;   // modes 2 to 10: the database object the rows belong to
+    if (owned) {
+        const TRefBookRows* rows = TemplateBook(key);
+        owner = DatabaseOwner(object.Mode, object);
+        if (!rows || owner == 0)
+            return true;
+        tpl = rows->Subset(QStringLiteral("OWNER_"), templateId);
+    } else {
+        const QString file = RefBookRows::IsEnumerationKey(kind) ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
+        if (!RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {
+            Note(QLatin1Char('[') + kind + QStringLiteral("] ") + error);
+            return true;
+        }
     }
     int dbConnect = -1;
-    if (RefBookRows::IsEnumerationKey(kind)) {
+    if (!owned && RefBookRows::IsEnumerationKey(kind)) {
         key = kEnumerationsKey;
         tpl.KeepConnect(templateId);
         dbConnect = 0;
@@ -674,6 +1014,7 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
         return false;
     const TStructureTableCollection columns = target.Columns;
 
+    bool written = false;   // the database's rows read before the last write are out of date
     // One row written; false leaves it marked.
     auto write = [&](const TMarkedRow& row) -> bool {
         const bool insert = row.State == kNew;
@@ -699,7 +1040,13 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
             if (SkippedColumn(key, name) || name == QLatin1String("CONNECT_") || tpl.Column(name) < 0)
                 continue;
             const cds::Value source = tpl.Value(ti, name);
-            const QString ref = ReferenceKey(key, column);
+            QString ref = ReferenceKey(key, column);
+            if (IsAnalytic(name)) {
+                // The book the account assigns to the analytic; not part of template sets: left.
+                ref = AnalyticTable(true, key, name, tpl, ti);
+                if (ref.isEmpty())
+                    continue;
+            }
             if (ref.isEmpty()) {
                 const cds::Value current = insert ? cds::Value() : target.ctClientDataSet1->FieldByName(name)->AsValue();
                 if (insert || RefBookRows::ComparableText(current, column.Field_Type)
@@ -712,16 +1059,30 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
                 values.emplace_back(name, cds::Value(0));
                 continue;
             }
-            const QString refCode = CodeOfReference(true, ref, id);
+            const QString refCode = CodeOfReference(true, ref, id, ReferenceOwner(key, name, tpl, ti));
             if (refCode.isEmpty())
                 return false;
+            // The owner on the database's side: the record's own (new) value of the owner column.
+            qint64 refOwner = -1;
+            if (name == QLatin1String("PARENT_") && owned)
+                refOwner = owner;
+            else if (ReferenceOwner(key, name, tpl, ti) >= 0) {
+                TRefBookRows current;
+                current.Columns = tpl.Columns;
+                current.Rows.push_back(tpl.Rows[size_t(ti)]);
+                for (const auto& [done, value] : values)
+                    if (current.Column(done) >= 0)
+                        current.Rows[0][size_t(current.Column(done))] = value;
+                refOwner = ReferenceOwner(key, name, current, 0);
+            }
             const TRefBookRows* refRows = DatabaseBook(ref);
-            int found = -1;
-            for (int i = 0; refRows && i < int(refRows->Rows.size()); ++i)
-                if (refRows->Text(i, QStringLiteral("CODE_")) == refCode) {
-                    found = i;
-                    break;
-                }
+            int found = refRows ? FindReferenced(*refRows, refCode, refOwner) : -1;
+            if (found < 0 && written) {
+                // The code may be of a record written since the book was read.
+                FDatabase->Books.erase(ref);
+                refRows = DatabaseBook(ref);
+                found = refRows ? FindReferenced(*refRows, refCode, refOwner) : -1;
+            }
             if (found < 0)
                 return false;
             values.emplace_back(name, cds::Value(refRows->Id(found)));
@@ -731,6 +1092,8 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
                 return false;
             if (insert && dbConnect != -1)
                 target.ctClientDataSet1->FieldByName(QStringLiteral("CONNECT_"))->SetValue(cds::Value(dbConnect));
+            if (insert && owned)
+                target.ctClientDataSet1->FieldByName(QStringLiteral("OWNER_"))->SetValue(cds::Value(owner));
             for (const auto& [name, value] : values)
                 target.ctClientDataSet1->FieldByName(name)->SetValue(value);
             if (!target.Post() || !target.ApplyUpdates()) {
@@ -754,7 +1117,7 @@ bool TRefCheck::ApplyObject(int objectRowId, const QString& code, const QString&
                 ++it;
                 continue;
             }
-            FDatabase->Books.erase(key);
+            written = true;
             if (marks.LocateRecord(QStringLiteral("_ID_"), cds::Value(it->RowId), false, 0)) {
                 marks.Edit();
                 marks.SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(QLatin1Char('[') + it->State + QLatin1Char(']')));

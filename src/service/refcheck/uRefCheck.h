@@ -29,10 +29,22 @@ public:
     explicit TRefCheck(const QString& templateFolder);
     ~TRefCheck();
 
+    // Forms the two lists in a mode of the window (1 to 10). 1: the books of the template's
+    // catalogue marked ISSHABLON_ = "1"; 8: the data dictionary's table list compared as a book
+    // (its objects stored as mode 1); the others: the rows of a table that belong to the objects
+    // of another (ModeTables), matched within the object found by code in the database.
+    bool Form(int mode);
     // Forms the two lists over the books of the template's catalogue marked ISSHABLON_ = "1"
-    // (the reference-book analysis). False when the template folder or its catalogue is missing;
-    // a book whose file cannot be read is named in Messages and gets no rows.
-    bool FormReferenceBooks();
+    // (the reference-book analysis); tableList: only the data dictionary's table list. False when
+    // the template folder or its catalogue is missing; a book whose file cannot be read is named
+    // in Messages and gets no rows.
+    bool FormReferenceBooks(bool tableList = false);
+    // The two tables of a mode 2 to 7, 9, 10: the objects' table and the compared table whose
+    // OWNER_ names an object. False for the modes compared as whole books (1, 8) and unknown ones.
+    static bool ModeTables(int mode, QString* objectsKey, QString* tableKey);
+    // The table of a difference row's record, as the record's window opens it: the compared table
+    // of the object's mode; empty in mode 1 (a book of its own).
+    static QString RecordTableKey(int mode);
     // Marks ("1") or unmarks ("0") the difference rows that are not applied yet; of one object
     // when objectRowId is not 0. The rows written in batches of 90.
     int MarkAll(bool mark, int objectRowId = 0);
@@ -61,12 +73,53 @@ public:
 
 private:
     struct TSide;
+    struct TObjectRef
+    {
+        int RowId = 0;
+        QString Code, Descr, Kind, OwnerKind;
+        qint64 TemplateId = 0;
+        int Mode = 1;
+    };
+    // One column compared: its places on both sides, its type and the book it names.
+    struct TColumnRule
+    {
+        QString Name, Type, Ref;
+        int Db = -1, Tpl = -1;
+        bool Analytic = false, Owned = false;
+    };
+    std::vector<TColumnRule> ColumnRules(const QString& tableKey, const TRefBookRows& db, const TRefBookRows& tpl) const;
+    bool RowsEqual(const QString& tableKey, const std::vector<TColumnRule>& rules, const TRefBookRows& db, int dbRow,
+                   const TRefBookRows& tpl, int tplRow);
+    struct TDifference
+    {
+        QString Code, Descr, State;
+        qint64 RefId = 0, TemplateId = 0;
+    };
     QString FFolder;
     std::unique_ptr<TSide> FTemplate, FDatabase;
     QHash<QString, TRefBookRows> FTemplateCatalogue;
 
     void Note(const QString& line);
-    QString CodeOfReference(bool templateSide, const QString& tableKey, qint64 id);
+    bool FolderExists();
+    // The code of the row a reference names (empty when there is none); a row without a code is
+    // known by its description, behind a mark no code has.
+    QString CodeOfReference(bool templateSide, const QString& tableKey, qint64 id, qint64 owner = -1);
+    static int FindReferenced(const TRefBookRows& book, const QString& code, qint64 owner);
+    // The book an analytics column names through the account of its row, as the database's chart
+    // and catalogue give it; empty when there is none or the book is not part of template sets.
+    QString AnalyticTable(bool templateSide, const QString& tableKey, const QString& column, const TRefBookRows& rows, int row);
+    // The column of a record that holds the owner a reference column is looked up within.
+    static QString OwnerColumn(const QString& tableKey, const QString& column);
+    // The owner id a reference column is looked up within (-1: none).
+    static qint64 ReferenceOwner(const QString& tableKey, const QString& column, const TRefBookRows& rows, int row);
+    // The database object of a template object in modes 2 to 10; 0 when the database has none.
+    qint64 DatabaseOwner(int mode, const TObjectRef& object);
+    std::vector<TDifference> CompareRows(const QString& kind, const QString& key, const TRefBookRows& tpl, const TRefBookRows& db);
+    bool WriteObject(const TObjectRef& object, const std::vector<TDifference>& differences);
+    bool FormOwnedRows(int mode);
+    bool OwnedDetails(const QString& key, qint64 refId, qint64 templateRowId, std::vector<TDetail>& details);
+    bool RecordDetails(const QString& key, int mode, const TRefBookRows& tpl, qint64 templateRowId, const TRefBookRows& db,
+                       qint64 refId, std::vector<TDetail>& details);
     const TRefBookRows* TemplateBook(const QString& tableKey);
     const TRefBookRows* DatabaseBook(const QString& tableKey);
     QString ReferenceKey(const QString& tableKey, const TStructureTableCollectionItem& column) const;
@@ -74,5 +127,5 @@ private:
     QString TemplateSharedTable(const QString& tableKey);
     QString ValueText(bool templateSide, const QString& tableKey, const TStructureTableCollectionItem& column,
                       const TRefBookRows& rows, int row, bool invalidTexts);
-    bool ApplyObject(int objectRowId, const QString& code, const QString& kind, qint64 templateId, int* applied);
+    bool ApplyObject(const TObjectRef& object, int* applied);
 };

@@ -15,6 +15,18 @@
 #include "service/refcheck/uSetRefShablonForm.h"
 #include "service/refcheck/uCheckReferenceForm.h"
 #include "service/refcheck/uGridInfoForm.h"
+#include "core/util/uWindowNames.h"
+#include "core/util/uImages.h"
+#include "core/util/uOwnerDraw.h"
+#include <QScopeGuard>
+#include <QScrollBar>
+#include "shell/console/uAppConsole.h"
+#include "shell/mdi/uColumnSetupForm.h"
+#include "windows/references/uReferencesRegistration.h"
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QAction>
 #include <QApplication>
@@ -147,6 +159,20 @@ protected:
         set.MarkDeleted(QStringLiteral("1"), true);
         ASSERT_TRUE(set.ApplyUpdates());
     }
+    // The columns of every row of a physical table, read by isql-fb or python3-dbfread: "v1|v2|…".
+    QStringList ReadStored(const QString& table, const QStringList& columns)
+    {
+        if (this->Host().Kind == QLatin1String("INTERBASE")) {
+            QStringList parts;
+            for (const QString& col : columns)
+                parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
+            return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + table);
+        }
+        QString file = this->Host().Location + QLatin1Char('/') + table + QStringLiteral(".DBF");
+        if (!QFile::exists(file))
+            file = this->Host().Location + QLatin1Char('/') + table.toLower() + QStringLiteral(".dbf");
+        return DbfRows(file, columns);
+    }
     // The rows of a book whose code begins with "R", read by isql-fb or python3-dbfread:
     // "CODE_|DESCR_|DEL_|parent's code|warehouse's code", sorted.
     QStringList StoredByCode(const QString& key)
@@ -157,18 +183,7 @@ protected:
         const bool withWarehouse = key == kCounterparties;
         const QStringList columns = {QStringLiteral("ID_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("DEL_"),
                                      QStringLiteral("PARENT_"), withWarehouse ? QStringLiteral("IDSCLAD_") : QStringLiteral("PARENT_")};
-        auto read = [&](const QString& t, const QStringList& cols) {
-            if (this->Host().Kind == QLatin1String("INTERBASE")) {
-                QStringList parts;
-                for (const QString& col : cols)
-                    parts << QStringLiteral("COALESCE(TRIM(CAST(%1 AS VARCHAR(200))), '')").arg(col);
-                return IsqlRows(this->Host(), QStringLiteral("SELECT 'R|' || ") + parts.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") + t);
-            }
-            QString file = this->Host().Location + QLatin1Char('/') + t + QStringLiteral(".DBF");
-            if (!QFile::exists(file))
-                file = this->Host().Location + QLatin1Char('/') + t.toLower() + QStringLiteral(".dbf");
-            return DbfRows(file, cols);
-        };
+        auto read = [this](const QString& t, const QStringList& cols) { return ReadStored(t, cols); };
         raw = read(table, columns);
         rawWarehouses = read(warehouses, {QStringLiteral("ID_"), QStringLiteral("CODE_")});
         QHash<QString, QString> codes, warehouseCodes;
@@ -643,4 +658,471 @@ TYPED_TEST(RefTemplateSetsT, DifferenceDetails)
         delete info;
     }
     SetMessageBoxPresenter(previousPresenter);
+}
+
+namespace {
+
+const QString kOperations = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
+const QString kEntries = QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ");
+const QString kOperationRows = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА");
+const QString kPrintForms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ");
+const QString kDocumentForms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ");
+const QString kKinds = QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ");
+const QString kChart = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+
+// The ids of the first two accounts of the chart that are elements.
+QList<int> TwoAccounts()
+{
+    TDnDataSet chart(nullptr, kChart, -1);
+    EXPECT_TRUE(chart.Open());
+    QList<int> ids;
+    auto* s = chart.ctClientDataSet1;
+    for (s->First(); !s->Eof() && ids.size() < 2; s->Next())
+        if (s->FieldByName(QStringLiteral("ELEMENT_"))->AsString().trimmed() == QLatin1String("1"))
+            ids << int(s->FieldByName(QStringLiteral("ID_"))->AsInteger());
+    return ids;
+}
+
+QString CodeById(const QString& key, int id)
+{
+    TDnDataSet set(nullptr, key, -1);
+    set.AddCondition(QStringLiteral("(ID_ = ") + QString::number(id) + QLatin1Char(')'), true);
+    if (!set.Open() || !set.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, 0))
+        return {};
+    return set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+}
+
+}  // namespace
+
+// The modes of rows owned by objects: the operations of a document kind (a new operation under a
+// new group, a changed name, one missing from the template), the entries and the table part of an
+// operation (an account changed, an entry missing from the template, the code "1.1" against the
+// template's "1.1.0" under one name; the new operation's entries and table part once it is there),
+// the print forms of documents, and the columns of the data dictionary's tables. Each mode lists
+// exactly the differences made by hand; after marking and application a new forming finds nothing,
+// and the stored books, read by isql-fb or python3-dbfread, equal the template by code.
+TYPED_TEST(RefTemplateSetsT, OwnedRowModesRoundTrip)
+{
+    TScriptedMessageBoxes noBoxes;
+    const int kind = this->Host().KindId(QStringLiteral("ОПЕРАЦИЯ"));
+    ASSERT_GT(kind, 0);
+    const QString kindCode = CodeById(kKinds, kind);
+    const QList<int> accounts = TwoAccounts();
+    ASSERT_EQ(accounts.size(), 2);
+    const QString acc1 = CodeById(kChart, accounts[0]), acc2 = CodeById(kChart, accounts[1]);
+
+    // The reference configuration.
+    auto add = [&](const QString& key, const QString& code, const QString& descr, int owner, int parent = 0, bool element = true,
+                   QVariantMap more = {}) {
+        more.insert(QStringLiteral("OWNER_"), owner);
+        return this->Row(key, code, descr, parent, element, more);
+    };
+    const int group = add(kOperations, QStringLiteral("RGR"), QStringLiteral("Группа операций"), kind, 0, false);
+    const int op1 = add(kOperations, QStringLiteral("R01"), QStringLiteral("Операция новая"), kind, group);
+    const int op2 = add(kOperations, QStringLiteral("R02"), QStringLiteral("Операция вторая"), kind);
+    const int e11 = add(kEntries, QStringLiteral("1"), QStringLiteral("Проводка 1"), op1, 0, true,
+                        {{QStringLiteral("IDACCDT_"), accounts[0]}, {QStringLiteral("IDACCCT_"), accounts[1]}});
+    const int e12 = add(kEntries, QStringLiteral("2"), QStringLiteral("Проводка 2"), op1, 0, true, {{QStringLiteral("IDACCDT_"), accounts[1]}});
+    const int e21 = add(kEntries, QStringLiteral("1"), QStringLiteral("Проводка второй"), op2, 0, true, {{QStringLiteral("IDACCDT_"), accounts[0]}});
+    const int t11 = add(kOperationRows, QStringLiteral("1"), QStringLiteral("Подоперация"), op1);
+    const int t21 = add(kOperationRows, QStringLiteral("1.1.0"), QStringLiteral("Строка общая"), op2);
+    const int form = add(kPrintForms, QStringLiteral("RPF"), QStringLiteral("Форма проверки"), 0);
+    const int p1 = add(kDocumentForms, QStringLiteral("RP1"), QStringLiteral("Печать первая"), form, 0, true,
+                       {{QStringLiteral("IDDOC_"), kind}, {QStringLiteral("IDHOPER_"), op2}});
+    const int p2 = add(kDocumentForms, QStringLiteral("RP2"), QStringLiteral("Печать вторая"), form);
+    ASSERT_TRUE(group > 0 && op1 > 0 && op2 > 0 && e11 > 0 && e12 > 0 && e21 > 0 && t11 > 0 && t21 > 0 && p1 > 0 && p2 > 0);
+    const QStringList books = {kCatalogue, kKinds, kOperations, kEntries, kOperationRows, kPrintForms, kDocumentForms, kChart};
+    this->SetTemplateBooks(true, books);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, books);
+
+    // The target configuration.
+    for (int id : {e11, e12})
+        this->Delete(kEntries, id);
+    this->Delete(kOperationRows, t11);
+    this->Delete(kOperations, op1);
+    this->Delete(kOperations, group);
+    this->Update(kOperations, op2, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Операция вторая изменена")));
+    add(kOperations, QStringLiteral("R03"), QStringLiteral("Операция лишняя"), kind);
+    this->Update(kEntries, e21, QStringLiteral("IDACCDT_"), cds::Value(accounts[1]));
+    add(kEntries, QStringLiteral("9"), QStringLiteral("Проводка лишняя"), op2);
+    this->Update(kOperationRows, t21, QStringLiteral("CODE_"), cds::Value(QStringLiteral("1.1")));
+    this->Update(kDocumentForms, p1, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Печать первая изменена")));
+    this->Delete(kDocumentForms, p2);
+
+    // One mode formed: its objects and differences; then marked, applied and formed again.
+    auto roundTrip = [&](int mode, const QStringList& objects, const QStringList& differences, const QStringList& afterApply) {
+        SCOPED_TRACE(mode);
+        TRefCheck check(this->Folder.path());
+        ASSERT_TRUE(check.Form(mode)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ObjectRows(), objects);
+        EXPECT_EQ(DifferenceRows(), differences);
+        EXPECT_EQ(check.MarkAll(true), int(differences.size()));
+        EXPECT_EQ(check.ApplyMarked(), int(differences.size())) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(DifferenceRows(), afterApply);
+        TRefCheck again(this->Folder.path());
+        ASSERT_TRUE(again.Clear());
+        ASSERT_TRUE(again.Form(mode));
+        EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(again.Clear());
+    };
+    const QString kindText = QStringLiteral("ОПЕРАЦИЯ");
+    roundTrip(2, {kindText + QStringLiteral("|2")},
+              {QStringLiteral("R01|НОВАЯ"), QStringLiteral("R02|ИЗМЕНЕНА"), QStringLiteral("R03|НЕТ В ШАБЛОНЕ"), QStringLiteral("RGR|НОВАЯ")},
+              {QStringLiteral("R01|[НОВАЯ]"), QStringLiteral("R02|[ИЗМЕНЕНА]"), QStringLiteral("R03|[НЕТ В ШАБЛОНЕ]"),
+               QStringLiteral("RGR|[НОВАЯ]")});
+    // The new operation is there now: its entries are new, the second operation's entry changed
+    // (another account) and one is not in the template.
+    roundTrip(3, {QStringLiteral("Операция вторая|3"), QStringLiteral("Операция новая|3")},
+              {QStringLiteral("1|ИЗМЕНЕНА"), QStringLiteral("1|НОВАЯ"), QStringLiteral("2|НОВАЯ"), QStringLiteral("9|НЕТ В ШАБЛОНЕ")},
+              {QStringLiteral("1|[ИЗМЕНЕНА]"), QStringLiteral("1|[НОВАЯ]"), QStringLiteral("2|[НОВАЯ]"), QStringLiteral("9|[НЕТ В ШАБЛОНЕ]")});
+    roundTrip(4, {QStringLiteral("Операция вторая|4"), QStringLiteral("Операция новая|4")},
+              {QStringLiteral("1.1.0|ИЗМЕНЕНА"), QStringLiteral("1|НОВАЯ")}, {QStringLiteral("1.1.0|[ИЗМЕНЕНА]"), QStringLiteral("1|[НОВАЯ]")});
+    roundTrip(5, {QStringLiteral("Форма проверки|5")}, {QStringLiteral("RP1|ИЗМЕНЕНА"), QStringLiteral("RP2|НОВАЯ")},
+              {QStringLiteral("RP1|[ИЗМЕНЕНА]"), QStringLiteral("RP2|[НОВАЯ]")});
+
+    // Read back by the independent tools: "owner's code|code|name|deletion mark|parent's code|debit account's code".
+    auto stored = [&](const QString& key, bool withAccount) {
+        const QStringList columns = {QStringLiteral("ID_"), QStringLiteral("OWNER_"), QStringLiteral("CODE_"), QStringLiteral("DESCR_"),
+                                     QStringLiteral("DEL_"), QStringLiteral("PARENT_"),
+                                     withAccount ? QStringLiteral("IDACCDT_") : QStringLiteral("PARENT_")};
+        auto read = [this](const QString& table, const QStringList& cols) { return this->ReadStored(table, cols); };
+        QHash<QString, QString> operationCodes, ownCodes, accountCodes;
+        for (const QString& r : read(Physical(kOperations), {QStringLiteral("ID_"), QStringLiteral("CODE_")}))
+            operationCodes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
+        for (const QString& r : read(Physical(kChart), {QStringLiteral("ID_"), QStringLiteral("CODE_")}))
+            accountCodes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
+        const QStringList raw = read(Physical(key), columns);
+        for (const QString& r : raw)
+            ownCodes.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 2, 2));
+        QStringList out;
+        for (const QString& r : raw) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            const QString owner = key == kOperations ? f.value(1) : operationCodes.value(f.value(1));
+            if (key == kOperations ? !f.value(2).startsWith(QLatin1Char('R')) : !owner.startsWith(QLatin1String("R0")))
+                continue;
+            const QString del = (f.value(4) == QLatin1String("1") || f.value(4) == QLatin1String("True")) ? QStringLiteral("1") : QStringLiteral("0");
+            out << (key == kOperations ? QString() : owner) + QLatin1Char('|') + f.value(2) + QLatin1Char('|') + f.value(3)
+                       + QLatin1Char('|') + del + QLatin1Char('|') + ownCodes.value(f.value(5)) + QLatin1Char('|')
+                       + (withAccount ? accountCodes.value(f.value(6)) : QString());
+        }
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(stored(kOperations, false),
+              (QStringList{QStringLiteral("|R01|Операция новая|0|RGR|"), QStringLiteral("|R02|Операция вторая|0||"),
+                           QStringLiteral("|R03|Операция лишняя|1||"), QStringLiteral("|RGR|Группа операций|0||")}));
+    EXPECT_EQ(stored(kEntries, true),
+              (QStringList{QStringLiteral("R01|1|Проводка 1|0||") + acc1, QStringLiteral("R01|2|Проводка 2|0||") + acc2,
+                           QStringLiteral("R02|1|Проводка второй|0||") + acc1, QStringLiteral("R02|9|Проводка лишняя|1||")}));
+    EXPECT_EQ(stored(kOperationRows, false),
+              (QStringList{QStringLiteral("R01|1|Подоперация|0||"), QStringLiteral("R02|1.1.0|Строка общая|0||")}));
+}
+
+// "09. Анализ структур таблиц": the columns of the tables of the template's data dictionary against
+// the program's own; a column renamed in the template, one the template does not have and one only
+// the template has, found within their table.
+TYPED_TEST(RefTemplateSetsT, TableStructureMode)
+{
+    TScriptedMessageBoxes noBoxes;
+    const QString tables = QStringLiteral("СТРУКТУРА.БД"), columns = QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ");
+    this->SetTemplateBooks(true, {kCatalogue, tables, columns});
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, {kCatalogue, tables, columns});
+
+    // The warehouses' table in the template's list, and its columns changed in the template's file.
+    TRefBookRows list;
+    ASSERT_TRUE(RefBookRows::ReadTemplateFile(this->Folder.filePath(QStringLiteral("SYS0001.CDS")), list, &error)) << error.toStdString();
+    qint64 warehouses = 0;
+    QString warehousesName;
+    for (int i = 0; i < int(list.Rows.size()); ++i)
+        if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses) {
+            warehouses = list.Id(i);
+            warehousesName = list.Text(i, QStringLiteral("DESCR_"));
+        }
+    ASSERT_GT(warehouses, 0);
+    const QString file = this->Folder.filePath(QStringLiteral("SYS0002.CDS"));
+    QString renamed, removed;
+    {
+        cds::ClientDataSet set;
+        set.LoadFromFile(file);
+        for (set.First(); !set.Eof();) {
+            const bool own = set.FieldByName(QStringLiteral("OWNER_"))->AsInteger() == warehouses;
+            const QString field = set.FieldByName(QStringLiteral("FIELD_NAME"))->AsString().trimmed();
+            if (own && field == QLatin1String("DESCR_")) {
+                renamed = set.FieldByName(QStringLiteral("CODE_"))->AsString().trimmed();
+                set.Edit();
+                set.FieldByName(QStringLiteral("COLUMN_"))->SetValue(cds::Value(QStringLiteral("Наименование склада")));
+                set.Post();
+            } else if (own && field == QLatin1String("DEL_")) {
+                removed = set.FieldByName(QStringLiteral("CODE_"))->AsString().trimmed();
+                set.Delete();
+                continue;
+            }
+            set.Next();
+        }
+        set.Append();
+        set.FieldByName(QStringLiteral("ID_"))->SetValue(cds::Value(999999));
+        set.FieldByName(QStringLiteral("OWNER_"))->SetValue(cds::Value(warehouses));
+        set.FieldByName(QStringLiteral("CODE_"))->SetValue(cds::Value(QStringLiteral("901")));
+        set.FieldByName(QStringLiteral("FIELD_NAME"))->SetValue(cds::Value(QStringLiteral("NEWCOL_")));
+        set.FieldByName(QStringLiteral("FIELD_TYPE"))->SetValue(cds::Value(QStringLiteral("C")));
+        set.Post();
+        set.SaveToFile(file);
+    }
+    ASSERT_FALSE(renamed.isEmpty());
+    ASSERT_FALSE(removed.isEmpty());
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.Form(9)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ObjectRows(), QStringList{warehousesName + QStringLiteral("|9")});
+    QStringList expected = {QStringLiteral("901|НОВАЯ"), renamed + QStringLiteral("|ИЗМЕНЕНА"), removed + QStringLiteral("|НЕТ В ШАБЛОНЕ")};
+    expected.sort();
+    EXPECT_EQ(DifferenceRows(), expected);
+
+    // The details of the renamed column: only the caption differs.
+    int row = 0;
+    {
+        TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+        ASSERT_TRUE(rows.Open());
+        ASSERT_TRUE(rows.LocateRecord(QStringLiteral("_CODE_"), cds::Value(renamed), false, 0));
+        row = int(rows.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    std::vector<TRefCheck::TDetail> details;
+    ASSERT_TRUE(check.Details(row, details));
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].TemplateText, QStringLiteral("Наименование склада"));
+
+    // "08. Анализ таблиц БД": the table list compared as a book, its object kept as mode 1.
+    {
+        cds::ClientDataSet set;
+        const QString listFile = this->Folder.filePath(QStringLiteral("SYS0001.CDS"));
+        set.LoadFromFile(listFile);
+        ASSERT_TRUE(set.Locate(QStringLiteral("ID_"), {cds::Value(warehouses)}, cds::LocateDefault));
+        set.Edit();
+        set.FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(QStringLiteral("Склады (шаблон)")));
+        set.Post();
+        set.SaveToFile(listFile);
+    }
+    ASSERT_TRUE(check.Clear());
+    TRefCheck tableList(this->Folder.path());
+    ASSERT_TRUE(tableList.Form(8)) << tableList.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ObjectRows(), QStringList{tables + QStringLiteral("|1")});
+    // The tables' groups have no code: a table's group is known by its name.
+    EXPECT_EQ(DifferenceRows(), QStringList{Physical(kWarehouses) + QStringLiteral("|ИЗМЕНЕНА")});
+}
+
+// "Проверка справочников" in the operations' mode, driven through its controls: the lists formed,
+// a title click sorting the differences by their state, a cell's hint, the column chooser hiding
+// a column, Tab between the grids, "Перейти к записи" opening the operation's book on the changed
+// record and nothing for a new one; a red and a green row beside the window "Информация" (the
+// picture kept when DN_SCREENSHOT_DIR names a folder).
+TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
+{
+    RegisterReferenceWindows();
+    const int kind = this->Host().KindId(QStringLiteral("ОПЕРАЦИЯ"));
+    const int changed = this->Row(kOperations, QStringLiteral("RW5"), QStringLiteral("Операция окна"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+    const int gone = this->Row(kOperations, QStringLiteral("RW7"), QStringLiteral("Операция удаленная"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+    const QStringList books = {kCatalogue, kKinds, kOperations};
+    this->SetTemplateBooks(true, books);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, books);
+    this->Update(kOperations, changed, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Операция окна изменена")));
+    this->Delete(kOperations, gone);
+    this->Row(kOperations, QStringLiteral("RW6"), QStringLiteral("Операция лишняя"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+
+    const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return IDYES; });
+    // The picture shows the program's icons.
+    const QString shots = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        CreateIconNameList();
+        FillImageListFromGraphics(AppImageList());
+    }
+    const auto icons = qScopeGuard([&shots] {
+        if (!shots.isEmpty()) {
+            AppImageList().Clear();
+            FreeIconNameList();
+        }
+    });
+    // The main window whose MDI area the windows open in.
+    auto main = std::make_unique<QMainWindow>();
+    main->setObjectName(QStringLiteral("AppConsoleForm"));
+    auto* area = new QMdiArea(main.get());
+    main->setCentralWidget(area);
+    main->resize(1400, 520);
+    main->show();
+    // The payroll program lists fewer modes; the dictionary's only for a user with full rights.
+    EXPECT_EQ(TCheckReferenceForm::Modes(true, false),
+              (QStringList{QStringLiteral("01. Анализ справочников"), QStringLiteral("-"), QStringLiteral("05. Анализ форм печати")}));
+    EXPECT_EQ(TCheckReferenceForm::Modes(true, true).size(), 7);
+    QPointer<TCheckReferenceForm> form =
+        new TCheckReferenceForm(nullptr, QStringLiteral("Проверка справочников"), -1, QStringLiteral("CheckReferenceForm"));
+    form->TemplateFolder = this->Folder.path() + QLatin1Char('/');
+    form->ShowInMainWindow();
+    const int mode = form->ctComboBoxMode->findText(QStringLiteral("02. Анализ операциий"));
+    ASSERT_GE(mode, 0);
+    form->ctComboBoxMode->setCurrentIndex(mode);
+    form->cmdExecute->trigger();
+    ASSERT_EQ(form->ctDBGrid->rowCount(), 1);
+    EXPECT_EQ(form->ctDBGrid->item(0, 3)->text(), QStringLiteral("ОПЕРАЦИЯ"));
+    auto column = [&](int c) {
+        QStringList out;
+        for (int i = 0; i < form->ctDBGridOther->rowCount(); ++i)
+            out << form->ctDBGridOther->item(i, c)->text();
+        return out;
+    };
+    EXPECT_EQ(column(1), (QStringList{QStringLiteral("RW5"), QStringLiteral("RW6"), QStringLiteral("RW7")}));
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(1)->text(), QStringLiteral("[Код]"));
+
+    // Sorted by the state: the title in brackets, the other titles without.
+    form->ctDBGridOther->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(column(3), (QStringList{QStringLiteral("ИЗМЕНЕНА"), QStringLiteral("НЕТ В ШАБЛОНЕ"), QStringLiteral("НОВАЯ")}));
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(3)->text(), QStringLiteral("[Состояние]"));
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(1)->text(), QStringLiteral("Код"));
+    form->ctDBGridOther->horizontalHeader()->sectionClicked(0);   // the marker column: no field, no sorting
+    EXPECT_EQ(form->ctDBGridOther->horizontalHeaderItem(3)->text(), QStringLiteral("[Состояние]"));
+
+    // The hint of a clicked cell.
+    emit form->ctDBGridOther->cellClicked(1, 2);
+    EXPECT_EQ(form->ctDBGridOther->toolTip(), QStringLiteral("Операция лишняя"));
+    emit form->ctDBGridOther->cellClicked(1, 0);
+    EXPECT_TRUE(form->ctDBGridOther->toolTip().isEmpty());
+
+    // Tab: from the objects to the differences, from their last column to "Закрыть".
+    QApplication::setActiveWindow(main.get());
+    form->ctDBGrid->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(form->ctDBGrid, &tab);
+    EXPECT_TRUE(form->ctDBGridOther->hasFocus());
+    form->ctDBGridOther->setCurrentCell(0, form->ctDBGridOther->columnCount() - 1);
+    QApplication::sendEvent(form->ctDBGridOther, &tab);
+    EXPECT_TRUE(form->ctBitBtnExit->hasFocus());
+
+    // The column chooser: the name unticked, its column hidden.
+    const TColumnSetupRunner previousRunner = SetColumnSetupRunner([](TColumnSetupForm& f) {
+        for (int i = 0; i < f.ctCheckListBoxColumns->count(); ++i)
+            if (f.ctCheckListBoxColumns->item(i)->data(Qt::UserRole).toString() == QLatin1String("DESCR_"))
+                f.ctCheckListBoxColumns->item(i)->setCheckState(Qt::Unchecked);
+        return int(QDialog::Accepted);
+    });
+    form->ApplicationEvents1Idle();   // the focus is on "Закрыть"
+    EXPECT_FALSE(form->cmdColumnsSetup->isEnabled());
+    form->ctDBGridOther->setFocus();
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->cmdColumnsSetup->isEnabled());
+    form->cmdColumnsSetup->trigger();
+    SetColumnSetupRunner(previousRunner);
+    EXPECT_TRUE(form->ctDBGridOther->horizontalHeader()->isSectionHidden(2));
+    EXPECT_FALSE(form->ctDBGridOther->horizontalHeader()->isSectionHidden(3));
+    form->ctDBGridOther->horizontalHeader()->setSectionHidden(2, false);
+    form->ctDBGridOther->horizontalHeader()->moveSection(form->ctDBGridOther->horizontalHeader()->visualIndex(2), 2);
+
+    // "Перейти к записи": nothing for the new record; the operations' book on the changed one.
+    const QString bookWindow = QStringLiteral("REF_") + QString::number(AppConsole()->ReferenceIdByKind(kOperations)) + QLatin1Char('_');
+    form->ctDBGridOther->setCurrentCell(2, 1);
+    form->cmdViewReference->trigger();
+    EXPECT_EQ(FindMDIChildHandle(bookWindow, false), nullptr);
+    form->ctDBGridOther->setCurrentCell(0, 1);
+    form->cmdViewReference->trigger();
+    QPointer<QWidget> book = FindMDIChildHandle(bookWindow, false);
+    EXPECT_NE(book.data(), nullptr) << bookWindow.toStdString();
+    delete book.data();
+
+    // A green row (applied) and a red one (marked), and the details of the new record.
+    form->ctDBGridOther->setCurrentCell(0, 5);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(form->ctDBGridOther, &space);
+    EXPECT_TRUE(form->cmdMakeChange->isEnabled());
+    form->cmdMakeChange->trigger();
+    form->ctDBGridOther->setCurrentCell(1, 5);
+    QApplication::sendEvent(form->ctDBGridOther, &space);
+    EXPECT_EQ(form->ctDBGridOther->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTGREEN"));
+    EXPECT_EQ(form->ctDBGridOther->item(1, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("ELEMENTRED"));
+    form->ctDBGridOther->setCurrentCell(2, 1);
+    form->cmdShowDifference->trigger();
+    TGridInfoForm* info = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TGridInfoForm*>(w))
+            info = f;
+    ASSERT_NE(info, nullptr);
+    EXPECT_GT(info->ctDBGrid->rowCount(), 3);
+    if (!shots.isEmpty() && !TypeParam::value) {
+        // Side by side: the check on the left, the details on the right.
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            const bool details = sub->widget() == info;
+            sub->setGeometry(details ? 880 : 0, 0, details ? 500 : 880, 480);
+        }
+        form->ctDBGridOther->resizeColumnsToContents();
+        form->ctDBGridOther->scrollToTop();
+        form->ctDBGridOther->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        main->grab().save(shots + QStringLiteral("/refcheck116-check.png"));
+    }
+    main.reset();
+    SetMessageBoxPresenter(previousPresenter);
+}
+
+// Analytics of entries ("03. Анализ проводок"): an IDANL column is compared through the book its
+// account assigns to the analytic, by the code of the row it names; a book the catalogue leaves out
+// of template sets is not compared at all.
+TYPED_TEST(RefTemplateSetsT, EntryAnalyticsByAccountBook)
+{
+    TScriptedMessageBoxes noBoxes;
+    const int kind = this->Host().KindId(QStringLiteral("ОПЕРАЦИЯ"));
+    const QList<int> accounts = TwoAccounts();
+    ASSERT_EQ(accounts.size(), 2);
+    int counterpartiesBook = 0;
+    {
+        TDnDataSet catalogue(nullptr, kCatalogue, -1);
+        ASSERT_TRUE(catalogue.Open());
+        ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_KIND_"), cds::Value(kCounterparties), false, 0));
+        counterpartiesBook = int(catalogue.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    {
+        // The account's first analytic: the counterparties (in the database's chart, not the user's copy).
+        RefBookRows::TChartCopyOff off;
+        this->Update(kChart, accounts[0], QStringLiteral("IDSC1_"), cds::Value(counterpartiesBook));
+    }
+    const int k1 = this->Row(kCounterparties, QStringLiteral("RA1"), QStringLiteral("ООО Аналитика"));
+    const int k2 = this->Row(kCounterparties, QStringLiteral("RA2"), QStringLiteral("ООО Другая"));
+    const int op = this->Row(kOperations, QStringLiteral("RA"), QStringLiteral("Операция аналитики"), 0, true, {{QStringLiteral("OWNER_"), kind}});
+    const QVariantMap onAccount = {{QStringLiteral("OWNER_"), op}, {QStringLiteral("IDACCDT_"), accounts[0]}, {QStringLiteral("IDANL1DT_"), k1}};
+    const int e1 = this->Row(kEntries, QStringLiteral("1"), QStringLiteral("Первая"), 0, true, onAccount);
+    const int e2 = this->Row(kEntries, QStringLiteral("2"), QStringLiteral("Вторая"), 0, true, onAccount);
+    const QStringList books = {kCatalogue, kKinds, kOperations, kEntries, kChart, kCounterparties};
+    this->SetTemplateBooks(true, books);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, books);
+
+    // The first entry names the same code under another id; the second another counterparty.
+    this->Delete(kCounterparties, k1);
+    const int k1b = this->Row(kCounterparties, QStringLiteral("RA1"), QStringLiteral("ООО Аналитика"));
+    this->Update(kEntries, e1, QStringLiteral("IDANL1DT_"), cds::Value(k1b));
+    this->Update(kEntries, e2, QStringLiteral("IDANL1DT_"), cds::Value(k2));
+    auto form = [&] {
+        TRefCheck check(this->Folder.path());
+        check.Clear();
+        EXPECT_TRUE(check.Form(3)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        return DifferenceRows();
+    };
+    this->SetTemplateBooks(true, {kCounterparties});
+    EXPECT_EQ(form(), QStringList{QStringLiteral("2|ИЗМЕНЕНА")});
+    // Applied: the analytic written by its code, under the database's id of that code.
+    {
+        TRefCheck check(this->Folder.path());
+        EXPECT_EQ(check.MarkAll(true), 1);
+        EXPECT_EQ(check.ApplyMarked(), 1) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    }
+    const QStringList stored = this->ReadStored(Physical(kEntries), {QStringLiteral("ID_"), QStringLiteral("IDANL1DT_")});
+    EXPECT_TRUE(stored.contains(QString::number(e2) + QLatin1Char('|') + QString::number(k1b))) << stored.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(form().isEmpty());
+    // Left out of template sets: the analytic is not compared.
+    this->Update(kEntries, e2, QStringLiteral("IDANL1DT_"), cds::Value(k2));
+    this->SetTemplateBooks(false, {kCounterparties});
+    EXPECT_TRUE(form().isEmpty());
+    TRefCheck(this->Folder.path()).Clear();
 }
