@@ -195,3 +195,39 @@ TYPED_TEST(YearEndClosing, AFailedWriteLeavesTheRowsAsTheyWere)
     EXPECT_EQ(TYearEnd::Sorted(StoredRows(*w.Results, doc->ConnectId)).join('\n').toStdString(),
               TYearEnd::Expected(0).join('\n').toStdString());
 }
+
+TYPED_TEST(YearEndClosing, TheOptionsOfTheSourcesAndOfTheAutonomousInstitution)
+{
+    TYearEnd& w = this->W();
+    auto L = [](const char* dt, const char* dtAnl, const char* kt, const char* ktAnl, double sum) {
+        return TMonth::Line(SideOf(dt, dtAnl), SideOf(kt, ktAnl), sum, QString());
+    };
+    {
+        // The sources since 2011: the income-bearing "ВБ" has no target of its own any more.
+        TGeneralOptionForAWhile sources(this->Host(), QStringLiteral("_ISIFIN05_"), QStringLiteral("1"));
+        ASSERT_TRUE(sources.Ok);
+        auto doc = w.Closing(*w.Results, TYearEndClosing::YearResults);
+        ASSERT_TRUE(doc);
+        TMessages messages(this->Host());
+        TYearEndClosing fill(doc.get());
+        ASSERT_TRUE(fill.Run()) << fill.Error.toStdString();
+        EXPECT_EQ(w.Results->Rows(*doc), QStringList{L("401.10.1", "I,130", "401.30.1", "K0,000", 700)});
+        for (const char* account : {"401.10.2", "401.20.2", "210.02.2", "304.04.2"})
+            EXPECT_FALSE(messages.Lines.filter(QStringLiteral("счет %1: для источника финансирования \"ВБ\"").arg(QLatin1String(account))).isEmpty())
+                << account << "\n" << messages.Lines.join('\n').toStdString();
+        EXPECT_EQ(messages.Lines.size(), 8) << messages.Lines.join('\n').toStdString();
+    }
+    {
+        // An autonomous institution forms the balances of an account keeping КОСГУ in turnovers
+        // only with the КОСГУ "000".
+        TGeneralOptionForAWhile autonomous(this->Host(), QStringLiteral("_ISAU_"), QStringLiteral("1"));
+        ASSERT_TRUE(autonomous.Ok);
+        auto doc = w.Closing(*w.All, TYearEndClosing::OpeningBalances);
+        ASSERT_TRUE(doc);
+        TYearEndClosing fill(doc.get());
+        ASSERT_TRUE(fill.Run()) << fill.Error.toStdString();
+        QStringList expected = TYearEnd::Expected(TYearEndClosing::OpeningBalances);
+        expected.replace(expected.indexOf(L("303.04.1", "E,830", "999", "E,226", 100)), L("303.04.1", "E,000", "999", "E,226", 100));
+        EXPECT_EQ(TYearEnd::Sorted(w.All->Rows(*doc)).join('\n').toStdString(), TYearEnd::Sorted(expected).join('\n').toStdString());
+    }
+}
