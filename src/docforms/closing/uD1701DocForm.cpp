@@ -4,6 +4,7 @@
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uMonthCloseHRBU.h"
 #include "engine/closing/uMonthCloseUSN.h"
+#include "engine/closing/uYearEndClosing.h"
 #include "engine/documents/uDocument.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -16,12 +17,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 
@@ -60,6 +65,27 @@ TD1701DocForm::TD1701DocForm(const TDocFormParams& params, QWidget* parent) : TC
     factorLayout->addWidget(ctDnButtonENVDFactor);
     factor->addRow(QStringLiteral("Коэффициент распределения расходов по ЕНВД:"), factorRow);
     ctPanelENVDFactor->hide();
+
+    // Budget mode: the kinds of the year-end closing, two to a line.
+    ctDBRadioGroupVid = new QGroupBox(QStringLiteral(" Вид документа "), ctPanelHeader);
+    ctDBRadioGroupVid->setObjectName(QStringLiteral("ctDBRadioGroupVid"));
+    auto* kinds = new QGridLayout(ctDBRadioGroupVid);
+    VidButtons = new QButtonGroup(ctDBRadioGroupVid);
+    for (int i = 0; i < TYearEndClosing::KindCaptions().size(); ++i) {
+        auto* r = new QRadioButton(TYearEndClosing::KindCaptions().at(i), ctDBRadioGroupVid);
+        r->setObjectName(QStringLiteral("ctDBRadioGroupVid%1").arg(i));
+        VidButtons->addButton(r, i);
+        kinds->addWidget(r, i / 2, i % 2);
+    }
+    if (form)
+        form->addRow(ctDBRadioGroupVid);
+    ctDBRadioGroupVid->hide();
+    ctPanelAccount1 = ctPanelAccount;
+    connect(VidButtons, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!HeaderReadOnly() && Document && Document->Header && Text(Document->Header->GetFieldValue(QStringLiteral("_VID_"))) != QString::number(id))
+            WriteHeader(QStringLiteral("_VID_"), QString::number(id));
+        ShowKind();
+    });
 
     ctCheckListBoxActions = new QListWidget(ctPanelHeader);
     ctCheckListBoxActions->setObjectName(QStringLiteral("ctCheckListBoxActions"));
@@ -108,7 +134,15 @@ TD1701DocForm::TD1701DocForm(const TDocFormParams& params, QWidget* parent) : TC
     connect(cmdGetEnvdFactor, &QAction::triggered, this, [this] { cmdGetEnvdFactorExecute(); });
     connect(ctDnButtonENVDFactor, &QPushButton::clicked, cmdGetEnvdFactor, &QAction::trigger);
 
-    ConfigureMonthClose();
+    TAppConsole* console = AppConsole();
+    FBudget = console && console->BudgetMode();
+    if (FBudget) {
+        ctDBRadioGroupVid->show();
+        ctBitBtnCountAm->show();
+    } else {
+        ConfigureMonthClose();
+    }
+    ShowKind();
     ApplicationEvents1Idle();
 }
 
@@ -261,11 +295,77 @@ void TD1701DocForm::UntickExclusiveStep(QListWidgetItem* item)
                                     .arg(otherItem->text(), item->text()));
 }
 
+void TD1701DocForm::ShowKind()
+{
+    const QString stored = Document && Document->Header && Document->Header->RecordCount() > 0
+                               ? Text(Document->Header->GetFieldValue(QStringLiteral("_VID_")))
+                               : QString();
+    VidButtons->setExclusive(false);
+    for (QAbstractButton* b : VidButtons->buttons())
+        b->setChecked(QString::number(VidButtons->id(b)) == stored);
+    VidButtons->setExclusive(true);
+    ctDBRadioGroupVidChange();
+}
+
+void TD1701DocForm::ctDBRadioGroupVidChange()
+{
+    if (!FBudget)
+        return;
+    const int kind = VidButtons->checkedId();
+    ctPanelAccount1->setVisible(kind == TYearEndClosing::AllAccounts || kind == TYearEndClosing::OpeningBalances);
+}
+
 void TD1701DocForm::cmdFillDocumentExecute()
 {
+    if (FBudget)
+        FillYearEndClosing();
     // The list is shown by the header whichever page is in front.
-    if (!ctCheckListBoxActions->isHidden())
+    else if (!ctCheckListBoxActions->isHidden())
         FillByEngine();
+}
+
+void TD1701DocForm::FillYearEndClosing()
+{
+    if (!Document || !Document->Rows || HeaderReadOnly())
+        return;
+    // What cannot be filled is said before anything is asked or cleared.
+    {
+        TYearEndClosing check(Document);
+        const QString refusal = check.Refusal();
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(refusal, QStringLiteral("Обработка"), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+    }
+    if (!AskFillTableParts())
+        return;
+    TYearEndClosing fill(Document);
+    ctPageControl->setCurrentIndex(GridPageIndex);
+    bool done = false;
+    {
+        TFillBusy busy(this, Commands.get(),
+                       {cmdFillDocument, Commands->Action(QStringLiteral("cmdMakeActions")), cmdCustomElementExit}, Document->Rows,
+                       {ctDBGrid, ctDBRadioGroupVid, ctBitBtnCountAm});
+        fill.Progress = [&busy](int done, int count) {
+            busy.Progress(done, count);
+            QApplication::processEvents();
+        };
+        done = fill.Run();
+    }
+    TAppConsole* console = AppConsole();
+    if (console)
+        console->ShowStatusText(QString());
+    if (!fill.Rows.isEmpty()) {
+        Document->RecalcDocSumFromRows(false);
+        Modified = true;
+    }
+    ShowValues();
+    if (!done) {
+        ShowMessageBox(fill.Error, QStringLiteral("Контроль документа"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!fill.Messages.isEmpty() && console)
+        console->ShowMonitor();
 }
 
 void TD1701DocForm::FillByEngine()
@@ -342,11 +442,13 @@ void TD1701DocForm::ApplicationEvents1Idle()
     Commands->Idle(IsActiveWindow(), ctDBGrid);
     Commands->SyncButtons();
     // The steps' list shown without an engine: nothing to fill with.
-    const bool noSteps = !ctCheckListBoxActions->isHidden() && !Engine;
+    const bool noSteps = !FBudget && !ctCheckListBoxActions->isHidden() && !Engine;
     if (cmdFillDocument && !Commands->Held(cmdFillDocument))
         cmdFillDocument->setEnabled(!HeaderReadOnly() && !noSteps);
     if (cmdFillDocument)
         ctBitBtnCountAm->setEnabled(cmdFillDocument->isEnabled());
+    if (FBudget && cmdFillDocument && !Commands->Held(cmdFillDocument))
+        ctDBRadioGroupVid->setEnabled(!HeaderReadOnly());
     if (QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"))) {
         cmdGetEnvdFactor->setEnabled(post->isEnabled());
         ctDnButtonENVDFactor->setEnabled(post->isEnabled());

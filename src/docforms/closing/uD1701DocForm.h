@@ -7,6 +7,11 @@
 // panel of its expense-distribution factor (_ENVDFCTR_). The steps are those of the legal entity's
 // regime: the general one's, or the simplified tax system's; a regime without a close of its own
 // shows an empty, disabled list with a line saying so, and cannot be filled.
+//
+// In budget mode the same window fills the year-end closing of a budget institution instead: the
+// radio group " Вид документа " chooses what is closed (the header's _VID_), the header account
+// panel is shown for the two kinds that close against it, and "Заполнить" writes the closing rows
+// (TYearEndClosing).
 
 #include "docforms/base/uCustomDocumentForm.h"
 #include "docforms/base/uDocFormCommands.h"
@@ -14,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QButtonGroup;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -37,6 +44,11 @@ public:
     QLabel* ctLabelNoSteps = nullptr;
     QAction* cmdFillDocument = nullptr;
     QAction* cmdGetEnvdFactor = nullptr;
+    // Budget mode: the kind of the year-end closing (header _VID_, "0" to "5") and the header
+    // account panel the kinds "Закрытие всех счетов" and "Формирование сальдо" close against.
+    QGroupBox* ctDBRadioGroupVid = nullptr;
+    QButtonGroup* VidButtons = nullptr;
+    QWidget* ctPanelAccount1 = nullptr;
 
     // The month-close engine whose steps the check list shows; none until the list is first shown,
     // and none for a regime that has no month close of its own.
@@ -55,8 +67,12 @@ public:
     // A step ticked whose engine says it excludes another: the other one is unticked, and the
     // status line says so.
     void UntickExclusiveStep(QListWidgetItem* item);
-    // "Заполнить": the ticked steps run into the rows (the document is not saved).
+    // "Заполнить": the ticked steps run into the rows (the document is not saved); in budget mode
+    // the year-end closing of the chosen kind, its rows written.
     void cmdFillDocumentExecute();
+    // The kind chosen: the header account panel follows it.
+    void ctDBRadioGroupVidChange();
+    void FillYearEndClosing();
     // The factor of the month computed from its revenue into _ENVDFCTR_.
     void cmdGetEnvdFactorExecute();
 
@@ -74,6 +90,8 @@ private:
     QList<int> TickedSteps() const;
     void WriteHeader(const QString& key, const QString& value);
     bool FFilling = false;
+    bool FBudget = false;
+    void ShowKind();
     // The regime the check list was made for (IsUsn then); no list made yet.
     bool FListMade = false;
     bool FListUsn = false;

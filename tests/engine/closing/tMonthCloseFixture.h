@@ -57,9 +57,9 @@ public:
     bool Post(const QDate& date, const QList<TLine>& lines);
     // A new month-close document of the date (journal record and header, not written).
     std::unique_ptr<TDocument> CloseDocument(const QDate& date);
-    // Writes and posts a filled month-close document by the seeded operation "Закрытие месяца";
-    // false with a test failure when it is refused.
-    bool PostClose(TDocument& doc);
+    // Writes and posts a filled month-close document by the operation given, else by the seeded
+    // operation "Закрытие месяца"; false with a test failure when it is refused.
+    bool PostClose(TDocument& doc, int operation = 0);
     // The document's rows in order: "Dt <code>(<labels>)[<kind>] Kt <code>(<labels>)[<kind>] <sum>
     // <text>", the analytics that are 0 and the empty kinds left out.
     QStringList Rows(TDocument& doc) const;
@@ -129,5 +129,10 @@ public:
 private:
     TDnDataSet* FChart = nullptr;
 };
+
+// The posted entries as an hledger journal into the file. A dBASE folder is exported by a run of
+// the totals tool beside the test program, as a user runs it; an embedded Firebird database, which
+// the test process holds, by the same export in the process.
+void ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file);
 
 }  // namespace tMonthCloseFixture
