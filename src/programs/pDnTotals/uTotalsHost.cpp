@@ -3,6 +3,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
+#include "core/references/uRefValues.h"
 #include "core/util/uRunFolders.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/firebird/uFbClient.h"
@@ -192,6 +193,11 @@ bool TTotalsHost::Reload()
         Error = QStringLiteral("Каталог справочников не открывается");
         return false;
     }
+    // The chart follows the books' mode (the reference takes the budget chart in budget mode).
+    const cds::Field* budget = FOptions->ctClientDataSet1->Active() && !FOptions->ctClientDataSet1->IsEmpty()
+                                   ? FOptions->ctClientDataSet1->FindField(QStringLiteral("ISBUDJET_"))
+                                   : nullptr;
+    FBudgetMode = budget && RefFlagOf(budget->AsValue());
     delete FChart;
     FChart = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
     if (!FChart->IsReady() || !FChart->Open()) {

@@ -41,6 +41,8 @@ public:
     // ---- what the data layer and the books ask ----
     QString GeneralOption(const QString& name) const override;
     TReference* ChartOfAccounts() override { return FChart; }
+    // A budget institution's books keep their accounts in the budget chart, as the program reads them.
+    bool BudgetMode() const override { return FBudgetMode; }
     TDnDataSet* CachedDataSet(const QString& name) override;
     // The status line: kept (the last texts) for whoever reads them; nothing is shown.
     void SetStatusText(const QString& text) override;
@@ -62,5 +64,6 @@ private:
     TReference* FChart = nullptr;
     TDnDataSet* FOptions = nullptr;
     TDnDataSet* FCatalogue = nullptr;
+    bool FBudgetMode = false;
     bool CreateTables();
 };

@@ -177,15 +177,7 @@ TYPED_TEST(YearEndClosingForm, TheKindsFilledAndPostedLeaveTheClosedAccountsWith
         QString failure;
         TBalances b = tJournalBalances::WithoutZeros(tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &failure));
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-        // The totals tool names the accounts of a chart it does not read (the budget chart of a
-        // dBASE folder) by their ids.
-        TBalances byCode;
-        for (const auto& [account, kopecks] : b) {
-            bool number = false;
-            const int id = account.startsWith(QStringLiteral("ID")) ? account.mid(2).toInt(&number) : 0;
-            byCode[number ? AccountCodeById(id).trimmed() : account] += kopecks;
-        }
-        return tJournalBalances::Text(byCode).toStdString();
+        return tJournalBalances::Text(b).toStdString();
     };
     // What stays at the end of the year, in kopecks: the targets of the closing (401.30.2 took
     // 1000 + 300 to the debit and 5000 - 250.50 + 80 to the credit; " 00" took 460 - 400 from group
