@@ -1,0 +1,221 @@
+// The reconciliation of the registers with the bookkeeping totals without a screen, on embedded
+// Firebird and on a dBASE folder, over registers and totals that posted documents built: goods by
+// item and by kind of goods, materials, fixed assets and their off-balance account. Where they
+// agree no row is written; a hand correction of a card makes the one row worked out by hand
+// (register minus totals, both values), and posting that row brings them in agreement again.
+
+#include "tReconciliationWorld.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "engine/documents/uDocument.h"
+#include "engine/reconciliation/uRegisterReconciliation.h"
+
+#include <gtest/gtest.h>
+
+using namespace tReconciliationWorld;
+using tDocumentFixture::TDocumentsSuite;
+
+namespace {
+
+const QString kKind = QStringLiteral("СВЕРКА_РЕГИСТРОВ_И_БИ");
+const QDate kDate(2024, 3, 20);
+
+template <typename T>
+class RegisterReconciliation : public T
+{
+protected:
+    void SetUp() override
+    {
+        T::SetUp();
+        W = &World(this->Host());
+        ASSERT_TRUE(W->Error.isEmpty()) << W->Error.toStdString();
+    }
+
+public:
+    TWorld* W = nullptr;
+
+    // A reconciliation document of the reference account and the operation's filter account.
+    std::unique_ptr<TDocument> Document(int reference, int filter, int entity = -1)
+    {
+        static QHash<int, int> operations;
+        if (!operations.contains(filter))
+            operations.insert(filter, AddOperation(this->Host(), kKind, {{QStringLiteral("IDACCFBS_"), filter}},
+                                                   QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"), QStringLiteral("КСчТЧ")));
+        return NewDocument(kKind, operations.value(filter), kDate, entity < 0 ? W->Entity : entity,
+                           {{QStringLiteral("IDACCBS"), reference}, {QStringLiteral("IDACCKS"), W->Acc60}});
+    }
+    // The rows of a reconciliation run.
+    QStringList Reconcile(int reference, int filter, QString* error = nullptr)
+    {
+        auto doc = Document(reference, filter);
+        TRegisterReconciliation r(doc.get());
+        QString failure;
+        const bool done = r.Run(&failure);
+        if (error)
+            *error = failure;
+        else
+            EXPECT_TRUE(done) << failure.toStdString();
+        return RowLines(*doc, true);
+    }
+    // Sets columns of the register's cards of an item (and account) by hand.
+    void CorrectCards(const QString& table, int item, const QVariantMap& values)
+    {
+        TDnDataSet cards(nullptr, table);
+        cards.AddCondition(cards.IdTerm(QStringLiteral("IDNOM_"), item), true);
+        ASSERT_TRUE(cards.Open());
+        ASSERT_GT(cards.RecordCount(), 0);
+        cds::ClientDataSet* c = cards.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            cards.Edit();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                cards.SetFieldValue(it.key(), cds::Value(it.value().toDouble()));
+            cards.Post();
+        }
+        ASSERT_TRUE(cards.ApplyUpdates());
+    }
+    // The movements of a fixed asset's card (its states) corrected by hand.
+    void CorrectAssetStates(int asset, const QVariantMap& values)
+    {
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+        cards.AddCondition(cards.IdTerm(QStringLiteral("IDNOM_"), asset), true);
+        ASSERT_TRUE(cards.Open());
+        ASSERT_EQ(cards.RecordCount(), 1);
+        const int card = RefIdOf(cards.GetFieldValue(QStringLiteral("_ID_")));
+        TDnDataSet states(nullptr, QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"));
+        states.AddCondition(states.IdTerm(QStringLiteral("CONNECT_"), card), true);
+        ASSERT_TRUE(states.Open());
+        ASSERT_GT(states.RecordCount(), 0);
+        cds::ClientDataSet* c = states.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            states.Edit();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                states.SetFieldValue(it.key(), cds::Value(it.value().toDouble()));
+            states.Post();
+        }
+        ASSERT_TRUE(states.ApplyUpdates());
+    }
+    // Posts or unposts the stored document.
+    bool Post(int id, bool post)
+    {
+        TDocument stored(nullptr, kKind, id);
+        TScriptedMessageBoxes boxes({IDYES, IDYES, IDYES});
+        const bool done = stored.Loaded && stored.Post(post);
+        for (const auto& a : boxes.Asked())
+            ADD_FAILURE() << a.Caption.toStdString() << ": " << a.Text.toStdString();
+        boxes.DiscardPending();
+        return done;
+    }
+    QString Side(int account, QList<int> analytics) const
+    {
+        QStringList a;
+        for (int v : analytics)
+            a << QString::number(v);
+        return AccountCodeById(account).trimmed() + QLatin1Char('[') + a.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+};
+
+using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
+TYPED_TEST_SUITE(RegisterReconciliation, Suites);
+
+}  // namespace
+
+// Registers and totals built by the same posted documents agree: no rows, whatever is reconciled
+// (the receipt after the document's date counts on neither side).
+TYPED_TEST(RegisterReconciliation, RegistersBuiltByPostedDocumentsAgreeWithTheTotals)
+{
+    const TWorld& w = *this->W;
+    for (auto [reference, filter] : {std::pair{w.Acc41, w.Acc41}, std::pair{w.Acc41Kinds, w.Acc41Kinds}, std::pair{w.Acc10, w.Acc10},
+                                     std::pair{w.Acc01, w.Acc01}}) {
+        SCOPED_TRACE(AccountCodeById(reference).toStdString());
+        EXPECT_EQ(this->Reconcile(reference, filter), QStringList{});
+    }
+}
+
+// A hand correction of a goods card (one more item of 10.00 at its start) is one row, register minus
+// totals, at the warehouse and item of the card; posting the row brings register and totals in
+// agreement.
+TYPED_TEST(RegisterReconciliation, AHandCorrectionOfAGoodsCardIsOneRowThatPostingSettles)
+{
+    const TWorld& w = *this->W;
+    this->CorrectCards(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), w.G2, {{QStringLiteral("_BCOL_"), 1.0}, {QStringLiteral("_BSUMSEB_"), 10.0}});
+    auto doc = this->Document(w.Acc41, w.Acc41);
+    TRegisterReconciliation r(doc.get());
+    QString error;
+    int written = 0;
+    ASSERT_TRUE(r.Run(&error, &written)) << error.toStdString();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(RowLines(*doc, true), QStringList{QStringLiteral("1 %1>%2:10.00:1|reg 310.00/4|bt 300.00/3")
+                                                    .arg(this->Side(w.Acc41, {w.Warehouse, w.G2}), this->Side(w.Acc60, {}))});
+    // The monitor's lines of the row.
+    EXPECT_EQ(TRegisterReconciliation::MonitorLines(doc.get()),
+              (QStringList{QStringLiteral("ТАБЛИЧНАЯ ЧАСТЬ ДОКУМЕНТА СВЕРКИ РЕГИСТРОВ И БИ."), QString(),
+                           QStringLiteral("СЧЕТ: С41.01; СКЛАД: Склад сверки; НОМ-РА: [СВ-Т2] Кастрюля; ОТКЛ.СУММА: 10.00; "
+                                          "РЕГ.СУММА: 310.00; БИ СУММА: 300.00; ОТКЛ.КОЛ-ВО: 1.00; РЕГ.КОЛ-ВО: 4.00; БИ КОЛ-ВО: 3.00;")}));
+    const int id = RefIdOf(doc->JournalValue(QStringLiteral("_ID_")));
+    ASSERT_TRUE(doc->RecalcDocSumFromRows(true));
+    doc.reset();
+    ASSERT_TRUE(this->Post(id, true));
+    EXPECT_EQ(this->Reconcile(w.Acc41, w.Acc41), QStringList{});
+    // The correction taken back, the posted row is the difference the other way.
+    this->CorrectCards(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), w.G2, {{QStringLiteral("_BCOL_"), 0.0}, {QStringLiteral("_BSUMSEB_"), 0.0}});
+    EXPECT_EQ(this->Reconcile(w.Acc41, w.Acc41),
+              QStringList{QStringLiteral("1 %1>%2:-10.00:-1|reg 300.00/3|bt 310.00/4")
+                              .arg(this->Side(w.Acc41, {w.Warehouse, w.G2}), this->Side(w.Acc60, {}))});
+    ASSERT_TRUE(this->Post(id, false));
+    EXPECT_EQ(this->Reconcile(w.Acc41, w.Acc41), QStringList{});
+}
+
+// Materials kept by quantity: equal values but another quantity give a row of the quantity alone;
+// a difference below half a kopeck gives none.
+TYPED_TEST(RegisterReconciliation, AQuantityAloneDiffersAndLessThanAKopeckDoesNot)
+{
+    const TWorld& w = *this->W;
+    this->CorrectCards(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), w.M1, {{QStringLiteral("_BCOL_"), 0.5}, {QStringLiteral("_BSUMSEB_"), 0.004}});
+    EXPECT_EQ(this->Reconcile(w.Acc10, w.Acc10),
+              QStringList{QStringLiteral("1 %1>%2:0.00:0.5|reg 250.00/10.5|bt 250.00/10")
+                              .arg(this->Side(w.Acc10, {w.Warehouse, w.M1}), this->Side(w.Acc60, {}))});
+    this->CorrectCards(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), w.M1, {{QStringLiteral("_BCOL_"), 0.0}, {QStringLiteral("_BSUMSEB_"), 0.0}});
+}
+
+// Goods counted by kind on the account by kinds of goods: the cards of two items sum into their kind.
+TYPED_TEST(RegisterReconciliation, GoodsAreCountedByKindOnAnAccountOfKinds)
+{
+    const TWorld& w = *this->W;
+    this->CorrectCards(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), w.G3, {{QStringLiteral("_BCOL_"), 2.0}, {QStringLiteral("_BSUMSEB_"), 40.0}});
+    // G3's card of the other account (received after the date) is left out by its account.
+    EXPECT_EQ(this->Reconcile(w.Acc41Kinds, w.Acc41Kinds),
+              QStringList{QStringLiteral("1 %1>%2:40.00:2|reg 290.00/8|bt 250.00/6")
+                              .arg(this->Side(w.Acc41Kinds, {w.Warehouse, w.GoodsKind}), this->Side(w.Acc60, {}))});
+    this->CorrectCards(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), w.G3, {{QStringLiteral("_BCOL_"), 0.0}, {QStringLiteral("_BSUMSEB_"), 0.0}});
+}
+
+// Fixed assets: the book value of the assets in use under their account; the off-balance account
+// counts only the assets off balance, at their off-balance value, under the asset's off-balance account.
+TYPED_TEST(RegisterReconciliation, FixedAssetsInUseAndOffBalance)
+{
+    const TWorld& w = *this->W;
+    this->CorrectAssetStates(w.A2, {{QStringLiteral("_SUMBS_"), 450.0}});
+    EXPECT_EQ(this->Reconcile(w.Acc01, w.Acc01),
+              QStringList{QStringLiteral("1 %1>%2:50.00:0|reg 450.00/0|bt 400.00/0")
+                              .arg(this->Side(w.Acc01, {w.A2}), this->Side(w.Acc60, {}))});
+    this->CorrectAssetStates(w.A2, {{QStringLiteral("_SUMBS_"), 400.0}});
+    EXPECT_EQ(this->Reconcile(w.Acc01Z, w.Acc01Z),
+              QStringList{QStringLiteral("1 %1>%2:50.00:0|reg 300.00/0|bt 250.00/0")
+                              .arg(this->Side(w.Acc01Z, {w.A3}), this->Side(w.Acc60, {}))});
+}
+
+// Without a reference account or an operation filter nothing is written and the message says why.
+TYPED_TEST(RegisterReconciliation, WithoutAReferenceAccountOrFilterNothingIsWritten)
+{
+    const TWorld& w = *this->W;
+    for (auto [reference, filter] : {std::pair{0, w.Acc41}, std::pair{w.Acc41, 0}}) {
+        auto doc = this->Document(reference, filter);
+        TRegisterReconciliation r(doc.get());
+        QString error;
+        EXPECT_FALSE(r.Run(&error));
+        EXPECT_EQ(error, QStringLiteral("Не определен фильтр операции или не выбран счет для обработки!"));
+        EXPECT_EQ(doc->Rows->RecordCount(), 0);
+    }
+}
