@@ -74,25 +74,6 @@ void SystemTotals(TBookkeepingTotals& totals, TByKind& turnover, TByKind& closin
     }
 }
 
-// The posted entries as an hledger journal into the file. A dBASE folder is exported by a run of
-// the totals tool beside this program, as a user runs it; an embedded Firebird database, which this
-// process holds, by the same export in the process.
-void ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file)
-{
-#ifdef DN_TOTALS_TOOL
-    if (host.Kind == QStringLiteral("DBF")) {
-        QProcess tool;
-        tool.start(QStringLiteral(DN_TOTALS_TOOL), {QStringLiteral("--dbf"), host.Location, QStringLiteral("--export"), file});
-        ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        return;
-    }
-#endif
-    TLedgerJournalExport exporter;
-    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
-    EXPECT_GT(exporter.Written, 0);
-}
-
 template <typename T>
 class MonthCloseTaxEndToEnd : public T
 {
@@ -268,7 +249,8 @@ TYPED_TEST(MonthCloseTaxEndToEnd, DecemberFilledAndPostedThroughTheWindowIsWhatH
         GTEST_SKIP() << "hledger is not installed";
     QTemporaryDir dir;
     const QString journal = dir.filePath(QStringLiteral("entries.journal"));
-    ExportJournal(this->Host(), journal);
+    const QString exported = tDocumentFixture::ExportJournal(this->Host(), journal);
+    ASSERT_TRUE(exported.isEmpty()) << exported.toStdString();
     TByKind hledgerTurnover, hledgerClosing;
     for (const QString& kind : {QStringLiteral("БУ"), QStringLiteral("НУ"), QStringLiteral("ПР"), QStringLiteral("ВР")}) {
         tJournalBalances::TQuery q;

@@ -19,8 +19,8 @@ using tDocumentFixture::TDocumentsSuite;
 
 namespace {
 
-const QString kKind = QStringLiteral("СВЕРКА_РЕГИСТРОВ_И_БИ");
-const QDate kDate(2024, 3, 20);
+const QString kReconciliationKind = QStringLiteral("СВЕРКА_РЕГИСТРОВ_И_БИ");
+const QDate kReconciliationDate(2024, 3, 20);
 
 template <typename T>
 class RegisterReconciliation : public T
@@ -41,9 +41,9 @@ public:
     {
         static QHash<int, int> operations;
         if (!operations.contains(filter))
-            operations.insert(filter, AddOperation(this->Host(), kKind, {{QStringLiteral("IDACCFBS_"), filter}},
+            operations.insert(filter, AddOperation(this->Host(), kReconciliationKind, {{QStringLiteral("IDACCFBS_"), filter}},
                                                    QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"), QStringLiteral("КСчТЧ")));
-        return NewDocument(kKind, operations.value(filter), kDate, entity < 0 ? W->Entity : entity,
+        return NewDocument(kReconciliationKind, operations.value(filter), kReconciliationDate, entity < 0 ? W->Entity : entity,
                            {{QStringLiteral("IDACCBS"), reference}, {QStringLiteral("IDACCKS"), W->Acc60}});
     }
     // The rows of a reconciliation run.
@@ -99,7 +99,7 @@ public:
     // Posts or unposts the stored document.
     bool Post(int id, bool post)
     {
-        TDocument stored(nullptr, kKind, id);
+        TDocument stored(nullptr, kReconciliationKind, id);
         TScriptedMessageBoxes boxes({IDYES, IDYES, IDYES});
         const bool done = stored.Loaded && stored.Post(post);
         for (const auto& a : boxes.Asked())
