@@ -61,12 +61,7 @@ protected:
     {
         this->Host().MonitorHook = nullptr;
         tFormsFixture::CloseForms();
-        QList<QPointer<QWidget>> journals;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TJournalDocForm*>(w))
-                journals << w;
-        for (const QPointer<QWidget>& w : journals)
-            delete w.data();
+        tFormsFixture::CloseWindowsOf<TJournalDocForm>();
         T::TearDown();
     }
 
