@@ -7,6 +7,7 @@
 #include "tReconciliationWorld.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
@@ -218,4 +219,48 @@ TYPED_TEST(RegisterReconciliation, WithoutAReferenceAccountOrFilterNothingIsWrit
         EXPECT_EQ(error, QStringLiteral("Не определен фильтр операции или не выбран счет для обработки!"));
         EXPECT_EQ(doc->Rows->RecordCount(), 0);
     }
+}
+
+// Reconciling the depreciation account " 02.01": the totals give its credit balance, the register
+// the depreciation of the assets in use, under the asset's depreciation account.
+TYPED_TEST(RegisterReconciliation, TheDepreciationAccountComparesItsCreditBalanceWithTheAssetsDepreciation)
+{
+    const TWorld& w = *this->W;
+    const int depreciation = AccountIdByCode(QStringLiteral(" 02.01"));
+    ASSERT_GT(depreciation, 0);
+    TAccount account;
+    account.SetAccountId(depreciation);
+    int level = account.SubcontoIndexByKey(QStringLiteral("СПРАВОЧНИК.ОС"));
+    std::unique_ptr<tDocumentFixture::TAccountAnalyticForAWhile> byAsset;
+    if (level == 0) {
+        level = 1;
+        byAsset = std::make_unique<tDocumentFixture::TAccountAnalyticForAWhile>(depreciation, level, QStringLiteral("СПРАВОЧНИК.ОС"));
+        ASSERT_TRUE(byAsset->Ok);
+    }
+    {
+        TDnDataSet assets(nullptr, QStringLiteral("СПРАВОЧНИК.ОС"));
+        assets.AddCondition(assets.IdTerm(QStringLiteral("ID_"), w.A1), true);
+        ASSERT_TRUE(assets.Open());
+        assets.Edit();
+        assets.SetFieldValue(QStringLiteral("_IDACCAM_"), cds::Value(depreciation));
+        assets.Post();
+        ASSERT_TRUE(assets.ApplyUpdates());
+    }
+    // 120.00 of depreciation in the register, 100.00 in the books.
+    this->CorrectAssetStates(w.A1, {{QStringLiteral("_SUMAM_"), 120.0}});
+    const int manual = AddOperation(this->Host(), QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), {}, QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"),
+                                    QStringLiteral("КСчТЧ"));
+    ASSERT_GT(PostDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), manual, QDate(2024, 3, 5), w.Entity, {},
+                           {{{QStringLiteral("IDACCBS"), w.Acc60},
+                             {QStringLiteral("IDACCKS"), depreciation},
+                             {QStringLiteral("IDANL%1KS").arg(level), w.A1},
+                             {QStringLiteral("SUM"), 100.0}}}),
+              0);
+    QList<int> analytics;
+    for (int i = 1; i < level; ++i)
+        analytics << 0;
+    analytics << w.A1;
+    EXPECT_EQ(this->Reconcile(depreciation, depreciation),
+              QStringList{QStringLiteral("1 %1>%2:20.00:0|reg 120.00/0|bt 100.00/0").arg(this->Side(depreciation, analytics), this->Side(w.Acc60, {}))});
+    this->CorrectAssetStates(w.A1, {{QStringLiteral("_SUMAM_"), 0.0}});
 }
