@@ -139,17 +139,18 @@ TYPED_TEST(D1702DocForm, AReconciliationIsFilledPrintedIntoTheMessagesAndPosted)
     const int op = AddOperation(this->Host(), QStringLiteral("СВЕРКА_РЕГИСТРОВ_И_БИ"), {{QStringLiteral("IDACCFBS_"), w.Acc10}},
                                 QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"), QStringLiteral("КСчТЧ"));
     // A hand correction of the material's card: 2 more at 50.00.
-    {
+    auto correct = [&w](double quantity, double cost) {
         TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
         cards.AddCondition(cards.IdTerm(QStringLiteral("IDNOM_"), w.M1), true);
         ASSERT_TRUE(cards.Open());
         ASSERT_EQ(cards.RecordCount(), 1);
         cards.Edit();
-        cards.SetFieldValue(QStringLiteral("_BCOL_"), cds::Value(2.0));
-        cards.SetFieldValue(QStringLiteral("_BSUMSEB_"), cds::Value(50.0));
+        cards.SetFieldValue(QStringLiteral("_BCOL_"), cds::Value(quantity));
+        cards.SetFieldValue(QStringLiteral("_BSUMSEB_"), cds::Value(cost));
         cards.Post();
         ASSERT_TRUE(cards.ApplyUpdates());
-    }
+    };
+    correct(2.0, 50.0);
     QPointer<TD1702DocForm> form = this->Open(QStringLiteral("СВЕРКА_РЕГИСТРОВ_И_БИ"), op,
                                               {{QStringLiteral("IDACCBS"), w.Acc10}, {QStringLiteral("IDACCKS"), w.Acc60}});
     ASSERT_TRUE(form);
@@ -199,7 +200,15 @@ TYPED_TEST(D1702DocForm, AReconciliationIsFilledPrintedIntoTheMessagesAndPosted)
     int written = -1;
     ASSERT_TRUE(again.Run(&error, &written)) << error.toStdString();
     EXPECT_EQ(written, 0) << RowLines(*check, true).join(QLatin1Char('\n')).toStdString();
+    // The world as it was for the other cases: the posting undone, the card as posted.
     ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, QStringLiteral("СВЕРКА_РЕГИСТРОВ_И_БИ"), id);
+        TScriptedMessageBoxes boxes({IDYES, IDYES});
+        EXPECT_TRUE(stored.Post(false));
+        boxes.DiscardPending();
+    }
+    correct(0.0, 0.0);
 }
 
 // A reformation's row page has neither box; without an operation, or with one of another type,

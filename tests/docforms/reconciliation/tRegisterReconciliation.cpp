@@ -12,6 +12,8 @@
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
 #include "engine/reconciliation/uRegisterReconciliation.h"
+#include "engine/registers/uNUchet.h"
+#include "tMonthCloseFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +265,59 @@ TYPED_TEST(RegisterReconciliation, TheDepreciationAccountComparesItsCreditBalanc
     EXPECT_EQ(this->Reconcile(depreciation, depreciation),
               QStringList{QStringLiteral("1 %1>%2:20.00:0|reg 120.00/0|bt 100.00/0").arg(this->Side(depreciation, analytics), this->Side(w.Acc60, {}))});
     this->CorrectAssetStates(w.A1, {{QStringLiteral("_SUMAM_"), 0.0}});
+}
+
+// With tax accounting kept and the legal entity under PBU 18/02 with the profit tax, the goods'
+// account is compared in tax accounting too: its tax account, which the rules of tax accounting map
+// it to, gets from the register the tax value ("НУ", 0 for goods) and the permanent difference
+// ("ПР", the whole value), with the quantities, where the totals hold nothing in tax accounting.
+TYPED_TEST(RegisterReconciliation, TheTaxComparisonAddsTheKindsOfTheTaxAccount)
+{
+    const TWorld& w = *this->W;
+    tMonthCloseFixture::TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    auto entityOptions = [this, &w](const QString& value) {
+        TDnDataSet entities(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        entities.AddCondition(entities.IdTerm(QStringLiteral("ID_"), w.Entity), true);
+        ASSERT_TRUE(entities.Open());
+        entities.Edit();
+        entities.SetFieldValue(QStringLiteral("_ISPBU18_"), cds::Value(value));
+        entities.SetFieldValue(QStringLiteral("_ISRNOOB_"), cds::Value(value));
+        entities.Post();
+        ASSERT_TRUE(entities.ApplyUpdates());
+        this->Host().RefreshCachedDataSets();
+    };
+    entityOptions(QStringLiteral("1"));
+    static QHash<QString, int> taxAccounts;
+    if (!taxAccounts.contains(this->Host().Kind)) {
+        const int tax = this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"),
+                                            {{QStringLiteral("CODE_"), QStringLiteral("НС41")},
+                                             {QStringLiteral("DESCR_"), QStringLiteral("Товары (НУ)")},
+                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                             {QStringLiteral("NBNU_"), QStringLiteral("1")},
+                                             {QStringLiteral("QUANTITY_"), QStringLiteral("1")},
+                                             {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"))},
+                                             {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"))}});
+        this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.НУ_АНАЛИЗ_СЧЕТОВ_БУ"), {{QStringLiteral("CODE_"), QStringLiteral("СВ")},
+                                                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                         {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                         {QStringLiteral("IDACCBU_"), w.Acc41},
+                                                                         {QStringLiteral("IDACCNU_"), tax}});
+        taxAccounts.insert(this->Host().Kind, tax);
+    }
+    const int tax = taxAccounts.value(this->Host().Kind);
+    ASSERT_GT(tax, 0);
+    TNUchet module;
+    ASSERT_TRUE(module.Open());
+    TNUchet* previous = TNUchet::Current();
+    TNUchet::SetCurrent(&module);
+    const QStringList rows = this->Reconcile(w.Acc41, w.Acc41);
+    TNUchet::SetCurrent(previous);
+    entityOptions(QStringLiteral("0"));
+    const QString credit = this->Side(w.Acc60, {});
+    EXPECT_EQ(rows, (QStringList{
+                        QStringLiteral("1 %1>%2:0.00:5|reg 0.00/5|bt 0.00/0|НУ").arg(this->Side(tax, {w.Warehouse, w.G1}), credit),
+                        QStringLiteral("2 %1>%2:500.00:5|reg 500.00/5|bt 0.00/0|ПР").arg(this->Side(tax, {w.Warehouse, w.G1}), credit),
+                        QStringLiteral("3 %1>%2:0.00:3|reg 0.00/3|bt 0.00/0|НУ").arg(this->Side(tax, {w.Warehouse, w.G2}), credit),
+                        QStringLiteral("4 %1>%2:300.00:3|reg 300.00/3|bt 0.00/0|ПР").arg(this->Side(tax, {w.Warehouse, w.G2}), credit)}));
 }
