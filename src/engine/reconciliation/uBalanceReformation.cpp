@@ -352,6 +352,8 @@ bool TBalanceReformation::FillStorno(QString* error, int* written)
             *error = QStringLiteral("Журнал проводок не открывается.");
         return false;
     }
+    entries.FieldList = QStringLiteral("ID_,IDACCDT_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,IDACCCT_,IDANL1CT_,IDANL2CT_,"
+                                       "IDANL3CT_,IDANL4CT_,IDANL5CT_,SUM_,COL_");
     entries.AddCondition(entries.TextTerm(QStringLiteral("ISPOST_"), QStringLiteral("1")), true);
     entries.AddCondition(entries.IdTerm(QStringLiteral("IDURL_"), RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")))));
     entries.AddCondition(entries.IdTerm(QStringLiteral("IDUA_"), RefIdOf(Document->JournalValue(QStringLiteral("_IDUA_")))));

@@ -304,6 +304,13 @@ bool TRegisterReconciliation::CollectRegister(QString* error)
     else
         moves = std::make_unique<TRegisterOb>(nullptr, false, false, -1, key);
     TDnDataSet* m = moves->MainDataSet;
+    // A stock card's balance reads these columns of its movements alone (a fixed asset's state is
+    // a whole copy of the card).
+    if (!assets) {
+        m->FieldList = QStringLiteral("ID_,CONNECT_,DOCDATE_,ISCREDIT_,ISCORR_,DEBCOL_,CREDCOL_,SUMSEB_,SNUSEB_,SUMAM_,SUMPR_,SUMVR_");
+        cards->FieldList = QStringLiteral("ID_,IDURL_,IDACC_,IDKBK_,IDSCLAD_,IDNOM_,IFIN_,BCOL_,BSUMAM_,BSUMSEB_,BSNUSEB_,BSUMPR_,"
+                                          "BSUMVR_,BSUMEDSEB_,BSNUEDSEB_,ECOL_,ESUMAM_,ESUMSEB_,ESUMEDSEB_,ESNUSEB_,ESNUEDSEB_,ESUMPR_,ESUMVR_");
+    }
     m->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(upTo), QStringLiteral("<="));
     if (!m->Open() || !cards->Open())
         return refuse(QStringLiteral("Регистр не открывается: ") + key);
