@@ -231,3 +231,44 @@ TYPED_TEST(BalanceReformation, NothingIsWrittenWithoutSettingsOrWithoutTheTransi
     EXPECT_EQ(r.Messages, QStringList{QStringLiteral("Реформация баланса: сальдо счета Р50 (300.00) не перенесено - нет транзитного "
                                                      "счета настройки в плане счетов.")});
 }
+
+// In budget mode the setting of a group of old accounts names a group of new ones: an entry moves
+// to the new group's account of its own source of finance; an entry of a source the new group has
+// no account for is left alone.
+TYPED_TEST(BalanceReformation, InBudgetModeAGroupTakesTheAccountOfTheSourceOfFinance)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = this->Host();
+    const int entity = host.AddLegalEntity(QStringLiteral("РБ-"), QString());
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int a340 = host.BudgetArticle(QStringLiteral("340")), a510 = host.BudgetArticle(QStringLiteral("510"));
+    const int stockBT = host.BudgetAccount(QStringLiteral("105.36.1")), stockVB = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int cash = host.BudgetAccount(QStringLiteral("201.11.2"));
+    ASSERT_TRUE(kbk && a340 && a510 && stockBT && stockVB && cash);
+    const int manual = AddOperation(host, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), {}, QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"),
+                                    QStringLiteral("КСчТЧ"));
+    auto entry = [&](int debit, double sum) {
+        return QVariantMap{{QStringLiteral("IDACCBS"), debit}, {QStringLiteral("IDANL1BS"), kbk}, {QStringLiteral("IDANL2BS"), a340},
+                           {QStringLiteral("IDACCKS"), cash},  {QStringLiteral("IDANL1KS"), kbk}, {QStringLiteral("IDANL2KS"), a510},
+                           {QStringLiteral("SUM"), sum}};
+    };
+    ASSERT_GT(PostDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), manual, QDate(2024, 2, 5), entity, {}, {entry(stockVB, 100), entry(stockBT, 50)}), 0);
+    const int op = this->Operation(QStringLiteral("СТОРНО_ВД"), {{host.BudgetAccount(QStringLiteral("105.36")), 0,
+                                                                  host.BudgetAccount(QStringLiteral("206.31")), 0}});
+    auto doc = NewDocument(kReformationKind, op, QDate(2024, 2, 20), entity, {});
+    TBalanceReformation r(doc.get());
+    QString error;
+    ASSERT_TRUE(r.FillStorno(&error)) << error.toStdString();
+    // The credit side's КОСГУ as the posting made it (the account's default).
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    entries.AddCondition(entries.IdTerm(QStringLiteral("IDURL_"), entity), true);
+    entries.AddCondition(entries.IdTerm(QStringLiteral("IDACCDT_"), stockVB));
+    ASSERT_TRUE(entries.Open());
+    ASSERT_EQ(entries.RecordCount(), 1);
+    const int creditArticle = RefIdOf(entries.GetFieldValue(QStringLiteral("_IDANL2CT_")));
+    const QString k = QString::number(kbk), debit = QStringLiteral("[%1,%2]").arg(k).arg(a340),
+                  credit = QStringLiteral("201.11.2[%1,%2]").arg(k).arg(creditArticle);
+    EXPECT_EQ(this->Sorted(RowLines(*doc, false)),
+              (QStringList{QStringLiteral("105.36.2%1>%2:-100.00").arg(debit, credit), QStringLiteral("206.31.2%1>%2:100.00").arg(debit, credit)}));
+}
