@@ -129,8 +129,6 @@ bool TRegisterReconciliation::Prepare(QString* error)
     for (int id : FChart.Ids())
         if (FChart.IsUnder(id, FilterAccount))
             Accounts << id;
-    if (!Accounts.contains(FilterAccount) && FChart.Find(FilterAccount) == nullptr)
-        Accounts << FilterAccount;
     if (TaxComparison) {
         const QList<int> own = Accounts;
         for (int id : own) {

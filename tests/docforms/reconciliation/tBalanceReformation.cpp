@@ -16,6 +16,8 @@
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
 #include "engine/reconciliation/uBalanceReformation.h"
+#include "engine/reconciliation/uReconciliationBooks.h"
+#include "core/util/uExceptions.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -271,4 +273,51 @@ TYPED_TEST(BalanceReformation, InBudgetModeAGroupTakesTheAccountOfTheSourceOfFin
                   credit = QStringLiteral("201.11.2[%1,%2]").arg(k).arg(creditArticle);
     EXPECT_EQ(this->Sorted(RowLines(*doc, false)),
               (QStringList{QStringLiteral("105.36.2%1>%2:-100.00").arg(debit, credit), QStringLiteral("206.31.2%1>%2:100.00").arg(debit, credit)}));
+}
+
+// A fill that fails half-way (after the rows were cleared and new ones made) leaves the document's
+// rows as they were, in memory and in the database.
+TYPED_TEST(BalanceReformation, AFillThatFailsLeavesTheRowsAsTheyWere)
+{
+    const TAccounts& a = Accounts(this->Host());
+    auto doc = NewDocument(kReformationKind, this->Operation(QStringLiteral("САЛЬДО_ВД"), {}), QDate(2024, 1, 10),
+                           World(this->Host()).Entity, {});
+    const int id = RefIdOf(doc->JournalValue(QStringLiteral("_ID_")));
+    TDnDataSet* rows = doc->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+    rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(a.Old50));
+    rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(a.Counter));
+    rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(7.0));
+    rows->Post();
+    ASSERT_TRUE(rows->ApplyUpdates());
+    const QStringList before = RowLines(*doc, false);
+    // "Очистить табличную часть?" answered Yes: the row goes in memory.
+    rows->ctClientDataSet1->First();
+    rows->ctClientDataSet1->Delete();
+    QString error;
+    int written = -1;
+    const bool done = ReconciliationBooks::WriteDocumentRows(
+        doc.get(),
+        [&](TDnDataSet* set, int& made) {
+            for (int i = 0; i < 2; ++i) {
+                set->Insert();
+                set->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+                set->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(10 + i));
+                set->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(1.0));
+                set->Post();
+                ++made;
+            }
+            throw EDnError(QStringLiteral("Строка документа не записана."));
+            return true;
+        },
+        &error, &written);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(error, QStringLiteral("Строка документа не записана."));
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(RowLines(*doc, false), before);
+    TDocument stored(nullptr, kReformationKind, id);
+    ASSERT_TRUE(stored.Loaded);
+    EXPECT_EQ(RowLines(stored, false), before);
 }
