@@ -29,7 +29,7 @@ struct TWorld
     int Entity = 0, Warehouse = 0, Warehouse2 = 0, Mol = 0;
     int GoodsKind = 0, G1 = 0, G2 = 0, G3 = 0, M1 = 0, A1 = 0, A2 = 0, A3 = 0;
     int Group41 = 0, Acc41 = 0, Acc41Kinds = 0, Acc10 = 0, Acc01 = 0, Acc01Z = 0, Acc60 = 0;
-    // A receipt of goods of item G3 after the documents' date (it counts on neither side).
+    // Why the world could not be made; empty when it was.
     QString Error;
 };
 
