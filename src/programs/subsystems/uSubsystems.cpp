@@ -12,6 +12,7 @@
 #include "docforms/settlements/uSettleFormsRegistration.h"
 #include "docforms/treasury/uTreasuryFormsRegistration.h"
 #include "docforms/interchange/uInterchangeFormsRegistration.h"
+#include "docforms/reconciliation/uReconciliationFormsRegistration.h"
 #include "engine/documents/uDocumentsRegistration.h"
 #include "engine/registers/uRegistersRegistration.h"
 #include "programs/demo/uDemoBook.h"
@@ -86,6 +87,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("docforms_materials"), Plain(RegisterMatForms)},
         // The month-close document with the steps of the close.
         {QStringLiteral("docforms_closing"), Plain(RegisterClosingForms)},
+        // The reconciliation of the registers with the bookkeeping totals and the balance reformation.
+        {QStringLiteral("docforms_reconciliation"), Plain(RegisterReconciliationForms)},
         // Every book of the menu in the reference-book window; element forms by their kind.
         {QStringLiteral("windows_references"), Plain(RegisterReferenceWindows)},
         // A book printed through its template, a list window's grid to a workbook.

@@ -249,7 +249,8 @@ TYPED_TEST(MonthCloseTaxEndToEnd, DecemberFilledAndPostedThroughTheWindowIsWhatH
         GTEST_SKIP() << "hledger is not installed";
     QTemporaryDir dir;
     const QString journal = dir.filePath(QStringLiteral("entries.journal"));
-    ExportJournal(this->Host(), journal);
+    const QString exported = tDocumentFixture::ExportJournal(this->Host(), journal);
+    ASSERT_TRUE(exported.isEmpty()) << exported.toStdString();
     TByKind hledgerTurnover, hledgerClosing;
     for (const QString& kind : {QStringLiteral("БУ"), QStringLiteral("НУ"), QStringLiteral("ПР"), QStringLiteral("ВР")}) {
         tJournalBalances::TQuery q;

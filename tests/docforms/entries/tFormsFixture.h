@@ -66,14 +66,21 @@ QPointer<Form> EditFromJournal(Journal* journal, int id)
     return LastOf<Form>(before);
 }
 
+// Every top-level window of the class goes.
+template <typename Window>
+void CloseWindowsOf()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<Window*>(w))
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+}
+
 inline void CloseForms()
 {
-    QList<QPointer<QWidget>> forms;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TCustomDocumentForm*>(w))
-            forms << w;
-    for (const QPointer<QWidget>& w : forms)
-        delete w.data();
+    CloseWindowsOf<TCustomDocumentForm>();
 }
 
 inline bool Press(TCustomDocumentForm* form, const char* button)

@@ -8,6 +8,7 @@
 #include <map>
 #include "core/references/uRefValues.h"
 #include "platform/firebird/uFbClient.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -229,6 +230,27 @@ QStringList DbfRows(const QString& file, const QStringList& columns)
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file)
+{
+#ifdef DN_TOTALS_TOOL
+    if (host.Kind == QStringLiteral("DBF")) {
+        QProcess tool;
+        tool.start(QStringLiteral(DN_TOTALS_TOOL), {QStringLiteral("--dbf"), host.Location, QStringLiteral("--export"), file});
+        if (!tool.waitForFinished(120000))
+            return tool.errorString();
+        if (tool.exitCode() != 0)
+            return QString::fromUtf8(tool.readAllStandardError());
+        return QString();
+    }
+#else
+    Q_UNUSED(host);
+#endif
+    TLedgerJournalExport exporter;
+    if (!exporter.WriteFile(file))
+        return exporter.Error;
+    return exporter.Written > 0 ? QString() : QStringLiteral("no entries were exported");
 }
 
 }  // namespace tDocumentFixture

@@ -80,6 +80,12 @@ private:
     TDnDataSet* FChart = nullptr;
 };
 
+// The posted entries as an hledger journal into the file: a dBASE folder through the totals tool
+// beside the test program (where the program names it, DN_TOTALS_TOOL), as a user runs it; an
+// embedded Firebird database, which this process holds, by the same export in the process. The
+// reason when it fails, else empty.
+QString ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file);
+
 // The configuration of a storage kind shared by every suite of the program (built once, freed at
 // the end of the run).
 TDocumentsDb* SharedDb(const QString& kind);

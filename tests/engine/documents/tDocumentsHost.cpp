@@ -267,6 +267,17 @@ void TDocumentsHost::Exec(const QString& statement, const QVariantList& params)
         storage->Commit();
 }
 
+cds::Value CdsValue(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return cds::Value(v.toDate());
+    if (v.typeId() == QMetaType::Double)
+        return cds::Value(v.toDouble());
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return cds::Value(v.toLongLong());
+    return cds::Value(v.toString());
+}
+
 int TDocumentsHost::AddRow(const QString& tableKey, const QVariantMap& values)
 {
     const QList<int> ids = AddRows(tableKey, {values});
@@ -282,19 +293,8 @@ QList<int> TDocumentsHost::AddRows(const QString& tableKey, const QList<QVariant
     QList<int> ids;
     for (const QVariantMap& values : rows) {
         set.Insert();
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const QVariant& v = it.value();
-            cds::Value value;
-            if (v.typeId() == QMetaType::QDate)
-                value = cds::Value(v.toDate());
-            else if (v.typeId() == QMetaType::Double)
-                value = cds::Value(v.toDouble());
-            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                value = cds::Value(v.toLongLong());
-            else
-                value = cds::Value(v.toString());
-            set.SetFieldValue(QLatin1Char('_') + it.key(), value);
-        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            set.SetFieldValue(QLatin1Char('_') + it.key(), CdsValue(it.value()));
         // The id given, else the one the posting draws (a set read from a file may hide the new
         // row behind its condition once posted: then it is read again after the saving).
         const int given = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));

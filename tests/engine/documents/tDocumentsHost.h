@@ -77,6 +77,9 @@ private:
     bool MakeBudgetConfiguration();
 };
 
+// A value of a test's row as the data layer takes it (a date, a number, else a text).
+cds::Value CdsValue(const QVariant& value);
+
 // The folder of the program's data dictionary and seed rows in the source tree.
 QString DictionaryFolder();
 QString SeedFolder();

@@ -76,6 +76,8 @@ public:
     QList<int> ElementsUnder(int id) const;
     // True when `id` is `ancestor` or lies under it.
     bool IsUnder(int id, int ancestor) const;
+    // Every account of the chart, groups included, in the chart's order.
+    const QList<int>& Ids() const { return FOrder; }
 
 private:
     bool FLoaded = false;
