@@ -10,6 +10,7 @@
 #include "engine/closing/uYearEndClosing.h"
 
 #include "engine/accounting/tJournalBalances.h"
+#include "tDocumentFixture.h"
 #include "tFormsFixture.h"
 #include "tYearEndWorld.h"
 
@@ -168,7 +169,8 @@ TYPED_TEST(YearEndClosingForm, TheKindsFilledAndPostedLeaveTheClosedAccountsWith
         GTEST_SKIP() << "hledger is not installed";
     QTemporaryDir dir;
     const QString journal = dir.filePath(QStringLiteral("entries.journal"));
-    ExportJournal(this->Host(), journal);
+    const QString exported = tDocumentFixture::ExportJournal(this->Host(), journal);
+    ASSERT_TRUE(exported.isEmpty()) << exported.toStdString();
     auto balances = [&](int entity) {
         tJournalBalances::TQuery q;
         q.Tag = QStringLiteral("entity");

@@ -7,12 +7,10 @@
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
-#include "engine/accounting/export/uLedgerJournalExport.h"
 #include "shell/console/uAppConsole.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace tMonthCloseFixture {
@@ -357,22 +355,6 @@ TAccountCodeForAWhile::~TAccountCodeForAWhile()
 {
     if (FChart)
         FChart->ctClientDataSet1->CancelUpdates();
-}
-
-void ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file)
-{
-#ifdef DN_TOTALS_TOOL
-    if (host.Kind == QStringLiteral("DBF")) {
-        QProcess tool;
-        tool.start(QStringLiteral(DN_TOTALS_TOOL), {QStringLiteral("--dbf"), host.Location, QStringLiteral("--export"), file});
-        ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        return;
-    }
-#endif
-    TLedgerJournalExport exporter;
-    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
-    EXPECT_GT(exporter.Written, 0);
 }
 
 }  // namespace tMonthCloseFixture

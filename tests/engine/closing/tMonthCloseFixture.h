@@ -130,9 +130,4 @@ private:
     TDnDataSet* FChart = nullptr;
 };
 
-// The posted entries as an hledger journal into the file. A dBASE folder is exported by a run of
-// the totals tool beside the test program, as a user runs it; an embedded Firebird database, which
-// the test process holds, by the same export in the process.
-void ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file);
-
 }  // namespace tMonthCloseFixture
