@@ -199,13 +199,39 @@ QStringList FillTagged(TF1Book61& book, const QList<TTagValue>& values)
 
 }  // namespace
 
-std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name)
+std::unique_ptr<TF1Book61> TaxReturnTemplate(const QString& name)
 {
     auto book = NewBook();
     QFile source(QStringLiteral(DN_SOURCE_DIR "/data/templates/src/") + name + QStringLiteral(".layout"));
     EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
     TTemplateLayout layout;
     EXPECT_TRUE(layout.Build(QString::fromUtf8(source.readAll()), *book)) << layout.Error.toStdString();
+    return book;
+}
+
+QList<QPair<QString, QStringList>> TemplateTags(const TF1Book61& book)
+{
+    QList<QPair<QString, QStringList>> sheets;
+    for (int s = 1; s <= book.NumSheets(); ++s) {
+        QStringList tags;
+        const TF1Sheet& sheet = book.SheetData(s);
+        for (int r = 1; r <= sheet.LastRow(); ++r) {
+            QString last;   // the cells of a merged range carry its tag each
+            for (int c = 1; c <= sheet.LastCol(); ++c) {
+                const QString name = TagName(book.CellFormat(s, r, c).ValidationText);
+                if (!name.isEmpty() && name != last)
+                    tags << name;
+                last = name;
+            }
+        }
+        sheets.append({book.SheetName(s), tags});
+    }
+    return sheets;
+}
+
+std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name)
+{
+    auto book = TaxReturnTemplate(name);
     const QStringList unused = FillTagged(*book, FixtureValues(name));
     EXPECT_TRUE(unused.isEmpty()) << name.toStdString() << ": no cell tagged " << unused.join(u' ').toStdString();
     return book;

@@ -24,6 +24,10 @@ std::unique_ptr<TF1Book61> Book130();
 // source and filled as a user would with the values of its fixture (taxreturns/<name>.tsv): a box
 // tag's characters one to a box, the empty boxes "-", a numeric cell with the number.
 std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name);
+// The template of a tax return built from its layout source as it stands, and per sheet (by name)
+// the names of its tags in the order of the cells.
+std::unique_ptr<TF1Book61> TaxReturnTemplate(const QString& name);
+QList<QPair<QString, QStringList>> TemplateTags(const TF1Book61& book);
 // Our template sources installed in a forms folder.
 bool InstallTemplates(const QString& formsDir);
 // The exit status and output of a command.
