@@ -86,14 +86,7 @@ bool NamedByTheRule(const QString& path, const QString& code, const QString& inn
 
 TTaxReturnWriter Writer(const QString& folder)
 {
-    TTaxReturnWriter w;
-    w.TaxINN = QStringLiteral("7701234567");
-    w.TaxKPP = QStringLiteral("770101001");
-    w.TaxOfficeCode = QStringLiteral("7701");
-    w.TaxOutputFolder = folder;
-    w.DecimalSeparator = u',';
-    w.Today = QDate(2024, 4, 10);
-    return w;
+    return TaxReturnWriter(folder, QStringLiteral("7701234567"), QStringLiteral("770101001"), QDate(2024, 4, 10));
 }
 
 }  // namespace
