@@ -359,7 +359,7 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     EXPECT_GT(exporter.Written, 0);
     // The quarter's VAT and profit-tax returns, filled from the books, show hledger's figures.
     if (tJournalBalances::Installed(QStringLiteral("hledger")))
-        tDemoTaxReturns::ExpectReturnsAreHledgers(journal, Dir.path());
+        tDemoTaxReturns::ExpectReturnsAreHledgers(*Host, journal, Dir.path());
     const bool compared = tJournalBalances::EachInstalled([&](const QString& engine) {
         QString error;
         const TMonthly ledger = EngineTurnovers(engine, journal, &error);

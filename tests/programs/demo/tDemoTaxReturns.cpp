@@ -6,10 +6,17 @@
 #include "engine/accounting/tJournalBalances.h"
 #include "platform/workbook/uF1Book.h"
 #include "reports/vno/tVNOExportFixture.h"
-#include "reports/vno/uXMLFormat5.h"
+#include "reports/vno/uVNOUploadRun.h"
+#include "tDocumentsHost.h"
+#include "core/util/uMessageBox.h"
+#include "shell/dialogs/uDnButton.h"
+#include "windows/vnoupload/uVNOUpload.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,16 +203,11 @@ QList<TLine> ProfitLines(const TFigures& b, const TFigures& h, QList<TTaggedValu
     };
 }
 
-// The stored template filled, written as its return, and checked by xmllint and by the python
-// check against hledger's values; the written file's path.
-QString WriteAndCheck(const QString& name, const QString& code, const QString& schema, const QList<TLine>& lines,
-                      QList<TTaggedValue> values, const QString& folder)
+// The stored template filled with the books' figures and saved as a filled form's workbook.
+void SaveFilledForm(const QString& name, const QList<TLine>& lines, QList<TTaggedValue> values, const QString& path)
 {
-    QString fixture = QStringLiteral("# sheet\ttag\tvalue in the workbook\telement path\tattribute\thledger's value\n");
-    for (const TLine& l : lines) {
+    for (const TLine& l : lines)
         values.append({l.Sheet, l.Tag, QString::number(l.Books)});
-        fixture += QStringList{l.Sheet, l.Tag, QString::number(l.Books), l.Path, l.Attribute, QString::number(l.Hledger)}.join(u'\t') + u'\n';
-    }
     TF1Book61 book;
     book.InitializeControl();
     book.SetSeparators(TF1Separators::Russian());
@@ -213,28 +215,41 @@ QString WriteAndCheck(const QString& name, const QString& code, const QString& s
     book.ReadEx(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + name + QStringLiteral(".vts"), type);
     const QStringList unused = tVNOExportTest::FillTaggedCells(book, values);
     EXPECT_TRUE(unused.isEmpty()) << name.toStdString() << ": no cell tagged " << unused.join(u' ').toStdString();
-    TTaxReturnWriter w = tVNOExportTest::TaxReturnWriter(folder, QStringLiteral("7714123456"), QStringLiteral("771401001"), QDate(2025, 4, 20));
-    w.TaxBook = &book;
-    EXPECT_TRUE(w.ExportTaxReturnXML(code));
-    EXPECT_TRUE(w.Notes.isEmpty()) << w.Notes.join(u'\n').toStdString();
-    const QString tsv = QDir(folder).filePath(name + QStringLiteral(".tsv"));
+    book.WriteEx(path, F1::FileVTS);
+}
+
+// A written return checked by xmllint against its schema and by the python check against
+// hledger's values.
+void CheckReturn(const QString& file, const QString& schema, const QList<TLine>& lines, const QString& folder)
+{
+    QString fixture = QStringLiteral("# sheet\ttag\tvalue in the workbook\telement path\tattribute\thledger's value\n");
+    for (const TLine& l : lines)
+        fixture += QStringList{l.Sheet, l.Tag, QString::number(l.Books), l.Path, l.Attribute, QString::number(l.Hledger)}.join(u'\t') + u'\n';
+    const QString tsv = QDir(folder).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".tsv"));
     QFile f(tsv);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(fixture.toUtf8());
     f.close();
-    for (const QStringList& args : {QStringList{QStringLiteral("--noout"), w.FilePath},
-                                    QStringList{QStringLiteral("--noout"), QStringLiteral("--relaxng"), kReturns + schema, w.FilePath}}) {
+    for (const QStringList& args : {QStringList{QStringLiteral("--noout"), file},
+                                    QStringList{QStringLiteral("--noout"), QStringLiteral("--relaxng"), kReturns + schema, file}}) {
         const auto lint = tVNOExportTest::Tool(QStringLiteral("xmllint"), args);
         EXPECT_EQ(lint.first, 0) << lint.second.toStdString();
     }
-    const auto check = tVNOExportTest::Tool(QStringLiteral("python3"), {kReturns + QStringLiteral("check_return.py"), w.FilePath, tsv});
+    const auto check = tVNOExportTest::Tool(QStringLiteral("python3"), {kReturns + QStringLiteral("check_return.py"), file, tsv});
     EXPECT_EQ(check.first, 0) << check.second.toStdString() << fixture.toStdString();
-    return w.FilePath;
+}
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
 }
 
 }  // namespace
 
-void ExpectReturnsAreHledgers(const QString& journal, const QString& folder)
+void ExpectReturnsAreHledgers(tDocumentsHost::TDocumentsHost& host, const QString& journal, const QString& folder)
 {
     QString error;
     const TFigures books = FiguresOf(BooksQuarter()), hledger = FiguresOf(HledgerQuarter(journal, &error));
@@ -244,13 +259,76 @@ void ExpectReturnsAreHledgers(const QString& journal, const QString& folder)
     EXPECT_GT(hledger.Profit(), 0);
     EXPECT_GT(hledger.VatCharged, 0);
     EXPECT_GT(hledger.VatDeducted, 0);
+
+    // The two forms in the journal of reporting forms for the quarter, their workbooks filled.
+    const QDir dir(folder);
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("forms")) && dir.mkpath(QStringLiteral("returns")));
+    TDnDataSet entities(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+    ASSERT_TRUE(entities.Open());
+    ASSERT_TRUE(entities.LocateRecord(QStringLiteral("_INN_"), cds::Value(QStringLiteral("7714123456")), false, cds::LocateDefault));
+    const int entity = RefIdOf(entities.GetFieldValue(QStringLiteral("_ID_")));
     QList<TTaggedValue> texts;
     const QList<TLine> vat = VatLines(books, hledger, texts);
-    WriteAndCheck(QStringLiteral("NDS"), QStringLiteral("NDS"), QStringLiteral("NO_NDS_1_003_00_05_01_01.rng"), vat, texts, folder);
+    const QList<TTaggedValue> vatTexts = texts;
     const QList<TLine> profit = ProfitLines(books, hledger, texts);
-    const QString file = WriteAndCheck(QStringLiteral("PRB"), QStringLiteral("PRIB_03"), QStringLiteral("NO_PRIB_1_002_00_05_03_01.rng"),
-                                       profit, texts, folder);
-    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("NO_PRIB_7714_7714_7714123456771401001_20250420_")));
+    const struct
+    {
+        const char *Code, *Descr;
+        const QList<TLine>& Lines;
+        const QList<TTaggedValue>& Texts;
+    } forms[] = {{"NDS", "Налоговая декларация по налогу на добавленную стоимость", vat, vatTexts},
+                 {"PRB", "Налоговая декларация по налогу на прибыль организаций", profit, texts}};
+    QStringList protocol;
+    for (const auto& form : forms) {
+        const QString code = QString::fromLatin1(form.Code), descr = QString::fromUtf8(form.Descr);
+        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
+                                   {{"CODE_", QStringLiteral("НАЛ_") + code}, {"DESCR_", descr}, {"ELEMENT_", "1"}, {"DEL_", "0"},
+                                    {"FORMDATE_", QDate(2025, 1, 1)}});
+        ASSERT_GT(id, 0);
+        const QString file = QStringLiteral("НАЛ_%1_%2").arg(code).arg(id);
+        ASSERT_GT(host.AddRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
+                              {{"IDFORM_", id}, {"IDURL_", entity}, {"BDATE_", QDate(2025, 1, 1)}, {"EDATE_", QDate(2025, 3, 31)},
+                               {"FILENAME_", file}, {"ISOUT_", "1"}, {"DEL_", "0"}, {"IFIN_", "БТ"}}),
+                  0);
+        SaveFilledForm(code, form.Lines, form.Texts, dir.filePath(QStringLiteral("forms/") + file + QStringLiteral(".VTS")));
+        protocol << QStringLiteral("ОК - 31.03.2025 - ") + descr << QStringLiteral("ОК - 31.03.2025 - ") + descr;
+    }
+
+    // "Выгрузка", "5.1", "Выгрузить".
+    TVNOUploadForm w;
+    w.FormsFolder = dir.filePath(QStringLiteral("forms"));
+    w.FormsOutFolder = w.FormsFolder;
+    // The export templates a configuration's forms folder holds.
+    ASSERT_TRUE(tVNOExportTest::InstallTemplates(w.FormsFolder));
+    w.SetOutputFolder(dir.filePath(QStringLiteral("returns")));
+    TDnDataSet rows(nullptr, QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"), -1);
+    rows.SetIndexFields(QStringLiteral("_ID_"));
+    ASSERT_TRUE(rows.Open());
+    w.Rows = VNOUploadRowsOf(rows);
+    w.ctCheckBox5->click();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        w.ctBitBtnOK->click();
+        QStringList said;
+        for (const auto& box : boxes.Asked())
+            said << box.Text;
+        ASSERT_EQ(boxes.Asked().size(), 1u) << said.join(u'\n').toStdString() << "\n" << Items(w.ctListBoxOutForm).join(u'\n').toStdString();
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выгрузка завершена!"));
+    }
+    EXPECT_EQ(Items(w.ctListBoxOutForm), protocol);
+    const QStringList files = Items(w.ctListBoxOutFileList);
+    ASSERT_EQ(files.size(), 2) << files.join(u'\n').toStdString();
+    const QString name = QStringLiteral("_7714_7714_7714123456771401001_%1_").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_TRUE(QFileInfo(files[0]).fileName().startsWith(QStringLiteral("NO_NDS") + name)) << files[0].toStdString();
+    EXPECT_TRUE(QFileInfo(files[1]).fileName().startsWith(QStringLiteral("NO_PRIB") + name)) << files[1].toStdString();
+    CheckReturn(files[0], QStringLiteral("NO_NDS_1_003_00_05_01_01.rng"), vat, folder);
+    CheckReturn(files[1], QStringLiteral("NO_PRIB_1_002_00_05_03_01.rng"), profit, folder);
+    if (const QByteArray shots = qgetenv("DN_SCREENSHOTS"); !shots.isEmpty()) {
+        w.resize(1100, 700);
+        w.show();
+        QTest::qWait(0);
+        w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/demo-tax-returns-export.png"));
+    }
 }
 
 }  // namespace tDemoTaxReturns
