@@ -1,12 +1,15 @@
 #include "tDemoTaxReturns.h"
 
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "engine/accounting/tJournalBalances.h"
 #include "platform/workbook/uF1Book.h"
 #include "reports/vno/tVNOExportFixture.h"
+#include "reports/vno/uVNOBuild.h"
 #include "reports/vno/uVNOUploadRun.h"
+#include "reports/workbook/uDnF1BookEnvironment.h"
 #include "tDocumentsHost.h"
 #include "core/util/uMessageBox.h"
 #include "shell/dialogs/uDnButton.h"
@@ -203,8 +206,8 @@ QList<TLine> ProfitLines(const TFigures& b, const TFigures& h, QList<TTaggedValu
     };
 }
 
-// The stored template filled with the books' figures and saved as a filled form's workbook.
-void SaveFilledForm(const QString& name, const QList<TLine>& lines, QList<TTaggedValue> values, const QString& path)
+// The form's workbook filled with the books' figures where the accountant types them, and saved.
+void FillForm(const QString& path, const QList<TLine>& lines, QList<TTaggedValue> values)
 {
     for (const TLine& l : lines)
         values.append({l.Sheet, l.Tag, QString::number(l.Books)});
@@ -212,9 +215,9 @@ void SaveFilledForm(const QString& name, const QList<TLine>& lines, QList<TTagge
     book.InitializeControl();
     book.SetSeparators(TF1Separators::Russian());
     int type = 0;
-    book.ReadEx(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + name + QStringLiteral(".vts"), type);
+    book.ReadEx(path, type);
     const QStringList unused = tVNOExportTest::FillTaggedCells(book, values);
-    EXPECT_TRUE(unused.isEmpty()) << name.toStdString() << ": no cell tagged " << unused.join(u' ').toStdString();
+    EXPECT_TRUE(unused.isEmpty()) << path.toStdString() << ": no cell tagged " << unused.join(u' ').toStdString();
     book.WriteEx(path, F1::FileVTS);
 }
 
@@ -260,7 +263,7 @@ void ExpectReturnsAreHledgers(tDocumentsHost::TDocumentsHost& host, const QStrin
     EXPECT_GT(hledger.VatCharged, 0);
     EXPECT_GT(hledger.VatDeducted, 0);
 
-    // The two forms in the journal of reporting forms for the quarter, their workbooks filled.
+    // The workbooks of the two forms filled for the quarter.
     const QDir dir(folder);
     ASSERT_TRUE(dir.mkpath(QStringLiteral("forms")) && dir.mkpath(QStringLiteral("returns")));
     TDnDataSet entities(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
@@ -278,19 +281,35 @@ void ExpectReturnsAreHledgers(tDocumentsHost::TDocumentsHost& host, const QStrin
         const QList<TTaggedValue>& Texts;
     } forms[] = {{"NDS", "Налоговая декларация по налогу на добавленную стоимость", vat, vatTexts},
                  {"PRB", "Налоговая декларация по налогу на прибыль организаций", profit, texts}};
+    // The configuration's forms folder with the two templates installed, as a new configuration's is.
+    const QString formsDir = dir.filePath(QStringLiteral("forms"));
+    for (const char* name : {"NDS.vts", "PRB.vts"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QLatin1String(name),
+                                QDir(formsDir).filePath(QLatin1String(name))));
+    TDnF1BookEnvironment environment = TDnF1BookEnvironment::Current();
+    environment.FormsDir = [formsDir] { return formsDir + u'/'; };
+    TDnF1BookEnvironmentScope scope(environment);
+    // The demo's own forms, each with a journal row of the quarter.
+    TDnDataSet stored(nullptr, QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"));
+    ASSERT_TRUE(stored.Open());
     QStringList protocol;
     for (const auto& form : forms) {
         const QString code = QString::fromLatin1(form.Code), descr = QString::fromUtf8(form.Descr);
-        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
-                                   {{"CODE_", QStringLiteral("НАЛ_") + code}, {"DESCR_", descr}, {"ELEMENT_", "1"}, {"DEL_", "0"},
-                                    {"FORMDATE_", QDate(2025, 1, 1)}});
-        ASSERT_GT(id, 0);
+        ASSERT_TRUE(stored.LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("НАЛ_") + code), false, cds::LocateDefault))
+            << code.toStdString();
+        EXPECT_EQ(DataLayer::ValueText(stored.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed(), descr);
+        const int id = RefIdOf(stored.GetFieldValue(QStringLiteral("_ID_")));
         const QString file = QStringLiteral("НАЛ_%1_%2").arg(code).arg(id);
-        ASSERT_GT(host.AddRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
-                              {{"IDFORM_", id}, {"IDURL_", entity}, {"BDATE_", QDate(2025, 1, 1)}, {"EDATE_", QDate(2025, 3, 31)},
-                               {"FILENAME_", file}, {"ISOUT_", "1"}, {"DEL_", "0"}, {"IFIN_", "БТ"}}),
-                  0);
-        SaveFilledForm(code, form.Lines, form.Texts, dir.filePath(QStringLiteral("forms/") + file + QStringLiteral(".VTS")));
+        const int row = host.AddRow(QStringLiteral("ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ"),
+                                    {{"IDFORM_", id}, {"IDURL_", entity}, {"BDATE_", QDate(2025, 1, 1)}, {"EDATE_", QDate(2025, 3, 31)},
+                                     {"FILENAME_", file}, {"ISOUT_", "1"}, {"DEL_", "0"}, {"IFIN_", "БТ"}});
+        ASSERT_GT(row, 0);
+        // "Сформировать отчет": the form's workbook made from its template, then filled by the accountant.
+        TVNOBuild build;
+        build.OutputDir = formsDir + u'/';
+        ASSERT_TRUE(build.Build(row)) << build.Error.toStdString();
+        EXPECT_EQ(build.SavedPath, dir.filePath(QStringLiteral("forms/") + file + QStringLiteral(".VTS")));
+        FillForm(build.SavedPath, form.Lines, form.Texts);
         protocol << QStringLiteral("ОК - 31.03.2025 - ") + descr << QStringLiteral("ОК - 31.03.2025 - ") + descr;
     }
 
