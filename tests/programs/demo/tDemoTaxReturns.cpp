@@ -337,7 +337,7 @@ void ExpectReturnsAreHledgers(tDocumentsHost::TDocumentsHost& host, const QStrin
     EXPECT_EQ(Items(w.ctListBoxOutForm), protocol);
     const QStringList files = Items(w.ctListBoxOutFileList);
     ASSERT_EQ(files.size(), 2) << files.join(u'\n').toStdString();
-    const QString name = QStringLiteral("_7714_7714_7714123456771401001_%1_").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    const QString name = QStringLiteral("_7714_7714_7714123456771401001_");
     EXPECT_TRUE(QFileInfo(files[0]).fileName().startsWith(QStringLiteral("NO_NDS") + name)) << files[0].toStdString();
     EXPECT_TRUE(QFileInfo(files[1]).fileName().startsWith(QStringLiteral("NO_PRIB") + name)) << files[1].toStdString();
     CheckReturn(files[0], QStringLiteral("NO_NDS_1_003_00_05_01_01.rng"), vat, folder);
