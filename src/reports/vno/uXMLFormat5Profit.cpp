@@ -331,6 +331,57 @@ const char* AppendixElement(TSection s)
     }
 }
 
+// The route of a sheet by its name in an edition, or nothing.
+const TRoute* RouteOf(const QString& name, int edition)
+{
+    for (const TRoute& r : kRoutes) {
+        const char* key = r.Key[edition];
+        if (!key || !name.contains(S(key)))
+            continue;
+        if (*r.Kind == 0 && edition > 0 && r.Section >= T::Sheet02) {
+            // A main key never takes a continuation sheet.
+            const bool strict = edition == 1 || r.Section == T::Sheet02 || r.Section == T::App5;
+            if (name.contains(strict ? QStringLiteral("(прод)") : QStringLiteral("прод")))
+                continue;
+        }
+        return &r;
+    }
+    return nullptr;
+}
+
+// The rule by which a field is read on a sheet of a kind ("" main, "c", "c1", "c2"): "if",
+// "always", "today", "diff", "signed", a rows or scan rule; empty when the field is not read there.
+QString RuleOn(const TField& f, int edition, const QString& kind)
+{
+    QString rule = S(f.Rule[edition]);
+    if (rule == u'-' || rule.startsWith(QLatin1String("make")))
+        return QString();
+    // The sheet the value is read on: "c", "c1", "c2" alone or after "if"/"always".
+    QString where;
+    if (rule.startsWith(u'c')) {
+        where = rule;
+        rule = QStringLiteral("if");
+    } else if (rule.startsWith(QLatin1String("if ")) || rule.startsWith(QLatin1String("always "))) {
+        where = rule.section(u' ', 1);
+        rule = rule.section(u' ', 0, 0);
+    }
+    return where == kind ? rule : QString();
+}
+
+QStringList TagsOf(const TField& f, int edition)
+{
+    const QStringList attributes = S(f.Attributes).split(u' ', Qt::SkipEmptyParts);
+    const QString tags = S(f.Tags);
+    const QString mine = tags.contains(u'|') ? tags.section(u'|', edition, edition) : tags;
+    return mine.isEmpty() ? attributes : mine.split(u' ', Qt::SkipEmptyParts);
+}
+
+// The suffix of numbered row n of a tag: "_01" …
+QString RowSuffix(int n)
+{
+    return QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
 class TProfitFiller
 {
 public:
@@ -373,22 +424,7 @@ private:
 
     bool Filled(const QString& tag) const { return !W.GetSheetValue(tag).isEmpty(); }
 
-    const TRoute* Route() const
-    {
-        for (const TRoute& r : kRoutes) {
-            const char* key = r.Key[E];
-            if (!key || !Name.contains(S(key)))
-                continue;
-            if (*r.Kind == 0 && E > 0 && r.Section >= T::Sheet02) {
-                // A main key never takes a continuation sheet.
-                const bool strict = E == 1 || r.Section == T::Sheet02 || r.Section == T::App5;
-                if (Name.contains(strict ? QStringLiteral("(прод)") : QStringLiteral("прод")))
-                    continue;
-            }
-            return &r;
-        }
-        return nullptr;
-    }
+    const TRoute* Route() const { return RouteOf(Name, E); }
 
     TElement& Profit() { return Root.Child(S("Документ")).Child(S("Прибыль")); }
 
@@ -549,13 +585,6 @@ private:
         return *e;
     }
 
-    QStringList TagsOf(const TField& f, const QStringList& attributes) const
-    {
-        const QString tags = S(f.Tags);
-        const QString mine = tags.contains(u'|') ? tags.section(u'|', E, E) : tags;
-        return mine.isEmpty() ? attributes : mine.split(u' ', Qt::SkipEmptyParts);
-    }
-
     bool Applies(const QString& when) const
     {
         if (when.isEmpty())
@@ -629,7 +658,7 @@ private:
         }
         if (rule.endsWith(QLatin1String("pairs"))) {
             for (int n = 1; n <= rule.section(u' ', 1, 1).toInt(); ++n) {
-                const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+                const QString suffix = RowSuffix(n);
                 const bool income = Filled(attributes[0] + suffix), expense = Filled(attributes[2] + suffix);
                 if (!income && !expense)
                     continue;
@@ -644,7 +673,7 @@ private:
         }
         if (rule.endsWith(QLatin1String("key"))) {
             for (int n = 1; n <= rule.section(u' ', 1, 1).toInt(); ++n) {
-                const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+                const QString suffix = RowSuffix(n);
                 if (!Filled(attributes[0] + suffix))
                     continue;
                 TElement& row = block.List(S(f.Element)).Add();
@@ -673,7 +702,7 @@ private:
         }
         const int count = rule.section(u' ', 1, 1).toInt();
         for (int n = 1; n <= count; ++n) {
-            const QString suffix = QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+            const QString suffix = RowSuffix(n);
             if (!Filled(attributes[0] + suffix) || !Filled(attributes[1] + suffix))
                 continue;
             TElement& row = block.List(S(f.Element)).Add();
@@ -688,27 +717,19 @@ private:
         for (const TField& f : kFields) {
             if (f.Section != section)
                 continue;
-            QString rule = S(f.Rule[E]);
-            if (rule == u'-' || !Applies(S(f.When)))
+            if (!Applies(S(f.When)))
                 continue;
-            if (rule.startsWith(QLatin1String("make"))) {
-                if (rule.split(u' ').mid(1).contains(sheet))
+            const QString declared = S(f.Rule[E]);
+            if (declared.startsWith(QLatin1String("make"))) {
+                if (declared.split(u' ').mid(1).contains(sheet))
                     Path(block, f.Element);
                 continue;
             }
-            // The sheet the value is read on: "c", "c1", "c2" alone or after "if"/"always".
-            QString where;
-            if (rule.startsWith(u'c')) {
-                where = rule;
-                rule = QStringLiteral("if");
-            } else if (rule.startsWith(QLatin1String("if ")) || rule.startsWith(QLatin1String("always "))) {
-                where = rule.section(u' ', 1);
-                rule = rule.section(u' ', 0, 0);
-            }
-            if (where != Kind)
+            const QString rule = RuleOn(f, E, Kind);
+            if (rule.isEmpty())
                 continue;
             const QStringList attributes = S(f.Attributes).split(u' ', Qt::SkipEmptyParts);
-            const QStringList tags = TagsOf(f, attributes);
+            const QStringList tags = TagsOf(f, E);
             if (rule == QLatin1String("diff") || rule == QLatin1String("signed")) {
                 Signed(block, f, attributes[0], tags, rule == QLatin1String("diff"));
                 continue;
@@ -743,4 +764,39 @@ void FillPRIB502(TTaxReturnWriter& writer, const QString& sheetName, TElement& r
 void FillPRIB503(TTaxReturnWriter& writer, const QString& sheetName, TElement& root)
 {
     TProfitFiller(writer, sheetName, root, 2).Fill();
+}
+
+QStringList ProfitSheetTags(int edition, const QString& sheetName)
+{
+    QStringList tags;
+    const TRoute* route = RouteOf(sheetName, edition);
+    if (!route)
+        return tags;
+    const QString kind = QLatin1String(route->Kind);
+    auto add = [&tags](const QString& tag) {
+        if (!tags.contains(tag))
+            tags << tag;
+    };
+    for (const TField& f : kFields) {
+        const bool securities = edition == 0 && route->Section == T::Dividends && f.Section == T::Securities;
+        if (f.Section != route->Section && !securities)
+            continue;
+        const QString rule = RuleOn(f, edition, kind);
+        if (rule.isEmpty() || rule == QLatin1String("today"))
+            continue;
+        for (const QString& when : S(f.When).split(u' ', Qt::SkipEmptyParts))
+            add(when.section(u'!', 0, 0).section(u'=', 0, 0));
+        const QStringList names = TagsOf(f, edition);
+        if (f.Type == 'r' && rule.startsWith(QLatin1String("rows"))) {
+            const int count = rule.section(u' ', 1, 1).toInt();
+            const qsizetype columns = rule.section(u' ', 2).isEmpty() ? 2 : names.size();
+            for (int n = 1; n <= count; ++n)
+                for (qsizetype i = 0; i < columns; ++i)
+                    add(names[i] + RowSuffix(n));
+            continue;
+        }
+        for (const QString& name : names)
+            add(name);
+    }
+    return tags;
 }

@@ -8,6 +8,7 @@
 // the writer's notes.
 
 #include <QString>
+#include <QStringList>
 
 class TTaxReturnWriter;
 namespace TaxXml {
@@ -17,3 +18,8 @@ class TElement;
 void FillPRIB501(TTaxReturnWriter& writer, const QString& sheetName, TaxXml::TElement& root);
 void FillPRIB502(TTaxReturnWriter& writer, const QString& sheetName, TaxXml::TElement& root);
 void FillPRIB503(TTaxReturnWriter& writer, const QString& sheetName, TaxXml::TElement& root);
+
+// The tags a sheet of that name gives the return in an edition (0 5.01, 1 5.02, 2 5.03), numbered
+// rows with their suffixes; none for a sheet the edition does not route. A template of the return
+// is checked against it.
+QStringList ProfitSheetTags(int edition, const QString& sheetName);

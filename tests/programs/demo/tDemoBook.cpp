@@ -8,6 +8,7 @@
 // again and posted; its rows are the build's and the balances of 90, 91, 99 and 84 hledger's.
 
 #include "programs/demo/uDemoBook.h"
+#include "tDemoTaxReturns.h"
 #include "service/datatools/uIntegrityCheck.h"
 
 #include "docforms/entries/tFormsFixture.h"
@@ -356,6 +357,9 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     TLedgerJournalExport exporter;
     ASSERT_TRUE(exporter.WriteFile(journal)) << exporter.Error.toStdString();
     EXPECT_GT(exporter.Written, 0);
+    // The quarter's VAT and profit-tax returns, filled from the books, show hledger's figures.
+    if (tJournalBalances::Installed(QStringLiteral("hledger")))
+        tDemoTaxReturns::ExpectReturnsAreHledgers(*Host, journal, Dir.path());
     const bool compared = tJournalBalances::EachInstalled([&](const QString& engine) {
         QString error;
         const TMonthly ledger = EngineTurnovers(engine, journal, &error);

@@ -1,9 +1,11 @@
-// "Сформировать отчет" without a window: the protocol row is closed in every case, and only a
-// complete run replaces the saved workbook.
+// "Сформировать отчет" without a window: the protocol row is closed in every case, only a
+// complete run replaces the saved workbook, and a tax return's form gets its template's sheets whole.
 
 #include "tVNOFixture.h"
 
+#include "reports/vno/tVNOExportFixture.h"
 #include "reports/vno/uVNOBuild.h"
+#include "platform/workbook/uF1Book.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
 #include "reports/workbook/uTemplateLayout.h"
 
@@ -91,6 +93,30 @@ TEST_F(VNOBuild, StoppedOrFailedRunKeepsTheOldWorkbook)
     EXPECT_EQ(Saved(), QByteArray("earlier"));
     EXPECT_EQ(Events.size(), 2u);
     EXPECT_EQ(QDir(Output.path()).entryList(QDir::Files), QStringList{QStringLiteral("F_100.VTS")});
+}
+
+TEST_F(VNOBuild, ATaxReturnsFormGetsItsTemplatesSheetsWithEveryTag)
+{
+    // The accountant fills a tax return's form: its build writes the template's sheets with every
+    // tagged cell into the form's workbook (an empty workbook leaves nothing to fill).
+    for (const char* name : {"NDS", "PRB"}) {
+        SCOPED_TRACE(name);
+        const QString code = QString::fromLatin1(name), stored = Forms.filePath(code + QStringLiteral(".vts"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"), stored));
+        for (const char* table : {"ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ", "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ", "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ",
+                                  "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ"})
+            ASSERT_TRUE(Db->DeleteRows(QString::fromUtf8(table)));
+        TVNOCalculation calc;
+        ASSERT_TRUE(Prepare(calc, {{"_CODE_", cds::Value(QStringLiteral("НАЛ_") + code)}}, {}));
+        ASSERT_TRUE(Build.Build(100)) << Build.Error.toStdString();
+        TF1Book61 built, original;
+        int type = 0;
+        built.ReadEx(Build.SavedPath, type);
+        original.ReadEx(stored, type);
+        const auto tags = tVNOExportTest::TemplateTags(built);
+        EXPECT_EQ(tags, tVNOExportTest::TemplateTags(original));
+        EXPECT_GE(tags.size(), 10);
+    }
 }
 
 }  // namespace

@@ -96,6 +96,18 @@ std::unique_ptr<TF1Book61> Book130()
     return book;
 }
 
+TTaxReturnWriter TaxReturnWriter(const QString& folder, const QString& inn, const QString& kpp, const QDate& today)
+{
+    TTaxReturnWriter w;
+    w.TaxINN = inn;
+    w.TaxKPP = kpp;
+    w.TaxOfficeCode = kpp.left(4);
+    w.TaxOutputFolder = folder;
+    w.DecimalSeparator = u',';
+    w.Today = today;
+    return w;
+}
+
 // Our template sources (UTF-8) installed in a forms folder as the program reads them (windows-1251).
 bool InstallTemplates(const QString& formsDir)
 {
@@ -122,15 +134,10 @@ std::pair<int, QString> Tool(const QString& program, const QStringList& args)
 
 namespace {
 
-struct TTagValue
-{
-    QString Sheet, Tag, Value;
-};
-
 // The sheet, tag and value columns of a fixture's lines that name a tag.
-QList<TTagValue> FixtureValues(const QString& name)
+QList<TTaggedValue> FixtureValues(const QString& name)
 {
-    QList<TTagValue> values;
+    QList<TTaggedValue> values;
     QFile f(QStringLiteral(DN_SOURCE_DIR "/tests/reports/vno/taxreturns/") + name + QStringLiteral(".tsv"));
     if (!f.open(QIODevice::ReadOnly))
         return values;
@@ -159,12 +166,12 @@ QString TagName(const QString& tag, QString* columns = nullptr, QString* kind = 
     return open >= 0 && close > open ? tag.mid(open + 1, close - open - 1).trimmed() : QString();
 }
 
-// Fills the tagged cells of the book as a user would: a box tag's characters one to a box, the
-// empty boxes printed "-"; a numeric cell with the number. Answers the values no cell took.
-QStringList FillTagged(TF1Book61& book, const QList<TTagValue>& values)
+}  // namespace
+
+QStringList FillTaggedCells(TF1Book61& book, const QList<TTaggedValue>& values)
 {
     QStringList unused;
-    for (const TTagValue& v : values)
+    for (const TTaggedValue& v : values)
         unused << v.Sheet + u'!' + v.Tag;
     for (int s = 1; s <= book.NumSheets(); ++s) {
         book.SetSheet(s);
@@ -176,7 +183,7 @@ QStringList FillTagged(TF1Book61& book, const QList<TTagValue>& values)
                 const QString name = TagName(book.CellFormat(s, r, c).ValidationText, &columns, &kind);
                 if (name.isEmpty())
                     continue;
-                for (const TTagValue& v : values) {
+                for (const TTaggedValue& v : values) {
                     if (v.Sheet != book.SheetName(s) || v.Tag != name)
                         continue;
                     unused.removeOne(v.Sheet + u'!' + v.Tag);
@@ -197,16 +204,41 @@ QStringList FillTagged(TF1Book61& book, const QList<TTagValue>& values)
     return unused;
 }
 
-}  // namespace
 
-std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name)
+std::unique_ptr<TF1Book61> TaxReturnTemplate(const QString& name)
 {
     auto book = NewBook();
     QFile source(QStringLiteral(DN_SOURCE_DIR "/data/templates/src/") + name + QStringLiteral(".layout"));
     EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
     TTemplateLayout layout;
     EXPECT_TRUE(layout.Build(QString::fromUtf8(source.readAll()), *book)) << layout.Error.toStdString();
-    const QStringList unused = FillTagged(*book, FixtureValues(name));
+    return book;
+}
+
+QList<QPair<QString, QStringList>> TemplateTags(const TF1Book61& book)
+{
+    QList<QPair<QString, QStringList>> sheets;
+    for (int s = 1; s <= book.NumSheets(); ++s) {
+        QStringList tags;
+        const TF1Sheet& sheet = book.SheetData(s);
+        for (int r = 1; r <= sheet.LastRow(); ++r) {
+            QString last;   // the cells of a merged range carry its tag each
+            for (int c = 1; c <= sheet.LastCol(); ++c) {
+                const QString name = TagName(book.CellFormat(s, r, c).ValidationText);
+                if (!name.isEmpty() && name != last)
+                    tags << name;
+                last = name;
+            }
+        }
+        sheets.append({book.SheetName(s), tags});
+    }
+    return sheets;
+}
+
+std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name)
+{
+    auto book = TaxReturnTemplate(name);
+    const QStringList unused = FillTaggedCells(*book, FixtureValues(name));
     EXPECT_TRUE(unused.isEmpty()) << name.toStdString() << ": no cell tagged " << unused.join(u' ').toStdString();
     return book;
 }

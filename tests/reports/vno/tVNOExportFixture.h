@@ -2,6 +2,9 @@
 // The forms of the export tests: their filled workbooks, our .shb templates installed in a forms
 // folder (windows-1251, as the program reads them), and the command-line tools that check files.
 
+#include "reports/vno/uXMLFormat5.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +27,22 @@ std::unique_ptr<TF1Book61> Book130();
 // source and filled as a user would with the values of its fixture (taxreturns/<name>.tsv): a box
 // tag's characters one to a box, the empty boxes "-", a numeric cell with the number.
 std::unique_ptr<TF1Book61> TaxReturnBook(const QString& name);
+// The template of a tax return built from its layout source as it stands, and per sheet (by name)
+// the names of its tags in the order of the cells.
+std::unique_ptr<TF1Book61> TaxReturnTemplate(const QString& name);
+QList<QPair<QString, QStringList>> TemplateTags(const TF1Book61& book);
+// A value for the cells of a sheet that carry a tag.
+struct TTaggedValue
+{
+    QString Sheet, Tag, Value;
+};
+// Fills the tagged cells of a book as a user would: a box tag's characters one to a box, the
+// empty boxes "-"; a numeric cell with the number. Answers "<sheet>!<tag>" of the values no cell
+// took.
+QStringList FillTaggedCells(TF1Book61& book, const QList<TTaggedValue>& values);
+// A writer of tax returns into a folder for a taxpayer: its tax office the first four digits of the
+// KPP, numbers shown with a decimal comma, the date of the export given.
+TTaxReturnWriter TaxReturnWriter(const QString& folder, const QString& inn, const QString& kpp, const QDate& today);
 // Our template sources installed in a forms folder.
 bool InstallTemplates(const QString& formsDir);
 // The exit status and output of a command.

@@ -1,6 +1,7 @@
 // The tax-return writer and its fillers: the values of a sheet, whole roubles, the file
 // identifier, the edge cases of the property, land, transport, VAT and profit-tax returns as one
-// table, and the export of the six returns from the journal of reporting forms on both storages.
+// table, the profit-tax template against the table of its filler, and the export of the seven returns
+// from the journal of reporting forms on both storages.
 // Every file written is checked by xmllint against a RELAX NG schema of its format and, for the
 // journal's returns, by a python3 script against the values of the fixture workbooks.
 
@@ -9,6 +10,7 @@
 #include "reports/vno/uVNOCellTags.h"
 #include "reports/vno/uVNOUploadRun.h"
 #include "reports/vno/uXMLFormat5.h"
+#include "reports/vno/uXMLFormat5Profit.h"
 
 #include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
@@ -84,14 +86,7 @@ bool NamedByTheRule(const QString& path, const QString& code, const QString& inn
 
 TTaxReturnWriter Writer(const QString& folder)
 {
-    TTaxReturnWriter w;
-    w.TaxINN = QStringLiteral("7701234567");
-    w.TaxKPP = QStringLiteral("770101001");
-    w.TaxOfficeCode = QStringLiteral("7701");
-    w.TaxOutputFolder = folder;
-    w.DecimalSeparator = u',';
-    w.Today = QDate(2024, 4, 10);
-    return w;
+    return TaxReturnWriter(folder, QStringLiteral("7701234567"), QStringLiteral("770101001"), QDate(2024, 4, 10));
 }
 
 }  // namespace
@@ -463,6 +458,45 @@ TEST(TaxReturnWriter, UnknownFormatsAndAMissingFolderWriteNothing)
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST(TaxReturnWriter, EveryTagOfTheProfitTemplateIsReadOnItsSheet)
+{
+    // The template of the 5.03 return: every sheet is routed, every tag of a sheet is read there,
+    // and every tag the sheet is read by has its cell.
+    const auto book = TaxReturnTemplate(QStringLiteral("PRB"));
+    QStringList names;
+    for (const auto& [sheet, tags] : TemplateTags(*book)) {
+        SCOPED_TRACE(sheet.toStdString());
+        names << sheet;
+        const QStringList read = ProfitSheetTags(2, sheet);
+        ASSERT_FALSE(read.isEmpty());
+        QStringList unread, missing, twice;
+        for (const QString& tag : tags) {
+            if (!read.contains(tag))
+                unread << tag;
+            if (tags.count(tag) > 1 && !twice.contains(tag))
+                twice << tag;
+        }
+        for (const QString& tag : read)
+            if (!tags.contains(tag))
+                missing << tag;
+        EXPECT_TRUE(unread.isEmpty()) << "not read: " << unread.join(u' ').toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << "no cell: " << missing.join(u' ').toStdString();
+        EXPECT_TRUE(twice.isEmpty()) << "two cells: " << twice.join(u' ').toStdString();
+    }
+    EXPECT_EQ(names.size(), 24) << names.join(u' ').toStdString();
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    EXPECT_TRUE(ProfitSheetTags(0, QStringLiteral("Приложение")).isEmpty());
+
+    // A template left empty gives the bare document, and a valid one.
+    QTemporaryDir out;
+    TTaxReturnWriter w = Writer(out.path());
+    w.TaxBook = book.get();
+    ASSERT_TRUE(w.ExportTaxReturnXML(QStringLiteral("PRIB_03")));
+    EXPECT_EQ(Lint(w.FilePath, QStringLiteral("PRIB_03")).toStdString(), "");
+    EXPECT_TRUE(Utf8(w.FilePath, "CP1251").contains(QStringLiteral("<Документ КНД=\"1151006\"/>")));
+    EXPECT_TRUE(w.Notes.isEmpty()) << w.Notes.join(u'\n').toStdString();
+}
+
 template <class T>
 class TaxReturnExport : public T
 {
@@ -480,14 +514,16 @@ protected:
         ASSERT_TRUE(InstallTemplates(Forms.path()));
         const char* const forms[][3] = {{"NIM", "Налог на имущество"}, {"ZMLAP", "Земельный налог, авансы"}, {"ZMLND", "Земельный налог"},
                                         {"TRNAP", "Транспортный налог, авансы"}, {"TRND", "Транспортный налог"},
-                                        {"NDS", "Налог на добавленную стоимость"}};
+                                        {"NDS", "Налог на добавленную стоимость"}, {"PRB", "Налог на прибыль организаций"}};
         int id = 20;
         for (const auto& f : forms) {
             ++id;
             const QString name = U(f[0]);
             ASSERT_TRUE(T::Db->InsertRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"),
                                          {{"_ID_", cds::Value(id)}, {"_CODE_", cds::Value(QStringLiteral("НАЛ_") + name)},
-                                          {"_DESCR_", S(f[1])}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}}));
+                                          {"_DESCR_", S(f[1])}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")},
+                                          // The profit-tax form of the edition written as 5.03.
+                                          {"_FORMDATE_", cds::Value(QDate(2011, 1, 1))}}));
             const QString file = QStringLiteral("НАЛ_%1_%2").arg(name).arg(id * 10);
             ASSERT_TRUE(T::Db->WriteJournalRow(id * 10, id, {{"_IDURL_", cds::Value(1)}, {"_FILENAME_", cds::Value(file)},
                                                              {"_ISOUT_", S("1")}, {"_IFIN_", S("БТ")}}));
@@ -520,7 +556,7 @@ protected:
 
 TYPED_TEST_SUITE(TaxReturnExport, TVNOStorages);
 
-TYPED_TEST(TaxReturnExport, SixReturnsFromTheJournalMatchTheirWorkbooks)
+TYPED_TEST(TaxReturnExport, SevenReturnsFromTheJournalMatchTheirWorkbooks)
 {
     auto run = this->MakeRun();
     ASSERT_TRUE(run->Run()) << run->Failure.toStdString() << this->Said.join(u'\n').toStdString();
@@ -528,25 +564,27 @@ TYPED_TEST(TaxReturnExport, SixReturnsFromTheJournalMatchTheirWorkbooks)
     // Each form: its return's "ОК" line, then that of the budget step, which writes nothing.
     const QStringList names = {QStringLiteral("Налог на имущество"), QStringLiteral("Земельный налог, авансы"), QStringLiteral("Земельный налог"),
                                QStringLiteral("Транспортный налог, авансы"), QStringLiteral("Транспортный налог"),
-                               QStringLiteral("Налог на добавленную стоимость")};
+                               QStringLiteral("Налог на добавленную стоимость"), QStringLiteral("Налог на прибыль организаций")};
     QStringList protocol;
     for (const QString& n : names)
         protocol << QStringLiteral("ОК - 31.03.2024 - ") + n << QStringLiteral("ОК - 31.03.2024 - ") + n;
     EXPECT_EQ(run->Protocol, protocol);
-    const char* const codes[][2] = {{"NIM", "IMUD"}, {"ZMLAP", "ZEMA"}, {"ZMLND", "ZEMND"}, {"TRNAP", "TRANA"}, {"TRND", "TRAND"}, {"NDS", "NDS"}};
-    ASSERT_EQ(run->Files.size(), 6) << run->Files.join(u'\n').toStdString();
-    for (int i = 0; i < 6; ++i) {
+    const char* const codes[][2] = {{"NIM", "IMUD"}, {"ZMLAP", "ZEMA"}, {"ZMLND", "ZEMND"}, {"TRNAP", "TRANA"}, {"TRND", "TRAND"}, {"NDS", "NDS"},
+                                    {"PRB", "PRIB_03"}};
+    ASSERT_EQ(run->Files.size(), 7) << run->Files.join(u'\n').toStdString();
+    for (int i = 0; i < 7; ++i) {
         const QString path = run->Files[i];
         const QString code = U(codes[i][1]);
         SCOPED_TRACE(code.toStdString());
-        EXPECT_TRUE(NamedByTheRule(path, code, QStringLiteral("7701234567770101001"))) << path.toStdString();
+        // Every edition of the profit-tax return is named "NO_PRIB".
+        EXPECT_TRUE(NamedByTheRule(path, code.section(u'_', 0, 0), QStringLiteral("7701234567770101001"))) << path.toStdString();
         EXPECT_EQ(Lint(path, code), QString());
         const auto check = Tool(QStringLiteral("python3"), {kFixtures + QStringLiteral("check_return.py"), path,
                                                             kFixtures + U(codes[i][0]) + QStringLiteral(".tsv")});
         EXPECT_EQ(check.first, 0) << check.second.toStdString();
     }
-    // Only the six returns in the output folder: the budget file held only its header.
-    EXPECT_EQ(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
+    // Only the seven returns in the output folder: the budget file held only its header.
+    EXPECT_EQ(QDir(this->Target.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
 }
 
 TYPED_TEST(TaxReturnExport, TheTaxFormatRefusesNumbersThatCannotNameAFile)
