@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -294,6 +295,51 @@ TYPED_TEST(R2130RepForm, BudgetAttributesAreStoredWithTheRow)
     EXPECT_TRUE(form->cmdCustomElementWriteExecute());
     EXPECT_EQ(this->Stored(100, "IDTPO"), QStringLiteral("IDTPO=0"));
     EXPECT_EQ(this->Stored(100, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
+}
+
+// A database restructured from an earlier version has the columns of the three attributes but not
+// the catalogue rows of their enumerations: opening the window names each missing book, the lists
+// hold the empty line only, and the row is still written with its stored attributes kept.
+TYPED_TEST(R2130RepForm, WithoutTheAttributesInTheCatalogueTheRowIsStillWritten)
+{
+    this->SetBudget(true);
+    ASSERT_TRUE(this->Db->WriteJournalRow(101, 10, {{"_IDKVF_", cds::Value(KvfOutside)}}));
+    // The suite's database is shared: the rows come back when the test ends, however it ends.
+    QList<TValues> removed;
+    const auto restore = qScopeGuard([this, &removed] {
+        for (const TValues& row : removed)
+            EXPECT_TRUE(this->Db->InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), row));
+        this->Db->Host->Reload();
+    });
+    {
+        TDnDataSet catalogue(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"));
+        ASSERT_TRUE(catalogue.Open());
+        for (int id : {int(KindPrp), int(KindKvf), int(KindTpo)}) {
+            ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
+            TValues row;
+            for (const char* column : {"_ID_", "_CODE_", "_DESCR_", "_KIND_", "_SKIND_", "_ELEMENT_", "_DEL_"})
+                row[QString::fromLatin1(column)] = catalogue.GetFieldValue(QString::fromLatin1(column));
+            ASSERT_TRUE(catalogue.MarkDeleted(QStringLiteral("1"), true));
+            ASSERT_TRUE(!catalogue.HasChanges() || catalogue.ApplyUpdates(false));
+            removed << row;
+        }
+    }
+    this->Db->Host->Reload();
+    for (int i = 0; i < 3; ++i)
+        this->Boxes.Queue(IDOK);
+    TR2130RepForm* form = this->OpenRow(101);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(this->AskedTexts(), "Нет такого справочника!: ПЕРЕЧИСЛЕНИЕ.ВНО_ПРП\n"
+                                  "Нет такого справочника!: ПЕРЕЧИСЛЕНИЕ.ВНО_КВФ\n"
+                                  "Нет такого справочника!: ПЕРЕЧИСЛЕНИЕ.ВНО_ТПО");
+    for (TEnumChoiceFrame* frame : {form->ctEnumChoiceFramePrp, form->ctEnumChoiceFrameKvf, form->ctEnumChoiceFrameTPO})
+        EXPECT_EQ(frame->ctDBComboBox->count(), 1) << frame->objectName().toStdString();
+    form->ctDBEditComment->setFocus();
+    this->Type(form->ctDBEditComment, QStringLiteral("Старая база"));
+    EXPECT_TRUE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->Boxes.Asked().size(), 3u);
+    EXPECT_EQ(this->Stored(101, "COMMENT"), QStringLiteral("COMMENT=Старая база"));
+    EXPECT_EQ(this->Stored(101, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
 }
 
 TYPED_TEST(R2130RepForm, SourceListDropsDownAsTheUserTypes)
