@@ -101,9 +101,9 @@ TCustomVNOReportForm::TCustomVNOReportForm(TVNOReport* report, const QString& ca
     ctPanelIFin->setObjectName(QStringLiteral("ctPanelIFin"));
     auto* ifinLayout = new QHBoxLayout(ctPanelIFin);
     ifinLayout->setContentsMargins(0, 0, 0, 0);
-    ctDBComboBoxIFin = new QComboBox(ctPanelIFin);
+    // Lines of one height, twelve of them dropped down, the list opening as the user types.
+    ctDBComboBoxIFin = new TDnComboBox(ctPanelIFin, 16, 12);
     ctDBComboBoxIFin->setObjectName(QStringLiteral("ctDBComboBoxIFin"));
-    ctDBComboBoxIFin->setMaxVisibleItems(12);
     ifinLayout->addWidget(ctDBComboBoxIFin);
     if (budget) {
         QStringList book;

@@ -7,11 +7,11 @@
 
 #include "platform/cds/uCdsTypes.h"
 #include "shell/mdi/uCustomMDIForm.h"
+#include "shell/mdi/uDnComboBox.h"
 
 #include <QPointer>
 
 class QAction;
-class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class TDnButton;
@@ -41,7 +41,7 @@ public:
     QFormLayout* ctPanelMainLayout = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameURL = nullptr;
     QWidget* ctPanelIFin = nullptr;
-    QComboBox* ctDBComboBoxIFin = nullptr;
+    TDnComboBox* ctDBComboBoxIFin = nullptr;
     QWidget* ctPanelDate = nullptr;
     QLineEdit* ctDBEditBDate = nullptr;
     QLineEdit* ctDBEditEDate = nullptr;

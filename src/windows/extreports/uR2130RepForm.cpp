@@ -4,6 +4,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 
@@ -79,6 +81,14 @@ TR2130RepForm::TR2130RepForm(TVNOReport* report, const QString& caption, int ima
     menu->addActions({cmdWrit, cmdClose});
     menu->addSeparator();
     menu->addActions({cmdGetReport, cmdOpen});
+    // The pop-up menu of the window holds the same commands as "Действия", so they are enabled
+    // alike; it opens wherever a control has no menu of its own.
+    ctPopupMenu = new QMenu(this);
+    ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
+    TWindowServices::FillPopupMenu(ctPopupMenu, menu->actions());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, ctPopupMenu,
+            [this](const QPoint& at) { ctPopupMenu->popup(mapToGlobal(at)); });
 
     ctDBCheckBoxIsBYear = new QCheckBox(QStringLiteral("с начала года"), ctPanelDate);
     ctDBCheckBoxIsBYear->setObjectName(QStringLiteral("ctDBCheckBoxIsBYear"));

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QMenu;
 class QRadioButton;
 
 class TR2130RepForm : public TCustomVNOReportForm
@@ -29,6 +30,8 @@ public:
     QLineEdit* ctDBEditDelta = nullptr;
     QGroupBox* ctDBRadioGroupFormPart = nullptr;
     TDnButton *ctBitBtnGetReport = nullptr, *ctBitBtnOpen = nullptr, *ctBitBtnShowDataForm = nullptr;
+    // Rebuilt from the menu "Действия": the same commands.
+    QMenu* ctPopupMenu = nullptr;
     QAction *cmdWrit = nullptr, *cmdClose = nullptr, *cmdGetReport = nullptr, *cmdOpen = nullptr,
             *cmdShowDataForm = nullptr;
     // The data window "Данные" opened last.

@@ -12,10 +12,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -290,6 +295,167 @@ TYPED_TEST(R2130RepForm, BudgetAttributesAreStoredWithTheRow)
     EXPECT_TRUE(form->cmdCustomElementWriteExecute());
     EXPECT_EQ(this->Stored(100, "IDTPO"), QStringLiteral("IDTPO=0"));
     EXPECT_EQ(this->Stored(100, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
+}
+
+// A database restructured from an earlier version has the columns of the three attributes but not
+// the catalogue rows of their enumerations: opening the window names each missing book, the lists
+// hold the empty line only, and the row is still written with its stored attributes kept.
+TYPED_TEST(R2130RepForm, WithoutTheAttributesInTheCatalogueTheRowIsStillWritten)
+{
+    this->SetBudget(true);
+    ASSERT_TRUE(this->Db->WriteJournalRow(101, 10, {{"_IDKVF_", cds::Value(KvfOutside)}}));
+    // The suite's database is shared: the rows come back when the test ends, however it ends.
+    QList<TValues> removed;
+    const auto restore = qScopeGuard([this, &removed] {
+        for (const TValues& row : removed)
+            EXPECT_TRUE(this->Db->InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), row));
+        this->Db->Host->Reload();
+    });
+    {
+        TDnDataSet catalogue(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"));
+        ASSERT_TRUE(catalogue.Open());
+        for (int id : {int(KindPrp), int(KindKvf), int(KindTpo)}) {
+            ASSERT_TRUE(catalogue.LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
+            TValues row;
+            for (const char* column : {"_ID_", "_CODE_", "_DESCR_", "_KIND_", "_SKIND_", "_ELEMENT_", "_DEL_"})
+                row[QString::fromLatin1(column)] = catalogue.GetFieldValue(QString::fromLatin1(column));
+            ASSERT_TRUE(catalogue.MarkDeleted(QStringLiteral("1"), true));
+            ASSERT_TRUE(!catalogue.HasChanges() || catalogue.ApplyUpdates(false));
+            removed << row;
+        }
+    }
+    this->Db->Host->Reload();
+    for (int i = 0; i < 3; ++i)
+        this->Boxes.Queue(IDOK);
+    TR2130RepForm* form = this->OpenRow(101);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(this->AskedTexts(), "Нет такого справочника!: ПЕРЕЧИСЛЕНИЕ.ВНО_ПРП\n"
+                                  "Нет такого справочника!: ПЕРЕЧИСЛЕНИЕ.ВНО_КВФ\n"
+                                  "Нет такого справочника!: ПЕРЕЧИСЛЕНИЕ.ВНО_ТПО");
+    for (TEnumChoiceFrame* frame : {form->ctEnumChoiceFramePrp, form->ctEnumChoiceFrameKvf, form->ctEnumChoiceFrameTPO})
+        EXPECT_EQ(frame->ctDBComboBox->count(), 1) << frame->objectName().toStdString();
+    form->ctDBEditComment->setFocus();
+    this->Type(form->ctDBEditComment, QStringLiteral("Старая база"));
+    EXPECT_TRUE(form->cmdCustomElementWriteExecute());
+    EXPECT_EQ(this->Boxes.Asked().size(), 3u);
+    EXPECT_EQ(this->Stored(101, "COMMENT"), QStringLiteral("COMMENT=Старая база"));
+    EXPECT_EQ(this->Stored(101, "IDKVF"), QStringLiteral("IDKVF=%1").arg(KvfOutside));
+}
+
+TYPED_TEST(R2130RepForm, SourceListDropsDownAsTheUserTypes)
+{
+    this->SetBudget(true);
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    auto* combo = form->template findChild<TDnComboBox*>(QStringLiteral("ctDBComboBoxIFin"));
+    ASSERT_NE(combo, nullptr);
+    form->resize(600, 500);
+    form->show();
+    combo->setFocus();
+    EXPECT_EQ(combo->maxVisibleItems(), 12);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("УС"));
+    // No console runs here to give the book of sources: the list gets the standard ones after the
+    // row's own.
+    combo->addItems({QStringLiteral("БТ"), QStringLiteral("ВБ"), QStringLiteral("ВР"), QStringLiteral("МС")});
+    // Keys as the keyboard delivers them: to the open list while one is dropped down.
+    auto type = [combo](const QString& text, Qt::Key key) {
+        for (const QChar c : text) {
+            QWidget* popup = QApplication::activePopupWidget();
+            QWidget* to = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : combo;
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &press);
+        }
+        if (key != Qt::Key_unknown) {
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : combo, key);
+        }
+    };
+
+    // A typed letter drops the list down on the first line that begins with it; the value stays
+    // until the line is taken.
+    type(QStringLiteral("В"), Qt::Key_unknown);
+    ASSERT_TRUE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->view()->currentIndex().data().toString(), QStringLiteral("ВБ"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("УС"));
+    // Lines of one height, drawn by the list itself: the current one on the highlight, the others on
+    // the list's background, the text from the left edge.
+    const int current = combo->view()->currentIndex().row();
+    const int other = combo->findText(QStringLiteral("МС"));
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(combo->view()->itemDelegate(), combo->ItemDelegate());
+    for (int row = 0; row < combo->count(); ++row)
+        EXPECT_EQ(combo->view()->sizeHintForRow(row), combo->view()->sizeHintForRow(0)) << row;
+    EXPECT_GE(combo->view()->sizeHintForRow(0), 16);
+    const QImage shot = combo->view()->viewport()->grab().toImage();
+    const auto at = [&](int row) {
+        const QRect r = combo->view()->visualRect(combo->model()->index(row, 0));
+        return shot.pixelColor(r.left() + 1, r.center().y());
+    };
+    EXPECT_EQ(at(current), combo->view()->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(at(other), combo->view()->palette().color(QPalette::Active, QPalette::Base));
+
+    // The second letter goes on looking; Enter takes the line.
+    type(QStringLiteral("Р"), Qt::Key_Return);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("ВР"));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->cmdWrit->isEnabled());
+    // Escape closes the list and keeps the value.
+    type(QStringLiteral("М"), Qt::Key_Escape);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("ВР"));
+    form->cmdWrit->trigger();
+    EXPECT_EQ(this->AskedTexts(), "");
+    EXPECT_EQ(this->Stored(100, "IFIN"), QStringLiteral("IFIN=ВР"));
+}
+
+TYPED_TEST(R2130RepForm, PopUpMenuHoldsTheCommandsOfActions)
+{
+    TR2130RepForm* form = this->OpenRow(100);
+    ASSERT_NE(form, nullptr);
+    auto* popup = form->template findChild<QMenu*>(QStringLiteral("ctPopupMenu"));
+    ASSERT_NE(popup, nullptr);
+    QMenu* actions = nullptr;
+    for (QAction* a : form->ctActionMainMenuBar->actions())
+        if (a->text() == QStringLiteral("Действия"))
+            actions = a->menu();
+    ASSERT_NE(actions, nullptr);
+    // The same commands in the same order, the separator included.
+    QStringList texts;
+    for (QAction* a : popup->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts.join(QLatin1Char('|')), QStringLiteral("Записать|Закрыть|-|Сформировать|Открыть"));
+    for (int i = 0; i < popup->actions().size(); ++i)
+        if (!popup->actions()[i]->isSeparator())
+            EXPECT_EQ(popup->actions()[i], actions->actions().value(i)) << i;
+
+    // A right click where no control has a menu of its own opens it.
+    form->resize(600, 500);
+    form->show();
+    QWidget* panel = form->ctPanelFormDate;
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), panel->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(panel, &click);
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
+
+    // Enabled as the window's commands: "Записать" once something is typed, and then not "Сформировать".
+    auto enabled = [popup] {
+        QStringList on;
+        for (QAction* a : popup->actions())
+            if (!a->isSeparator())
+                on << a->text() + (a->isEnabled() ? QStringLiteral("=1") : QStringLiteral("=0"));
+        return on.join(QLatin1Char(' ')).toStdString();
+    };
+    form->ApplicationEvents1Idle();
+    EXPECT_EQ(enabled(), "Записать=0 Закрыть=1 Сформировать=1 Открыть=0");
+    form->ctDBEditComment->setFocus();
+    this->Type(form->ctDBEditComment, QStringLiteral("Из меню"));
+    form->ApplicationEvents1Idle();
+    EXPECT_EQ(enabled(), "Записать=1 Закрыть=1 Сформировать=0 Открыть=0");
+    popup->actions().first()->trigger();
+    EXPECT_EQ(this->Stored(100, "COMMENT"), QStringLiteral("COMMENT=Из меню"));
+    form->ApplicationEvents1Idle();
+    EXPECT_EQ(enabled(), "Записать=0 Закрыть=1 Сформировать=1 Открыть=0");
 }
 
 TEST(VNOReportWindowRules, FactoryActivityAndSources)
