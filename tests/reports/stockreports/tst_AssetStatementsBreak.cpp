@@ -66,11 +66,7 @@ TYPED_TEST(AssetStatementsBreak, CtrlCWhileTheTableIsFilledBuildsNothing)
         TCustomReportForm* form = c.Open(c.Command);
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(form->cmdGetReport->isEnabled());
-        const QString last = this->RunBrokenAt(form, QString::fromUtf8(c.Pass));
-        EXPECT_TRUE(form->Broken);
-        EXPECT_TRUE(form->Report->LastEditor.isNull());
-        EXPECT_EQ(last, QString());
-        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+        this->ExpectBrokenBuildsNothing(form, QString::fromUtf8(c.Pass));
         delete form;
     }
 }
