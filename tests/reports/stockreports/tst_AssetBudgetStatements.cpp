@@ -1,7 +1,7 @@
 // The four fixed-asset statements of a budget institution on both storages, each opened by its menu
 // command in budget mode and driven through its controls over a quarter written and posted through
-// the document engine: a bus and a class of ten computers (a group card) and a projector accepted in
-// December 2024 on 101.34.2 with their КБК; depreciation in January and February on 104.34.2; the
+// the document engine: a bus, a class of ten computers (a group card whose name is longer than 30
+// characters, kept whole in every statement and sheet) and a projector accepted in December 2024 on 101.34.2 with their КБК; depreciation in January and February on 104.34.2; the
 // bus moved to the workshop and its person; four of the computers written off, then the other six;
 // the bus revalued; the projector passed off balance to 21. Every row below was worked out by hand;
 // the totals of 101 and 104 equal hledger's over the exported entries of the institution, and each
@@ -28,6 +28,7 @@ namespace {
 
 const QString kEntity = QStringLiteral("0094");
 const QString kOffBalance = QStringLiteral(" 21");
+const QString kLongName = QStringLiteral("Компьютеры учебного класса информатики (комплект из 10 рабочих мест)");
 
 // The institution's chart accounts, books and quarter; the failure, if any. Runs in budget mode.
 QString BuildBudgetAssets(tDocumentsHost::TDocumentsHost& host)
@@ -83,7 +84,7 @@ QString BuildBudgetAssets(tDocumentsHost::TDocumentsHost& host)
         "СПРАВОЧНИК.МОЛ_В_ПОДР_НФА\tsm1\tCODE=01\tDESCR=Соколов\tOWNER=@sd1\n"
         "СПРАВОЧНИК.МОЛ_В_ПОДР_НФА\tsm2\tCODE=01\tDESCR=Попова\tOWNER=@sd2\n"
         "СПРАВОЧНИК.ОС\tsa_bus\tCODE=Ш-01\tDESCR=Автобус школьный\tINVNOM=Ш-01\tIDURL=@sch\tIDACC=#101.34.2\tIDACCAM=#104.34.2\tSROKPI=60\tAMSPOSOB=1\n"
-        "СПРАВОЧНИК.ОС\tsa_pcs\tCODE=Ш-02\tDESCR=Компьютеры учебного класса\tINVNOM=Ш-02\tIDURL=@sch\tIDACC=#101.34.2\tIDACCAM=#104.34.2\tSROKPI=60\tAMSPOSOB=1\n"
+        "СПРАВОЧНИК.ОС\tsa_pcs\tCODE=Ш-02\tDESCR=Компьютеры учебного класса информатики (комплект из 10 рабочих мест)\tINVNOM=Ш-02\tIDURL=@sch\tIDACC=#101.34.2\tIDACCAM=#104.34.2\tSROKPI=60\tAMSPOSOB=1\n"
         "СПРАВОЧНИК.ОС\tsa_prj\tCODE=Ш-03\tDESCR=Проектор\tINVNOM=Ш-03\tIDURL=@sch\tIDACC=#101.34.2\tIDACCAM=#104.34.2\tSROKPI=60\tAMSPOSOB=1\n"
         "СПРАВОЧНИК.ОПЕРАЦИИ\tso_in\tOWNER=$ПРИНЯТИЕ_К_УЧЕТУ_ОС\tDESCR=Принятие к учету ОС учреждения\tDEL=0\tISBUDJET=1\tREGSCLAD=ОС\n"
         "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@so_in\tDESCR=Принятие к учету\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n"
@@ -292,6 +293,8 @@ TYPED_TEST(AssetBudgetStatements, TurnoverStatementsByBudgetCodeInBookValueDepre
                   Turnover("101.34.2", "cp", "Ш-02", {10, 300000, 0, 0, 10, 300000, 0, 0}),
                   Turnover("101.34.2", "cp", "Ш-03", {1, 24000, 0, 0, 1, 24000, 0, 0}),
               }));
+    // The computers' whole name, longer than the 30 characters a name column once held.
+    EXPECT_TRUE(AmountRows(*form->ReportTable, {QStringLiteral("_CODENOM_")}).contains(kLongName));
     // hledger over the institution's entries: the balances of 101 at both ends are the account's,
     // its net turnover too (the move between places adds 600,000 to both sides of the statement).
     if (this->Hledger(QStringLiteral("101"), 0) >= 0) {
@@ -305,7 +308,7 @@ TYPED_TEST(AssetBudgetStatements, TurnoverStatementsByBudgetCodeInBookValueDepre
     for (const char* line : {"||Счет 101.34.2|12|924000.00|1|660000.00|12|924000.00|1|660000.00",
                              "|| КБК 07501130000000000244|12|924000.00|1|660000.00|12|924000.00|1|660000.00",
                              "1|Ш-01|Автобус школьный|0|0.00|1|660000.00|0|0.00|1|660000.00",
-                             "3|Ш-02|Компьютеры учебного класса|10|300000.00|0|0.00|10|300000.00|0|0.00",
+                             "3|Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|10|300000.00|0|0.00|10|300000.00|0|0.00",
                              "||Итого|12|924000.00|1|660000.00|12|924000.00|1|660000.00"})
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(line))) << line << "\n" << sheet.toStdString();
 
@@ -396,7 +399,7 @@ TYPED_TEST(AssetBudgetStatements, DepreciationStatementOfTheQuarter)
     const QString sheet = this->Sheet(form, 8);
     for (const char* line : {"№ п/п|Инв. номер|Наименование|Балансовая стоимость|Начислено за период|Износ всего|Остаточная стоимость",
                              "|| КБК 07501130000000000244", "1|Ш-01|Автобус школьный|660 000.00|20000.00|20000.00|640000.00|3.03",
-                             "2|Ш-02|Компьютеры учебного класса|180 000.00|6000.00|6000.00|174000.00|3.33",
+                             "2|Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|180 000.00|6000.00|6000.00|174000.00|3.33",
                              "||Итого|840000.00|26000.00|26000.00|814000.00"})
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(line))) << line << "\n" << sheet.toStdString();
     // With "Полная ведомость" the projector is listed with nothing accrued.
@@ -468,7 +471,7 @@ TYPED_TEST(AssetBudgetStatements, MovementStatementReceiptsAndDisposals)
         EXPECT_EQ(this->Hledger(QStringLiteral("104"), 1), (18000 - 10000) * 100);
     }
     sheet = this->Sheet(form, 8);
-    EXPECT_TRUE(sheet.contains(QStringLiteral("20.02.2025|ШС-1|Ш-02|Компьютеры учебного класса|Ш-02|4|120000.00|2000.00"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("20.02.2025|ШС-1|Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|Ш-02|4|120000.00|2000.00"))) << sheet.toStdString();
     delete form;
 }
 
@@ -497,15 +500,15 @@ TYPED_TEST(AssetBudgetStatements, CardRegisterAndInventoryListWithTheirDisposalD
         // projector off balance by ШК-1; the list also keeps the card of the four computers written
         // off by ШС-1, which the register leaves out (its disposal has no date of its own).
         QStringList expected = {QStringLiteral("Ш-01|Автобус школьный||10.12.2024|"),
-                                QStringLiteral("Ш-02|Компьютеры учебного класса|ШС-2|10.12.2024|25.03.2025"),
+                                QStringLiteral("Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|ШС-2|10.12.2024|25.03.2025"),
                                 QStringLiteral("Ш-03|Проектор|ШК-1|10.12.2024|15.03.2025")};
         if (command == 1423)
-            expected.insert(2, QStringLiteral("Ш-02|Компьютеры учебного класса|ШС-1|10.12.2024|20.02.2025"));
+            expected.insert(2, QStringLiteral("Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|ШС-1|10.12.2024|20.02.2025"));
         EXPECT_EQ(rows(*form->ReportTable), expected);
         // The built sheet: the date of acceptance under its heading, the disposal's after its document.
         const QString sheet = this->Sheet(form, 7);
         for (const char* line : {"№ п/п|Инвентарный номер|Наименование объекта|Дата принятия к учету|Номер документа|Дата выбытия",
-                                 "|Ш-01|Автобус школьный|10.12.2024", "|Ш-02|Компьютеры учебного класса|10.12.2024|ШС-2|25.03.2025",
+                                 "|Ш-01|Автобус школьный|10.12.2024", "|Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|10.12.2024|ШС-2|25.03.2025",
                                  "|Ш-03|Проектор|10.12.2024|ШК-1|15.03.2025"})
             EXPECT_TRUE(sheet.contains(QString::fromUtf8(line))) << line << "\n" << sheet.toStdString();
         delete form;
