@@ -511,6 +511,15 @@ TYPED_TEST(AssetBudgetStatements, CardRegisterAndInventoryListWithTheirDisposalD
                                  "|Ш-01|Автобус школьный|10.12.2024", "|Ш-02|Компьютеры учебного класса информатики (комплект из 10 рабочих мест)|10.12.2024|ШС-2|25.03.2025",
                                  "|Ш-03|Проектор|10.12.2024|ШК-1|15.03.2025"})
             EXPECT_TRUE(sheet.contains(QString::fromUtf8(line))) << line << "\n" << sheet.toStdString();
+        // Numbered in the order printed (by inventory number), not in the cards' order.
+        QStringList numbers;
+        for (const QString& line : sheet.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("|Ш-0")))
+                numbers << line.section(QLatin1Char('|'), 0, 1);
+        const QStringList printed = command == 1404 ? QStringList{QStringLiteral("1|Ш-01"), QStringLiteral("2|Ш-02"), QStringLiteral("3|Ш-03")}
+                                                    : QStringList{QStringLiteral("1|Ш-01"), QStringLiteral("2|Ш-02"), QStringLiteral("3|Ш-02"),
+                                                                  QStringLiteral("4|Ш-03")};
+        EXPECT_EQ(numbers, printed);
         delete form;
     }
 }
