@@ -15,6 +15,7 @@
 #include "reports/stockreports/uR2063RepForm.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
 #include <QAbstractButton>
@@ -187,15 +188,20 @@ protected:
     }
 
     // hledger's kopecks of an account over Q1 2025 (side 1 debit, -1 credit) or up to its end (0),
-    // the institution's entries only; -1 when hledger is not installed.
+    // the institution's entries only, each asked once; -1 when hledger is not installed.
     qint64 Hledger(const QString& account, int side)
     {
         if (!tJournalBalances::Installed(QStringLiteral("hledger")))
             return -1;
+        static std::map<std::pair<QString, int>, qint64> known;
+        const auto key = std::make_pair(account, side);
+        if (const auto it = known.find(key); it != known.end())
+            return it->second;
         QString error;
         const qint64 v = HledgerAccount(Journal(), account, side ? QDate(2025, 1, 1) : QDate(), QDate(2025, 4, 1), side, &error,
                                         LegalEntityByCode(kEntity));
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        known.emplace(key, v);
         return v;
     }
 
