@@ -126,6 +126,9 @@ void FillInventoryCardList(TDNReport& r)
         book.OutputSection(QStringLiteral("Подразделение"));
     }
     book.OutputSection(QStringLiteral("Шапка"), false, true);
+    // The rows are numbered in the order they are printed, each person's page from 1: the table's
+    // own numbers follow the cards' order, not the one chosen.
+    int number = 0;
     while (NextLedgerRow(r)) {
         const int rowPerson = set.GetFieldValue(QStringLiteral("_IDMOL_")).toInt();
         if (!assetList && rowPerson != person) {
@@ -136,7 +139,9 @@ void FillInventoryCardList(TDNReport& r)
             book.OutputSection(QStringLiteral("Подразделение"));
             book.OutputSection(QStringLiteral("Шапка"), false, true);
             person = rowPerson;
+            number = 0;
         }
+        book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(++number));
         book.OutputSection(QStringLiteral("Таблица"));
     }
     if (!r.Broken)
@@ -332,7 +337,7 @@ void RegisterFixedAssetStatements()
                                    grouped + QStringList{QStringLiteral("Заголовок1"), QStringLiteral("Заголовок2"),
                                                          QStringLiteral("Заголовок3")});
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"), QStringLiteral("ОТЧЕТ.ИНВЕНТАРНЫЙ_СПИСОК_НФА")},
-                                   {QStringLiteral("Исполнитель"), QStringLiteral("ИсполнительДолжность")});
+                                   {QStringLiteral("Исполнитель"), QStringLiteral("ИсполнительДолжность"), QStringLiteral("Номер_п_п")});
     TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС")},
                                    {QStringLiteral("Исполнитель"), QStringLiteral("Период"), QStringLiteral("Вид_движения")});
     TDNReport::RegisterPrintValues(

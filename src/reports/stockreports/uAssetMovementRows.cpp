@@ -75,6 +75,10 @@ std::vector<TAssetMoved> AssetCardMovements(const std::vector<TAssetHistoryRecor
             post(false, r.Department, r.Person, r.BookValue, r.Quantity, r.Depreciation, b.OffBalance, i);
             break;
         }
+        // The baseline is the card as of the last record handled: a record that only accrued
+        // depreciation moves nothing but its depreciation, which a later receipt or disposal must
+        // not count again (a partial write-off would otherwise give out a negative depreciation).
+        b.Depreciation = r.Depreciation;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 // The statements of fixed assets on both storages, over the program's templates: the list of inventory
-// cards with a page per responsible person and the inventory list without, the movement sheet's headings,
+// cards with a page per responsible person (each numbered from 1 in the order printed) and the inventory
+// list without, the movement sheet's headings,
 // the balance sheet's totals on the level chosen and its account filter, the depreciation sheet's value
 // texts, wear degree (also for a book value of 0) and headings per account.
 
@@ -63,9 +64,9 @@ TYPED_TEST(FixedAssetStatements, CardListStartsAPagePerPerson)
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     const QStringList shown = BookRows(*report->Book, 7);
     const QString person = QStringLiteral("Материально ответственное лицо: ");
-    EXPECT_TRUE(InOrder(shown, {kCardTitle, person + QStringLiteral("Иванов"), QStringLiteral("3|И-2|Верстак||||И-2"),
+    EXPECT_TRUE(InOrder(shown, {kCardTitle, person + QStringLiteral("Иванов"), QStringLiteral("1|И-2|Верстак||||И-2"),
                                 QStringLiteral("2|И-1|Шкаф||||И-1"), kCardTitle, person + QStringLiteral("Петров"),
-                                QStringLiteral("4|И-4|Лампа||||И-4"), QStringLiteral("1|И-3|Стул||||И-3")}));
+                                QStringLiteral("1|И-4|Лампа||||И-4"), QStringLiteral("2|И-3|Стул||||И-3")}));
     EXPECT_EQ(shown.count(kCardTitle), 2);
     int footers = 0;
     for (const QString& row : shown)
@@ -84,7 +85,7 @@ TYPED_TEST(FixedAssetStatements, CardListOfPersonZeroFirstAndTheAssetList)
         ASSERT_TRUE(report->BuildReport(false));
         const QStringList shown = BookRows(*report->Book, 7);
         EXPECT_TRUE(InOrder(shown, {kCardTitle, QStringLiteral("1|И-1|Шкаф||||И-1"), kCardTitle,
-                                    QStringLiteral("Материально ответственное лицо: Сидоров"), QStringLiteral("2|И-2|Стол||||И-2")}));
+                                    QStringLiteral("Материально ответственное лицо: Сидоров"), QStringLiteral("1|И-2|Стол||||И-2")}));
         EXPECT_LT(shown.indexOf(QStringLiteral("Материально ответственное лицо: Сидоров")), shown.lastIndexOf(kCardTitle) + 5);
         EXPECT_EQ(shown.filter(QStringLiteral("Материально ответственное лицо")).size(), 1);
     }
@@ -94,8 +95,8 @@ TYPED_TEST(FixedAssetStatements, CardListOfPersonZeroFirstAndTheAssetList)
     AddRows(*report, {Card(2, "Петров", 1, "И-3", "Стул"), Card(1, "Иванов", 2, "И-1", "Шкаф")});
     ASSERT_TRUE(report->BuildReport(false));
     const QStringList shown = BookRows(*report->Book, 7);
-    EXPECT_TRUE(InOrder(shown, {QStringLiteral("ИНВЕНТАРНЫЙ СПИСОК НЕФИНАНСОВЫХ АКТИВОВ"), QStringLiteral("2|И-1|Шкаф||||И-1"),
-                                QStringLiteral("1|И-3|Стул||||И-3")}));
+    EXPECT_TRUE(InOrder(shown, {QStringLiteral("ИНВЕНТАРНЫЙ СПИСОК НЕФИНАНСОВЫХ АКТИВОВ"), QStringLiteral("1|И-1|Шкаф||||И-1"),
+                                QStringLiteral("2|И-3|Стул||||И-3")}));
     EXPECT_EQ(shown.count(QStringLiteral("ИНВЕНТАРНЫЙ СПИСОК НЕФИНАНСОВЫХ АКТИВОВ")), 1);
     EXPECT_TRUE(shown.filter(QStringLiteral("Материально ответственное лицо")).isEmpty());
     EXPECT_TRUE(shown.filter(QStringLiteral("Структурное подразделение")).isEmpty());

@@ -265,6 +265,17 @@ public:
         return last;
     }
 
+    // Ctrl+C pressed in the pass named `pass` of the form's "Отчет": the run stops, says so once and
+    // builds no sheet.
+    void ExpectBrokenBuildsNothing(TCustomReportForm* form, const QString& pass)
+    {
+        const QString last = RunBrokenAt(form, pass);
+        EXPECT_TRUE(form->Broken);
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
+        EXPECT_EQ(last, QString());
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+    }
+
     // A fixed-asset statement's form with every grouping level left out over the first quarter:
     // "Отчет" disabled, run anyway it says so and builds nothing; outside budget mode the
     // budget-code box does not count, the last level's does; a period ending before it begins

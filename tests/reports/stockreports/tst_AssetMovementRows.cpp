@@ -5,8 +5,8 @@
 // another operation or before the period only moves the baseline, a record after the period changes
 // nothing. And the rows by level with the document's own row.
 //
-// The baseline follows the value and the quantity: a depreciation accrued without a change of value
-// goes with the next change of value.
+// The baseline is the card as of the last record handled: a depreciation accrued without a change of
+// value moves the baseline's depreciation, so the next change of value carries none of it.
 
 #include "reports/stockreports/uAssetMovementRows.h"
 
@@ -48,7 +48,7 @@ TEST(AssetMovementRows, ReceiptsAndDisposalsOfACard)
     mode.Receipts = true;
     EXPECT_EQ(AssetCardMovements(kHistory, mode),
               (std::vector<TAssetMoved>{{10, 100, 1000, 2, 0, false, 0},
-                                        {10, 100, 200, 0, 50, false, 2},   // the depreciation since the last value change
+                                        {10, 100, 200, 0, 0, false, 2},   // the accrual before it is not received again
                                         {20, 200, 1100, 3, 60, false, 5},
                                         {20, 200, 800, 2, 40, true, 7}}));
     mode.Receipts = false;

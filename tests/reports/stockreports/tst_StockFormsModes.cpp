@@ -83,11 +83,7 @@ TYPED_TEST(StockFormsModes, CtrlCInTheReconciliationAndTheServiceTermsBuildsNoth
         form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
         form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
         form->ctRefChoiceFrameURL->TakeFoundElement(entity);
-        const QString last = this->RunBrokenAt(form, QString::fromUtf8(c.Pass));
-        EXPECT_TRUE(form->Broken);
-        EXPECT_TRUE(form->Report->LastEditor.isNull());
-        EXPECT_EQ(last, QString());
-        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+        this->ExpectBrokenBuildsNothing(form, QString::fromUtf8(c.Pass));
         delete form;
     }
 }
