@@ -1126,3 +1126,99 @@ TYPED_TEST(RefTemplateSetsT, EntryAnalyticsByAccountBook)
     EXPECT_TRUE(form().isEmpty());
     TRefCheck(this->Folder.path()).Clear();
 }
+
+namespace {
+
+const QString kReportForms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ");
+const QString kReportAlgorithms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ");
+const QString kReportVariables = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ");
+
+}  // namespace
+
+// The algorithms ("06.") and the variables ("07.") of a reporting form: each mode lists exactly the
+// differences made by hand, a row linked elsewhere (CONNECT_ not 0) is no row of the form on either
+// side, a variable recoded under its name is a new one and a missing one (variables are never
+// matched by name); after marking and application a new forming finds nothing and the stored rows,
+// read by isql-fb or python3-dbfread, equal the template by code.
+TYPED_TEST(RefTemplateSetsT, ReportingFormModes)
+{
+    TScriptedMessageBoxes noBoxes;
+    const int form = this->Row(kReportForms, QStringLiteral("RF1"), QStringLiteral("Форма отчетности"));
+    ASSERT_GT(form, 0);
+    auto add = [&](const QString& key, const QString& code, const QString& descr, QVariantMap more = {}) {
+        more.insert(QStringLiteral("OWNER_"), form);
+        const int id = this->Row(key, code, descr, 0, true, more);
+        EXPECT_GT(id, 0) << code.toStdString();
+        return id;
+    };
+    const int a10 = add(kReportAlgorithms, QStringLiteral("010"), QStringLiteral("Строка 010"), {{QStringLiteral("DESCR1_"), QStringLiteral("Итог")}});
+    const int a20 = add(kReportAlgorithms, QStringLiteral("020"), QStringLiteral("Строка 020"));
+    const int a30 = add(kReportAlgorithms, QStringLiteral("030"), QStringLiteral("Строка связанная"), {{QStringLiteral("CONNECT_"), 5}});
+    const int va = add(kReportVariables, QStringLiteral("A"), QStringLiteral("Переменная A"), {{QStringLiteral("PARAMETR_"), QStringLiteral("P1")}});
+    const int vb = add(kReportVariables, QStringLiteral("B"), QStringLiteral("Переменная B"));
+    const QStringList books = {kCatalogue, kReportForms, kReportAlgorithms, kReportVariables};
+    this->SetTemplateBooks(true, books);
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, books);
+
+    // The target configuration.
+    this->Update(kReportAlgorithms, a10, QStringLiteral("DESCR1_"), cds::Value(QStringLiteral("Итог изменен")));
+    this->Delete(kReportAlgorithms, a20);
+    add(kReportAlgorithms, QStringLiteral("040"), QStringLiteral("Строка лишняя"));
+    this->Update(kReportAlgorithms, a30, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Строка связанная иначе")));
+    add(kReportAlgorithms, QStringLiteral("050"), QStringLiteral("Строка другой связи"), {{QStringLiteral("CONNECT_"), 7}});
+    this->Update(kReportVariables, va, QStringLiteral("PARAMETR_"), cds::Value(QStringLiteral("P2")));
+    this->Update(kReportVariables, vb, QStringLiteral("CODE_"), cds::Value(QStringLiteral("B1")));
+
+    // "connect|code|name|deletion mark|value" of the form's rows, read by the independent tools.
+    auto stored = [&](const QString& key, const QString& valueColumn) {
+        QStringList out;
+        for (const QString& r : this->ReadStored(Physical(key), {QStringLiteral("OWNER_"), QStringLiteral("CONNECT_"), QStringLiteral("CODE_"),
+                                                                 QStringLiteral("DESCR_"), QStringLiteral("DEL_"), valueColumn})) {
+            QStringList f = r.split(QLatin1Char('|'));
+            if (f.value(0) != QString::number(form))
+                continue;
+            f[4] = (f.value(4) == QLatin1String("1") || f.value(4) == QLatin1String("True")) ? QStringLiteral("1") : QStringLiteral("0");
+            out << f.mid(1).join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    };
+    const QString formObject = QStringLiteral("Форма отчетности|");
+    struct TCase
+    {
+        int Mode;
+        QStringList Differences;
+        QString Key, Column;
+        QStringList Stored;
+    };
+    const TCase cases[] = {
+        {6,
+         {QStringLiteral("010|ИЗМЕНЕНА"), QStringLiteral("020|НОВАЯ"), QStringLiteral("040|НЕТ В ШАБЛОНЕ")},
+         kReportAlgorithms,
+         QStringLiteral("DESCR1_"),
+         {QStringLiteral("0|010|Строка 010|0|Итог"), QStringLiteral("0|020|Строка 020|0|"), QStringLiteral("0|040|Строка лишняя|1|"),
+          QStringLiteral("5|030|Строка связанная иначе|0|"), QStringLiteral("7|050|Строка другой связи|0|")}},
+        {7,
+         {QStringLiteral("A|ИЗМЕНЕНА"), QStringLiteral("B1|НЕТ В ШАБЛОНЕ"), QStringLiteral("B|НОВАЯ")},
+         kReportVariables,
+         QStringLiteral("PARAMETR_"),
+         {QStringLiteral("0|A|Переменная A|0|P1"), QStringLiteral("0|B1|Переменная B|1|"), QStringLiteral("0|B|Переменная B|0|")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        TRefCheck check(this->Folder.path());
+        ASSERT_TRUE(check.Form(c.Mode)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ObjectRows(), QStringList{formObject + QString::number(c.Mode)});
+        EXPECT_EQ(DifferenceRows(), c.Differences);
+        EXPECT_EQ(check.MarkAll(true), int(c.Differences.size()));
+        EXPECT_EQ(check.ApplyMarked(), int(c.Differences.size())) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(stored(c.Key, c.Column), c.Stored);
+        TRefCheck again(this->Folder.path());
+        ASSERT_TRUE(again.Clear());
+        ASSERT_TRUE(again.Form(c.Mode));
+        EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(again.Clear());
+    }
+}
