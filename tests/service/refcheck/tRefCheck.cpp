@@ -18,6 +18,7 @@
 #include "core/util/uWindowNames.h"
 #include "core/util/uImages.h"
 #include "core/util/uOwnerDraw.h"
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include "shell/console/uAppConsole.h"
@@ -1220,5 +1221,82 @@ TYPED_TEST(RefTemplateSetsT, ReportingFormModes)
         ASSERT_TRUE(again.Form(c.Mode));
         EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(again.Clear());
+    }
+}
+
+// The reporting forms compared as a book in budget mode: a template form for state institutions
+// (FORMTYP_ "1") is left out while the configuration does not keep them (_ISBT_), one for the others
+// ("2") while neither _ISBU_ nor _ISAU_ is set; with none of the three set, or outside budget mode,
+// every form is compared. A form left out gives no row even when it differs, and is never taken
+// for a record missing from the template.
+TYPED_TEST(RefTemplateSetsT, BudgetReportingFormFilter)
+{
+    TScriptedMessageBoxes noBoxes;
+    auto form = [&](const QString& code, const QString& type) {
+        const int id = this->Row(kReportForms, code, QStringLiteral("Форма ") + code, 0, true, {{QStringLiteral("FORMTYP_"), type}});
+        EXPECT_GT(id, 0) << code.toStdString();
+        return id;
+    };
+    const int t0 = form(QStringLiteral("RT0"), QStringLiteral("0"));
+    const int t1 = form(QStringLiteral("RT1"), QStringLiteral("1"));
+    const int t2 = form(QStringLiteral("RT2"), QStringLiteral("2"));
+    const int t3 = form(QStringLiteral("RT3"), QStringLiteral("2"));
+    const QStringList books = {kCatalogue, kReportForms};
+    this->SetTemplateBooks(true, books);
+    auto restoreBooks = qScopeGuard([&] { this->SetTemplateBooks(false, books); });
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    // The form's kind is kept as written ("2" as well).
+    EXPECT_EQ(this->ReadStored(Physical(kReportForms), {QStringLiteral("ID_"), QStringLiteral("FORMTYP_")})
+                  .filter(QRegularExpression(QStringLiteral("^(%1|%2)\\|").arg(t2).arg(t3))),
+              (QStringList{QString::number(t2) + QStringLiteral("|2"), QString::number(t3) + QStringLiteral("|2")}));
+    for (int id : {t0, t1, t2})
+        this->Delete(kReportForms, id);
+    this->Update(kReportForms, t3, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Форма изменена")));
+
+    TDnDataSet* options = this->Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    const QStringList optionKeys = {QStringLiteral("_ISBT_"), QStringLiteral("_ISBU_"), QStringLiteral("_ISAU_")};
+    std::vector<cds::Value> kept;
+    for (const QString& key : optionKeys)
+        kept.push_back(options->GetFieldValue(key));
+    auto setOptions = [&](const std::vector<cds::Value>& values) {
+        options->Edit();
+        for (size_t i = 0; i < values.size(); ++i)
+            options->SetFieldValue(optionKeys[int(i)], values[i]);
+        options->Post();
+        return options->ApplyUpdates();
+    };
+    const bool budgetWas = this->Host().BudgetModeOn;
+    auto restore = qScopeGuard([&] {
+        this->Host().BudgetModeOn = budgetWas;
+        setOptions(kept);
+    });
+
+    const QString one = QStringLiteral("1"), zero = QStringLiteral("0");
+    const QStringList all = {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT1|НОВАЯ"), QStringLiteral("RT2|НОВАЯ"), QStringLiteral("RT3|ИЗМЕНЕНА")};
+    struct TCase
+    {
+        bool Budget;
+        QString Bt, Bu, Au;
+        QStringList Differences;
+    } const cases[] = {
+        {false, one, zero, zero, all},
+        {true, zero, zero, zero, all},
+        {true, one, zero, zero, {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT1|НОВАЯ")}},
+        {true, zero, one, zero, {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT2|НОВАЯ"), QStringLiteral("RT3|ИЗМЕНЕНА")}},
+        {true, zero, zero, one, {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT2|НОВАЯ"), QStringLiteral("RT3|ИЗМЕНЕНА")}},
+        {true, one, one, zero, all},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("budget %1, ISBT %2, ISBU %3, ISAU %4").arg(c.Budget).arg(c.Bt, c.Bu, c.Au).toStdString());
+        this->Host().BudgetModeOn = c.Budget;
+        ASSERT_TRUE(setOptions({cds::Value(c.Bt), cds::Value(c.Bu), cds::Value(c.Au)}));
+        ASSERT_EQ(this->Host().GeneralOption(QStringLiteral("_ISBU_")), c.Bu);
+        TRefCheck check(this->Folder.path());
+        ASSERT_TRUE(check.Clear());
+        ASSERT_TRUE(check.FormReferenceBooks()) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(DifferenceRows(), c.Differences);
+        EXPECT_EQ(ObjectRows(), QStringList{kReportForms + QStringLiteral("|1")});
     }
 }
