@@ -7,6 +7,7 @@
 
 #include "tDocumentFixture.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "service/refcheck/uRefBookRows.h"
@@ -41,8 +42,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1299,4 +1302,144 @@ TYPED_TEST(RefTemplateSetsT, BudgetReportingFormFilter)
         EXPECT_EQ(DifferenceRows(), c.Differences);
         EXPECT_EQ(ObjectRows(), QStringList{kReportForms + QStringLiteral("|1")});
     }
+}
+
+// "10. Анализ индексов таблиц": the indexes of the tables of the template's data dictionary against
+// the program's own; an index made unique in the template, one the template does not have and one
+// only the template has, found within their table; the details of the changed one name only that
+// column. Applied, they are written into the program folder's data dictionary (here a copy of it
+// made for the test, never the sources'), read back by our reader and xmllint, and a new forming
+// finds nothing.
+TYPED_TEST(RefTemplateSetsT, TableIndexMode)
+{
+    TScriptedMessageBoxes noBoxes;
+    const QString tables = QStringLiteral("СТРУКТУРА.БД"), indexes = QStringLiteral("СТРУКТУРА.ИНДЕКСЫ");
+    this->SetTemplateBooks(true, {kCatalogue, tables, indexes});
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    this->SetTemplateBooks(false, {kCatalogue, tables, indexes});
+
+    // The warehouses' table in the template's list and in the program's, and its indexes changed in
+    // the template's file.
+    auto tableId = [&](const QString& file) {
+        TRefBookRows list;
+        EXPECT_TRUE(RefBookRows::ReadTemplateFile(file, list, &error)) << error.toStdString();
+        for (int i = 0; i < int(list.Rows.size()); ++i)
+            if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses)
+                return std::make_pair(list.Id(i), list.Text(i, QStringLiteral("DESCR_")));
+        return std::make_pair(qint64(0), QString());
+    };
+    const auto [warehouses, warehousesName] = tableId(this->Folder.filePath(QStringLiteral("SYS0001.CDS")));
+    ASSERT_GT(warehouses, 0);
+    const QString file = this->Folder.filePath(QStringLiteral("SYS0003.CDS"));
+    {
+        cds::ClientDataSet set;
+        set.LoadFromFile(file);
+        bool changed = false, removed = false;
+        for (set.First(); !set.Eof();) {
+            const bool own = set.FieldByName(QStringLiteral("OWNER_"))->AsInteger() == warehouses;
+            const QString code = set.FieldByName(QStringLiteral("CODE_"))->AsString().trimmed();
+            if (own && code == QLatin1String("CODE")) {
+                set.Edit();
+                set.FieldByName(QStringLiteral("UNIQUE_"))->SetValue(cds::Value(QStringLiteral("1")));
+                set.Post();
+                changed = true;
+            } else if (own && code == QLatin1String("DESCR")) {
+                set.Delete();
+                removed = true;
+                continue;
+            }
+            set.Next();
+        }
+        ASSERT_TRUE(changed && removed);
+        set.Append();
+        set.FieldByName(QStringLiteral("ID_"))->SetValue(cds::Value(999999));
+        set.FieldByName(QStringLiteral("OWNER_"))->SetValue(cds::Value(warehouses));
+        set.FieldByName(QStringLiteral("CODE_"))->SetValue(cds::Value(QStringLiteral("RNEWIDX")));
+        set.FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(QStringLiteral("DESCR_;CODE_")));
+        set.FieldByName(QStringLiteral("EXPRES_"))->SetValue(cds::Value(QStringLiteral("1")));
+        set.Post();
+        set.SaveToFile(file);
+    }
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.Form(10)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ObjectRows(), QStringList{warehousesName + QStringLiteral("|10")});
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("CODE|ИЗМЕНЕНА"), QStringLiteral("DESCR|НЕТ В ШАБЛОНЕ"), QStringLiteral("RNEWIDX|НОВАЯ")}));
+    int row = 0;
+    {
+        TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+        ASSERT_TRUE(rows.Open());
+        ASSERT_TRUE(rows.LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("CODE")), false, 0));
+        row = int(rows.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    std::vector<TRefCheck::TDetail> details;
+    ASSERT_TRUE(check.Details(row, details));
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].Label, QStringLiteral("Уникальный"));
+    EXPECT_EQ(details[0].DatabaseText + QLatin1Char('>') + details[0].TemplateText, QStringLiteral("0>1"));
+
+    // The program's data dictionary is a link into the sources here: the test writes a copy of it
+    // and puts the link back afterwards.
+    TDnDataContext* ctx = DnDataContext();
+    ASSERT_TRUE(ctx);
+    QString program = ctx->ProgramFolder();
+    if (!program.endsWith(QLatin1Char('/')))
+        program += QLatin1Char('/');
+    const QString dictionary = program + QStringLiteral("Sys0003.cds");
+    const QFileInfo info(dictionary);
+    ASSERT_TRUE(info.exists()) << dictionary.toStdString();
+    const QString linkTarget = info.isSymLink() ? info.symLinkTarget() : QString();
+    QByteArray original;
+    {
+        QFile f(dictionary);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    auto restore = qScopeGuard([&] {
+        QFile::remove(dictionary);
+        if (linkTarget.isEmpty() || !QFile::link(linkTarget, dictionary)) {
+            QFile f(dictionary);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(original);
+        }
+    });
+    if (!linkTarget.isEmpty()) {
+        ASSERT_TRUE(QFile::remove(dictionary));
+        ASSERT_TRUE(QFile::copy(linkTarget, dictionary));
+        QFile::setPermissions(dictionary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    ASSERT_FALSE(QFileInfo(dictionary).isSymLink());
+    const QDateTime sourceTime = linkTarget.isEmpty() ? QDateTime() : QFileInfo(linkTarget).lastModified();
+
+    EXPECT_EQ(check.MarkAll(true), 3);
+    EXPECT_EQ(check.ApplyMarked(), 3) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("CODE|[ИЗМЕНЕНА]"), QStringLiteral("DESCR|[НЕТ В ШАБЛОНЕ]"),
+                                             QStringLiteral("RNEWIDX|[НОВАЯ]")}));
+    if (!linkTarget.isEmpty())
+        EXPECT_EQ(QFileInfo(linkTarget).lastModified(), sourceTime);
+
+    // Read back: the program's table list and indexes as our reader and xmllint see them.
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dictionary}), 0);
+    const qint64 programWarehouses = tableId(program + QStringLiteral("Sys0001.cds")).first;
+    ASSERT_GT(programWarehouses, 0);
+    TRefBookRows written;
+    ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary, written, &error)) << error.toStdString();
+    QStringList own;
+    for (int i = 0; i < int(written.Rows.size()); ++i)
+        if (written.Value(i, QStringLiteral("OWNER_")).toInt() == programWarehouses)
+            own << QStringList{written.Text(i, QStringLiteral("CODE_")), written.Text(i, QStringLiteral("DESCR_")),
+                               RefBookRows::ComparableText(written.Value(i, QStringLiteral("EXPRES_")), QStringLiteral("L")),
+                               RefBookRows::ComparableText(written.Value(i, QStringLiteral("UNIQUE_")), QStringLiteral("L")),
+                               RefBookRows::ComparableText(written.Value(i, QStringLiteral("DEL_")), QStringLiteral("L"))}
+                       .join(QLatin1Char('|'));
+    for (const QString& expected : {QStringLiteral("CODE|CODE_|0|1|0"), QStringLiteral("DESCR|DESCR_|0|0|1"),
+                                    QStringLiteral("RNEWIDX|DESCR_;CODE_|1|0|0"), QStringLiteral("ID|ID_|0|0|0")})
+        EXPECT_TRUE(own.contains(expected)) << expected.toStdString() << " in " << own.join(QLatin1Char(' ')).toStdString();
+
+    TRefCheck again(this->Folder.path());
+    ASSERT_TRUE(again.Clear());
+    ASSERT_TRUE(again.Form(10));
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(again.Clear());
 }
