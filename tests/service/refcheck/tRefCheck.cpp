@@ -132,6 +132,15 @@ protected:
         }
         ASSERT_TRUE(catalogue.ApplyUpdates());
     }
+    // The books exported into the template folder, marked for template sets only meanwhile.
+    void ExportBooks(const QStringList& books)
+    {
+        SetTemplateBooks(true, books);
+        QString error;
+        const bool exported = RefTemplates::ExportTemplates(Folder.path(), &error);
+        SetTemplateBooks(false, books);
+        ASSERT_TRUE(exported) << error.toStdString();
+    }
     int Row(const QString& key, const QString& code, const QString& descr, int parent = 0, bool element = true,
             const QVariantMap& more = {})
     {
@@ -824,28 +833,89 @@ TYPED_TEST(RefTemplateSetsT, OwnedRowModesRoundTrip)
               (QStringList{QStringLiteral("R01|1|Подоперация|0||"), QStringLiteral("R02|1.1.0|Строка общая|0||")}));
 }
 
+namespace {
+
+// The id and name of the warehouses' table in a table list of a data dictionary (0 when it is not there).
+std::pair<qint64, QString> WarehousesTable(const QString& listFile)
+{
+    TRefBookRows list;
+    QString error;
+    EXPECT_TRUE(RefBookRows::ReadTemplateFile(listFile, list, &error)) << error.toStdString();
+    for (int i = 0; i < int(list.Rows.size()); ++i)
+        if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses)
+            return {list.Id(i), list.Text(i, QStringLiteral("DESCR_"))};
+    return {0, QString()};
+}
+
+// A file of the program's data dictionary: a link into the sources in the test host, replaced by a
+// copy of its own while the object lives (what the check applies is written there), and put back
+// afterwards. Ok once the file is a copy.
+class TProgramDictionaryCopy
+{
+public:
+    explicit TProgramDictionaryCopy(const QString& name)
+    {
+        TDnDataContext* ctx = DnDataContext();
+        if (!ctx)
+            return;
+        QString program = ctx->ProgramFolder();
+        if (!program.endsWith(QLatin1Char('/')))
+            program += QLatin1Char('/');
+        Folder = program;
+        File = program + name;
+        const QFileInfo info(File);
+        QFile f(File);
+        if (!info.exists() || !f.open(QIODevice::ReadOnly))
+            return;
+        FOriginal = f.readAll();
+        f.close();
+        FLink = info.isSymLink() ? info.symLinkTarget() : QString();
+        if (!FLink.isEmpty() && (!QFile::remove(File) || !QFile::copy(FLink, File)))
+            return;
+        QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        FSourceTime = FLink.isEmpty() ? QDateTime() : QFileInfo(FLink).lastModified();
+        Ok = !QFileInfo(File).isSymLink();
+    }
+    ~TProgramDictionaryCopy()
+    {
+        if (File.isEmpty() || FOriginal.isEmpty())
+            return;
+        QFile::remove(File);
+        if (FLink.isEmpty() || !QFile::link(FLink, File)) {
+            QFile f(File);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(FOriginal);
+        }
+    }
+    TProgramDictionaryCopy(const TProgramDictionaryCopy&) = delete;
+    TProgramDictionaryCopy& operator=(const TProgramDictionaryCopy&) = delete;
+    // The sources' file is as it was.
+    bool SourceUntouched() const { return FLink.isEmpty() || QFileInfo(FLink).lastModified() == FSourceTime; }
+
+    bool Ok = false;
+    QString Folder, File;
+
+private:
+    QByteArray FOriginal;
+    QString FLink;
+    QDateTime FSourceTime;
+};
+
+}  // namespace
+
 // "09. Анализ структур таблиц": the columns of the tables of the template's data dictionary against
 // the program's own; a column renamed in the template, one the template does not have and one only
-// the template has, found within their table.
+// the template has, found within their table; applied into a copy of the program's dictionary, after which a new
+// forming finds nothing.
 TYPED_TEST(RefTemplateSetsT, TableStructureMode)
 {
     TScriptedMessageBoxes noBoxes;
     const QString tables = QStringLiteral("СТРУКТУРА.БД"), columns = QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ");
-    this->SetTemplateBooks(true, {kCatalogue, tables, columns});
+    this->ExportBooks({kCatalogue, tables, columns});
     QString error;
-    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
-    this->SetTemplateBooks(false, {kCatalogue, tables, columns});
 
     // The warehouses' table in the template's list, and its columns changed in the template's file.
-    TRefBookRows list;
-    ASSERT_TRUE(RefBookRows::ReadTemplateFile(this->Folder.filePath(QStringLiteral("SYS0001.CDS")), list, &error)) << error.toStdString();
-    qint64 warehouses = 0;
-    QString warehousesName;
-    for (int i = 0; i < int(list.Rows.size()); ++i)
-        if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses) {
-            warehouses = list.Id(i);
-            warehousesName = list.Text(i, QStringLiteral("DESCR_"));
-        }
+    const auto [warehouses, warehousesName] = WarehousesTable(this->Folder.filePath(QStringLiteral("SYS0001.CDS")));
     ASSERT_GT(warehouses, 0);
     const QString file = this->Folder.filePath(QStringLiteral("SYS0002.CDS"));
     QString renamed, removed;
@@ -898,6 +968,31 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
     ASSERT_TRUE(check.Details(row, details));
     ASSERT_EQ(details.size(), 1u);
     EXPECT_EQ(details[0].TemplateText, QStringLiteral("Наименование склада"));
+
+    // Applied into the program's dictionary: the caption, the new column and the deletion mark.
+    {
+        TProgramDictionaryCopy dictionary(QStringLiteral("Sys0002.cds"));
+        ASSERT_TRUE(dictionary.Ok) << dictionary.File.toStdString();
+        EXPECT_EQ(check.MarkAll(true), 3);
+        EXPECT_EQ(check.ApplyMarked(), 3) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(dictionary.SourceUntouched());
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dictionary.File}), 0);
+        const qint64 programWarehouses = WarehousesTable(dictionary.Folder + QStringLiteral("Sys0001.cds")).first;
+        TRefBookRows written;
+        ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary.File, written, &error)) << error.toStdString();
+        QStringList own;
+        for (int i = 0; i < int(written.Rows.size()); ++i)
+            if (written.Value(i, QStringLiteral("OWNER_")).toInt() == programWarehouses)
+                own << written.Text(i, QStringLiteral("FIELD_NAME")) + QLatin1Char('|') + written.Text(i, QStringLiteral("COLUMN_"))
+                           + QLatin1Char('|') + RefBookRows::ComparableText(written.Value(i, QStringLiteral("DEL_")), QStringLiteral("L"));
+        for (const QString& expected : {QStringLiteral("DESCR_|Наименование склада|0"), QStringLiteral("DEL_|Пометка удаления|1"),
+                                        QStringLiteral("NEWCOL_||0")})
+            EXPECT_TRUE(own.contains(expected)) << expected.toStdString() << " in " << own.join(QLatin1Char(' ')).toStdString();
+        TRefCheck again(this->Folder.path());
+        ASSERT_TRUE(again.Clear());
+        ASSERT_TRUE(again.Form(9));
+        EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+    }
 
     // "08. Анализ таблиц БД": the table list compared as a book, its object kept as mode 1.
     {
@@ -1160,11 +1255,7 @@ TYPED_TEST(RefTemplateSetsT, ReportingFormModes)
     const int a30 = add(kReportAlgorithms, QStringLiteral("030"), QStringLiteral("Строка связанная"), {{QStringLiteral("CONNECT_"), 5}});
     const int va = add(kReportVariables, QStringLiteral("A"), QStringLiteral("Переменная A"), {{QStringLiteral("PARAMETR_"), QStringLiteral("P1")}});
     const int vb = add(kReportVariables, QStringLiteral("B"), QStringLiteral("Переменная B"));
-    const QStringList books = {kCatalogue, kReportForms, kReportAlgorithms, kReportVariables};
-    this->SetTemplateBooks(true, books);
-    QString error;
-    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
-    this->SetTemplateBooks(false, books);
+    this->ExportBooks({kCatalogue, kReportForms, kReportAlgorithms, kReportVariables});
 
     // The target configuration.
     this->Update(kReportAlgorithms, a10, QStringLiteral("DESCR1_"), cds::Value(QStringLiteral("Итог изменен")));
@@ -1314,22 +1405,11 @@ TYPED_TEST(RefTemplateSetsT, TableIndexMode)
 {
     TScriptedMessageBoxes noBoxes;
     const QString tables = QStringLiteral("СТРУКТУРА.БД"), indexes = QStringLiteral("СТРУКТУРА.ИНДЕКСЫ");
-    this->SetTemplateBooks(true, {kCatalogue, tables, indexes});
+    this->ExportBooks({kCatalogue, tables, indexes});
     QString error;
-    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
-    this->SetTemplateBooks(false, {kCatalogue, tables, indexes});
 
-    // The warehouses' table in the template's list and in the program's, and its indexes changed in
-    // the template's file.
-    auto tableId = [&](const QString& file) {
-        TRefBookRows list;
-        EXPECT_TRUE(RefBookRows::ReadTemplateFile(file, list, &error)) << error.toStdString();
-        for (int i = 0; i < int(list.Rows.size()); ++i)
-            if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses)
-                return std::make_pair(list.Id(i), list.Text(i, QStringLiteral("DESCR_")));
-        return std::make_pair(qint64(0), QString());
-    };
-    const auto [warehouses, warehousesName] = tableId(this->Folder.filePath(QStringLiteral("SYS0001.CDS")));
+    // The warehouses' table in the template's list, and its indexes changed in the template's file.
+    const auto [warehouses, warehousesName] = WarehousesTable(this->Folder.filePath(QStringLiteral("SYS0001.CDS")));
     ASSERT_GT(warehouses, 0);
     const QString file = this->Folder.filePath(QStringLiteral("SYS0003.CDS"));
     {
@@ -1379,52 +1459,21 @@ TYPED_TEST(RefTemplateSetsT, TableIndexMode)
     EXPECT_EQ(details[0].Label, QStringLiteral("Уникальный"));
     EXPECT_EQ(details[0].DatabaseText + QLatin1Char('>') + details[0].TemplateText, QStringLiteral("0>1"));
 
-    // The program's data dictionary is a link into the sources here: the test writes a copy of it
-    // and puts the link back afterwards.
-    TDnDataContext* ctx = DnDataContext();
-    ASSERT_TRUE(ctx);
-    QString program = ctx->ProgramFolder();
-    if (!program.endsWith(QLatin1Char('/')))
-        program += QLatin1Char('/');
-    const QString dictionary = program + QStringLiteral("Sys0003.cds");
-    const QFileInfo info(dictionary);
-    ASSERT_TRUE(info.exists()) << dictionary.toStdString();
-    const QString linkTarget = info.isSymLink() ? info.symLinkTarget() : QString();
-    QByteArray original;
-    {
-        QFile f(dictionary);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        original = f.readAll();
-    }
-    auto restore = qScopeGuard([&] {
-        QFile::remove(dictionary);
-        if (linkTarget.isEmpty() || !QFile::link(linkTarget, dictionary)) {
-            QFile f(dictionary);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(original);
-        }
-    });
-    if (!linkTarget.isEmpty()) {
-        ASSERT_TRUE(QFile::remove(dictionary));
-        ASSERT_TRUE(QFile::copy(linkTarget, dictionary));
-        QFile::setPermissions(dictionary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    ASSERT_FALSE(QFileInfo(dictionary).isSymLink());
-    const QDateTime sourceTime = linkTarget.isEmpty() ? QDateTime() : QFileInfo(linkTarget).lastModified();
-
+    // The program's data dictionary is a link into the sources here: the test writes a copy of it.
+    TProgramDictionaryCopy dictionary(QStringLiteral("Sys0003.cds"));
+    ASSERT_TRUE(dictionary.Ok) << dictionary.File.toStdString();
     EXPECT_EQ(check.MarkAll(true), 3);
     EXPECT_EQ(check.ApplyMarked(), 3) << check.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("CODE|[ИЗМЕНЕНА]"), QStringLiteral("DESCR|[НЕТ В ШАБЛОНЕ]"),
                                              QStringLiteral("RNEWIDX|[НОВАЯ]")}));
-    if (!linkTarget.isEmpty())
-        EXPECT_EQ(QFileInfo(linkTarget).lastModified(), sourceTime);
+    EXPECT_TRUE(dictionary.SourceUntouched());
 
     // Read back: the program's table list and indexes as our reader and xmllint see them.
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dictionary}), 0);
-    const qint64 programWarehouses = tableId(program + QStringLiteral("Sys0001.cds")).first;
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dictionary.File}), 0);
+    const qint64 programWarehouses = WarehousesTable(dictionary.Folder + QStringLiteral("Sys0001.cds")).first;
     ASSERT_GT(programWarehouses, 0);
     TRefBookRows written;
-    ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary, written, &error)) << error.toStdString();
+    ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary.File, written, &error)) << error.toStdString();
     QStringList own;
     for (int i = 0; i < int(written.Rows.size()); ++i)
         if (written.Value(i, QStringLiteral("OWNER_")).toInt() == programWarehouses)
