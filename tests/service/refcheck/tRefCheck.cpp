@@ -1256,6 +1256,20 @@ TYPED_TEST(RefTemplateSetsT, ReportingFormModes)
     const int va = add(kReportVariables, QStringLiteral("A"), QStringLiteral("Переменная A"), {{QStringLiteral("PARAMETR_"), QStringLiteral("P1")}});
     const int vb = add(kReportVariables, QStringLiteral("B"), QStringLiteral("Переменная B"));
     this->ExportBooks({kCatalogue, kReportForms, kReportAlgorithms, kReportVariables});
+    // A template of another configuration may hold linked rows as well.
+    {
+        cds::ClientDataSet set;
+        const QString file = this->Folder.filePath(Physical(kReportAlgorithms) + QStringLiteral(".CDS"));
+        set.LoadFromFile(file);
+        set.Append();
+        set.FieldByName(QStringLiteral("ID_"))->SetValue(cds::Value(999999));
+        set.FieldByName(QStringLiteral("OWNER_"))->SetValue(cds::Value(form));
+        set.FieldByName(QStringLiteral("CONNECT_"))->SetValue(cds::Value(3));
+        set.FieldByName(QStringLiteral("CODE_"))->SetValue(cds::Value(QStringLiteral("060")));
+        set.FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(QStringLiteral("Строка связанная в шаблоне")));
+        set.Post();
+        set.SaveToFile(file);
+    }
 
     // The target configuration.
     this->Update(kReportAlgorithms, a10, QStringLiteral("DESCR1_"), cds::Value(QStringLiteral("Итог изменен")));
