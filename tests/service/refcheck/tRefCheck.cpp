@@ -905,8 +905,9 @@ private:
 
 // "09. Анализ структур таблиц": the columns of the tables of the template's data dictionary against
 // the program's own; a column renamed in the template, one the template does not have and one only
-// the template has, found within their table; applied into a copy of the program's dictionary, after which a new
-// forming finds nothing.
+// the template has, found within their table; applied into a copy of the program's dictionary and
+// read back by our reader (xmllint and the new forming after it are the indexes' test's, the same
+// path over a smaller file).
 TYPED_TEST(RefTemplateSetsT, TableStructureMode)
 {
     TScriptedMessageBoxes noBoxes;
@@ -976,7 +977,6 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
         EXPECT_EQ(check.MarkAll(true), 3);
         EXPECT_EQ(check.ApplyMarked(), 3) << check.Messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(dictionary.SourceUntouched());
-        EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dictionary.File}), 0);
         const qint64 programWarehouses = WarehousesTable(dictionary.Folder + QStringLiteral("Sys0001.cds")).first;
         TRefBookRows written;
         ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary.File, written, &error)) << error.toStdString();
@@ -988,10 +988,6 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
         for (const QString& expected : {QStringLiteral("DESCR_|Наименование склада|0"), QStringLiteral("DEL_|Пометка удаления|1"),
                                         QStringLiteral("NEWCOL_||0")})
             EXPECT_TRUE(own.contains(expected)) << expected.toStdString() << " in " << own.join(QLatin1Char(' ')).toStdString();
-        TRefCheck again(this->Folder.path());
-        ASSERT_TRUE(again.Clear());
-        ASSERT_TRUE(again.Form(9));
-        EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
     }
 
     // "08. Анализ таблиц БД": the table list compared as a book, its object kept as mode 1.
