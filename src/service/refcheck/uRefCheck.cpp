@@ -672,8 +672,11 @@ bool TRefCheck::FormOwnedRows(int mode)
         const qint64 owner = DatabaseOwner(mode, object);
         if (owner == 0)
             continue;
-        const TRefBookRows tpl = templateRows->Pick(templateOwned.value(object.TemplateId));
-        const TRefBookRows db = databaseRows->Pick(databaseOwned.value(owner));
+        TRefBookRows tpl = templateRows->Pick(templateOwned.value(object.TemplateId));
+        TRefBookRows db = databaseRows->Pick(databaseOwned.value(owner));
+        // Only an object's own rows are compared: a row with another CONNECT_ belongs to a link.
+        tpl.KeepConnect(0);
+        db.KeepConnect(0);
         if (!WriteObject(object, CompareRows(tableKey, tableKey, tpl, db)))
             return false;
     }
@@ -985,6 +988,7 @@ bool TRefCheck::ApplyObject(const TObjectRef& object, int* applied)
         if (!rows || owner == 0)
             return true;
         tpl = rows->Subset(QStringLiteral("OWNER_"), templateId);
+        tpl.KeepConnect(0);
     } else {
         const QString file = RefBookRows::IsEnumerationKey(kind) ? code : RefBookRows::TemplateFileCode(kind, code, TemplateSharedTable(kind));
         if (!RefBookRows::ReadTemplateFile(FFolder + file + QStringLiteral(".CDS"), tpl, &error)) {

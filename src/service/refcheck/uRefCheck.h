@@ -32,7 +32,8 @@ public:
     // Forms the two lists in a mode of the window (1 to 10). 1: the books of the template's
     // catalogue marked ISSHABLON_ = "1"; 8: the data dictionary's table list compared as a book
     // (its objects stored as mode 1); the others: the rows of a table that belong to the objects
-    // of another (ModeTables), matched within the object found by code in the database.
+    // of another (ModeTables) with CONNECT_ 0, matched within the object found by code in the
+    // database.
     bool Form(int mode);
     // Forms the two lists over the books of the template's catalogue marked ISSHABLON_ = "1"
     // (the reference-book analysis); tableList: only the data dictionary's table list. False when

@@ -7,6 +7,7 @@
 
 #include "tDocumentFixture.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "service/refcheck/uRefBookRows.h"
@@ -18,6 +19,7 @@
 #include "core/util/uWindowNames.h"
 #include "core/util/uImages.h"
 #include "core/util/uOwnerDraw.h"
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include "shell/console/uAppConsole.h"
@@ -40,8 +42,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -127,6 +131,15 @@ protected:
             catalogue.Post();
         }
         ASSERT_TRUE(catalogue.ApplyUpdates());
+    }
+    // The books exported into the template folder, marked for template sets only meanwhile.
+    void ExportBooks(const QStringList& books)
+    {
+        SetTemplateBooks(true, books);
+        QString error;
+        const bool exported = RefTemplates::ExportTemplates(Folder.path(), &error);
+        SetTemplateBooks(false, books);
+        ASSERT_TRUE(exported) << error.toStdString();
     }
     int Row(const QString& key, const QString& code, const QString& descr, int parent = 0, bool element = true,
             const QVariantMap& more = {})
@@ -820,28 +833,90 @@ TYPED_TEST(RefTemplateSetsT, OwnedRowModesRoundTrip)
               (QStringList{QStringLiteral("R01|1|Подоперация|0||"), QStringLiteral("R02|1.1.0|Строка общая|0||")}));
 }
 
+namespace {
+
+// The id and name of the warehouses' table in a table list of a data dictionary (0 when it is not there).
+std::pair<qint64, QString> WarehousesTable(const QString& listFile)
+{
+    TRefBookRows list;
+    QString error;
+    EXPECT_TRUE(RefBookRows::ReadTemplateFile(listFile, list, &error)) << error.toStdString();
+    for (int i = 0; i < int(list.Rows.size()); ++i)
+        if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses)
+            return {list.Id(i), list.Text(i, QStringLiteral("DESCR_"))};
+    return {0, QString()};
+}
+
+// A file of the program's data dictionary: a link into the sources in the test host, replaced by a
+// copy of its own while the object lives (what the check applies is written there), and put back
+// afterwards. Ok once the file is a copy.
+class TProgramDictionaryCopy
+{
+public:
+    explicit TProgramDictionaryCopy(const QString& name)
+    {
+        TDnDataContext* ctx = DnDataContext();
+        if (!ctx)
+            return;
+        QString program = ctx->ProgramFolder();
+        if (!program.endsWith(QLatin1Char('/')))
+            program += QLatin1Char('/');
+        Folder = program;
+        File = program + name;
+        const QFileInfo info(File);
+        QFile f(File);
+        if (!info.exists() || !f.open(QIODevice::ReadOnly))
+            return;
+        FOriginal = f.readAll();
+        f.close();
+        FLink = info.isSymLink() ? info.symLinkTarget() : QString();
+        if (!FLink.isEmpty() && (!QFile::remove(File) || !QFile::copy(FLink, File)))
+            return;
+        QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        FSourceTime = FLink.isEmpty() ? QDateTime() : QFileInfo(FLink).lastModified();
+        Ok = !QFileInfo(File).isSymLink();
+    }
+    ~TProgramDictionaryCopy()
+    {
+        if (File.isEmpty() || FOriginal.isEmpty())
+            return;
+        QFile::remove(File);
+        if (FLink.isEmpty() || !QFile::link(FLink, File)) {
+            QFile f(File);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(FOriginal);
+        }
+    }
+    TProgramDictionaryCopy(const TProgramDictionaryCopy&) = delete;
+    TProgramDictionaryCopy& operator=(const TProgramDictionaryCopy&) = delete;
+    // The sources' file is as it was.
+    bool SourceUntouched() const { return FLink.isEmpty() || QFileInfo(FLink).lastModified() == FSourceTime; }
+
+    bool Ok = false;
+    QString Folder, File;
+
+private:
+    QByteArray FOriginal;
+    QString FLink;
+    QDateTime FSourceTime;
+};
+
+}  // namespace
+
 // "09. Анализ структур таблиц": the columns of the tables of the template's data dictionary against
 // the program's own; a column renamed in the template, one the template does not have and one only
-// the template has, found within their table.
+// the template has, found within their table; applied into a copy of the program's dictionary and
+// read back by our reader (xmllint and the new forming after it are the indexes' test's, the same
+// path over a smaller file).
 TYPED_TEST(RefTemplateSetsT, TableStructureMode)
 {
     TScriptedMessageBoxes noBoxes;
     const QString tables = QStringLiteral("СТРУКТУРА.БД"), columns = QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ");
-    this->SetTemplateBooks(true, {kCatalogue, tables, columns});
+    this->ExportBooks({kCatalogue, tables, columns});
     QString error;
-    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
-    this->SetTemplateBooks(false, {kCatalogue, tables, columns});
 
     // The warehouses' table in the template's list, and its columns changed in the template's file.
-    TRefBookRows list;
-    ASSERT_TRUE(RefBookRows::ReadTemplateFile(this->Folder.filePath(QStringLiteral("SYS0001.CDS")), list, &error)) << error.toStdString();
-    qint64 warehouses = 0;
-    QString warehousesName;
-    for (int i = 0; i < int(list.Rows.size()); ++i)
-        if (list.Text(i, QStringLiteral("KIND_")) == kWarehouses) {
-            warehouses = list.Id(i);
-            warehousesName = list.Text(i, QStringLiteral("DESCR_"));
-        }
+    const auto [warehouses, warehousesName] = WarehousesTable(this->Folder.filePath(QStringLiteral("SYS0001.CDS")));
     ASSERT_GT(warehouses, 0);
     const QString file = this->Folder.filePath(QStringLiteral("SYS0002.CDS"));
     QString renamed, removed;
@@ -894,6 +969,26 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
     ASSERT_TRUE(check.Details(row, details));
     ASSERT_EQ(details.size(), 1u);
     EXPECT_EQ(details[0].TemplateText, QStringLiteral("Наименование склада"));
+
+    // Applied into the program's dictionary: the caption, the new column and the deletion mark.
+    {
+        TProgramDictionaryCopy dictionary(QStringLiteral("Sys0002.cds"));
+        ASSERT_TRUE(dictionary.Ok) << dictionary.File.toStdString();
+        EXPECT_EQ(check.MarkAll(true), 3);
+        EXPECT_EQ(check.ApplyMarked(), 3) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(dictionary.SourceUntouched());
+        const qint64 programWarehouses = WarehousesTable(dictionary.Folder + QStringLiteral("Sys0001.cds")).first;
+        TRefBookRows written;
+        ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary.File, written, &error)) << error.toStdString();
+        QStringList own;
+        for (int i = 0; i < int(written.Rows.size()); ++i)
+            if (written.Value(i, QStringLiteral("OWNER_")).toInt() == programWarehouses)
+                own << written.Text(i, QStringLiteral("FIELD_NAME")) + QLatin1Char('|') + written.Text(i, QStringLiteral("COLUMN_"))
+                           + QLatin1Char('|') + RefBookRows::ComparableText(written.Value(i, QStringLiteral("DEL_")), QStringLiteral("L"));
+        for (const QString& expected : {QStringLiteral("DESCR_|Наименование склада|0"), QStringLiteral("DEL_|Пометка удаления|1"),
+                                        QStringLiteral("NEWCOL_||0")})
+            EXPECT_TRUE(own.contains(expected)) << expected.toStdString() << " in " << own.join(QLatin1Char(' ')).toStdString();
+    }
 
     // "08. Анализ таблиц БД": the table list compared as a book, its object kept as mode 1.
     {
@@ -1125,4 +1220,285 @@ TYPED_TEST(RefTemplateSetsT, EntryAnalyticsByAccountBook)
     this->SetTemplateBooks(false, {kCounterparties});
     EXPECT_TRUE(form().isEmpty());
     TRefCheck(this->Folder.path()).Clear();
+}
+
+namespace {
+
+const QString kReportForms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ");
+const QString kReportAlgorithms = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ");
+const QString kReportVariables = QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ");
+
+}  // namespace
+
+// The algorithms ("06.") and the variables ("07.") of a reporting form: each mode lists exactly the
+// differences made by hand, a row linked elsewhere (CONNECT_ not 0) is no row of the form on either
+// side, a variable recoded under its name is a new one and a missing one (variables are never
+// matched by name); after marking and application a new forming finds nothing and the stored rows,
+// read by isql-fb or python3-dbfread, equal the template by code.
+TYPED_TEST(RefTemplateSetsT, ReportingFormModes)
+{
+    TScriptedMessageBoxes noBoxes;
+    const int form = this->Row(kReportForms, QStringLiteral("RF1"), QStringLiteral("Форма отчетности"));
+    ASSERT_GT(form, 0);
+    auto add = [&](const QString& key, const QString& code, const QString& descr, QVariantMap more = {}) {
+        more.insert(QStringLiteral("OWNER_"), form);
+        const int id = this->Row(key, code, descr, 0, true, more);
+        EXPECT_GT(id, 0) << code.toStdString();
+        return id;
+    };
+    const int a10 = add(kReportAlgorithms, QStringLiteral("010"), QStringLiteral("Строка 010"), {{QStringLiteral("DESCR1_"), QStringLiteral("Итог")}});
+    const int a20 = add(kReportAlgorithms, QStringLiteral("020"), QStringLiteral("Строка 020"));
+    const int a30 = add(kReportAlgorithms, QStringLiteral("030"), QStringLiteral("Строка связанная"), {{QStringLiteral("CONNECT_"), 5}});
+    const int va = add(kReportVariables, QStringLiteral("A"), QStringLiteral("Переменная A"), {{QStringLiteral("PARAMETR_"), QStringLiteral("P1")}});
+    const int vb = add(kReportVariables, QStringLiteral("B"), QStringLiteral("Переменная B"));
+    this->ExportBooks({kCatalogue, kReportForms, kReportAlgorithms, kReportVariables});
+    // A template of another configuration may hold linked rows as well.
+    {
+        cds::ClientDataSet set;
+        const QString file = this->Folder.filePath(Physical(kReportAlgorithms) + QStringLiteral(".CDS"));
+        set.LoadFromFile(file);
+        set.Append();
+        set.FieldByName(QStringLiteral("ID_"))->SetValue(cds::Value(999999));
+        set.FieldByName(QStringLiteral("OWNER_"))->SetValue(cds::Value(form));
+        set.FieldByName(QStringLiteral("CONNECT_"))->SetValue(cds::Value(3));
+        set.FieldByName(QStringLiteral("CODE_"))->SetValue(cds::Value(QStringLiteral("060")));
+        set.FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(QStringLiteral("Строка связанная в шаблоне")));
+        set.Post();
+        set.SaveToFile(file);
+    }
+
+    // The target configuration.
+    this->Update(kReportAlgorithms, a10, QStringLiteral("DESCR1_"), cds::Value(QStringLiteral("Итог изменен")));
+    this->Delete(kReportAlgorithms, a20);
+    add(kReportAlgorithms, QStringLiteral("040"), QStringLiteral("Строка лишняя"));
+    this->Update(kReportAlgorithms, a30, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Строка связанная иначе")));
+    add(kReportAlgorithms, QStringLiteral("050"), QStringLiteral("Строка другой связи"), {{QStringLiteral("CONNECT_"), 7}});
+    this->Update(kReportVariables, va, QStringLiteral("PARAMETR_"), cds::Value(QStringLiteral("P2")));
+    this->Update(kReportVariables, vb, QStringLiteral("CODE_"), cds::Value(QStringLiteral("B1")));
+
+    // "connect|code|name|deletion mark|value" of the form's rows, read by the independent tools.
+    auto stored = [&](const QString& key, const QString& valueColumn) {
+        QStringList out;
+        for (const QString& r : this->ReadStored(Physical(key), {QStringLiteral("OWNER_"), QStringLiteral("CONNECT_"), QStringLiteral("CODE_"),
+                                                                 QStringLiteral("DESCR_"), QStringLiteral("DEL_"), valueColumn})) {
+            QStringList f = r.split(QLatin1Char('|'));
+            if (f.value(0) != QString::number(form))
+                continue;
+            f[4] = (f.value(4) == QLatin1String("1") || f.value(4) == QLatin1String("True")) ? QStringLiteral("1") : QStringLiteral("0");
+            out << f.mid(1).join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    };
+    const QString formObject = QStringLiteral("Форма отчетности|");
+    struct TCase
+    {
+        int Mode;
+        QStringList Differences;
+        QString Key, Column;
+        QStringList Stored;
+    };
+    const TCase cases[] = {
+        {6,
+         {QStringLiteral("010|ИЗМЕНЕНА"), QStringLiteral("020|НОВАЯ"), QStringLiteral("040|НЕТ В ШАБЛОНЕ")},
+         kReportAlgorithms,
+         QStringLiteral("DESCR1_"),
+         {QStringLiteral("0|010|Строка 010|0|Итог"), QStringLiteral("0|020|Строка 020|0|"), QStringLiteral("0|040|Строка лишняя|1|"),
+          QStringLiteral("5|030|Строка связанная иначе|0|"), QStringLiteral("7|050|Строка другой связи|0|")}},
+        {7,
+         {QStringLiteral("A|ИЗМЕНЕНА"), QStringLiteral("B1|НЕТ В ШАБЛОНЕ"), QStringLiteral("B|НОВАЯ")},
+         kReportVariables,
+         QStringLiteral("PARAMETR_"),
+         {QStringLiteral("0|A|Переменная A|0|P1"), QStringLiteral("0|B1|Переменная B|1|"), QStringLiteral("0|B|Переменная B|0|")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        TRefCheck check(this->Folder.path());
+        ASSERT_TRUE(check.Form(c.Mode)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ObjectRows(), QStringList{formObject + QString::number(c.Mode)});
+        EXPECT_EQ(DifferenceRows(), c.Differences);
+        EXPECT_EQ(check.MarkAll(true), int(c.Differences.size()));
+        EXPECT_EQ(check.ApplyMarked(), int(c.Differences.size())) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(stored(c.Key, c.Column), c.Stored);
+        TRefCheck again(this->Folder.path());
+        ASSERT_TRUE(again.Clear());
+        ASSERT_TRUE(again.Form(c.Mode));
+        EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(again.Clear());
+    }
+}
+
+// The reporting forms compared as a book in budget mode: a template form for state institutions
+// (FORMTYP_ "1") is left out while the configuration does not keep them (_ISBT_), one for the others
+// ("2") while neither _ISBU_ nor _ISAU_ is set; with none of the three set, or outside budget mode,
+// every form is compared. A form left out gives no row even when it differs, and is never taken
+// for a record missing from the template.
+TYPED_TEST(RefTemplateSetsT, BudgetReportingFormFilter)
+{
+    TScriptedMessageBoxes noBoxes;
+    auto form = [&](const QString& code, const QString& type) {
+        const int id = this->Row(kReportForms, code, QStringLiteral("Форма ") + code, 0, true, {{QStringLiteral("FORMTYP_"), type}});
+        EXPECT_GT(id, 0) << code.toStdString();
+        return id;
+    };
+    const int t0 = form(QStringLiteral("RT0"), QStringLiteral("0"));
+    const int t1 = form(QStringLiteral("RT1"), QStringLiteral("1"));
+    const int t2 = form(QStringLiteral("RT2"), QStringLiteral("2"));
+    const int t3 = form(QStringLiteral("RT3"), QStringLiteral("2"));
+    const QStringList books = {kCatalogue, kReportForms};
+    this->SetTemplateBooks(true, books);
+    auto restoreBooks = qScopeGuard([&] { this->SetTemplateBooks(false, books); });
+    QString error;
+    ASSERT_TRUE(RefTemplates::ExportTemplates(this->Folder.path(), &error)) << error.toStdString();
+    // The form's kind is kept as written ("2" as well).
+    EXPECT_EQ(this->ReadStored(Physical(kReportForms), {QStringLiteral("ID_"), QStringLiteral("FORMTYP_")})
+                  .filter(QRegularExpression(QStringLiteral("^(%1|%2)\\|").arg(t2).arg(t3))),
+              (QStringList{QString::number(t2) + QStringLiteral("|2"), QString::number(t3) + QStringLiteral("|2")}));
+    for (int id : {t0, t1, t2})
+        this->Delete(kReportForms, id);
+    this->Update(kReportForms, t3, QStringLiteral("DESCR_"), cds::Value(QStringLiteral("Форма изменена")));
+
+    TDnDataSet* options = this->Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    const QStringList optionKeys = {QStringLiteral("_ISBT_"), QStringLiteral("_ISBU_"), QStringLiteral("_ISAU_")};
+    std::vector<cds::Value> kept;
+    for (const QString& key : optionKeys)
+        kept.push_back(options->GetFieldValue(key));
+    auto setOptions = [&](const std::vector<cds::Value>& values) {
+        options->Edit();
+        for (size_t i = 0; i < values.size(); ++i)
+            options->SetFieldValue(optionKeys[int(i)], values[i]);
+        options->Post();
+        return options->ApplyUpdates();
+    };
+    const bool budgetWas = this->Host().BudgetModeOn;
+    auto restore = qScopeGuard([&] {
+        this->Host().BudgetModeOn = budgetWas;
+        setOptions(kept);
+    });
+
+    const QString one = QStringLiteral("1"), zero = QStringLiteral("0");
+    const QStringList all = {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT1|НОВАЯ"), QStringLiteral("RT2|НОВАЯ"), QStringLiteral("RT3|ИЗМЕНЕНА")};
+    struct TCase
+    {
+        bool Budget;
+        QString Bt, Bu, Au;
+        QStringList Differences;
+    } const cases[] = {
+        {false, one, zero, zero, all},
+        {true, zero, zero, zero, all},
+        {true, one, zero, zero, {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT1|НОВАЯ")}},
+        {true, zero, one, zero, {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT2|НОВАЯ"), QStringLiteral("RT3|ИЗМЕНЕНА")}},
+        {true, zero, zero, one, {QStringLiteral("RT0|НОВАЯ"), QStringLiteral("RT2|НОВАЯ"), QStringLiteral("RT3|ИЗМЕНЕНА")}},
+        {true, one, one, zero, all},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("budget %1, ISBT %2, ISBU %3, ISAU %4").arg(c.Budget).arg(c.Bt, c.Bu, c.Au).toStdString());
+        this->Host().BudgetModeOn = c.Budget;
+        ASSERT_TRUE(setOptions({cds::Value(c.Bt), cds::Value(c.Bu), cds::Value(c.Au)}));
+        ASSERT_EQ(this->Host().GeneralOption(QStringLiteral("_ISBU_")), c.Bu);
+        TRefCheck check(this->Folder.path());
+        ASSERT_TRUE(check.Clear());
+        ASSERT_TRUE(check.FormReferenceBooks()) << check.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(DifferenceRows(), c.Differences);
+        EXPECT_EQ(ObjectRows(), QStringList{kReportForms + QStringLiteral("|1")});
+    }
+}
+
+// "10. Анализ индексов таблиц": the indexes of the tables of the template's data dictionary against
+// the program's own; an index made unique in the template, one the template does not have and one
+// only the template has, found within their table; the details of the changed one name only that
+// column. Applied, they are written into the program folder's data dictionary (here a copy of it
+// made for the test, never the sources'), read back by our reader and xmllint, and a new forming
+// finds nothing.
+TYPED_TEST(RefTemplateSetsT, TableIndexMode)
+{
+    TScriptedMessageBoxes noBoxes;
+    const QString tables = QStringLiteral("СТРУКТУРА.БД"), indexes = QStringLiteral("СТРУКТУРА.ИНДЕКСЫ");
+    this->ExportBooks({kCatalogue, tables, indexes});
+    QString error;
+
+    // The warehouses' table in the template's list, and its indexes changed in the template's file.
+    const auto [warehouses, warehousesName] = WarehousesTable(this->Folder.filePath(QStringLiteral("SYS0001.CDS")));
+    ASSERT_GT(warehouses, 0);
+    const QString file = this->Folder.filePath(QStringLiteral("SYS0003.CDS"));
+    {
+        cds::ClientDataSet set;
+        set.LoadFromFile(file);
+        bool changed = false, removed = false;
+        for (set.First(); !set.Eof();) {
+            const bool own = set.FieldByName(QStringLiteral("OWNER_"))->AsInteger() == warehouses;
+            const QString code = set.FieldByName(QStringLiteral("CODE_"))->AsString().trimmed();
+            if (own && code == QLatin1String("CODE")) {
+                set.Edit();
+                set.FieldByName(QStringLiteral("UNIQUE_"))->SetValue(cds::Value(QStringLiteral("1")));
+                set.Post();
+                changed = true;
+            } else if (own && code == QLatin1String("DESCR")) {
+                set.Delete();
+                removed = true;
+                continue;
+            }
+            set.Next();
+        }
+        ASSERT_TRUE(changed && removed);
+        set.Append();
+        set.FieldByName(QStringLiteral("ID_"))->SetValue(cds::Value(999999));
+        set.FieldByName(QStringLiteral("OWNER_"))->SetValue(cds::Value(warehouses));
+        set.FieldByName(QStringLiteral("CODE_"))->SetValue(cds::Value(QStringLiteral("RNEWIDX")));
+        set.FieldByName(QStringLiteral("DESCR_"))->SetValue(cds::Value(QStringLiteral("DESCR_;CODE_")));
+        set.FieldByName(QStringLiteral("EXPRES_"))->SetValue(cds::Value(QStringLiteral("1")));
+        set.Post();
+        set.SaveToFile(file);
+    }
+
+    TRefCheck check(this->Folder.path());
+    ASSERT_TRUE(check.Form(10)) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ObjectRows(), QStringList{warehousesName + QStringLiteral("|10")});
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("CODE|ИЗМЕНЕНА"), QStringLiteral("DESCR|НЕТ В ШАБЛОНЕ"), QStringLiteral("RNEWIDX|НОВАЯ")}));
+    int row = 0;
+    {
+        TDnDataSet rows(nullptr, TRefCheck::kDifferencesKey, -1);
+        ASSERT_TRUE(rows.Open());
+        ASSERT_TRUE(rows.LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("CODE")), false, 0));
+        row = int(rows.GetFieldValue(QStringLiteral("_ID_")).toInt());
+    }
+    std::vector<TRefCheck::TDetail> details;
+    ASSERT_TRUE(check.Details(row, details));
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].Label, QStringLiteral("Уникальный"));
+    EXPECT_EQ(details[0].DatabaseText + QLatin1Char('>') + details[0].TemplateText, QStringLiteral("0>1"));
+
+    // The program's data dictionary is a link into the sources here: the test writes a copy of it.
+    TProgramDictionaryCopy dictionary(QStringLiteral("Sys0003.cds"));
+    ASSERT_TRUE(dictionary.Ok) << dictionary.File.toStdString();
+    EXPECT_EQ(check.MarkAll(true), 3);
+    EXPECT_EQ(check.ApplyMarked(), 3) << check.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DifferenceRows(), (QStringList{QStringLiteral("CODE|[ИЗМЕНЕНА]"), QStringLiteral("DESCR|[НЕТ В ШАБЛОНЕ]"),
+                                             QStringLiteral("RNEWIDX|[НОВАЯ]")}));
+    EXPECT_TRUE(dictionary.SourceUntouched());
+
+    // Read back: the program's table list and indexes as our reader and xmllint see them.
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dictionary.File}), 0);
+    const qint64 programWarehouses = WarehousesTable(dictionary.Folder + QStringLiteral("Sys0001.cds")).first;
+    ASSERT_GT(programWarehouses, 0);
+    TRefBookRows written;
+    ASSERT_TRUE(RefBookRows::ReadTemplateFile(dictionary.File, written, &error)) << error.toStdString();
+    QStringList own;
+    for (int i = 0; i < int(written.Rows.size()); ++i)
+        if (written.Value(i, QStringLiteral("OWNER_")).toInt() == programWarehouses)
+            own << QStringList{written.Text(i, QStringLiteral("CODE_")), written.Text(i, QStringLiteral("DESCR_")),
+                               RefBookRows::ComparableText(written.Value(i, QStringLiteral("EXPRES_")), QStringLiteral("L")),
+                               RefBookRows::ComparableText(written.Value(i, QStringLiteral("UNIQUE_")), QStringLiteral("L")),
+                               RefBookRows::ComparableText(written.Value(i, QStringLiteral("DEL_")), QStringLiteral("L"))}
+                       .join(QLatin1Char('|'));
+    for (const QString& expected : {QStringLiteral("CODE|CODE_|0|1|0"), QStringLiteral("DESCR|DESCR_|0|0|1"),
+                                    QStringLiteral("RNEWIDX|DESCR_;CODE_|1|0|0"), QStringLiteral("ID|ID_|0|0|0")})
+        EXPECT_TRUE(own.contains(expected)) << expected.toStdString() << " in " << own.join(QLatin1Char(' ')).toStdString();
+
+    TRefCheck again(this->Folder.path());
+    ASSERT_TRUE(again.Clear());
+    ASSERT_TRUE(again.Form(10));
+    EXPECT_TRUE(DifferenceRows().isEmpty()) << DifferenceRows().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(again.Clear());
 }
