@@ -36,13 +36,14 @@ const QStringList& ZeroSumAllowed()
 }
 
 // The Treasury's refund and annulment requests have no business operation (their form offers
-// none), yet they are posted to be sent to the Treasury: they post without entries.
+// none), nor has a payment clarification notice (the configuration gives its kind none); yet they
+// are posted to be sent to the Treasury: they post without entries.
 const QStringList& NoOperationNeeded()
 {
     static const QStringList kinds = {
         QStringLiteral("АКЦЕПТ"), QStringLiteral("ОПЕРАЦИЯ"), QStringLiteral("ДОВЕРЕННОСТЬ"), QStringLiteral("КАССОВАЯ_КНИГА"),
         QStringLiteral("ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"), QStringLiteral("ГОСКОНТРАКТ_ИСПОЛНЕНИЕ"),
-        QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QStringLiteral("ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ"),
+        QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ"), QStringLiteral("ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ"), QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"),
         QStringLiteral("ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"), QStringLiteral("ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"), QStringLiteral("ДИ_ВНО"),
         QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("ДИ_ДК_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("ДИ_КХ_ПРОЕКТ_ЛИМИТОВ"),
         QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("ДИ_АССИГНОВАНИЯ")};

@@ -79,6 +79,7 @@ void EveryRule(T& t)
         {"refund request needs no operation", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", day, sum(10), QString()},
         {"refund request of 0", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", day, [](TDocument&) {}, QStringLiteral("Сумма документа не должна быть равной 0!")},
         {"annulment request of 0 needs no operation", "ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", day, [](TDocument&) {}, QString()},
+        {"payment clarification needs no operation", "ФК_УТОЧНЕНИЕ_ВИДА", day, sum(10), QString()},
         {"header account without its analytic", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day,
          both(both(sum(10), operation(plain)), [account](TDocument& d) { SetValue(d.Header, "_IDACCKS_", cds::Value(account)); }),
          noAnalyticsHeader + QStringLiteral("\r\nКорр. счет Аналитика 1")},

@@ -23,10 +23,16 @@
 //   each in its own file of the state-contract register (both code pages): the contract with its
 //   years, financing and subject lines, and the termination with the sum paid and the reason;
 // - budget: an annulment of a typed order, the order chosen in its form, in the cancellation file
-//   of 2012 (both code pages).
+//   of 2012 (both code pages);
+// - budget: a clarification of a typed order (its request page with a note and a purpose code), the
+//   order chosen as the basis in the clarification's form, which takes it over as the source row,
+//   and a correcting row made from that row with its ОКАТО, КОСГУ and purpose typed; posted without
+//   a business operation, in the notice file of each of its five formats (both code pages): the
+//   source row as the order gave it and the correcting row with only what it changes.
 
 #include "reports/bankexport/uBankExportRun.h"
 #include "reports/bankexport/uCancellationWriter.h"
+#include "reports/bankexport/uClarificationWriter.h"
 #include "reports/bankexport/uRefundWriter.h"
 #include "reports/bankexport/uStateContractWriter.h"
 #include "windows/bankexport/uExportInBank.h"
@@ -36,6 +42,7 @@
 #include "docforms/cash/uCashFormsRegistration.h"
 #include "docforms/treasury/uD2301DocForm.h"
 #include "docforms/treasury/uD2302DocForm.h"
+#include "docforms/treasury/uD2601DocForm.h"
 #include "docforms/treasury/uTreasuryFormsRegistration.h"
 
 #include "tExportCheck.h"
@@ -160,6 +167,14 @@ public:
         EXPECT_EQ(JournalPosted(id), QStringLiteral("1")) << kind.toStdString();
         EXPECT_TRUE(EntriesOf(id).isEmpty()) << kind.toStdString();
         return id;
+    }
+    // The document chosen as the basis in the form, its details taken over when asked.
+    template <typename Form>
+    static void TakeBasis(Form* form, int basis)
+    {
+        SetValue(form->Document->JournalRecord, "_IDDOCOSN_", cds::Value(basis));
+        TScriptedMessageBoxes take({IDYES});
+        form->DocOsnChosen();
     }
     // The Treasury personal account of the legal entity at its office.
     int TreasuryAccount()
@@ -640,11 +655,7 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
         /* the order chosen as the document annulled: its number and type code taken over, when asked */               \
         const int id = this->TypeAndPostWithoutEntries<TD2301DocForm>(QStringLiteral("ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ"), QStringLiteral("0004"), \
                                                                        [&](TD2301DocForm* form) {                      \
-            SetValue(form->Document->JournalRecord, "_IDDOCOSN_", cds::Value(order));                                  \
-            {                                                                                                          \
-                TScriptedMessageBoxes take({IDYES});                                                                   \
-                form->DocOsnChosen();                                                                                  \
-            }                                                                                                          \
+            TakeBasis(form, order);                                                                                    \
             form->ctRefChoiceFrameLSA->TakeFoundElement(b.Own);                                                        \
             Type(form, "ctDBEditDateReg", QStringLiteral("21.05.2024"));                                               \
             Type(form, "ctDBEditNote", QStringLiteral("Оплата по ошибке"));                                            \
@@ -666,6 +677,74 @@ using TypedDocumentsExportDbf = TypedDocumentsExport<true>;
             EXPECT_EQ(za.mid(16, 2), (QStringList{"21.05.2024", "(ЗКР)Оплата по ошибке"}));                            \
             EXPECT_EQ(lines[4], QString());                                                                            \
         }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AClarificationOfATypedOrderTypedThroughItsFormGoesToTheNoticeFilesOfEveryFormat)                             \
+    {                                                                                                                  \
+        const auto b = this->BudgetPayment(this->kCode20);                                                             \
+        ASSERT_TRUE(b.Mode && b.Mode->Ok);                                                                             \
+        /* the order with its request page typed: the note and the purpose code the source row takes over */           \
+        const int order = this->TypeAndPost(QStringLiteral("0018"), b.Own, b.Bank, b.Counter, 900, QStringLiteral("Оплата услуг связи"),\
+                                            [](TD0601DocForm* form) {                                                  \
+            ASSERT_TRUE(form->ctTabSheetBudg);                                                                         \
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetBudg);                                               \
+            Type(form, "ctDBMemoNote", QStringLiteral("Связь за апрель"));                                             \
+            Type(form, "ctDBEditAddKlassP", QStringLiteral("1234567"));                                                \
+        });                                                                                                            \
+        ASSERT_GT(order, 0);                                                                                           \
+        const int article = this->Host().BudgetArticle(QStringLiteral("221"));                                         \
+        ASSERT_GT(article, 0);                                                                                         \
+        /* the order chosen as the basis gives the source row; a correcting row made from it is typed */               \
+        const int id = this->TypeAndPostWithoutEntries<TD2601DocForm>(QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"), QStringLiteral("0006"),\
+                                                                       [&](TD2601DocForm* form) {                      \
+            TakeBasis(form, order);                                                                                    \
+            Type(form, "ctDBEditNumZF", QStringLiteral("15"));                                                         \
+            Type(form, "ctDBEditDateZF", QStringLiteral("21.05.2024"));                                                \
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);                                               \
+            form->ApplicationEvents1Idle();                                                                            \
+            form->cmdAddKorElementExecute();                                                                           \
+            ASSERT_EQ(form->Document->Rows->RecordCount(), 2);                                                         \
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);                                        \
+            form->ctTabSheetGridElementEnter();                                                                        \
+            ASSERT_TRUE(form->ctTabSheetGridElement->isEnabled());                                                     \
+            form->ctRefChoiceFrameKOSGU->TakeFoundElement(article);                                                    \
+            Type(form, "ctDBEditOKATO", QStringLiteral("28401000000"));                                                \
+            Type(form, "ctDBMemoPurpose", QStringLiteral("Уточнение: услуги связи за май"));                           \
+        });                                                                                                            \
+        ASSERT_GT(id, 0);                                                                                              \
+        /* every format of the notice, each with its number N: the slot of the Treasury's request from N = 6,          \
+           the personal account slot of the source row before N = 8 */                                                 \
+        const struct { const char* Format; const char* Code; int N; } formats[] = {                                    \
+            {"УФК (2009.1.0)", "TXUF090101", 1}, {"УФК (2009.3.0)", "TXUF090810", 3}, {"УФК (2009.4.0)", "TXUF090925", 4},\
+            {"УФК (2010.6.0)", "TXUF100701", 6}, {"УФК (2012.8.0)", "TXUF120101", 8}};                                 \
+        for (const auto& f : formats)                                                                                  \
+            for (const QString& page : {CodePageWindows, CodePageDos}) {                                               \
+                const QString code = QString::fromLatin1(f.Code);                                                      \
+                SCOPED_TRACE(code.toStdString() + " " + page.toStdString());                                           \
+                const QStringList lines = this->ExportedLines(b.Own, QString::fromUtf8(f.Format), page, KindClarification, code.toLower());\
+                ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();                                         \
+                EXPECT_EQ(lines[0], "FK|" + code + "||||");                                                            \
+                EXPECT_EQ(lines[2], QStringLiteral("TO|3600|Управление Федерального казначейства по Тверской области|"));\
+                /* the notice's number without its leading zeros, the Treasury's request typed */                      \
+                const QStringList uf = lines[3].split(u'|');                                                           \
+                ASSERT_GE(uf.size(), 17) << lines[3].toStdString();                                                    \
+                EXPECT_EQ(uf.mid(0, 7), (QStringList{"UF", "", "6", "20.05.2024", "", "03245", this->kPersonalAccount}));\
+                EXPECT_EQ(uf.mid(13, f.N >= 6 ? 4 : 3),                                                                \
+                          (f.N >= 6 ? QStringList{"3600", "", "15", "21.05.2024"} : QStringList{"3600", "15", "21.05.2024"}));\
+                /* the source row as the form took it from the order: the order's kind, number and date, the           \
+                   recipient, no ОКАТО (the order pays no tax), the personal account slot (empty: the recipient's      \
+                   account is at a bank) before N = 8, the code and the bank side's КОСГУ, the purpose code, sum,      \
+                   purpose and note */                                                                                 \
+                EXPECT_EQ(lines[4], QStringLiteral("UFPP|1||ZR|Заявка на кассовый расход|18|20.05.2024|АО Поставщик|7712345678|771201001||")\
+                                        + (f.N < 8 ? QStringLiteral("|") : QString())                                  \
+                                        + QStringLiteral("07024219900001610|10|1234567|900.00|Оплата услуг связи|||Связь за апрель|"))\
+                    << lines[4].toStdString();                                                                         \
+                /* the correcting row: only the details it changes, the ОКАТО, КОСГУ and purpose typed */              \
+                EXPECT_EQ(lines[5], QStringLiteral("UFPP_N|1||||28401000000||07024219900001221|10|1234567|900.00|"     \
+                                                   "Уточнение: услуги связи за май||"))                                \
+                    << lines[5].toStdString();                                                                         \
+                EXPECT_EQ(lines[6], QString());                                                                        \
+            }                                                                                                          \
     }
 
 TYPED_DOCUMENTS_EXPORT_TESTS(TypedDocumentsExportFb)
