@@ -14,11 +14,12 @@
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -101,12 +102,7 @@ protected:
         if (!Server)
             GTEST_SKIP() << ServerError.toStdString();
         DbName = Server->DatabaseName(QStringLiteral("%1.gdb").arg(QString::fromLatin1(GetParam().Name)));
-        TFbCreateParams p;
-        p.DatabaseName = DbName;
-        p.User = QStringLiteral("DNUSER01");
-        p.Password = QStringLiteral("h58vt2ry");
-        p.Dialect = 1;
-        TFbDatabase::Create(p);
+        FbCreate(DbName);
         FbExec(DbName, uDemoConfiguration::StartTablesStatements().mid(0, 1));
     }
 
@@ -131,6 +127,17 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ActiveUsersChild.Session")});
         ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    // "Обновить" by its key, in the window shown and active.
+    static void PressF12(TActiveUsersForm& form)
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.activateWindow();
+        QApplication::processEvents();
+        form.ctDBGrid->setFocus();
+        QTest::keyClick(form.ctDBGrid, Qt::Key_F12);
     }
 
     static QStringList Icons(const TActiveUsersForm& form)
@@ -215,7 +222,7 @@ TEST_P(ActiveUsersProcesses, TheOtherProgramIsListedBlocksExclusiveModeAndIsRefu
         EXPECT_EQ(other.exitCode(), 0);
         EXPECT_TRUE(QString::fromUtf8(other.readAllStandardOutput()).contains(QStringLiteral("ENDED")));
     }
-    form.cmdRefresh->trigger();
+    PressF12(form);
     EXPECT_EQ(form.ctDBGrid->rowCount(), 1);
     {
         TScriptedMessageBoxes none;

@@ -35,17 +35,6 @@ std::vector<TTab> Dictionary()
             {3, "SET0003", "СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", {{"ID_", "N", 9, 0, nullptr}, {"CODE_", "C", 20, 0, "''"}}, {{"ID", "ID_"}}}};
 }
 
-// A database with pages of 8192 bytes, so that the optimisation's restore shows.
-void CreateDatabase(const QString& dbName)
-{
-    TFbCreateParams p;
-    p.DatabaseName = dbName;
-    p.User = QStringLiteral("DNUSER01");
-    p.Password = QStringLiteral("h58vt2ry");
-    p.PageSize = 8192;
-    TFbDatabase::Create(p);
-}
-
 // The tables made by the maintenance and the book filled.
 void Fill(TTestConsole& console, const QString& dbName)
 {
@@ -128,7 +117,7 @@ TEST(ReindexFormFirebird, TheCopyAndTheOptimisationOfAnEmbeddedDatabaseRunFromTh
 {
     TProgramFolder folder(false);
     folder.WriteDictionary(Dictionary());
-    CreateDatabase(folder.DbName());
+    FbCreate(folder.DbName(), 8192);   // the optimisation's pages of 4096 bytes show
     auto console = folder.Connect(QStringLiteral("IB"));
     Fill(*console, folder.DbName());
     const QString live = Rows(folder.DbName());
@@ -184,7 +173,7 @@ TEST(ReindexFormServer, TheOptimisationRestoresOverTheLiveDatabaseAndTheCopyLand
     TProgramFolder folder(false);
     folder.WriteDictionary(Dictionary());
     const QString dbName = server.DatabaseName(QStringLiteral("book.gdb"));
-    CreateDatabase(dbName);
+    FbCreate(dbName, 8192);
     auto console = std::make_unique<TTestConsole>();
     console->SetConfig(std::make_unique<TAppConfig>(folder.Dir.path(), QStringList{}));
     ASSERT_TRUE(console->Config()->OpenConfiguration(QStringLiteral("IB")));
