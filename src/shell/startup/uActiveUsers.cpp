@@ -406,6 +406,9 @@ std::vector<TActiveSession> TActiveUsers::ListSessions()
             s.Time = r.Registered.toString(QStringLiteral("hh:mm:ss"));
             s.ComputerName = r.ComputerName;
             s.ProgramVersion = r.ProgramVersion;
+            // Only this session can be exclusive while others are listed: another program's
+            // exclusive lock keeps every other start out.
+            s.Exclusive = result.empty() && FExclusive;
             result.push_back(s);
         }
         return result;

@@ -144,6 +144,16 @@ std::vector<TCol> ShippedColumns(const QString& tableKey)
     return cols;
 }
 
+void FbCreate(const QString& dbName, int pageSize)
+{
+    TFbCreateParams p;
+    p.DatabaseName = dbName;
+    p.User = QStringLiteral("DNUSER01");
+    p.Password = QStringLiteral("h58vt2ry");
+    p.PageSize = pageSize;
+    TFbDatabase::Create(p);
+}
+
 void FbExec(const QString& dbName, const QStringList& statements)
 {
     TFbDatabase db;

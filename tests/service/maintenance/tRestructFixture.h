@@ -67,6 +67,8 @@ int RestructureOnce(TProgramFolder& folder, const QString& section);
 // database, or the dBASE folder through the console).
 int CountRows(TProgramFolder& folder, TTestConsole& console, bool dbf, const QString& table, const QString& where);
 
+// A new Firebird database (a file, or "host/port:path" on a server) owned by the program's user.
+void FbCreate(const QString& dbName, int pageSize = 4096);
 // Statements on the configuration's Firebird database, each committed.
 void FbExec(const QString& dbName, const QStringList& statements);
 std::vector<std::vector<QVariant>> FbRows(const QString& dbName, const QString& select);

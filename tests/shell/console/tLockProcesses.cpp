@@ -2,11 +2,11 @@
 // second process is this test program run again with the disabled helper test below.
 #include "tConsoleFixture.h"
 #include "tFbTestServer.h"
+#include "tProcessLines.h"
 
 #include "core/util/uMessageBox.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ namespace tLockProcesses {
 
 using tConsoleFixture::ExecSql;
 using tConsoleFixture::TProgramFolder;
+using tProcessLines::WaitForLine;
 
 // The second process. DN_LOCK_DB names the database, DN_LOCK_USER the user; DN_LOCK_MODE "try"
 // tries the posting lock once (bounded wait) and prints "ACQUIRED" or "REFUSED <text>", "hold"
@@ -81,25 +82,6 @@ protected:
         p.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ConsoleLockHelper.DISABLED_SecondProcess")});
         ASSERT_TRUE(p.waitForStarted(10000));
-    }
-
-    // The helper's line that starts with one of the words.
-    static QString WaitForLine(QProcess& p, const QStringList& words, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        QByteArray seen;
-        while (t.elapsed() < ms) {
-            p.waitForReadyRead(200);
-            seen += p.readAllStandardOutput();
-            for (const QByteArray& line : seen.split('\n'))
-                for (const QString& w : words)
-                    if (line.startsWith(w.toUtf8()))
-                        return QString::fromUtf8(line);
-            if (p.state() == QProcess::NotRunning && !p.bytesAvailable())
-                break;
-        }
-        return QStringLiteral("<no answer> ") + QString::fromUtf8(seen + p.readAllStandardError());
     }
 
     QString TryInHelper(const QString& user)
