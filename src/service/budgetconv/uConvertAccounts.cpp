@@ -202,6 +202,9 @@ bool TAccountConversion::CheckCorrespondence()
         }
         Parent = WriteWorkingAccount(reuse, *fresh);
         Written.insert(NewCode, Parent);
+    } else if (!old->Element && !fresh->Element) {
+        // a second old group mapped to the same new group: its accounts go under that group
+        Parent = Written.value(NewCode);
     }
     return true;
 }

@@ -18,6 +18,8 @@
 
 namespace tConv {
 
+inline const QString kEntries = QStringLiteral("ЖУРНАЛ.ПРОВОДКИ");
+
 class TConvSuite : public ::testing::TestWithParam<const char*>
 {
 protected:

@@ -11,10 +11,9 @@
 
 using namespace tConv;
 
-namespace {
+namespace tTableStages {
 
 const QString kJournal = QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ");
-const QString kEntries = QStringLiteral("ЖУРНАЛ.ПРОВОДКИ");
 const QString kTotals = QStringLiteral("РЕГИСТР.БУХИТОГИ");
 const QString kOperations = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
 
@@ -46,7 +45,9 @@ protected:
     QStringList Totals() { return Read(kTotals, QString(), {"PERIOD_", "IDACC_", "IDANL2_", "SALDOB_"}); }
 };
 
-}  // namespace
+}  // namespace tTableStages
+
+using namespace tTableStages;
 
 TEST_P(TableStages, OperationsAreReplacedAsEachRowSaysOnceAndTheStageIsNotRunAgain)
 {
