@@ -99,6 +99,10 @@ private:
     bool Recode106In(const QString& tableKey, const QString& debitKey, const QString& creditKey, const QString& ids, const QString& state);
     bool PaymentOrders();
     int WorkingByCode(const QString& code, bool create);
+    // The fixed assets' accounts by their property group.
+    void AssetAccounts();
+    int ConvertAssetAccount(int account, int asset, const QString& group);
+    int ReplaceCardAccount(int account, const QString& code, int asset);
 };
 
 bool TAccountConversion::Flush(bool always)
@@ -374,8 +378,9 @@ int TAccountConversion::WorkingByCode(const QString& code, bool create)
 
 int TAccountConversion::Recode106(int debit, int credit)
 {
-    const TChartAccount* d = Old.ById(debit);
-    const TChartAccount* k = Old.ById(credit);
+    // the codes as the passes before left them (a fixed asset's account already in its group)
+    const TChartAccount* d = Work.ById(debit);
+    const TChartAccount* k = Work.ById(credit);
     if (!d || !k || !d->Code.startsWith(QStringLiteral("101")) || !k->Code.startsWith(QStringLiteral("106")))
         return credit;
     if (d->Code.size() < 5 || k->Code.size() < 5 || d->Code[4] == k->Code[4])
@@ -425,7 +430,7 @@ bool TAccountConversion::PaymentOrders()
     });
     QHash<int, int> contracts;   // document -> contract
     auto convert = [&](TDnDataSet& set, int contract) {
-        const TChartAccount* account = Old.ById(Id(set, QStringLiteral("_IDACCBS_")));
+        const TChartAccount* account = Work.ById(Id(set, QStringLiteral("_IDACCBS_")));
         if (!account || !account->Code.startsWith(QStringLiteral("201.11")))
             return;
         int offBalance = 0;
@@ -472,6 +477,88 @@ bool TAccountConversion::PaymentOrders()
             throw std::runtime_error("Платежные поручения не записаны");
     }
     return true;
+}
+
+int TAccountConversion::ReplaceCardAccount(int account, const QString& code, int asset)
+{
+    const TChartAccount* fresh = New.ByCode(code);
+    if (!fresh)
+        return account;
+    int w = 0;
+    if (const TChartAccount* existing = Work.ByCode(code)) {
+        w = existing->Id;
+    } else {
+        w = WriteWorkingAccount(0, *fresh);
+        Written.insert(code, w);
+    }
+    const TChartAccount* old = Work.ById(account);
+    int position = 0;
+    for (int n = 1; n <= 5 && old && position == 0; ++n)
+        if (old->Kinds[size_t(n)] == OsRef && OsRef != 0)
+            position = n;
+    if (w != account && position != 0) {
+        T.ClearTemplates();
+        const QString statement = QStringLiteral("update [DS] set IDACC_ = %1 WHERE (IDACC_ = %2)").arg(w).arg(account);
+        T.CardTemplate = statement + QStringLiteral(" and (ID_ = %1)").arg(asset);
+        T.MainTemplate = statement + QStringLiteral(" and ( IDANL%1_ = %2)").arg(position).arg(asset);
+        T.ExecuteReplacement(QStringLiteral("OS"));
+    }
+    return w;
+}
+
+int TAccountConversion::ConvertAssetAccount(int account, int asset, const QString& group)
+{
+    const TChartAccount* a = Work.ById(account);
+    if (!a || a->Code.size() < 5 || a->Code.mid(4, 1) == group)
+        return account;
+    Parent = a->Parent;
+    if (a->Element)
+        if (const TChartAccount* p = Work.ById(a->Parent))
+            Parent = p->Parent;
+    const QString code = a->Code.left(4) + group + a->Code.mid(5);
+    const TChartAccount* fresh = New.ByCode(code);
+    if (!fresh)
+        return account;
+    if (const TChartAccount* newParent = New.ById(fresh->Parent)) {
+        if (const TChartAccount* working = Work.ByCode(newParent->Code))
+            Parent = working->Id;
+        else
+            Parent = WriteWorkingAccount(0, *newParent);
+    }
+    return ReplaceCardAccount(account, code, asset);
+}
+
+void TAccountConversion::AssetAccounts()
+{
+    T.TableScope = 2;
+    R.ShowOperation(QStringLiteral("Основные средства"));
+    struct TAsset
+    {
+        int Id;
+        QString Code, Group;
+        std::array<int, 3> Accounts;
+    };
+    QList<TAsset> assets;
+    TConvertPSBudjet::ForEachRow(QStringLiteral("СПРАВОЧНИК.ОС"), QString(), QStringLiteral("ID_"), [&](TDnDataSet& set) {
+        assets << TAsset{Id(set, QStringLiteral("_ID_")), Text(set, QStringLiteral("_CODE_")), Text(set, QStringLiteral("_GRUPIMU_")),
+                         {Id(set, QStringLiteral("_IDACCNOM_")), Id(set, QStringLiteral("_IDACCAM_")), Id(set, QStringLiteral("_IDACCZB_"))}};
+    });
+    const QStringList columns = {QStringLiteral("IDACCNOM_"), QStringLiteral("IDACCAM_"), QStringLiteral("IDACCZB_")};
+    for (const TAsset& asset : assets) {
+        R.ShowState(QStringLiteral("[Анализ ОС - %1]").arg(asset.Code));
+        if (asset.Group.isEmpty())
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            const int old = asset.Accounts[size_t(i)];
+            if (old == 0)
+                continue;
+            const int w = ConvertAssetAccount(old, asset.Id, asset.Group.left(1));
+            if (w != old)
+                T.RunStatement(QStringLiteral("update SET0102 set %1 = ? WHERE (ID_ = ?)").arg(columns[i]), {w, asset.Id});
+        }
+    }
+    Flush(true);
+    T.TableScope = 1;
 }
 
 bool TAccountConversion::Run()
@@ -539,10 +626,11 @@ bool TAccountConversion::Run()
         }
     }
     Flush(true);
+    AssetAccounts();
 
     R.ShowOperation(QStringLiteral("Перекодировка счета 106"));
     QList<int> ids106;
-    for (const TChartAccount& a : Old.Accounts())
+    for (const TChartAccount& a : Work.Accounts())
         if (a.Element && a.Code.startsWith(QStringLiteral("106")))
             ids106 << a.Id;
     std::sort(ids106.begin(), ids106.end());
