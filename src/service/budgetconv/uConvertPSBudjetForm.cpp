@@ -58,6 +58,8 @@ TConvertPSBudjetForm::TConvertPSBudjetForm(QWidget* owner) : TProcessingForm(new
     for (QCheckBox* box : {ctCheckIsAccount, ctCheckBoxConvertHOper, ctCheckBoxConvertKOSGU, ctCheckBoxSetZeroSaldo, ctCheckBoxCreateDocOS,
                            ctCheckBoxCreateDocMat, ctCheckBoxSetNewIFin, ctCheckBoxCorrectOS})
         extra->addWidget(box);
+    ctGroupBoxParam->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    extra->addStretch(1);
     // The documents' date stands below the boxes: the period panel moves there.
     auto* top = static_cast<QVBoxLayout*>(ctPanelTop->layout());
     top->removeWidget(ctPanelPeriod);
