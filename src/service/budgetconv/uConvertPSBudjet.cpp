@@ -255,6 +255,7 @@ bool TConvertPSBudjet::RunStage(int item)
     case 1: return ReplaceOperations();
     case 2: return ReplaceKosguOfAutonomous();
     case 3: return ResetOpeningBalances();
+    case 4: return CreateAssetsOpeningDocs();
     case 6: return ReplaceFinanceSourceInOpeningDocs();
     case 7: return MoveAssetsToEspeciallyValuable();
     default: return false;

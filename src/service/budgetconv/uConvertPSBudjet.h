@@ -69,9 +69,9 @@ public:
 
     explicit TConvertPSBudjet(QObject* owner = nullptr);
 
-    // Whether the run can do the stage of that item. The opening-balance documents of fixed assets
-    // and materials (items 4 and 5) are not made by this version: their boxes stay disabled.
-    static bool StageAvailable(int item) { return item != 4 && item != 5; }
+    // Whether the run can do the stage of that item. The opening-balance documents of materials
+    // (item 5) are not made by this version: its box stays disabled.
+    static bool StageAvailable(int item) { return item != 5; }
 
     // ---- the choices of the window ----
     std::array<bool, kStageCount> Chosen{};
@@ -100,6 +100,7 @@ public:
     bool ResetOpeningBalances();
     bool ReplaceFinanceSourceInOpeningDocs();
     bool MoveAssetsToEspeciallyValuable();
+    bool CreateAssetsOpeningDocs();
 
     // The questions a stage asks before its transaction starts; false when the user declines.
     bool ConfirmStage(int item);

@@ -71,9 +71,11 @@ QStringList Read(const QString& tableKey, const QString& condition, const QStrin
                 cells << QString();
             else if (v.kind() == cds::Value::Kind::Date || v.kind() == cds::Value::Kind::DateTime)
                 cells << v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-            else if (v.kind() == cds::Value::Kind::Float && (c.startsWith(QLatin1String("ID")) || c == QLatin1String("PARENT_")))
+            else if (c.startsWith(QLatin1String("SUM")) || c.startsWith(QLatin1String("SALDO")))
+                cells << QString::number(v.toDouble(), 'f', 2);
+            else if (v.kind() == cds::Value::Kind::Float && v.toDouble() == double(qint64(v.toDouble())))
                 cells << QString::number(qint64(v.toDouble()));
-            else if (v.kind() == cds::Value::Kind::Float || c.startsWith(QLatin1String("SUM")) || c.startsWith(QLatin1String("SALDO")))
+            else if (v.kind() == cds::Value::Kind::Float)
                 cells << QString::number(v.toDouble(), 'f', 2);
             else
                 cells << v.toString().trimmed();

@@ -200,4 +200,44 @@ TEST_P(TableStages, AFailingStageIsUndoneWholeAndTheNextRunGoesOnFromIt)
     EXPECT_EQ(Totals(), QStringList{"01.01.2011|" + QString::number(acc) + "|0|0.00"});
 }
 
+TEST_P(TableStages, AssetsOpeningDocumentsTakeEachCardsStateAtTheDateAndOnlyTheirHistoryGoes)
+{
+    const int acc = Acc(QStringLiteral("105.36.2")), am = Acc(QStringLiteral("302.31.2"));
+    const int zero = AddAccount(QStringLiteral(" 00"), QStringLiteral("ВБ"));
+    for (const char* code : {"310", "410"})
+        AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{"CODE_", code}, {"DESCR_", code}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    const int movement = AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{"OWNER_", Host().ReferenceIdByKind(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_ДВИЖЕНИЙ_НФА"))},
+                                                                      {"CODE_", "1"}, {"DESCR_", "Приход: ввод остатков"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    const int asset = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС1"}, {"DESCR_", "Станок"}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IDACCAM_", am}, {"IFIN_", "БТ"}});
+    const QString cards = QStringLiteral("РЕГИСТР.ОС"), history = QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ");
+    const QList<int> ids = Host().AddRows(cards, {
+        {{"IDNOM_", asset}, {"IDACC_", acc}, {"IFIN_", "БТ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"CONDITION_", "1"}, {"SHOTCODE_", "101"}, {"SHOTDESCR_", "Станок"}},
+        {{"IDNOM_", 999999}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"CONDITION_", "1"}, {"SHOTCODE_", "102"}},
+        {{"IDNOM_", asset}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"CONDITION_", "5"}, {"SHOTCODE_", "103"}}});
+    ASSERT_EQ(ids.size(), 3);
+    Host().AddRows(history, {{{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2010, 5, 1)}, {"SUMBS_", 1000.0}, {"ECOL_", 1.0}},
+                             {{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2010, 12, 1)}, {"SUMBS_", 900.0}, {"ECOL_", 1.0}},
+                             {{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2011, 2, 1)}, {"SUMBS_", 800.0}, {"ECOL_", 1.0}},
+                             {{"CONNECT_", ids[1]}, {"DOCDATE_", QDate(2010, 6, 1)}, {"SUMBS_", 50.0}, {"ECOL_", 1.0}}});
+    auto run = NewRun({4});
+    ASSERT_TRUE(run->RunChosen()) << run->Error.toStdString();
+    EXPECT_EQ(run->Results[4], TConvertPSBudjet::TStageResult::Done) << run->Messages.join('\n').toStdString();
+    const QString messages = run->Messages.join('\n');
+    EXPECT_TRUE(messages.contains(QStringLiteral("№101 \"Станок\", Счет - 105.36.2, ИФ - БТ, НЕСООТВЕТСТВИЕ СЧЕТА И ИФ! ИФ ЗАМЕНЕН!"))) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Не найдено ОС c ID=999999"))) << messages.toStdString();
+    EXPECT_EQ(Read(cards, QString(), {"IFIN_"}), (QStringList{"ВБ", "ВБ", "ВБ"}));
+    EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ID_ = %1").arg(asset), {"IFIN_"}), QStringList{"ВБ"});
+    const int kind = Host().KindId(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"));
+    const QStringList journal = Read(kJournal, QStringLiteral("IDCODE_ = %1").arg(kind), {"ID_", "IDURL_", "IFIN_", "DOCDESCR_", "DOCDATE_", "IDOSSCLAD_", "IDOSMOL_"});
+    ASSERT_EQ(journal.size(), 1) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal[0].endsWith(QStringLiteral("|1|ВБ|1_ВБ_3_7_BAL|13.01.2011|3|7"))) << journal[0].toStdString();
+    const QString doc = journal[0].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(Read(QStringLiteral("ДОК.ТАБЛИЦА.ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QStringLiteral("CONNECT_ = %1").arg(doc),
+                   {"NPP_", "IDREG_", "SUM_", "COL_", "IDACCBS_", "IDANL3BS_", "IDANL4BS_", "IDACCKS_", "IDACCDS_", "NNOMNAME_"}),
+              QStringList{QStringLiteral("1|%1|900.00|1|%2|%3|%4|%5|%6|101").arg(ids[0]).arg(acc).arg(asset).arg(movement).arg(zero).arg(am)});
+    // the history before the date goes for the card in the document only
+    EXPECT_EQ(Read(history, QString(), {"CONNECT_", "DOCDATE_"}),
+              (QStringList{QStringLiteral("%1|01.02.2011").arg(ids[0]), QStringLiteral("%1|01.06.2010").arg(ids[1])}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, TableStages, ::testing::Values("INTERBASE", "DBF"));
