@@ -256,6 +256,7 @@ bool TConvertPSBudjet::RunStage(int item)
     case 2: return ReplaceKosguOfAutonomous();
     case 3: return ResetOpeningBalances();
     case 4: return CreateAssetsOpeningDocs();
+    case 5: return CreateMaterialsOpeningDocs();
     case 6: return ReplaceFinanceSourceInOpeningDocs();
     case 7: return MoveAssetsToEspeciallyValuable();
     default: return false;

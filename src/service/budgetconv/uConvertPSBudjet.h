@@ -69,9 +69,6 @@ public:
 
     explicit TConvertPSBudjet(QObject* owner = nullptr);
 
-    // Whether the run can do the stage of that item. The opening-balance documents of materials
-    // (item 5) are not made by this version: its box stays disabled.
-    static bool StageAvailable(int item) { return item != 5; }
 
     // ---- the choices of the window ----
     std::array<bool, kStageCount> Chosen{};
@@ -101,6 +98,7 @@ public:
     bool ReplaceFinanceSourceInOpeningDocs();
     bool MoveAssetsToEspeciallyValuable();
     bool CreateAssetsOpeningDocs();
+    bool CreateMaterialsOpeningDocs();
 
     // The questions a stage asks before its transaction starts; false when the user declines.
     bool ConfirmStage(int item);

@@ -82,10 +82,6 @@ void TConvertPSBudjetForm::FormCreate()
     TAppConsole* console = AppConsole();
     const bool autonomous = console && console->OptionByKey(QStringLiteral("_ISAU_")).toString().trimmed() == QLatin1String("1");
     ctCheckBoxConvertKOSGU->setEnabled(autonomous);
-    const QList<QCheckBox*> boxes = StageBoxes();
-    for (int item = 0; item < TConvertPSBudjet::kStageCount; ++item)
-        if (!TConvertPSBudjet::StageAvailable(item))
-            boxes[item]->setEnabled(false);
     ctInitDateStringFrameBDate->ctLabel->setText(QStringLiteral("Дата документов"));
     ctInitDateStringFrameBDate->SetDate(QDate::currentDate());
     ctInitDateStringFrameEDate->hide();

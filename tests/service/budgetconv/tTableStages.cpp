@@ -240,4 +240,30 @@ TEST_P(TableStages, AssetsOpeningDocumentsTakeEachCardsStateAtTheDateAndOnlyThei
               (QStringList{QStringLiteral("%1|01.02.2011").arg(ids[0]), QStringLiteral("%1|01.06.2010").arg(ids[1])}));
 }
 
+TEST_P(TableStages, MaterialsOpeningDocumentsTakeTheBalancesAndOnlyTheirCardsLeaveTheRegister)
+{
+    const int acc = Acc(QStringLiteral("105.36.2"));
+    const int income = Acc(QStringLiteral("401.10.2"));
+    const int material = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М1"}, {"DESCR_", "Бумага"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    const QString cards = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+    const QList<int> ids = Host().AddRows(cards, {
+        {{"IDNOM_", material}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"BCOL_", 10.0}, {"BSUMSEB_", 100.0}, {"SHOTCODE_", "М1"}},
+        {{"IDNOM_", material}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"SHOTCODE_", "М1"}},
+        {{"IDNOM_", 999999}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"BCOL_", 2.0}, {"BSUMSEB_", 5.0}, {"SHOTCODE_", "М9"}}});
+    ASSERT_EQ(ids.size(), 3);
+    auto run = NewRun({5});
+    ASSERT_TRUE(run->RunChosen()) << run->Error.toStdString();
+    EXPECT_EQ(run->Results[5], TConvertPSBudjet::TStageResult::Done) << run->Messages.join('\n').toStdString();
+    EXPECT_TRUE(run->Messages.contains(QStringLiteral("Не найден материал c ID=999999"))) << run->Messages.join('\n').toStdString();
+    const int kind = Host().KindId(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));
+    const QStringList journal = Read(kJournal, QStringLiteral("IDCODE_ = %1").arg(kind), {"ID_", "IDURL_", "IFIN_", "DOCDESCR_", "IDSCLAD_", "IDMOL_"});
+    ASSERT_EQ(journal.size(), 1) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal[0].endsWith(QStringLiteral("|1|ВБ|1_ВБ_3_7_BAL|3|7"))) << journal[0].toStdString();
+    const QString doc = journal[0].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(Read(QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("CONNECT_ = %1").arg(doc), {"NPP_", "IDNOM_", "COL_", "SUM_", "IDACCBS_", "IDACCKS_"}),
+              QStringList{QStringLiteral("1|%1|10|100.00|%2|%3").arg(material).arg(acc).arg(income)});
+    // the card of the missing material and the empty card stay in the register
+    EXPECT_EQ(Read(cards, QString(), {"ID_"}), (QStringList{QString::number(ids[1]), QString::number(ids[2])}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, TableStages, ::testing::Values("INTERBASE", "DBF"));
