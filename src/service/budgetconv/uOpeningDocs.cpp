@@ -8,6 +8,7 @@
 #include "service/budgetconv/uConvertPSBudjet.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uDates.h"
 #include "engine/documents/uDocNumbering.h"
@@ -312,10 +313,51 @@ bool TConvertPSBudjet::CreateAssetsOpeningDocs()
             if (values.contains(QLatin1String(f)) && r->Columns.FindByName(QLatin1String(f)))
                 r->SetFieldValue(Field(f), values.value(QLatin1String(f)));
         r->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(c.Acc));
-        r->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(c.Kbk));
-        r->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(kosgu310));
-        r->SetFieldValue(QStringLiteral("_IDANL3BS_"), cds::Value(c.Nom));
-        r->SetFieldValue(QStringLiteral("_IDANL4BS_"), cds::Value(movement));
+        if (offBalance) {
+            // the analytics the off-balance account keeps, the counterparty from the totals
+            auto slot = [&](const char* book) {
+                const int kind = CatalogueIdOfKey(QString::fromUtf8(book));
+                for (int n = 1; n <= 5 && kind != 0; ++n)
+                    if (account->Kinds[size_t(n)] == kind)
+                        return n;
+                return 0;
+            };
+            for (const char* book : {"СПРАВОЧНИК.КБК", "СПРАВОЧНИК.ОС", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "СПРАВОЧНИК.ПОДР_НФА"}) {
+                const int n = slot(book);
+                if (n == 0)
+                    continue;
+                const QString field = QStringLiteral("_IDANL%1BS_").arg(n);
+                const QString b = QString::fromUtf8(book);
+                if (b == QStringLiteral("СПРАВОЧНИК.КБК"))
+                    r->SetFieldValue(field, cds::Value(c.Kbk));
+                else if (b == QStringLiteral("СПРАВОЧНИК.ОС"))
+                    r->SetFieldValue(field, cds::Value(c.Nom));
+                else if (b == QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"))
+                    r->SetFieldValue(field, cds::Value(c.Sclad));
+                else {
+                    QString condition = QStringLiteral("(IDACC_ = %1)").arg(c.Acc);
+                    for (int i = 1; i <= 5; ++i)
+                        if (const int v = RefIdOf(r->GetFieldValue(QStringLiteral("_IDANL%1BS_").arg(i))))
+                            condition += QStringLiteral("and(IDANL%1_=%2)").arg(i).arg(v);
+                    const int party = [&] {
+                        int found = 0;
+                        ForEachRow(QStringLiteral("РЕГИСТР.БУХИТОГИ"), condition, QStringLiteral("ID_"), [&](TDnDataSet& set) {
+                            if (!found)
+                                found = RefIdOf(set.GetFieldValue(QStringLiteral("_IDANL%1_").arg(n)));
+                        });
+                        return found;
+                    }();
+                    r->SetFieldValue(field, cds::Value(party));
+                    if (party == 0)
+                        Message(label(c) + QStringLiteral(" невозможно определить субконто \"Контрагенты\"!"));
+                }
+            }
+        } else {
+            r->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(c.Kbk));
+            r->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(kosgu310));
+            r->SetFieldValue(QStringLiteral("_IDANL3BS_"), cds::Value(c.Nom));
+            r->SetFieldValue(QStringLiteral("_IDANL4BS_"), cds::Value(movement));
+        }
         r->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(account00));
         if (asset.Am != 0) {
             r->SetFieldValue(QStringLiteral("_IDACCDS_"), cds::Value(asset.Am));

@@ -5,6 +5,7 @@
 
 #include "tConvFixture.h"
 
+#include "core/references/uAccount.h"
 #include "core/util/uMessageBox.h"
 
 #include <stdexcept>
@@ -215,6 +216,14 @@ TEST_P(TableStages, AssetsOpeningDocumentsTakeEachCardsStateAtTheDateAndOnlyThei
         {{"IDNOM_", 999999}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"CONDITION_", "1"}, {"SHOTCODE_", "102"}},
         {{"IDNOM_", asset}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"CONDITION_", "5"}, {"SHOTCODE_", "103"}}});
     ASSERT_EQ(ids.size(), 3);
+    // an off-balance account keeping the asset and the counterparty: its card makes a document of its own
+    const int off = AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                           {{"CODE_", " 01.2"}, {"DESCR_", "Забалансовый"}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IFIN_", "ВБ"}, {"NOBALANCE_", "1"},
+                            {"IDSC1_", CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.ОС"))},
+                            {"IDSC2_", CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))}});
+    const int offCard = AddRow(cards, {{"IDNOM_", asset}, {"IDACC_", off}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7},
+                                       {"CONDITION_", "1"}, {"SHOTCODE_", "104"}});
+    AddRow(kTotals, {{"ID_", 301}, {"PERIOD_", QDate(2011, 1, 1)}, {"IDACC_", off}, {"IDANL1_", asset}, {"IDANL2_", 555}});
     Host().AddRows(history, {{{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2010, 5, 1)}, {"SUMBS_", 1000.0}, {"ECOL_", 1.0}},
                              {{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2010, 12, 1)}, {"SUMBS_", 900.0}, {"ECOL_", 1.0}},
                              {{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2011, 2, 1)}, {"SUMBS_", 800.0}, {"ECOL_", 1.0}},
@@ -225,12 +234,16 @@ TEST_P(TableStages, AssetsOpeningDocumentsTakeEachCardsStateAtTheDateAndOnlyThei
     const QString messages = run->Messages.join('\n');
     EXPECT_TRUE(messages.contains(QStringLiteral("№101 \"Станок\", Счет - 105.36.2, ИФ - БТ, НЕСООТВЕТСТВИЕ СЧЕТА И ИФ! ИФ ЗАМЕНЕН!"))) << messages.toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("Не найдено ОС c ID=999999"))) << messages.toStdString();
-    EXPECT_EQ(Read(cards, QString(), {"IFIN_"}), (QStringList{"ВБ", "ВБ", "ВБ"}));
+    EXPECT_EQ(Read(cards, QString(), {"IFIN_"}), (QStringList{"ВБ", "ВБ", "ВБ", "ВБ"}));
     EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ID_ = %1").arg(asset), {"IFIN_"}), QStringList{"ВБ"});
     const int kind = Host().KindId(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"));
     const QStringList journal = Read(kJournal, QStringLiteral("IDCODE_ = %1").arg(kind), {"ID_", "IDURL_", "IFIN_", "DOCDESCR_", "DOCDATE_", "IDOSSCLAD_", "IDOSMOL_"});
-    ASSERT_EQ(journal.size(), 1) << journal.join('\n').toStdString();
+    ASSERT_EQ(journal.size(), 2) << journal.join('\n').toStdString();
     EXPECT_TRUE(journal[0].endsWith(QStringLiteral("|1|ВБ|1_ВБ_3_7_BAL|13.01.2011|3|7"))) << journal[0].toStdString();
+    EXPECT_TRUE(journal[1].endsWith(QStringLiteral("|1|ВБ|1_ВБ_3_7_ZB|13.01.2011|3|7"))) << journal[1].toStdString();
+    EXPECT_EQ(Read(QStringLiteral("ДОК.ТАБЛИЦА.ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QStringLiteral("CONNECT_ = %1").arg(journal[1].section(QLatin1Char('|'), 0, 0)),
+                   {"IDREG_", "IDACCBS_", "IDANL1BS_", "IDANL2BS_", "IDACCKS_"}),
+              QStringList{QStringLiteral("%1|%2|%3|555|%4").arg(offCard).arg(off).arg(asset).arg(zero)});
     const QString doc = journal[0].section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(Read(QStringLiteral("ДОК.ТАБЛИЦА.ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QStringLiteral("CONNECT_ = %1").arg(doc),
                    {"NPP_", "IDREG_", "SUM_", "COL_", "IDACCBS_", "IDANL3BS_", "IDANL4BS_", "IDACCKS_", "IDACCDS_", "NNOMNAME_"}),
