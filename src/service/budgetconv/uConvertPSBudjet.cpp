@@ -274,8 +274,10 @@ bool TConvertPSBudjet::RunChosen()
         View->RunStateChanged(true);
     auto running = qScopeGuard([this] {
         FRunning = false;
-        if (View)
+        if (View) {
+            View->SetGaugePosition(0);
             View->RunStateChanged(false);
+        }
     });
     for (int item = 0; item < kStageCount; ++item) {
         if (!Chosen[size_t(item)])

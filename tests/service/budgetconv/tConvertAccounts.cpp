@@ -227,4 +227,30 @@ TEST_P(ConvertAccounts, CorrespondenceRowsWithMissingOrDisagreeingAccountsAreLis
     EXPECT_EQ(Read(kChart, QStringLiteral("ID_ = %1").arg(Acc("302.31")), {"CODE_"}), QStringList{QStringLiteral("302.31")});
 }
 
+TEST_P(ConvertAccounts, WithTheKbkOptionBudgetAccountsTakeTheActivityOfTheirSourceOfFinance)
+{
+    for (const char* code : {"105", "105.46"})
+        AddAccount(QString::fromUtf8(code), QString(), 0, kNewChart);
+    AddAccount(QStringLiteral("105.46.1"), QStringLiteral("БТ"), 2, kNewChart);
+    AddAccount(QStringLiteral("105.46.2"), QStringLiteral("ВБ"), 2, kNewChart);
+    AddAccount(QStringLiteral("105.46.4"), QStringLiteral("СГ"), 2, kNewChart);
+    AddRow(QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"),
+           {{"CODE_", "1"}, {"ACCSR_", "105.36"}, {"IDACCSR_", Acc("105.36")}, {"ACCDT_", "105.46"}, {"IDACCDT_", Acc("105.46", kNewChart)}});
+    const QString journal = QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ");
+    Host().AddRows(journal, {{{"DOCDATE_", QDate(2010, 12, 1)}, {"IFIN_", "БТ"}}, {{"DOCDATE_", QDate(2010, 12, 1)}, {"IFIN_", "ВБ"}}});
+    const int asset = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС1"}, {"DESCR_", "Станок"}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IFIN_", "БТ"}});
+    // every КБК of the configuration is of the default activity: one line "СГ="
+    TScriptedMessageBoxes boxes({IDYES});
+    auto run = NewRun({0});
+    run->ConvertIfinByKbk = true;
+    ASSERT_TRUE(run->RunChosen()) << run->Error.toStdString();
+    EXPECT_EQ(run->Results[0], TConvertPSBudjet::TStageResult::Done) << run->Messages.join('\n').toStdString();
+    EXPECT_EQ(run->Replacement.FinanceSourceKbkList, QStringList{QStringLiteral("СГ=")});
+    // the budget account keeps its id under the code of the activity, the other follows the chart
+    EXPECT_EQ(Read(kChart, QStringLiteral("ID_ = %1").arg(Acc("105.36.1")), {"CODE_", "IFIN_"}), QStringList{QStringLiteral("105.46.4|СГ")});
+    EXPECT_EQ(Read(kChart, QStringLiteral("ID_ = %1").arg(Acc("105.36.2")), {"CODE_", "IFIN_"}), QStringList{QStringLiteral("105.46.2|ВБ")});
+    EXPECT_EQ(Read(journal, QString(), {"IFIN_"}), (QStringList{"СГ", "ВБ"}));
+    EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ID_ = %1").arg(asset), {"IFIN_"}), QStringList{"СГ"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, ConvertAccounts, ::testing::Values("INTERBASE", "DBF"));
