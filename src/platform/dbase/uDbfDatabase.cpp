@@ -136,6 +136,20 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
         p.Where = s.mid(where + 5).trimmed();
         if (p.Where.isEmpty())
             SyntaxError(QStringLiteral("пустое условие WHERE"), s);
+    } else if (p.Kind == QLatin1String("UPDATE")) {
+        const qsizetype set = FindKeyword(s, QStringLiteral("SET"), 6);
+        if (set < 0)
+            SyntaxError(QStringLiteral("нет SET"), s);
+        const qsizetype where = FindKeyword(s, QStringLiteral("WHERE"), set);
+        p.Table = CleanTableName(s.mid(6, set - 6));
+        p.Fields = s.mid(set + 3, (where >= 0 ? where : s.size()) - set - 3).trimmed();
+        if (where >= 0) {
+            p.Where = s.mid(where + 5).trimmed();
+            if (p.Where.isEmpty())
+                SyntaxError(QStringLiteral("пустое условие WHERE"), s);
+        }
+        if (p.Table.isEmpty() || p.Fields.isEmpty())
+            SyntaxError(QStringLiteral("нет таблицы или списка SET"), s);
     } else if (p.Kind == QLatin1String("INSERT")) {
         const qsizetype into = FindKeyword(s, QStringLiteral("INTO"), 6);
         const qsizetype sel = FindKeyword(s, QStringLiteral("SELECT"), 6);
@@ -697,6 +711,8 @@ int TDbfDatabase::ExecSQL(const QString& statement)
     const TDbfStatementParts p = DbfSplitStatement(statement);
     if (p.Kind == QLatin1String("DELETE"))
         return ExecDelete(statement);
+    if (p.Kind == QLatin1String("UPDATE"))
+        return ExecUpdate(statement);
     if (p.Kind == QLatin1String("INSERT"))
         return ExecInsertSelect(statement);
     if (p.Kind == QLatin1String("CREATE"))
@@ -704,22 +720,40 @@ int TDbfDatabase::ExecSQL(const QString& statement)
     SyntaxError(QStringLiteral("оператор не изменяет данные"), statement);
 }
 
+namespace dbfdb {
+
+// The WHERE condition of a statement bound to the table's fields.
+cds::Condition BoundCondition(const QString& where, TDbfRowAccessor& acc, const TDbfTable& t)
+{
+    try {
+        cds::Condition cond = cds::Condition::Parse(where);
+        if (!cond.IsEmpty())
+            cond.Bind(acc);
+        return cond;
+    } catch (const cds::Error& e) {
+        throw EDbfError(dbeSyntax, e.message(), t.Path());
+    }
+}
+
+} // namespace dbfdb
+
+TDbfTransaction& TDbfDatabase::StatementTransaction(TDbfTable& table, std::unique_ptr<TDbfTransaction>& own)
+{
+    if (ActiveTransaction(table) == nullptr && !FInTransaction) {
+        own = std::make_unique<TDbfTransaction>(table);
+        return *own;
+    }
+    return BeginTableTransaction(table);
+}
+
 int TDbfDatabase::ExecDelete(const QString& statement)
 {
     const TDbfStatementParts p = DbfSplitStatement(statement);
     TDbfTable& t = Table(p.Table);
-    cds::Condition cond;
     TDbfRowAccessor acc(t);
-    try {
-        cond = cds::Condition::Parse(p.Where);
-        if (!cond.IsEmpty())
-            cond.Bind(acc);
-    } catch (const cds::Error& e) {
-        throw EDbfError(dbeSyntax, e.message(), t.Path());
-    }
-    const bool own = ActiveTransaction(t) == nullptr && !FInTransaction;
+    const cds::Condition cond = BoundCondition(p.Where, acc, t);
     std::unique_ptr<TDbfTransaction> ownTr;
-    TDbfTransaction& tr = own ? *(ownTr = std::make_unique<TDbfTransaction>(t)) : BeginTableTransaction(t);
+    TDbfTransaction& tr = StatementTransaction(t, ownTr);
     // The stored records, then those this transaction changed by their new images.
     std::vector<uint32_t> hits;
     DbfVisitCandidates(t, &tr, cond.Equalities(), [&](const TDbfRecord& rec) {
@@ -731,9 +765,136 @@ int TDbfDatabase::ExecDelete(const QString& statement)
     });
     for (const uint32_t r : hits)
         tr.SetDeleted(r, true);
-    if (own)
+    if (ownTr)
         tr.Commit();
     return int(hits.size());
+}
+
+namespace dbfdb {
+
+// One "col = value" of UPDATE's SET list: the value a literal (converted to the column's
+// type when the statement is read) or another field of the record.
+struct TAssignment
+{
+    int Field = -1;
+    int SourceField = -1;
+    QVariant Literal;
+};
+
+// A literal of the SET list for a field: a number, a quoted text (quotes inside doubled) or
+// NULL; a text for a date field may be "dd.MM.yyyy", "d.M.yyyy" or "yyyy-MM-dd".
+// False when the text is not a literal.
+bool ParseLiteral(const QString& text, const TDbfFieldDef& field, QVariant& out, QString& error)
+{
+    if (text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+        out = QVariant();
+        return true;
+    }
+    QString value;
+    bool quoted = false;
+    if (text.size() >= 2 && (text[0] == QLatin1Char('\'') || text[0] == QLatin1Char('"')) && text.endsWith(text[0])) {
+        const QChar q = text[0];
+        const QString inner = text.mid(1, text.size() - 2);
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner[i] == q) {
+                if (i + 1 >= inner.size() || inner[i + 1] != q)
+                    return false;
+                ++i;
+            }
+            value += inner[i];
+        }
+        quoted = true;
+    } else {
+        static const QRegularExpression number(QStringLiteral("^[-+]?\\d+(\\.\\d*)?$|^[-+]?\\.\\d+$"));
+        if (!number.match(text).hasMatch())
+            return false;
+        value = text;
+    }
+    switch (field.Type) {
+    case 'D': {
+        QDate d;
+        for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+            d = QDate::fromString(value.trimmed(), QLatin1String(format));
+            if (d.isValid())
+                break;
+        }
+        if (!d.isValid()) {
+            error = QStringLiteral("\"%1\" не дата").arg(value);
+            return true;
+        }
+        out = d;
+        return true;
+    }
+    case 'N': case 'F': case 'I': case '+': case 'O': {
+        bool ok = false;
+        const double v = value.trimmed().toDouble(&ok);
+        if (!ok) {
+            error = QStringLiteral("\"%1\" не число").arg(value);
+            return true;
+        }
+        out = v;
+        return true;
+    }
+    default:
+        out = quoted ? QVariant(value) : QVariant(value.trimmed());
+        return true;
+    }
+}
+
+} // namespace dbfdb
+
+int TDbfDatabase::ExecUpdate(const QString& statement)
+{
+    const TDbfStatementParts p = DbfSplitStatement(statement);
+    TDbfTable& t = Table(p.Table);
+    std::vector<TAssignment> assignments;
+    for (const QString& item : SplitTop(p.Fields)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            SyntaxError(QStringLiteral("присваивание \"%1\"").arg(item), statement);
+        const QString column = item.left(eq).trimmed();
+        const QString value = item.mid(eq + 1).trimmed();
+        TAssignment a;
+        a.Field = t.FieldIndex(column);
+        if (a.Field < 0)
+            throw EDbfError(dbeField, QStringLiteral("Field '%1' not found").arg(column), t.Path());
+        for (const TAssignment& other : assignments)
+            if (other.Field == a.Field)
+                SyntaxError(QStringLiteral("поле %1 присваивается дважды").arg(column), statement);
+        QString error;
+        if (!ParseLiteral(value, t.Fields()[size_t(a.Field)], a.Literal, error)) {
+            a.SourceField = t.FieldIndex(value);
+            if (a.SourceField < 0)
+                throw EDbfError(dbeField, QStringLiteral("Field '%1' not found").arg(value), t.Path());
+        } else if (!error.isEmpty()) {
+            throw EDbfError(dbeValue, QStringLiteral("Значение поля %1: %2").arg(column, error), t.Path());
+        }
+        assignments.push_back(a);
+    }
+    TDbfRowAccessor acc(t);
+    const cds::Condition cond = BoundCondition(p.Where, acc, t);
+    // One statement, one save: every record it changes is written, or none.
+    std::unique_ptr<TDbfTransaction> ownTr;
+    TDbfTransaction& tr = StatementTransaction(t, ownTr);
+    // The new values are worked out from the records as they were before the statement.
+    std::vector<std::pair<uint32_t, std::vector<std::pair<int, QVariant>>>> changes;
+    DbfVisitCandidates(t, &tr, cond.Equalities(), [&](const TDbfRecord& rec) {
+        if (rec.Deleted())
+            return;
+        acc.SetRecord(&rec);
+        if (!cond.IsEmpty() && !cond.Evaluate(acc))
+            return;
+        std::vector<std::pair<int, QVariant>> values;
+        values.reserve(assignments.size());
+        for (const TAssignment& a : assignments)
+            values.emplace_back(a.Field, a.SourceField >= 0 ? rec.Value(a.SourceField) : a.Literal);
+        changes.emplace_back(rec.RecNo(), std::move(values));
+    });
+    for (const auto& [recNo, values] : changes)
+        tr.Update(recNo, values);
+    if (ownTr)
+        tr.Commit();
+    return int(changes.size());
 }
 
 int TDbfDatabase::ExecInsertSelect(const QString& statement)
@@ -755,9 +916,8 @@ int TDbfDatabase::ExecInsertSelect(const QString& statement)
     }
     if (targetFields.size() != q->Fields().size())
         SyntaxError(QStringLiteral("число полей INSERT и SELECT не совпадает"), statement);
-    const bool own = ActiveTransaction(target) == nullptr && !FInTransaction;
     std::unique_ptr<TDbfTransaction> ownTr;
-    TDbfTransaction& tr = own ? *(ownTr = std::make_unique<TDbfTransaction>(target)) : BeginTableTransaction(target);
+    TDbfTransaction& tr = StatementTransaction(target, ownTr);
     int rows = 0;
     std::vector<std::pair<int, QVariant>> values(targetFields.size());
     q->Fetch(-1, [&](std::vector<cds::Value>& row) {
@@ -766,7 +926,7 @@ int TDbfDatabase::ExecInsertSelect(const QString& statement)
         tr.Append(values);
         ++rows;
     });
-    if (own)
+    if (ownTr)
         tr.Commit();
     return rows;
 }

@@ -4,6 +4,9 @@
 // and the SQL subset the program sends to the folder:
 //   SELECT *|col,...|MAX(col) FROM t [WHERE cond] [ORDER BY col [ASC|DESC],...]
 //   DELETE FROM t [WHERE cond]
+//   UPDATE t SET col = value[, col = value ...] [WHERE cond]
+//     (a value is a number, a quoted text, NULL or another column of the same record: every
+//     value is read from the record as it was before the statement)
 //   INSERT INTO t [(col,...)] SELECT ... FROM s [WHERE cond]
 //   CREATE TABLE 'name' (col CHAR(n)|BOOLEAN|DATE|BLOB|DECIMAL(l,d)|..., ...)
 // Conditions are the client data set's condition language, evaluated on the records.
@@ -124,7 +127,11 @@ public:
     void DropTable(const QString& name);
 
 private:
+    // The save a statement on the table writes through: the folder's running transaction, or a
+    // save of its own (held by `own`, committed by the caller) outside it.
+    TDbfTransaction& StatementTransaction(TDbfTable& table, std::unique_ptr<TDbfTransaction>& own);
     int ExecDelete(const QString& statement);
+    int ExecUpdate(const QString& statement);
     int ExecInsertSelect(const QString& statement);
     int ExecCreate(const QString& statement);
 
@@ -139,8 +146,8 @@ private:
 // Parts of a statement, found at the top level (outside quotes and brackets).
 struct TDbfStatementParts
 {
-    QString Kind;        // "SELECT", "DELETE", "INSERT", "CREATE"
-    QString Fields;      // select list, or the column list of INSERT INTO t (...)
+    QString Kind;        // "SELECT", "DELETE", "UPDATE", "INSERT", "CREATE"
+    QString Fields;      // select list, the column list of INSERT INTO t (...), or UPDATE's SET list
     QString Table;
     QString Where;
     QString OrderBy;

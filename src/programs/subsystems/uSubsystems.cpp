@@ -23,6 +23,7 @@
 #include "reports/budgetreports/uBudgetReportsRegistration.h"
 #include "reports/consolidated/uConsolidatedReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
+#include "service/budgetconv/uConvertPSBudjetForm.h"
 #include "service/datatools/uDataToolsRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/migration/uUpgradeForm.h"
@@ -123,6 +124,7 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("service_settings"), Plain(RegisterSettingsWindows)},
         // The integrity check of the database.
         {QStringLiteral("service_datatools"), Plain(RegisterDataToolsForms)},
+        {QStringLiteral("service_budgetconv"), Plain(TConvertPSBudjetForm::Register)},
         // Reference-book template sets: their export and the check of the books against a set.
         {QStringLiteral("service_refcheck"), Plain(RegisterRefCheckWindows)},
         // Tax accounting: its module opened at the start, refreshed after its books are saved.

@@ -3,6 +3,7 @@
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfProvider.h"
+#include "core/data/uSqlText.h"
 
 std::unique_ptr<cds::Provider> TDbfDnStorage::CreateProvider(const QString& tableName)
 {
@@ -18,6 +19,44 @@ int TDbfDnStorage::ExecSQL(const QString& statement)
     } catch (const dbase::EDbfError& e) {
         throw cds::Error(e.Message());
     }
+}
+
+QString TDbfDnStorage::InlineParams(const QString& statement, const QVariantList& params)
+{
+    QString out;
+    out.reserve(statement.size() + 16 * params.size());
+    QChar quote;
+    qsizetype next = 0;
+    for (const QChar c : statement) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        if (next >= params.size())
+            throw cds::Error(QStringLiteral("Не хватает значений для запроса: ") + statement);
+        bool isNull = false;
+        const QString literal = SqlText::Value(cds::Value::fromVariant(params[next++]), &isNull);
+        out += isNull ? QStringLiteral("NULL") : literal;
+    }
+    if (next != params.size())
+        throw cds::Error(QStringLiteral("Лишние значения для запроса: ") + statement);
+    return out;
+}
+
+int TDbfDnStorage::ExecSQLParams(const QString& statement, const QVariantList& params)
+{
+    return ExecSQL(InlineParams(statement, params));
 }
 
 bool TDbfDnStorage::InTransaction() const

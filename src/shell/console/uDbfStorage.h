@@ -14,6 +14,11 @@ public:
     std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override;
     ~TDbfDnStorage() override;
     int ExecSQL(const QString& statement) override;
+    // The folder takes no bound values: each "?" outside quotes is replaced by its value written
+    // as the condition language writes literals (texts quoted by the one quoting helper, NULL
+    // for null), so that no value can change what the statement does.
+    int ExecSQLParams(const QString& statement, const QVariantList& params) override;
+    static QString InlineParams(const QString& statement, const QVariantList& params);
     bool InTransaction() const override;
     void StartTransaction() override;
     void Commit() override;
