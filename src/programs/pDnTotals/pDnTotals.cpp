@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     const QString dictDir = p.isSet(dictionary) ? p.value(dictionary) : QCoreApplication::applicationDirPath();
     TTotalsHost host(p.isSet(firebird) ? QStringLiteral("INTERBASE") : QStringLiteral("DBF"),
                      p.isSet(firebird) ? p.value(firebird) : p.value(dbf), dictDir);
+    host.FollowBooksMode = true;
     if (!host.Open(p.isSet(create)))
         return Fail(host.Error);
     if (p.isSet(create) || p.isSet(totalsEnd)) {

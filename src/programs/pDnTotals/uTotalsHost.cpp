@@ -197,7 +197,7 @@ bool TTotalsHost::Reload()
     const cds::Field* budget = FOptions->ctClientDataSet1->Active() && !FOptions->ctClientDataSet1->IsEmpty()
                                    ? FOptions->ctClientDataSet1->FindField(QStringLiteral("ISBUDJET_"))
                                    : nullptr;
-    FBudgetMode = budget && RefFlagOf(budget->AsValue());
+    FBudgetMode = FollowBooksMode && budget && RefFlagOf(budget->AsValue());
     delete FChart;
     FChart = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
     if (!FChart->IsReady() || !FChart->Open()) {

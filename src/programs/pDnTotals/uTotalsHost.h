@@ -41,8 +41,11 @@ public:
     // ---- what the data layer and the books ask ----
     QString GeneralOption(const QString& name) const override;
     TReference* ChartOfAccounts() override { return FChart; }
-    // A budget institution's books keep their accounts in the budget chart, as the program reads them.
+    // A budget institution's books keep their accounts in the budget chart, as the program reads them:
+    // with FollowBooksMode the host takes the books' mode ("_ISBUDJET_") when it reads the options;
+    // without it (hosts over a chart of their own) it always reads the ordinary chart.
     bool BudgetMode() const override { return FBudgetMode; }
+    bool FollowBooksMode = false;
     TDnDataSet* CachedDataSet(const QString& name) override;
     // The status line: kept (the last texts) for whoever reads them; nothing is shown.
     void SetStatusText(const QString& text) override;
