@@ -313,9 +313,9 @@ CHART = [
     ('19.05', 'НДС по приобретенным товарам', 1, 'КАГ ДОГ', ''),
     ('19.06', 'НДС при импорте товаров', 1, 'КАГ ДОГ', ''),
     ('19.07', 'НДС по строительно-монтажным работам', 1, 'КАГ ДОГ', ''),
-    ('20', 'Основное производство', 1, 'ПОДР СЗПР', ''),
+    ('20', 'Основное производство', 1, 'ПОДР СЗПР ВИДН', ''),
     ('21', 'Полуфабрикаты собственного производства', 1, 'НОМ СКЛ', 'Q'),
-    ('23', 'Вспомогательные производства', 1, 'ПОДР СЗВП', ''),
+    ('23', 'Вспомогательные производства', 1, 'ПОДР СЗВП ВИДН', ''),
     ('25', 'Общепроизводственные расходы', 1, 'ПОДР СЗОП', ''),
     ('26', 'Общехозяйственные расходы', 1, 'ПОДР СЗОХ', ''),
     ('28', 'Брак в производстве', 1, 'ПОДР НОМ', ''),
@@ -690,6 +690,17 @@ for kind, title in (('ЗАКРЫТИЕ_ПЕРИОДА', 'Закрытие мес
                             'CODE_': '%04d' % (len(entry_templates) + 1), 'DESCR_': title,
                             'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'ISLOCAL_': '1', 'ALGORITM_': 'ДОК.СУМ.',
                             'SHACCDT_': 'СчТЧ', 'SHACCCT_': 'КСчТЧ'})
+# The direct costs written off into the output make an entry of each row as well; the work in
+# progress only records what stays in production and makes no entry.
+for kind, title, entries in (('СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ', 'Себестоимость продукции', True),
+                             ('НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО', 'Незавершенное производство', False)):
+    operations.append({'ID_': len(operations) + 1, 'OWNER_': doc_id_of_kind(kind), 'CODE_': '%04d' % (len(operations) + 1),
+                       'DESCR_': title, 'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
+    if entries:
+        entry_templates.append({'ID_': len(entry_templates) + 1, 'OWNER_': operations[-1]['ID_'],
+                                'CODE_': '%04d' % (len(entry_templates) + 1), 'DESCR_': title,
+                                'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'ISLOCAL_': '1', 'ALGORITM_': 'ДОК.СУМ.',
+                                'SHACCDT_': 'СчТЧ', 'SHACCCT_': 'КСчТЧ'})
 write_table('СПРАВОЧНИК.ОПЕРАЦИИ', operations)
 write_table('СПРАВОЧНИК.ПРОВОДКИ', entry_templates)
 

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFormLayout>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -138,6 +139,17 @@ QList<TDocFormCommand> StandardTableCommands(TCustomDocumentForm* f)
             StandardCommand(f, "cmdEdit", 2, 11),        StandardCommand(f, "cmdCopy", 2, 12),
             StandardCommand(f, "cmdDelete", 2, 13),      StandardCommand(f, "cmdRefresh", 3, 20),
             StandardCommand(f, "cmdDefNpp", 3, 0),       StandardCommand(f, "cmdColumnsSetup", 3, 0)};
+}
+
+QFormLayout* AddRowPanel(TCustomDocumentForm* form)
+{
+    auto* rowLayout = qobject_cast<QVBoxLayout*>(form->ctTabSheetGridElement->layout());
+    auto* panel = new QWidget(form->ctTabSheetGridElement);
+    panel->setObjectName(QStringLiteral("ctPanelEltSum"));
+    auto* layout = new QFormLayout(panel);
+    if (rowLayout)
+        rowLayout->insertWidget(rowLayout->count() - 1, panel);
+    return layout;
 }
 
 QFormLayout* AddFormPanel(QWidget* parent, QFormLayout* into, const char* name, QWidget** panel)

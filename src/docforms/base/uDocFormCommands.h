@@ -56,6 +56,8 @@ TDocFormCommand StandardCommand(TCustomDocumentForm* form, const char* name, int
 // колонки" (group 3); "Провести" on the tool bar at 40.
 QList<TDocFormCommand> StandardTableCommands(TCustomDocumentForm* form);
 
+// The form layout of the row page's own panel "ctPanelEltSum" (above the row frames' stretch).
+QFormLayout* AddRowPanel(TCustomDocumentForm* form);
 // A named panel with a form layout of its own, added as a row of the given form layout.
 QFormLayout* AddFormPanel(QWidget* parent, QFormLayout* into, const char* name, QWidget** panel);
 

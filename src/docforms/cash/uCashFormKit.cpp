@@ -78,17 +78,6 @@ TRefChoiceFrame* AddRefFrame(QWidget* parent, QFormLayout* layout, const char* n
     return frame;
 }
 
-QFormLayout* AddRowPanel(TCustomDocumentForm* form)
-{
-    auto* rowLayout = qobject_cast<QVBoxLayout*>(form->ctTabSheetGridElement->layout());
-    auto* panel = new QWidget(form->ctTabSheetGridElement);
-    panel->setObjectName(QStringLiteral("ctPanelEltSum"));
-    auto* layout = new QFormLayout(panel);
-    if (rowLayout)
-        rowLayout->insertWidget(rowLayout->count() - 1, panel);
-    return layout;
-}
-
 QList<TDocFormCommand> DocumentCommands(TCustomDocumentForm* form, const QList<TDocFormCommand>& extra,
                                         const QString& printCaption)
 {

@@ -37,8 +37,6 @@ QLineEdit* AddEdit(QWidget* parent, QFormLayout* layout, const char* name, const
 // A reference frame on the column of the set (the book from the column, else the given one).
 TRefChoiceFrame* AddRefFrame(QWidget* parent, QFormLayout* layout, const char* name, const QString& caption,
                              TDnDataSet* set, const QString& column, const QString& bookKey = QString());
-// The form layout of the row page's own panel (above the row frames' stretch).
-QFormLayout* AddRowPanel(TCustomDocumentForm* form);
 
 // The command table of a cash-desk document: the standard table, "Пересчитать сумму" (per-row VAT,
 // then the totals), then printing under the caption given, the description, the entries and the

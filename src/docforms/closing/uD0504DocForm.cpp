@@ -35,7 +35,7 @@ const QString kControl = QStringLiteral("Контроль документа");
 }  // namespace
 
 TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
-    : TCustomDocumentForm(params, parent), Analysis(std::make_unique<TIndirectCostAnalysis>(Document))
+    : TCostDocumentForm(params, parent), Analysis(std::make_unique<TIndirectCostAnalysis>(Document))
 {
     auto* form = qobject_cast<QFormLayout*>(ctPanelHeader->layout());
     QFormLayout* rule = AddFormPanel(ctPanelHeader, form, "ctPanelRKZ", &ctPanelRKZ);
@@ -61,42 +61,14 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
     }
 
     // The page "Анализ": the amounts, a splitter, the base; under them the way of distributing.
-    ctTabSheetAnalyse = new QWidget;
-    ctTabSheetAnalyse->setObjectName(QStringLiteral("ctTabSheetAnalyse"));
-    auto* page = new QVBoxLayout(ctTabSheetAnalyse);
-    ctSplitter = new QSplitter(Qt::Horizontal, ctTabSheetAnalyse);
-    ctSplitter->setObjectName(QStringLiteral("ctSplitter"));
-    auto box = [this](const QString& caption, const char* name, TDnDBGrid** grid, TDnDataSet* set) {
-        auto* group = new QGroupBox(caption, ctSplitter);
-        auto* layout = new QVBoxLayout(group);
-        *grid = new TDnDBGrid(group);
-        (*grid)->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(*grid);
-        if (set)
-            (*grid)->SetDataSet(set->ctClientDataSet1);
-        ctSplitter->addWidget(group);
-    };
-    // The columns: the text of a reference in place of its id, then the figures.
-    auto columns = [](TDnDBGrid* grid, const QStringList& names) {
-        if (!grid->Model())
-            return;
-        grid->ClearColumns();
-        for (const QString& name : names)
-            if (!(name.startsWith(QLatin1String("ID")) && grid->AddColumn(QStringLiteral("IDDESCR_") + name, 160)))
-                grid->AddColumn(name, 0);
-    };
-    box(QStringLiteral(" Таблица сумм к распределению "), "ctDBGridOtherDop", &ctDBGridOtherDop, Analysis->SumTable());
-    box(QStringLiteral(" Таблица базы распределения косвенных затрат "), "ctDBGridOther", &ctDBGridOther,
-        Analysis->BaseTable());
-    columns(ctDBGridOtherDop, {QStringLiteral("IDKBK_"), QStringLiteral("IDPODR_"), QStringLiteral("IDKOSGU_"),
-                               QStringLiteral("SPZDESCR_"), QStringLiteral("IDGVR_"), QStringLiteral("VIDUCH_"),
-                               QStringLiteral("SUMKZ_")});
-    columns(ctDBGridOther, {QStringLiteral("IDKBK_"), QStringLiteral("IDPODR_"), QStringLiteral("IDVNOM_"),
-                            QStringLiteral("IDNOM_"), QStringLiteral("IDSZ_"), QStringLiteral("SUMBAZA_"),
-                            QStringLiteral("SUMENVD_"), QStringLiteral("KOEFF_"), QStringLiteral("SUMKZ_"),
-                            QStringLiteral("SUMKZENVD_")});
-    ctSplitter->setStretchFactor(1, 1);
-    page->addWidget(ctSplitter, 1);
+    AddAnalyseGrid(QStringLiteral(" Таблица сумм к распределению "), "ctDBGridOtherDop", &ctDBGridOtherDop, Analysis->SumTable(),
+                   {QStringLiteral("IDKBK_"), QStringLiteral("IDPODR_"), QStringLiteral("IDKOSGU_"), QStringLiteral("SPZDESCR_"),
+                    QStringLiteral("IDGVR_"), QStringLiteral("VIDUCH_"), QStringLiteral("SUMKZ_")});
+    AddAnalyseGrid(QStringLiteral(" Таблица базы распределения косвенных затрат "), "ctDBGridOther", &ctDBGridOther,
+                   Analysis->BaseTable(),
+                   {QStringLiteral("IDKBK_"), QStringLiteral("IDPODR_"), QStringLiteral("IDVNOM_"), QStringLiteral("IDNOM_"),
+                    QStringLiteral("IDSZ_"), QStringLiteral("SUMBAZA_"), QStringLiteral("SUMENVD_"), QStringLiteral("KOEFF_"),
+                    QStringLiteral("SUMKZ_"), QStringLiteral("SUMKZENVD_")});
     ctRadioGroupFillKZ = new QGroupBox(QStringLiteral(" Распределять по "), ctTabSheetAnalyse);
     ctRadioGroupFillKZ->setObjectName(QStringLiteral("ctRadioGroupFillKZ"));
     auto* radios = new QHBoxLayout(ctRadioGroupFillKZ);
@@ -107,11 +79,7 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
     ctRadioBase->setChecked(true);
     radios->addWidget(ctRadioBase);
     radios->addWidget(ctRadioKoeff);
-    page->addWidget(ctRadioGroupFillKZ);
-    if (ctPageControl)
-        ctPageControl->addTab(ctTabSheetAnalyse, QStringLiteral("Анализ"));
-    ctDBGridOther->installEventFilter(this);
-    ctDBGridOtherDop->installEventFilter(this);
+    AddAnalysePage(ctRadioGroupFillKZ);
     // Leaving the last row makes the amounts grid editable again.
     if (ctDBGridOtherDop->selectionModel())
         connect(ctDBGridOtherDop->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -127,51 +95,11 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
           << TDocFormCommand{"cmdCountSum", QStringLiteral("Сумма по выборке"), QString(), QStringLiteral("ITOGSUM"), 6, 60,
                              [this] { cmdCountSumExecute(false); }, nullptr}
           << TDocFormCommand{"cmdCountSumItog", QStringLiteral("Итоги анализа"), QString(), QStringLiteral("ITOG2SUM"), 6, 61,
-                             [this] { cmdCountSumExecute(true); }, nullptr}
-          << TDocFormCommand{"cmdAnalyseZatrati", QStringLiteral("Анализировать"), QString(), QString(), -1, 0,
-                             [this] { cmdAnalyseZatratiExecute(); }, nullptr}
-          << TDocFormCommand{"cmdFillDocument", QStringLiteral("Распределить"), QString(), QString(), -1, 0,
-                             [this] { cmdFillDocumentExecute(); }, nullptr};
-    // "Новая строка" and "Удалить" act on the extra grid that has the focus: a new base row is
-    // linked to the current amounts row, a row of either grid goes without a question (it leaves
-    // the database when the document is written).
-    for (TDocFormCommand& c : table) {
-        if (qstrcmp(c.Name, "cmdAddElement") == 0) {
-            std::function<void()> base = c.Handler;
-            c.Handler = [this, base] {
-                if (!AddExtraRow())
-                    base();
-            };
-        } else if (qstrcmp(c.Name, "cmdDelete") == 0) {
-            std::function<void()> base = c.Handler;
-            c.Handler = [this, base] {
-                if (!DeleteExtraRow())
-                    base();
-            };
-        }
-    }
-    Commands = std::make_unique<TDocFormCommands>(this, table);
-    Commands->BindBottomButtons(this);
-    cmdAnalyseZatrati = Commands->Action(QStringLiteral("cmdAnalyseZatrati"));
-    cmdFillDocument = Commands->Action(QStringLiteral("cmdFillDocument"));
+                             [this] { cmdCountSumExecute(true); }, nullptr};
+    MakeCommands(table, QStringLiteral("Анализировать"), [this] { cmdAnalyseZatratiExecute(); }, QStringLiteral("Распределить"),
+                 [this] { cmdFillDocumentExecute(); });
     cmdCountSum = Commands->Action(QStringLiteral("cmdCountSum"));
     cmdCountSumItog = Commands->Action(QStringLiteral("cmdCountSumItog"));
-    ctBitBtnAnalyse = new QPushButton(QStringLiteral("Анализировать"), this);
-    ctBitBtnAnalyse->setObjectName(QStringLiteral("ctBitBtnAnalyse"));
-    ctBitBtnFillDocument = new QPushButton(QStringLiteral("Распределить"), this);
-    ctBitBtnFillDocument->setObjectName(QStringLiteral("ctBitBtnFillDocument"));
-    if (form) {
-        form->addRow(ctBitBtnAnalyse);
-        form->addRow(ctBitBtnFillDocument);
-    }
-    connect(ctBitBtnAnalyse, &QPushButton::clicked, this, [this] {
-        if (cmdAnalyseZatrati && cmdAnalyseZatrati->isEnabled())
-            cmdAnalyseZatrati->trigger();
-    });
-    connect(ctBitBtnFillDocument, &QPushButton::clicked, this, [this] {
-        if (cmdFillDocument && cmdFillDocument->isEnabled())
-            cmdFillDocument->trigger();
-    });
     Analysis->Progress = [](const QString& text) {
         if (TAppConsole* console = AppConsole())
             console->ShowStatusText(text);
@@ -207,70 +135,7 @@ bool TD0504DocForm::cmdWriteExecute()
 void TD0504DocForm::ApplicationEvents1Idle()
 {
     TCustomDocumentForm::ApplicationEvents1Idle();
-    if (!Commands)
-        return;
-    const bool active = isActiveWindow();
-    Commands->Idle(active, {ctDBGrid, ctDBGridOther, ctDBGridOtherDop});
-    const bool editable = !HeaderReadOnly();
-    for (QAction* a : {cmdAnalyseZatrati, cmdFillDocument})
-        if (a)
-            a->setEnabled(editable && !Commands->Held(a));
-    // The base grid can be edited again after a key made it read-only.
-    if (ctDBGridOther->ReadOnly() == editable)
-        ctDBGridOther->SetReadOnly(!editable);
-    if (!active)
-        return;
-    // "Новая строка" and "Удалить" also serve the extra grids; no posting from the base grid.
-    QWidget* focus = QApplication::focusWidget();
-    auto within = [focus](QWidget* w) { return focus && w && (focus == w || w->isAncestorOf(focus)); };
-    const bool analysePage = ctPageControl && ctPageControl->currentWidget() == ctTabSheetAnalyse;
-    if (QAction* add = Commands->Action(QStringLiteral("cmdAddElement")); add && !add->isEnabled() && !Commands->Held(add))
-        add->setEnabled(within(ctDBGridOther) || within(ctDBGridOtherDop));
-    if (QAction* del = Commands->Action(QStringLiteral("cmdDelete")); del && !del->isEnabled() && !Commands->Held(del))
-        del->setEnabled(analysePage);
-    if (QAction* post = Commands->Action(QStringLiteral("cmdMakeActions")); post && within(ctDBGridOther))
-        post->setEnabled(false);
-}
-
-bool TD0504DocForm::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* grid = qobject_cast<TDnDBGrid*>(watched);
-    if (event->type() == QEvent::KeyPress && grid && (grid == ctDBGridOther || grid == ctDBGridOtherDop))
-        if (ExtraGridKeyDown(grid, static_cast<QKeyEvent*>(event)))
-            return true;
-    return TCustomDocumentForm::eventFilter(watched, event);
-}
-
-bool TD0504DocForm::ExtraGridKeyDown(TDnDBGrid* grid, QKeyEvent* event)
-{
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    cds::ClientDataSet* set = grid->DataSet();
-    switch (event->key()) {
-    case Qt::Key_Down:
-        // Down on the last row adds no row: the grid is read-only there.
-        if (set && set->Active() && (set->RecordCount() == 0 || set->RecNo() >= set->RecordCount()))
-            grid->SetReadOnly(true);
-        return false;
-    case Qt::Key_Delete:
-        return ctrl;   // Ctrl+Del deletes nothing here
-    case Qt::Key_Tab:
-        if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        // Tab leaves the grid: from the base to "Закрыть" past its last column, else to the
-        // amounts; from the amounts to the base.
-        grid->SetReadOnly(true);
-        if (grid == ctDBGridOther) {
-            if (grid->SelectedIndex() >= grid->ColumnCount() && ctBitBtnCancel)
-                ctBitBtnCancel->setFocus(Qt::TabFocusReason);
-            else
-                ctDBGridOtherDop->setFocus(Qt::TabFocusReason);
-        } else {
-            ctDBGridOther->setFocus(Qt::TabFocusReason);
-        }
-        return true;
-    default:
-        return false;
-    }
+    CostIdle(!HeaderReadOnly());
 }
 
 void TD0504DocForm::ShowRuleFactors()
@@ -288,12 +153,6 @@ void TD0504DocForm::FollowCurrentSumRow()
 {
     if (FollowSumRow && Analysis->Rule.Id != 0)
         Analysis->FilterBaseBySumRow(false);
-}
-
-void TD0504DocForm::WriteIfNeeded()
-{
-    if (QAction* write = Commands->Action(QStringLiteral("cmdWrite")); write && write->isEnabled() && Modified)
-        write->trigger();
 }
 
 void TD0504DocForm::cmdAnalyseZatratiExecute()
@@ -315,8 +174,7 @@ void TD0504DocForm::cmdAnalyseZatratiExecute()
     }
     bool done = false;
     try {
-        TFillBusy busy(this, Commands.get(), {cmdAnalyseZatrati, cmdFillDocument, Commands->Action(QStringLiteral("cmdMakeActions"))},
-                       Document->Rows, {ctDBGridOther, ctDBGridOtherDop});
+        TFillBusy busy(this, Commands.get(), RunCommands(), Document->Rows, ExtraGrids());
         done = Analysis->Run(&error);
     } catch (const EDnError& e) {
         error = e.Message();
@@ -343,8 +201,7 @@ void TD0504DocForm::cmdFillDocumentExecute()
     bool done = false;
     QStringList messages;
     {
-        TFillBusy busy(this, Commands.get(), {cmdAnalyseZatrati, cmdFillDocument, Commands->Action(QStringLiteral("cmdMakeActions"))},
-                       Document->Rows, {ctDBGridOther, ctDBGridOtherDop});
+        TFillBusy busy(this, Commands.get(), RunCommands(), Document->Rows, ExtraGrids());
         TIndirectCostDistribution distribution(*Analysis);
         distribution.Mode = ctRadioKoeff->isChecked() ? 1 : 0;
         distribution.PrepareDistribution();
@@ -356,48 +213,13 @@ void TD0504DocForm::cmdFillDocumentExecute()
         ShowMessageBox(error, kControl, MB_OK | MB_ICONERROR);
 }
 
-TDnDataSet* TD0504DocForm::FocusedExtraTable(bool& focused) const
+void TD0504DocForm::InitExtraRow(TDnDataSet* set)
 {
-    QWidget* focus = QApplication::focusWidget();
-    const bool base = focus && (focus == ctDBGridOther || ctDBGridOther->isAncestorOf(focus));
-    const bool sums = focus && (focus == ctDBGridOtherDop || ctDBGridOtherDop->isAncestorOf(focus));
-    focused = base || sums;
-    if (!focused || HeaderReadOnly())
-        return nullptr;
-    return base ? Analysis->BaseTable() : Analysis->SumTable();
-}
-
-bool TD0504DocForm::AddExtraRow()
-{
-    bool focused = false;
-    TDnDataSet* set = FocusedExtraTable(focused);
-    if (!set)
-        return focused;
-    const bool base = set == Analysis->BaseTable();
-    TCostSumRow current;
-    if (base && Analysis->SumTable()->RecordCount() > 0)
-        current = TIndirectCostAnalysis::SumRowOf(Analysis->SumTable());
-    set->Insert();
-    set->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(RefIdOf(Document->JournalValue(QStringLiteral("_ID_")))));
-    if (base) {
-        set->SetFieldValue(QStringLiteral("_IDPODR_"), cds::Value(current.Podr));
-        set->SetFieldValue(QStringLiteral("_IDKBK_"), cds::Value(current.Kbk));
-    }
-    Modified = true;
-    return true;
-}
-
-bool TD0504DocForm::DeleteExtraRow()
-{
-    bool focused = false;
-    TDnDataSet* set = FocusedExtraTable(focused);
-    if (!set)
-        return focused;
-    if (set->RecordCount() > 0) {
-        set->ctClientDataSet1->Delete();
-        Modified = true;
-    }
-    return true;
+    if (set != Analysis->BaseTable() || Analysis->SumTable()->RecordCount() == 0)
+        return;
+    const TCostSumRow current = TIndirectCostAnalysis::SumRowOf(Analysis->SumTable());
+    set->SetFieldValue(QStringLiteral("_IDPODR_"), cds::Value(current.Podr));
+    set->SetFieldValue(QStringLiteral("_IDKBK_"), cds::Value(current.Kbk));
 }
 
 QStringList TD0504DocForm::CountSumLines(bool all)

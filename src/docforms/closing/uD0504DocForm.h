@@ -4,8 +4,7 @@
 // and, beside it, the base rows linked to the current amounts row. "Анализировать" fills both
 // tables, "Распределить" turns them into the document's rows; the rows post like any document's.
 
-#include "docforms/base/uCustomDocumentForm.h"
-#include "docforms/base/uDocFormCommands.h"
+#include "docforms/closing/uCostDocumentForm.h"
 
 #include <memory>
 
@@ -16,14 +15,13 @@ class QRadioButton;
 class QSplitter;
 class TIndirectCostAnalysis;
 
-class TD0504DocForm : public TCustomDocumentForm
+class TD0504DocForm : public TCostDocumentForm
 {
     Q_OBJECT
 public:
     explicit TD0504DocForm(const TDocFormParams& params, QWidget* parent = nullptr);
     ~TD0504DocForm() override;
 
-    std::unique_ptr<TDocFormCommands> Commands;
     std::unique_ptr<TIndirectCostAnalysis> Analysis;
 
     QWidget* ctPanelRKZ = nullptr;
@@ -33,17 +31,9 @@ public:
     QWidget* ctPanelSumKFTR = nullptr;
     QLabel* ctLabelSumKFTR = nullptr;
     QLineEdit* ctDBEditSumKFTR = nullptr;
-    QWidget* ctTabSheetAnalyse = nullptr;
-    QSplitter* ctSplitter = nullptr;
-    TDnDBGrid* ctDBGridOtherDop = nullptr;   // the amounts
-    TDnDBGrid* ctDBGridOther = nullptr;      // the base
     QGroupBox* ctRadioGroupFillKZ = nullptr;
     QRadioButton* ctRadioBase = nullptr;
     QRadioButton* ctRadioKoeff = nullptr;
-    QPushButton* ctBitBtnAnalyse = nullptr;
-    QPushButton* ctBitBtnFillDocument = nullptr;
-    QAction* cmdAnalyseZatrati = nullptr;
-    QAction* cmdFillDocument = nullptr;
     QAction* cmdCountSum = nullptr;
     QAction* cmdCountSumItog = nullptr;
 
@@ -64,20 +54,7 @@ public:
     void ShowRuleFactors();
     void FollowCurrentSumRow();
 
-    // "Новая строка" and "Удалить" in the extra grid that has the focus; false when neither has it.
-    bool AddExtraRow();
-    bool DeleteExtraRow();
-
-    // The keys of the extra grids: Down on the last row makes the grid read-only (it adds no row),
-    // Ctrl+Del is swallowed, Tab moves between the two grids (past the base's last column to
-    // "Закрыть") with the grid's editing off. True when the key was consumed.
-    bool ExtraGridKeyDown(TDnDBGrid* grid, QKeyEvent* event);
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void WriteIfNeeded();
-    // The extra table whose grid has the focus (`focused`), none when the document is read-only.
-    TDnDataSet* FocusedExtraTable(bool& focused) const;
+    // A new base row is linked to the current amounts row.
+    void InitExtraRow(TDnDataSet* set) override;
 };

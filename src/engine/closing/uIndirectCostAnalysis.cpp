@@ -8,6 +8,7 @@
 #include "core/util/uDates.h"
 #include "core/util/uExceptions.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/closing/uCostTables.h"
 #include "engine/closing/uCustomMonthClose.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
@@ -30,56 +31,10 @@ double Round2(double v)
     return RoundByFactor(100, v);
 }
 
-QString Key(const QString& column)
-{
-    return QLatin1Char('_') + column + QLatin1Char('_');
-}
-
-int IdIn(TDnDataSet* set, const QString& column)
-{
-    return RefIdOf(set->GetFieldValue(Key(column)));
-}
-
-double NumIn(TDnDataSet* set, const QString& column)
-{
-    const cds::Value v = set->GetFieldValue(Key(column));
-    return v.isNumber() ? v.toDouble() : v.toString().trimmed().toDouble();
-}
-
-QString TextIn(TDnDataSet* set, const QString& column)
-{
-    return DataLayer::ValueText(set->GetFieldValue(Key(column))).trimmed();
-}
-
-// A book read once, by id: the flags and links the analysis asks of its elements.
-class TBook
-{
-public:
-    explicit TBook(const QString& key, const QString& condition = QString()) : FSet(nullptr, key)
-    {
-        if (!condition.isEmpty())
-            FSet.AddCondition(condition, true);
-        if (!FSet.Open())
-            return;
-        cds::ClientDataSet* c = FSet.ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            FRows.insert(IdIn(&FSet, QStringLiteral("ID")), c->CurrentRecordId());
-    }
-    bool Has(int id) const { return FRows.contains(id); }
-    cds::Value Value(int id, const char* column)
-    {
-        const auto f = FRows.constFind(id);
-        if (f == FRows.constEnd())
-            return cds::Value();
-        FSet.ctClientDataSet1->GotoBookmark(cds::Bookmark{f.value()});
-        return FSet.GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column));
-    }
-    TDnDataSet& Set() { return FSet; }
-
-private:
-    TDnDataSet FSet;
-    QHash<int, qint64> FRows;
-};
+using CostTables::IdIn;
+using CostTables::NumIn;
+using CostTables::TextIn;
+using TBook = TCostBook;
 
 }  // namespace
 
@@ -197,8 +152,7 @@ TDnDataSet* TIndirectCostAnalysis::MonthEntries()
 
 void TIndirectCostAnalysis::SetProgress(const QString& caption, int number, int count)
 {
-    if (Progress && count > 0)
-        Progress(caption + QString::number(int(double(number) / count * 100)) + QLatin1Char('%'));
+    CostTables::ShowProgress(Progress, caption, number, count);
 }
 
 int TIndirectCostAnalysis::CostItemSubcontoIndex(const TAccount& account, QString& bookKey)
@@ -320,18 +274,7 @@ QList<TCostBaseRow> TIndirectCostAnalysis::BaseRows() const
     return rows;
 }
 
-namespace {
-
-void EmptyTable(TDnDataSet* s)
-{
-    cds::ClientDataSet* c = s->ctClientDataSet1;
-    c->SetFiltered(false);
-    c->First();
-    while (!c->Eof())
-        c->Delete();
-}
-
-}  // namespace
+using CostTables::EmptyTable;
 
 void TIndirectCostAnalysis::WriteSumRows(const QList<TCostSumRow>& rows)
 {
@@ -394,22 +337,8 @@ void TIndirectCostAnalysis::CollectCostsToAllocate()
     if (!chart.Loaded())
         chart.Load();
     // The indirect sibling of a tax-accounting account of direct costs.
-    int account = Rule.IdOf("IDACCKZ_"), sibling = 0;
-    if (const TTotalsChartAccount* k = chart.Find(account)) {
-        if (FAccount->IsTaxAccounting && FAccount->Description.toUpper().contains(QStringLiteral("ПРЯМЫЕ"))) {
-            TDnDataSet accounts(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-            accounts.AddCondition(accounts.IdTerm(QStringLiteral("PARENT_"), k->ParentId), true);
-            if (accounts.Open())
-                for (accounts.First(); !accounts.ctClientDataSet1->Eof(); accounts.Next())
-                    if (TextIn(&accounts, QStringLiteral("DESCR")).toLower().startsWith(QStringLiteral("косвенные"))
-                        && IdIn(&accounts, QStringLiteral("ID")) != account) {
-                        sibling = IdIn(&accounts, QStringLiteral("ID"));
-                        break;
-                    }
-            if (sibling != 0)
-                account = k->ParentId;
-        }
-    }
+    int account = Rule.IdOf("IDACCKZ_");
+    const int sibling = CostTables::IndirectSibling(*FAccount, chart, Rule.IdOf("IDACCKZ_"), account);
     // The cost items the filter of expense-kind groups lets through.
     QSet<int> allowedItems;
     const bool filtered = !FExpenseGroups.isEmpty();

@@ -6,6 +6,7 @@
 #include "docforms/closing/uClosingFormsRegistration.h"
 #include "docforms/closing/uD0504DocForm.h"
 
+#include "tClosingFormSuite.h"
 #include "tFormsFixture.h"
 #include "tMonthCloseFixture.h"
 
@@ -40,38 +41,10 @@ using tDocumentFixture::TDocumentsSuite;
 namespace {
 
 template <typename T>
-class IndirectCostForm : public T
+class IndirectCostForm : public TClosingFormSuite<T>
 {
-protected:
-    void SetUp() override
-    {
-        T::SetUp();
-        RegisterDocumentForms();
-        RegisterClosingForms();
-        this->Host().ReadRightHook = nullptr;
-        this->Host().WriteRightHook = nullptr;
-    }
-    void TearDown() override
-    {
-        tFormsFixture::CloseForms();
-        T::TearDown();
-    }
-
 public:
     static int Acc(const char* code) { return AccountIdByCode(QLatin1Char(' ') + QString::fromLatin1(code)); }
-    // Presses a button with the answers queued; the questions asked.
-    static QStringList Press(TCustomDocumentForm* form, const char* button, const QList<int>& answers)
-    {
-        TScriptedMessageBoxes boxes;
-        for (int a : answers)
-            boxes.Queue(a);
-        EXPECT_TRUE(tFormsFixture::Press(form, button));
-        boxes.DiscardPending();
-        QStringList asked;
-        for (const auto& a : boxes.Asked())
-            asked << a.Text;
-        return asked;
-    }
     // A new document's form, the active window.
     static QPointer<TD0504DocForm> OpenNew()
     {

@@ -9,6 +9,7 @@
 #include "docforms/closing/uD1701DocForm.h"
 
 #include "engine/accounting/tJournalBalances.h"
+#include "tClosingFormSuite.h"
 #include "tFormsFixture.h"
 #include "tMonthCloseFixture.h"
 
@@ -75,22 +76,8 @@ void SystemTotals(TBookkeepingTotals& totals, TByKind& turnover, TByKind& closin
 }
 
 template <typename T>
-class MonthCloseTaxEndToEnd : public T
+class MonthCloseTaxEndToEnd : public TClosingFormSuite<T>
 {
-protected:
-    void SetUp() override
-    {
-        T::SetUp();
-        RegisterDocumentForms();
-        RegisterClosingForms();
-        this->Host().ReadRightHook = nullptr;
-        this->Host().WriteRightHook = nullptr;
-    }
-    void TearDown() override
-    {
-        tFormsFixture::CloseForms();
-        T::TearDown();
-    }
 };
 
 using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
@@ -146,8 +133,10 @@ TYPED_TEST(MonthCloseTaxEndToEnd, DecemberFilledAndPostedThroughTheWindowIsWhatH
         ASSERT_TRUE(operations.Open());
         int operation = 0;
         for (operations.ctClientDataSet1->First(); !operations.ctClientDataSet1->Eof(); operations.ctClientDataSet1->Next())
-            if (RefIdOf(operations.GetFieldValue(QStringLiteral("_OWNER_"))) == kind)
+            if (RefIdOf(operations.GetFieldValue(QStringLiteral("_OWNER_"))) == kind
+                && operations.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == QStringLiteral("Закрытие месяца"))
                 operation = RefIdOf(operations.GetFieldValue(QStringLiteral("_ID_")));
+        // The seeded one: other suites of the program add operations of the kind that close nothing.
         ASSERT_NE(operation, 0) << "the seeded operation of the close";
         tDocumentFixture::SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
     }

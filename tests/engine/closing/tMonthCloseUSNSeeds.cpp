@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using tDocumentFixture::TDocumentsSuite;
 
 namespace {
@@ -86,8 +88,12 @@ TYPED_TEST(SimplifiedTaxSeeds, OtherIncomeAndExpenseItemsCarryTheirActivityType)
     TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"));
     ASSERT_TRUE(items.Open());
     QMap<QString, int> byType;
+    // The seeded items, coded "01", "02" ...: the suites of the program add items of their own, and
+    // the tax accounting its "00" "Не определено" when it first looks for it.
+    const QRegularExpression seeded(QStringLiteral("^(0[1-9]|[1-9]\\d)$"));
     for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
-        ++byType[items.GetFieldValue(QStringLiteral("_ENVDTYPE_")).toString().trimmed()];
+        if (seeded.match(items.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed()).hasMatch())
+            ++byType[items.GetFieldValue(QStringLiteral("_ENVDTYPE_")).toString().trimmed()];
     // Each activity type has an item: outside the imputed-income tax, under it, common to both.
     for (const char* type : {"0", "1", "2"})
         EXPECT_GE(byType.value(QString::fromLatin1(type)), 1) << type;

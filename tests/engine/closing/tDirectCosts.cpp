@@ -1,0 +1,378 @@
+// The work in progress and the cost of output on embedded Firebird and on a dBASE folder: a
+// December of production by department and kind, a posted work-in-progress document, products of
+// several kinds and coefficients received in three goods receipts. The analysis, the document rows
+// and the re-costed receipts are compared with figures worked out by hand; the posted result with
+// hledger over the exported entries and the stored rows with isql-fb and python3-dbfread.
+
+#include "tDirectCostFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/closing/uDirectCostAnalysis.h"
+#include "engine/closing/uDirectCostFill.h"
+#include "engine/closing/uWorkInProgress.h"
+
+#include "../accounting/tJournalBalances.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tMonthCloseFixture;
+using tDirectCostFixture::TProduction;
+using tDocumentFixture::TDocumentsSuite;
+
+namespace {
+
+template <typename T>
+class DirectCosts : public T
+{
+protected:
+    std::unique_ptr<TScriptedMessageBoxes> Boxes;   // no question is expected
+    std::unique_ptr<TMessages> Monitor;
+
+    void SetUp() override
+    {
+        T::SetUp();
+        Boxes = std::make_unique<TScriptedMessageBoxes>();
+        Monitor = std::make_unique<TMessages>(this->Host());
+    }
+    void TearDown() override { Monitor.reset(); }
+
+    static void Analyse(TDirectCostAnalysis& a)
+    {
+        QString error;
+        ASSERT_TRUE(a.Run(&error)) << error.toStdString();
+    }
+    static void Fill(TDirectCostAnalysis& a)
+    {
+        TDirectCostFill fill(a);
+        QString error;
+        ASSERT_TRUE(fill.Fill(&error)) << error.toStdString();
+    }
+    // The closing balances of the month of an account of the legal entity by analytics 1..3
+    // ("<a1>,<a2>,<a3>" labels) in kopecks.
+    std::map<QString, qint64> Closing(TProduction& p, const char* code)
+    {
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        totals.LegalEntityId = p.M->LegalEntity;
+        totals.PeriodStart = {2024, 12, 1};
+        totals.PeriodEnd = tDirectCostFixture::kDate;
+        totals.CalculateTotals(false, false);
+        std::map<QString, qint64> closing;
+        TRegisterFields f;
+        cds::ClientDataSet* c = totals.MainDataSet->ctClientDataSet1;
+        EXPECT_TRUE(f.Bind(c));
+        for (c->First(); !c->Eof(); c->Next()) {
+            if (TotalsFields::Text(f.Type) != QStringLiteral("С") || AccountCodeById(TotalsFields::Int(f.IdAcc)).trimmed() != QLatin1String(code))
+                continue;
+            QStringList key;
+            const bool output = QLatin1String(code) == QLatin1String("43");
+            for (int n = 0; n < 3; ++n)
+                key << p.Label(TotalsFields::Int(f.IdAnl[size_t(n)]), output ? (n == 0 ? "ABCDGS" : "W") : (n == 0 ? "P" : n == 1 ? "Z" : "K"));
+            closing[key.join(',')] += (TotalsFields::Money(f.RSaldoEDt) - TotalsFields::Money(f.RSaldoECt)) / 100;
+        }
+        return tJournalBalances::WithoutZeros(closing);
+    }
+};
+
+using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
+TYPED_TEST_SUITE(DirectCosts, Suites);
+
+QString L(const char* dt, const char* dtAnl, const char* ct, const char* ctAnl, double sum, double quantity)
+{
+    return QStringLiteral("Dt %1(%2) Kt %3(%4) %5 x%6").arg(QString::fromLatin1(dt), QString::fromLatin1(dtAnl), QString::fromLatin1(ct),
+                                                          QString::fromLatin1(ctAnl), QString::number(sum, 'f', 2), QString::number(quantity));
+}
+
+}  // namespace
+
+TYPED_TEST(DirectCosts, WorkInProgressHoldsOneRowPerAnalyticsWithItsBalance)
+{
+    TProduction p(this->Host(), false);
+    // A credit balance gives a negative row; a balance that comes to nothing gives none.
+    ASSERT_TRUE(p.M->Post({2024, 12, 12}, {{SideOf("83.09"), SideOf("20", "P2,Z1,KG"), 40.5},
+                                           {SideOf("20", "P1,Z1,KW"), SideOf("83.09"), 15},
+                                           {SideOf("83.09"), SideOf("20", "P1,Z1,KW"), 15}}));
+    auto doc = p.WipDocument();
+    ASSERT_TRUE(doc->ApplyDocument());
+    TWorkInProgressFill fill(doc.get());
+    QString error;
+    ASSERT_TRUE(fill.FillFromBalances(TProduction::Acc("20"), &error)) << error.toStdString();
+    EXPECT_EQ(fill.RowsWritten, 4);
+    QStringList rows;
+    TDnDataSet* set = doc->Rows;
+    EXPECT_EQ(set->ChangeCount(), 0) << "the rows are written";
+    for (set->First(); !set->ctClientDataSet1->Eof(); set->Next()) {
+        QStringList anl;
+        for (const auto& [n, letters] : {std::pair{1, "P"}, std::pair{2, "Z"}, std::pair{3, "K"}})
+            anl << p.Label(RefIdOf(set->GetFieldValue(QStringLiteral("_IDANL%1BS_").arg(n))), letters);
+        rows << QStringLiteral("%1 20(%2)=%3").arg(set->GetFieldValue(QStringLiteral("_NPP_")).toInt())
+                    .arg(anl.join(','), QString::number(set->GetFieldValue(QStringLiteral("_SUMFULL_")).toDouble(), 'f', 2));
+    }
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"1 20(P1,Z1,KP)=10200.00", "2 20(P2,Z1,KP)=3000.00", "3 20(P2,Z1,KW)=700.00",
+                                 "4 20(P2,Z1,KG)=-40.50"}));
+    // Stored as written, read back.
+    const int id = doc->ConnectId;
+    doc.reset();
+    TDocument stored(nullptr, tDirectCostFixture::kWip, id);
+    EXPECT_EQ(stored.Rows->RecordCount(), 4);
+    // Without its account the document is not filled.
+    auto empty = p.WipDocument();
+    TWorkInProgressFill none(empty.get());
+    EXPECT_FALSE(none.FillFromBalances(0, &error));
+    EXPECT_EQ(error.toStdString(), "Не указан счет незавершенного производства.");
+}
+
+TYPED_TEST(DirectCosts, AnalysedFilledRecostedAndPostedAsWorkedOutByHand)
+{
+    TProduction p(this->Host());
+    ASSERT_NE(p.WipId, 0);
+    auto doc = p.DirectDocument();
+    ASSERT_TRUE(doc->ApplyDocument());
+    TDirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    // P1: 10,200.00 less 10,000.00 in progress; P2: 3,000.00 (the works' 700.00 fit no product);
+    // the products of W3 have no department and get an empty amounts row.
+    EXPECT_EQ(p.Amounts(a), (QStringList{"0,KP,=0.00", "P1,KP,=200.00", "P2,KP,=3000.00"}));
+    // P1: A 3 × 1 and B 1 × 3 share 200.00 by 3 : 3; P2: C alone.
+    EXPECT_EQ(p.Products(a), (QStringList{"0,D=2*0:0.00/0.000000[0.00]", "P1,A=3*0:100.00/33.333333[0.00]",
+                                          "P1,B=1*3:100.00/100.000000[0.00]", "P2,C=5*0:3000.00/600.000000[0.00]"}));
+    EXPECT_EQ(a.Messages.size(), 1);
+    EXPECT_TRUE(a.Messages.value(0).startsWith(QStringLiteral("Склад (код %1) не сопоставлен").arg(p.M->Id("W3"))))
+        << a.Messages.value(0).toStdString();
+    // The products of the current amounts row.
+    a.AmountTable()->ctClientDataSet1->First();
+    a.AmountTable()->ctClientDataSet1->Next();
+    a.LinkProductsToAmountRow(false);
+    EXPECT_EQ(a.ProductTable()->RecordCount(), 2);
+    EXPECT_EQ(a.CountSumLines(false).join('|').toStdString(),
+              "Сумма к распределению=200.00|Количество=4.00|Сумма распределения=200.00|Сумма себестоимости=0.00");
+    EXPECT_EQ(a.CountSumLines(true).join('|').toStdString(),
+              "Сумма к распределению=3 200.00|Количество=11.00|Сумма распределения=3 200.00|Сумма себестоимости=0.00");
+    EXPECT_EQ(a.ProductTable()->RecordCount(), 2) << "the filter stays";
+
+    this->Fill(a);
+    const QStringList rows = {L("43", "A", "20", "P1,Z1,KP", 100, 3), L("43", "B", "20", "P1,Z1,KP", 100, 1),
+                              L("43", "C", "20", "P2,Z1,KP", 3000, 5)};
+    EXPECT_EQ(p.Rows(*doc).join('\n').toStdString(), rows.join('\n').toStdString()) << a.Messages.join('\n').toStdString();
+    EXPECT_EQ(p.Products(a), (QStringList{"0,D=2*0:0.00/0.000000[0.00]", "P1,A=3*0:100.00/33.333333[100.00]",
+                                          "P1,B=1*3:100.00/100.000000[100.00]", "P2,C=5*0:3000.00/600.000000[3000.00]"}));
+    // A: 33.333333 a unit, the last receipt takes the remainder; the November receipt and the
+    // internal transfer keep their costs.
+    const QStringList moves = {"A:7=5.00/0.71",      "A:1=33.33/33.33", "B:1=100.00/100.00",
+                               "A:7=5.00/0.71",      "A:1=33.33/33.33", "C:4=2400.00/600.00",
+                               "S:2=0.00/0.00",      "A:1=33.34/33.34", "C:1=600.00/600.00",
+                               "D:2=0.00/0.00",      "G:5=0.00/0.00"};
+    EXPECT_EQ(p.Movements().join(' ').toStdString(), moves.join(' ').toStdString());
+    const QStringList receipts = {"R0:A=33.33/33.33", "R0:B=100.00/100.00", "R1:A=33.33/33.33",
+                                  "R1:C=2400.00/600.00", "R1:S=0.00/0.00", "R2:A=33.34/33.34",
+                                  "R2:C=600.00/600.00", "R2:D=0.00/0.00", "R2:G=0.00/0.00"};
+    EXPECT_EQ(p.ReceiptRows(), receipts);
+
+    // Twice without clearing: the rows doubled, the costs set again, not added.
+    this->Fill(a);
+    EXPECT_EQ(p.Rows(*doc), rows + rows);
+    EXPECT_EQ(p.Movements(), moves);
+    EXPECT_EQ(p.ReceiptRows(), receipts);
+    {
+        TDnDataSet* r = doc->Rows;
+        for (r->ctClientDataSet1->Last(); r->RecordCount() > 3; r->ctClientDataSet1->Last())
+            r->ctClientDataSet1->Delete();
+    }
+
+    // Posted: 20 keeps the work in progress (and the works' costs, written off by a document of
+    // works), 43 holds per product what the goods register's receipts of the month cost.
+    doc->RecalcDocSumFromRows(false);
+    ASSERT_TRUE(doc->ApplyDocument());
+    const int id = doc->ConnectId;
+    doc.reset();
+    {
+        TDocument stored(nullptr, tDirectCostFixture::kDirect, id);
+        ASSERT_TRUE(stored.Loaded);
+        TDirectCostAnalysis again(&stored);
+        EXPECT_EQ(p.Products(again).value(1).toStdString(), "P1,A=3*0:100.00/33.333333[100.00]") << "stored with the document";
+        ASSERT_TRUE(stored.Post(true));
+    }
+    auto works = p.DirectDocument(2);
+    ASSERT_TRUE(works->ApplyDocument());
+    TDirectCostAnalysis w(works.get());
+    this->Analyse(w);
+    EXPECT_EQ(p.Amounts(w), (QStringList{"P2,KW,=700.00"}));
+    this->Fill(w);
+    EXPECT_EQ(p.Rows(*works), (QStringList{L("43", "S", "20", "P2,Z1,KW", 700, 2)}));
+    works->RecalcDocSumFromRows(false);
+    ASSERT_TRUE(works->ApplyDocument());
+    {
+        TDocument stored(nullptr, tDirectCostFixture::kDirect, works->ConnectId);
+        ASSERT_TRUE(stored.Loaded && stored.Post(true));
+    }
+
+    EXPECT_EQ(this->Closing(p, "20"), (std::map<QString, qint64>{{"P1,Z1,KP", 1000000}}));
+    const std::map<QString, qint64> output = this->Closing(p, "43");
+    EXPECT_EQ(output, (std::map<QString, qint64>{{"A,0,0", 10000}, {"B,0,0", 10000}, {"C,0,0", 300000}, {"S,0,0", 70000}}));
+    // The register's December receipts by product (internal transfers left out) equal them.
+    std::map<QString, qint64> register43;
+    for (const QString& m : p.Movements())
+        register43[m.section(':', 0, 0) + ",0,0"] += qRound64(m.section('=', 1).section('/', 0, 0).toDouble() * 100);
+    register43["A,0,0"] -= 1000;   // the November receipt and the transfer, 5.00 each
+    EXPECT_EQ(tJournalBalances::WithoutZeros(register43), output);
+
+    // The stored movements and receipt rows as the independent readers see them.
+    QStringList movesRead, rowsRead;
+    const QString cost = QStringLiteral("%1/%2");
+    auto fmt = [&](const QString& c, const QString& u) { return cost.arg(QString::number(c.toDouble(), 'f', 2), QString::number(u.toDouble(), 'f', 2)); };
+    const QString ids = QStringLiteral("%1,%2,%3").arg(p.Receipt[0]).arg(p.Receipt[1]).arg(p.Receipt[2]);
+    if (this->Db->Kind == QLatin1String("INTERBASE")) {
+        for (const QString& r : tDocumentFixture::IsqlRows(this->Host(), QStringLiteral(
+                 "SELECT 'R|' || SUMSEB_ || '|' || SUMEDSEB_ FROM REGO0005 WHERE IDDOC_ IN (%1) AND DEBCOL_ <> 0 AND ISVNPER_ = '0' "
+                 "AND DOCDATE_ >= '2024-12-01' ORDER BY DOCDATE_, ID_").arg(ids)))
+            movesRead << fmt(r.section('|', 0, 0), r.section('|', 1, 1));
+        for (const QString& r : tDocumentFixture::IsqlRows(this->Host(), QStringLiteral(
+                 "SELECT 'R|' || SUMSEB_ || '|' || SUMEDSEB_ FROM DOCT0501 WHERE CONNECT_ IN (%1) ORDER BY CONNECT_, NPP_").arg(ids)))
+            rowsRead << fmt(r.section('|', 0, 0), r.section('|', 1, 1));
+    } else {
+        const QDir dir(this->Db->Location());
+        QFile f(dir.filePath(QStringLiteral("REGO0005.DBF")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const char level = f.read(1).at(0);
+        f.close();
+        if (level == 0x04)
+            GTEST_SKIP() << "a level 7 table: python3-dbfread reads dBASE tables up to level 4";
+        std::map<std::tuple<QString, int>, QString> byDate, byRow;
+        const QSet<QString> receiptIds{QString::number(p.Receipt[0]), QString::number(p.Receipt[1]), QString::number(p.Receipt[2])};
+        for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("REGO0005.DBF")),
+                                                          {"IDDOC_", "DEBCOL_", "ISVNPER_", "DOCDATE_", "ID_", "SUMSEB_", "SUMEDSEB_"}))
+            if (receiptIds.contains(r.section('|', 0, 0)) && r.section('|', 1, 1).toDouble() != 0 && r.section('|', 2, 2) == "0"
+                && r.section('|', 3, 3) >= "2024-12-01")
+                byDate[{r.section('|', 3, 3), r.section('|', 4, 4).toInt()}] = fmt(r.section('|', 5, 5), r.section('|', 6, 6));
+        for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("DOCT0501.DBF")),
+                                                          {"CONNECT_", "NPP_", "SUMSEB_", "SUMEDSEB_"}))
+            if (receiptIds.contains(r.section('|', 0, 0)))
+                byRow[{QStringLiteral("%1").arg(r.section('|', 0, 0).toInt(), 9, 10, QLatin1Char('0')), r.section('|', 1, 1).toInt()}] =
+                    fmt(r.section('|', 2, 2), r.section('|', 3, 3));
+        for (const auto& [key, v] : byDate)
+            movesRead << v;
+        for (const auto& [key, v] : byRow)
+            rowsRead << v;
+    }
+    QStringList movesWanted, rowsWanted;
+    // The works' document costed S.
+    for (const QString& m : moves)
+        if (m != QLatin1String("A:7=5.00/0.71"))
+            movesWanted << (m.startsWith('S') ? QStringLiteral("700.00/350.00") : m.section('=', 1));
+    for (const QString& r : receipts)
+        rowsWanted << (r.contains(":S=") ? QStringLiteral("700.00/350.00") : r.section('=', 1));
+    EXPECT_EQ(movesRead.join(' ').toStdString(), movesWanted.join(' ').toStdString());
+    EXPECT_EQ(rowsRead.join(' ').toStdString(), rowsWanted.join(' ').toStdString());
+
+    // hledger over the exported entries: 43 per product as the totals have it.
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger is not installed";
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("entries.journal"));
+#ifdef DN_TOTALS_TOOL
+    if (this->Host().Kind == QStringLiteral("DBF")) {
+        QProcess tool;
+        tool.start(QStringLiteral(DN_TOTALS_TOOL), {QStringLiteral("--dbf"), this->Host().Location, QStringLiteral("--export"), journal});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    } else
+#endif
+    {
+        TLedgerJournalExport exporter;
+        ASSERT_TRUE(exporter.WriteFile(journal)) << exporter.Error.toStdString();
+    }
+    std::map<QString, qint64> ledger;
+    for (const char* product : {"A", "B", "C", "S"}) {
+        tJournalBalances::TQuery q;
+        q.Tag = QStringLiteral("entity");
+        q.Value = QString::number(p.M->LegalEntity);
+        q.Tag2 = QStringLiteral("a1");
+        q.Value2 = QString::number(p.M->Id(QString::fromLatin1(product)));
+        q.End = QDate(2025, 1, 1);
+        QString failure;
+        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &failure);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        if (b.count(QStringLiteral("43")))
+            ledger[QString::fromLatin1(product) + ",0,0"] = b.at(QStringLiteral("43"));
+    }
+    EXPECT_EQ(ledger, output);
+}
+
+TYPED_TEST(DirectCosts, WithoutDepartmentsEveryAmountAndProductHasNone)
+{
+    TProduction p(this->Host());
+    auto doc = p.DirectDocument(0, false);
+    TDirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    // 10,200.00 + 3,000.00 less the 10,000.00 in progress, matched with department 0; shared by
+    // A 3 × 1, B 1 × 3, C 5 × 1, D 2 × 1 (13).
+    EXPECT_EQ(p.Amounts(a), (QStringList{"0,KP,=3200.00"}));
+    EXPECT_EQ(p.Products(a), (QStringList{"0,A=3*0:738.46/246.153333[0.00]", "0,B=1*3:738.46/738.460000[0.00]",
+                                          "0,C=5*0:1230.77/246.154000[0.00]", "0,D=2*0:492.31/246.155000[0.00]"}));
+    EXPECT_TRUE(a.Messages.isEmpty()) << a.Messages.join('\n').toStdString();
+}
+
+TYPED_TEST(DirectCosts, WhatIsMissingIsSaidAndARefusedFillChangesNothing)
+{
+    TProduction p(this->Host(), false);
+    QString error;
+    struct TCase
+    {
+        const char* Key;
+        const char* Error;
+    };
+    for (const TCase& c : {TCase{"_IDACCKS_", "Не указан счет затрат производства (кредит)."},
+                           TCase{"_IDACCBS_", "Не указан счет выпуска продукции (дебет)."}}) {
+        auto doc = p.DirectDocument();
+        tDocumentFixture::SetValue(doc->Header, c.Key, cds::Value(0));
+        TDirectCostAnalysis a(doc.get());
+        EXPECT_FALSE(a.Run(&error));
+        EXPECT_EQ(error.toStdString(), c.Error);
+        TDirectCostFill fill(a);
+        EXPECT_FALSE(fill.Fill(&error));
+        EXPECT_EQ(error.toStdString(), c.Error);
+    }
+    // No work in progress of the date; no semi-finished products received in the month.
+    auto semi = p.DirectDocument(1);
+    TDirectCostAnalysis s(semi.get());
+    this->Analyse(s);
+    EXPECT_TRUE(s.AmountRows().isEmpty());
+    EXPECT_EQ(s.Messages, (QStringList{"Проведенный документ незавершенного производства на 31.12.2024 не найден: суммы к распределению не уменьшены.",
+                                       "За месяц нет поступлений продукции, подходящей документу: распределять не на что."}));
+    for (const QString& line : s.Messages)
+        EXPECT_TRUE(this->Monitor->Lines.contains(line)) << this->Monitor->Lines.join('\n').toStdString();
+
+    // Without the right to change goods receipts nothing is written, neither the rows nor a cost.
+    auto doc = p.DirectDocument();
+    ASSERT_TRUE(doc->ApplyDocument());
+    TDirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    const QStringList before = p.Movements();
+    auto hook = this->Host().WriteRightHook;
+    this->Host().WriteRightHook = [](const QString& key) { return key != QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"); };
+    TDirectCostFill refused(a);
+    EXPECT_FALSE(refused.Fill(&error));
+    this->Host().WriteRightHook = hook;
+    EXPECT_EQ(error.toStdString(), "Нет права изменения документов «Поступление товаров»: себестоимость продукции не рассчитана.");
+    EXPECT_EQ(doc->Rows->RecordCount(), 0);
+    EXPECT_EQ(p.Movements(), before);
+    // The fill itself: all the month's balances are written off (no work in progress), and the
+    // protocol names the receipts whose costs changed.
+    TDirectCostFill fill(a);
+    ASSERT_TRUE(fill.Fill(&error)) << error.toStdString();
+    EXPECT_EQ(p.Rows(*doc).size(), 3);
+    EXPECT_EQ(fill.ChangedReceipts, (QSet<int>{p.Receipt[0], p.Receipt[1], p.Receipt[2]}));
+    TDocument stored(nullptr, tDirectCostFixture::kDirect, doc->ConnectId);
+    EXPECT_EQ(stored.Rows->RecordCount(), 3) << "the rows are written with the costs";
+}
