@@ -276,6 +276,10 @@ void TAnalitFrame::RefreshAnalitTexts()
 {
     if (!FDataSet || !Account)
         return;
+    // The account object is the document's, shared by all its frames: another frame may have moved
+    // it to its own account since, and the levels are this frame's account's.
+    if (AccountID != 0 && Account->AccountId != AccountID)
+        Account->SetAccountId(AccountID);
     const bool current = ctAccountFrame->FieldValue() == AccountID;
     for (int level = 1; level <= 5; ++level) {
         QString text;

@@ -275,6 +275,55 @@ TYPED_TEST(BalanceReformation, InBudgetModeAGroupTakesTheAccountOfTheSourceOfFin
               (QStringList{QStringLiteral("105.36.2%1>%2:-100.00").arg(debit, credit), QStringLiteral("206.31.2%1>%2:100.00").arg(debit, credit)}));
 }
 
+// "САЛЬДО_ВД" in budget mode, by settings of groups: a debit balance of 100.00 on 105.36.2 (КОСГУ
+// 340) and the credit balance it made on 201.11.2 move through 401.20.2 to 206.31.2, the account of
+// their source under the new group 206.31. Each side's КОСГУ is the default of its account's group
+// for that side, the exception of stock accounts not applying (105.36 credits with 440, 201.11
+// debits with 510, 206.31 gives 560 to the debit and 660 to the credit); 401.20 has no default, so
+// the transit rows have none; the КБК comes from the balance.
+TYPED_TEST(BalanceReformation, InBudgetModeBalancesTakeTheDefaultKosguOfEachSide)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = this->Host();
+    const int entity = host.AddLegalEntity(QStringLiteral("РБ-"), QString());
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int a340 = host.BudgetArticle(QStringLiteral("340")), a440 = host.BudgetArticle(QStringLiteral("440")),
+              a510 = host.BudgetArticle(QStringLiteral("510")), a560 = host.BudgetArticle(QStringLiteral("560")),
+              a660 = host.BudgetArticle(QStringLiteral("660"));
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.2")), cash = host.BudgetAccount(QStringLiteral("201.11.2"));
+    const int transit = host.BudgetAccount(QStringLiteral("401.20.2"));
+    ASSERT_TRUE(kbk && a340 && a440 && a510 && a560 && a660 && stock && cash && transit);
+    const int manual = AddOperation(host, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), {}, QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"),
+                                    QStringLiteral("КСчТЧ"));
+    ASSERT_GT(PostDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), manual, QDate(2023, 12, 5), entity, {},
+                           {{{QStringLiteral("IDACCBS"), stock},
+                             {QStringLiteral("IDANL1BS"), kbk},
+                             {QStringLiteral("IDANL2BS"), a340},
+                             {QStringLiteral("IDACCKS"), cash},
+                             {QStringLiteral("IDANL1KS"), kbk},
+                             {QStringLiteral("IDANL2KS"), a510},
+                             {QStringLiteral("SUM"), 100.0}}}),
+              0);
+    const int advances = host.BudgetAccount(QStringLiteral("206.31"));
+    const int op = this->Operation(QStringLiteral("САЛЬДО_ВД"), {{host.BudgetAccount(QStringLiteral("105.36")), 0, advances, transit},
+                                                                 {host.BudgetAccount(QStringLiteral("201.11")), 0, advances, transit}});
+    auto doc = NewDocument(kReformationKind, op, QDate(2024, 1, 10), entity, {});
+    TBalanceReformation r(doc.get());
+    QString error;
+    ASSERT_TRUE(r.FillBalances(&error)) << error.toStdString();
+    EXPECT_EQ(r.Messages, QStringList{});
+    const QString k = QString::number(kbk);
+    auto side = [&k](const char* code, int kosgu) {
+        return QString::fromLatin1(code) + (kosgu ? QStringLiteral("[%1,%2]").arg(k).arg(kosgu) : QStringLiteral("[%1]").arg(k));
+    };
+    EXPECT_EQ(this->Sorted(RowLines(*doc, false)),
+              (QStringList{side("201.11.2", a510) + QLatin1Char('>') + side("401.20.2", 0) + QStringLiteral(":100.00"),
+                           side("206.31.2", a560) + QLatin1Char('>') + side("401.20.2", 0) + QStringLiteral(":100.00"),
+                           side("401.20.2", 0) + QLatin1Char('>') + side("105.36.2", a440) + QStringLiteral(":100.00"),
+                           side("401.20.2", 0) + QLatin1Char('>') + side("206.31.2", a660) + QStringLiteral(":100.00")}));
+}
+
 // A fill that fails half-way (after the rows were cleared and new ones made) leaves the document's
 // rows as they were, in memory and in the database.
 TYPED_TEST(BalanceReformation, AFillThatFailsLeavesTheRowsAsTheyWere)

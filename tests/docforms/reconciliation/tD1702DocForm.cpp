@@ -20,6 +20,8 @@
 #include "engine/reconciliation/uRegisterReconciliation.h"
 #include "windows/journals/uJournalDocForm.h"
 #include "windows/journals/uJournalsRegistration.h"
+#include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,6 +174,10 @@ TYPED_TEST(D1702DocForm, AReconciliationIsFilledPrintedIntoTheMessagesAndPosted)
     EXPECT_EQ(form->ctDBEditSumBT->text().toDouble(), 250.0);
     EXPECT_EQ(form->ctDBEditColReg->text().toDouble(), 12.0);
     EXPECT_EQ(form->ctDBEditColBT->text().toDouble(), 10.0);
+    // The row's account and its analytics, as the fill wrote them.
+    EXPECT_EQ(form->ctAnalitFrameEltBS->ctAccountFrame->ctDBEdit->text().trimmed(), QStringLiteral("С10"));
+    EXPECT_EQ(form->ctAnalitFrameEltBS->ctDBEdit[0]->text(), QStringLiteral("СВ-С1 Склад сверки"));
+    EXPECT_EQ(form->ctAnalitFrameEltBS->ctDBEdit[1]->text(), QStringLiteral("СВ-М1 Краска"));
     // Into the messages.
     this->Monitor.clear();
     EXPECT_EQ(this->Run(form->cmdPrintGridToMonitor, {IDYES}),

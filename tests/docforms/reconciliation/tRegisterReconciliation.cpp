@@ -321,3 +321,89 @@ TYPED_TEST(RegisterReconciliation, TheTaxComparisonAddsTheKindsOfTheTaxAccount)
                         QStringLiteral("3 %1>%2:0.00:3|reg 0.00/3|bt 0.00/0|НУ").arg(this->Side(tax, {w.Warehouse, w.G2}), credit),
                         QStringLiteral("4 %1>%2:300.00:3|reg 300.00/3|bt 0.00/0|ПР").arg(this->Side(tax, {w.Warehouse, w.G2}), credit)}));
 }
+
+// In budget mode a row takes the default КОСГУ of each side's account group in place of the
+// header's 226: the credit 201.11.2 the credit-side 610 of 201.11; the debit the debit-side default
+// of its group, 272 for a material account under 109.60, and none for one under 105.36, since
+// stock and fixed asset accounts ("101.", "102.", "105.") take no default. The card of the material
+// holds 150.00 where the books hold 100.00 at the same КБК, warehouse and material.
+TYPED_TEST(RegisterReconciliation, InBudgetModeTheRowTakesTheDefaultKosguOfEachSide)
+{
+    const TWorld& w = *this->W;
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = this->Host();
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int a226 = host.BudgetArticle(QStringLiteral("226")), a272 = host.BudgetArticle(QStringLiteral("272")),
+              a340 = host.BudgetArticle(QStringLiteral("340")), a510 = host.BudgetArticle(QStringLiteral("510")),
+              a610 = host.BudgetArticle(QStringLiteral("610"));
+    const int cash = host.BudgetAccount(QStringLiteral("201.11.2"));
+    ASSERT_TRUE(kbk && a226 && a272 && a340 && a510 && a610 && cash);
+    // Material accounts kept by КБК, КОСГУ, warehouse and material, under 105.36 and under 109.60.
+    static QHash<QString, std::pair<int, int>> accounts;
+    if (!accounts.contains(host.Kind)) {
+        int id = 97001;
+        auto add = [&](const QString& code, const QString& parent) {
+            QVariantMap row{{QStringLiteral("ID_"), id},
+                            {QStringLiteral("CODE_"), code},
+                            {QStringLiteral("DESCR_"), QStringLiteral("Материалы сверки ") + code},
+                            {QStringLiteral("PARENT_"), host.BudgetAccount(parent)},
+                            {QStringLiteral("LVL_"), 3},
+                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                            {QStringLiteral("DEL_"), QStringLiteral("0")},
+                            {QStringLiteral("IFIN_"), QStringLiteral("ВР")},
+                            {QStringLiteral("ACTIVITY_"), QStringLiteral("1")}};
+            const QStringList books{QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"),
+                                    QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")};
+            for (int n = 0; n < books.size(); ++n)
+                row.insert(QStringLiteral("IDSC%1_").arg(n + 1), CatalogueIdOfKey(books[n]));
+            EXPECT_EQ(host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"), row), id);
+            return id++;
+        };
+        const int stock = add(QStringLiteral("105.36.3"), QStringLiteral("105.36"));
+        const int costs = add(QStringLiteral("109.60.3"), QStringLiteral("109.60"));
+        host.RefreshChartOfAccounts();
+        accounts.insert(host.Kind, {stock, costs});
+    }
+    const auto [stock, costs] = accounts.value(host.Kind);
+    const int manual = AddOperation(host, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), {}, QStringLiteral("ДОК.СУМ."), QStringLiteral("СчТЧ"),
+                                    QStringLiteral("КСчТЧ"));
+    const struct
+    {
+        int Account;
+        int DebitKosgu;
+    } cases[] = {{stock, 0}, {costs, a272}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(AccountCodeById(c.Account).toStdString());
+        const int entity = host.AddLegalEntity(QStringLiteral("РБС-"), QString());
+        ASSERT_GT(PostDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), manual, QDate(2024, 3, 5), entity, {},
+                               {{{QStringLiteral("IDACCBS"), c.Account},
+                                 {QStringLiteral("IDANL1BS"), kbk},
+                                 {QStringLiteral("IDANL2BS"), a340},
+                                 {QStringLiteral("IDANL3BS"), w.Warehouse},
+                                 {QStringLiteral("IDANL4BS"), w.M1},
+                                 {QStringLiteral("IDACCKS"), cash},
+                                 {QStringLiteral("IDANL1KS"), kbk},
+                                 {QStringLiteral("IDANL2KS"), a510},
+                                 {QStringLiteral("SUM"), 100.0}}}),
+                  0);
+        ASSERT_GT(host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {{QStringLiteral("IDURL_"), entity},
+                                                                  {QStringLiteral("IDACC_"), c.Account},
+                                                                  {QStringLiteral("IDKBK_"), kbk},
+                                                                  {QStringLiteral("IDSCLAD_"), w.Warehouse},
+                                                                  {QStringLiteral("IDNOM_"), w.M1},
+                                                                  {QStringLiteral("BSUMSEB_"), 150.0}}),
+                  0);
+        const int op = AddOperation(host, kReconciliationKind, {{QStringLiteral("IDACCFBS_"), c.Account}}, QStringLiteral("ДОК.СУМ."),
+                                    QStringLiteral("СчТЧ"), QStringLiteral("КСчТЧ"));
+        auto doc = NewDocument(kReconciliationKind, op, kReconciliationDate, entity,
+                               {{QStringLiteral("IDACCBS"), c.Account}, {QStringLiteral("IDANL2BS"), a226},
+                                {QStringLiteral("IDACCKS"), cash}, {QStringLiteral("IDANL1KS"), kbk}, {QStringLiteral("IDANL2KS"), a226}});
+        TRegisterReconciliation r(doc.get());
+        QString error;
+        ASSERT_TRUE(r.Run(&error)) << error.toStdString();
+        EXPECT_EQ(RowLines(*doc, true),
+                  QStringList{QStringLiteral("1 %1>%2:50.00:0|reg 150.00/0|bt 100.00/0")
+                                  .arg(this->Side(c.Account, {kbk, c.DebitKosgu, w.Warehouse, w.M1}), this->Side(cash, {kbk, a610}))});
+    }
+}

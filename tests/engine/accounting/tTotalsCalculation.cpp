@@ -2,7 +2,9 @@
 
 #include "tTotalsFixture.h"
 
+#include "core/data/uDataContext.h"
 #include "core/references/uRefValues.h"
+#include "shell/console/uFbStorage.h"
 
 using namespace tTotalsFixture;
 
@@ -120,6 +122,28 @@ TEST_F(TotalsCalculation, PeriodsAreWholeMonthsPartialMonthsAndTimesAsTheRowsAnd
         EXPECT_EQ(s[4], Mc(c.Closing)) << c.Name;
         EXPECT_EQ(s[5], 0) << c.Name;
     }
+}
+
+// The days and years of a calculation travel as typed values: once the statements of a calculation
+// inside a month are prepared, one of other days of another year prepares none of its own, and
+// sums what its own period holds.
+TEST_F(TotalsCalculation, OtherDaysAndYearsAreSelectedThroughTheStatementsPreparedAlready)
+{
+    auto* storage = dynamic_cast<TFbDnStorage*>(DnDataContext()->Storage());
+    ASSERT_TRUE(storage);
+    auto calculate = [this](const QDate& from, const QDate& to) {
+        Totals->ClearParams();
+        Totals->LegalEntityId = 0;
+        Period(from, to);
+        Totals->SetAccountById(Acc50);
+        Totals->CalculateTotals(false, false);
+        return Sums(*Totals, Acc50);
+    };
+    calculate(QDate(2024, 3, 5), QDate(2024, 3, 12));
+    const int prepared = storage->Statements().Preparations();
+    const auto s = calculate(QDate(2023, 12, 3), QDate(2023, 12, 15));
+    EXPECT_EQ(storage->Statements().Preparations(), prepared);
+    EXPECT_EQ(s, (std::array<TMoney, 6>{0, 0, Mc(3), 0, Mc(3), 0}));
 }
 
 TEST_F(TotalsCalculation, BalancesTakeTheSidesOfTheAccountsActivity)

@@ -24,11 +24,6 @@ bool IsSet(const QDate& d)
     return d.isValid() && !IsZeroDate(d);
 }
 
-QString DateText(const QDate& d)
-{
-    return SqlText::Quote(FormatShortDate(d));
-}
-
 // One entry of a scan set, by side.
 struct TScanEntry
 {
@@ -80,7 +75,10 @@ struct TScanSet
         Set.reset(new TDnDataSet(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1));
         if (!Set->IsReady)
             return false;
-        Set->AddCondition(QStringLiteral("(DOCDATE_ >= %1) and (DOCDATE_ <= %2)").arg(DateText(from), DateText(to)), true);
+        // The days travel as typed values, not as text in the condition.
+        Set->AddCondition(QString(), true);
+        Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
+        Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(to), QStringLiteral("<="));
         TDnDataContext* ctx = DnDataContext();
         if (ctx && !quiet)
             ctx->SetStatusText(QStringLiteral("Обрабатывается запрос к БД."));
@@ -210,12 +208,23 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         for (int k = 0; k < 5; ++k)
             if (Account->SubcontoKinds[k] != 0)
                 parts << QStringLiteral("(IDSC%1_=%2)").arg(k + 1).arg(Account->SubcontoKinds[k]);
-    if (startGiven && B.year() != E.year())
-        parts << QStringLiteral("(PERIOD_>=%1) and (PERIOD_<=%2)").arg(DateText(QDate(B.year(), 1, 1)), DateText(E));
-    else
-        parts << QStringLiteral("(PERIOD_=%1)").arg(DateText(QDate(E.year(), 1, 1)));
-    // A group without element accounts selects nothing (not the rows of the previous query).
-    MainDataSet->Condition = noElements ? SqlText::Nothing() : parts.join(QStringLiteral(" and ")) + ExtraCondition;
+    // A group without element accounts selects nothing (not the rows of the previous query). The
+    // years of the rows travel as typed values, not as text in the condition.
+    MainDataSet->AddCondition(QString(), true);
+    if (noElements) {
+        MainDataSet->Condition = SqlText::Nothing();
+    } else {
+        const QString period = QStringLiteral("_PERIOD_");
+        if (startGiven && B.year() != E.year()) {
+            MainDataSet->AddFieldCondition(period, cds::Value(QDate(B.year(), 1, 1)), QStringLiteral(">="));
+            MainDataSet->AddFieldCondition(period, cds::Value(E), QStringLiteral("<="));
+        } else {
+            MainDataSet->AddFieldCondition(period, cds::Value(QDate(E.year(), 1, 1)));
+        }
+        if (!parts.isEmpty())
+            MainDataSet->AddCondition(parts.join(QStringLiteral(" and ")));
+        MainDataSet->Condition += ExtraCondition;
+    }
     MainDataSet->Filter.clear();
     ShowStatus(QStringLiteral("Обрабатывается запрос к БД."));
     const bool opened = MainDataSet->Open();

@@ -500,13 +500,14 @@ bool TBookkeepingTotals::BeginBulkPosting(const QDate& from, const QDate& to)
 
 bool TBookkeepingTotals::ReadBulkRows(const QDate& from, const QDate& to)
 {
-    QString condition;
     FBulkEarliestYear = 0;
     FBulkLastReadYear = from.isValid() && to.isValid() ? to.year() : 0;
-    if (from.isValid() && to.isValid())
-        condition = QStringLiteral("(PERIOD_>=%1) and (PERIOD_<=%2)")
-                        .arg(SqlText::Quote(FormatShortDate(YearStart(from))), SqlText::Quote(FormatShortDate(YearStart(to))));
-    MainDataSet->Condition = condition;
+    // The years travel as typed values, not as text in the condition.
+    MainDataSet->AddCondition(QString(), true);
+    if (from.isValid() && to.isValid()) {
+        MainDataSet->AddFieldCondition(QStringLiteral("_PERIOD_"), cds::Value(YearStart(from)), QStringLiteral(">="));
+        MainDataSet->AddFieldCondition(QStringLiteral("_PERIOD_"), cds::Value(YearStart(to)), QStringLiteral("<="));
+    }
     MainDataSet->Filter.clear();
     if (!MainDataSet->Open())
         return false;
