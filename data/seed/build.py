@@ -156,8 +156,11 @@ for k, (name, values) in ENUMS_ADDED.items():
     cat_id[k] = len(catalogue) + 1
     catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': name, 'KIND_': k,
                       'SKIND_': 'СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ', 'ELEMENT_': '1', 'LVL_': '1'})
-# Books kept as a hierarchy of groups.
-for k in ('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', 'СПРАВОЧНИК.КОНТРАГЕНТЫ', 'СПРАВОЧНИК.НОМЕНКЛАТУРА', 'СПРАВОЧНИК.МАТЕРИАЛЫ',
+# Books kept as a hierarchy of groups. The budget charts keep their accounts under groups as the
+# ordinary chart does (105 > 105.36 > 105.36.1): a book of no levels opens no tree of groups, and the
+# elements of a group would then be only its direct children.
+for k in ('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', 'СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ', 'СПРАВОЧНИК.ПЛАН_СЧЕТОВ_НОВЫЙ_БТ',
+          'СПРАВОЧНИК.КОНТРАГЕНТЫ', 'СПРАВОЧНИК.НОМЕНКЛАТУРА', 'СПРАВОЧНИК.МАТЕРИАЛЫ',
           'СПРАВОЧНИК.ОС', 'СПРАВОЧНИК.СОТРУДНИКИ', 'СПРАВОЧНИК.ДОГОВОРЫ', 'СПРАВОЧНИК.ОПЕРАЦИИ'):
     catalogue[cat_id[k] - 1]['LEVEL_'] = '5'
 catalogue[cat_id['СПРАВОЧНИК.ПЛАН_СЧЕТОВ'] - 1]['LENCODE_'] = '10'

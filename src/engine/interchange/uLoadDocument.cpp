@@ -29,6 +29,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTime>
 
@@ -87,16 +88,27 @@ TCodeBook::TCodeBook(const QString& tableKey) : TableKey(tableKey)
         return;
     cds::Field* deleted = c->FindField(QStringLiteral("DEL_"));
     FIds.reserve(set.RecordCount());
+    // A code held by several elements (of different owners or groups) names the first of them,
+    // the one of the lowest id, as every other lookup by code of a book does; an element marked
+    // for deletion gives way to a live one of the same code.
+    QSet<QString> deletedOnly;
     for (c->First(); !c->Eof(); c->Next()) {
         const QString text = code->AsString().trimmed();
         if (text.isEmpty())
             continue;
-        // An element marked for deletion gives way to a live one of the same code.
+        const int rowId = int(id->AsInteger());
         const bool gone = deleted && deleted->AsString().trimmed() == QLatin1String("1");
-        if (gone && FIds.contains(text))
-            continue;
-        if (!gone || !FIds.contains(text))
-            FIds.insert(text, int(id->AsInteger()));
+        const auto known = FIds.constFind(text);
+        if (known == FIds.constEnd()) {
+            FIds.insert(text, rowId);
+            if (gone)
+                deletedOnly.insert(text);
+        } else if (gone) {
+            if (deletedOnly.contains(text) && rowId < *known)
+                FIds.insert(text, rowId);
+        } else if (deletedOnly.remove(text) || rowId < *known) {
+            FIds.insert(text, rowId);
+        }
     }
     Valid = true;
 }

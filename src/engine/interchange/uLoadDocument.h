@@ -58,7 +58,8 @@ public:
     ~TCodeBook();
     QString TableKey;
     bool Valid = false;
-    // The element's id; 0 when the book holds no such code.
+    // The element's id; 0 when the book holds no such code. A code several elements hold names the
+    // first of them (the lowest id), a live element before one marked for deletion.
     int Find(const QString& code) const;
     // A new element (code and name) waiting to be written; its id is drawn now.
     int Add(const QString& code, const QString& name);

@@ -6,6 +6,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 
 #include <QFile>
@@ -75,6 +76,19 @@ void BudgetModeForAWhile(T& t)
         QString source;
         host.AccountFinancingSource(payableBt, source);
         EXPECT_EQ(source, QStringLiteral("БТ"));
+
+        // The chart keeps its accounts under groups: the accounts of a group are those of every
+        // level below it, not only its direct children.
+        {
+            TReference chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+            ASSERT_TRUE(chart.IsReady());
+            ASSERT_TRUE(chart.Open());
+            EXPECT_GT(chart.GroupLevels, 0);
+            QString text;
+            chart.GroupElementsFilter(host.BudgetAccount(QStringLiteral("105")), false, QString(), text);
+            EXPECT_EQ(text, QStringLiteral("[%1][%2]").arg(host.BudgetAccount(QStringLiteral("105.36.1")))
+                                .arg(host.BudgetAccount(QStringLiteral("105.36.2"))));
+        }
 
         // КОСГУ of each side from the account's group; КБК and КОСГУ the first two analytics.
         struct TArticle
