@@ -7,8 +7,12 @@ import os
 import struct
 import sys
 
-import xlrd
 import xlwt
+
+try:
+    import xlrd
+except ImportError:  # the self-check of the encrypted book needs it; the books do not
+    xlrd = None
 
 out = sys.argv[1]
 
@@ -239,6 +243,8 @@ def encrypted(path):
     filepass = struct.pack("<HH", 0x002F, len(body)) + body
     doc = xlwt.CompoundDoc.XlsDoc()
     doc.save(path, stream[:bof_end] + filepass + stream[bof_end:])
+    if xlrd is None:
+        return
     try:
         xlrd.open_workbook(path)
         sys.exit("xlrd read the encrypted book")
