@@ -7,6 +7,7 @@
 #include "engine/interchange/uTreasuryPaymentReader.h"
 
 #include "core/data/uDataContext.h"
+#include "core/data/uDataDictionary.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -76,9 +77,22 @@ bool IsExchangeKind(const QString& kind)
 // ---------------------------------------------------------------------------------------------
 // TCodeBook
 
-TCodeBook::TCodeBook(const QString& tableKey) : TableKey(tableKey)
+TCodeBook::TCodeBook(const QString& tableKey) : TableKey(tableKey), FStoredKey(tableKey)
 {
-    TDnDataSet set(nullptr, tableKey);
+    const QString shared = DataLayer::CatalogueValue(QStringLiteral("KIND_"), cds::Value(tableKey), QStringLiteral("SKIND_"))
+                               .toString()
+                               .trimmed();
+    if (!shared.isEmpty()) {
+        FStoredKey = shared;
+        FOwner = RefIdOf(DataLayer::CatalogueValue(QStringLiteral("KIND_"), cds::Value(tableKey), QStringLiteral("ID_")));
+        if (FOwner <= 0)
+            return;
+    } else {
+        TDnDataContext* ctx = DnDataContext();
+        if (!ctx || !ctx->Dictionary().FindTable(DataDictionary::SubstituteTableKey(tableKey, ctx->BudgetMode())))
+            return;
+    }
+    TDnDataSet set(nullptr, FStoredKey, FOwner);
     if (!set.IsReady || !set.Open())
         return;
     cds::ClientDataSet* c = set.ctClientDataSet1;
@@ -131,7 +145,7 @@ int TCodeBook::Add(const QString& code, const QString& name)
 int TCodeBook::AddRecord(const QList<QPair<QString, cds::Value>>& fields)
 {
     if (!FNew) {
-        FNew = std::make_unique<TDnDataSet>(nullptr, TableKey);
+        FNew = std::make_unique<TDnDataSet>(nullptr, FStoredKey);
         FNew->AddCondition(QStringLiteral("ID_ = 0"), true);
         if (!FNew->IsReady || !FNew->Open()) {
             FNew.reset();
@@ -141,6 +155,8 @@ int TCodeBook::AddRecord(const QList<QPair<QString, cds::Value>>& fields)
     FNew->Insert();
     for (const auto& [name, value] : fields)
         FNew->SetFieldValue(name, value);
+    if (FOwner > 0)
+        FNew->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(FOwner));
     FNew->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
     if (!FNew->Post())
         return 0;

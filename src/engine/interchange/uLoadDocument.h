@@ -50,7 +50,10 @@ enum TReaderKind : int {
 };
 
 // The codes of one reference book by code (trimmed), read once; elements added by the load are
-// kept apart until they are written.
+// kept apart until they are written. An enumeration or an analytics kind ("ПЕРЕЧИСЛЕНИЕ.…",
+// "СУБКОНТО.…") is the part of its shared book whose owner is the kind's entry in the catalogue of
+// books, so that a code is found among that kind's values only; a key that is neither a table nor
+// a catalogued kind leaves the book empty and not valid.
 class TCodeBook
 {
 public:
@@ -74,6 +77,8 @@ public:
 
 private:
     QHash<QString, int> FIds;
+    QString FStoredKey;   // the table holding the book's elements
+    int FOwner = -1;      // their CONNECT_ in a shared book, else -1
     std::unique_ptr<TDnDataSet> FNew;
     int FAddedCount = 0;
 };

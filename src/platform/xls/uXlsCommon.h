@@ -14,7 +14,7 @@ enum : quint16 {
     rtRefMode = 0x000F, rtIteration = 0x0011, rtProtect = 0x0012, rtHeader = 0x0014, rtFooter = 0x0015,
     rtExternCount = 0x0016, rtExternSheet = 0x0017, rtName = 0x0018, rtVertBreaks = 0x001A,
     rtHorzBreaks = 0x001B, rtDateMode = 0x0022, rtLeftMargin = 0x0026, rtRightMargin = 0x0027,
-    rtTopMargin = 0x0028, rtBottomMargin = 0x0029, rtPrintHeaders = 0x002A, rtPrintGrid = 0x002B,
+    rtTopMargin = 0x0028, rtBottomMargin = 0x0029, rtPrintHeaders = 0x002A, rtPrintGrid = 0x002B, rtFilePass = 0x002F,
     rtFont = 0x0031, rtContinue = 0x003C, rtWindow1 = 0x003D, rtPane = 0x0041, rtCodePage = 0x0042,
     rtDefColWidth = 0x0055, rtColInfo = 0x007D, rtWsBool = 0x0081, rtGridSet = 0x0082, rtHCenter = 0x0083,
     rtVCenter = 0x0084, rtBoundSheet = 0x0085, rtCountry = 0x008C, rtPalette = 0x0092,

@@ -273,6 +273,9 @@ void TXlsReader::Globals()
         switch (r.Type) {
         case rtEof:
             return;
+        case rtFilePass:
+            // Every record after this one is encrypted: read on, it would give garbage for values.
+            throw EXlsError(QStringLiteral("Книга Excel зашифрована (защищена паролем на открытие); снимите пароль и сохраните книгу заново."));
         case rtCodePage:
             if (!Biff8) {
                 const QByteArray name = CodePageName(GetU16(b, 0));

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """Writes the workbooks of the loader's tests with xlwt, a writer that is not ours: the statement
-of expenses, the statement of receipts, a sheet without the table's captions, a damaged file and
-the appropriations workbooks of both layouts. Usage: make_workbook_files.py <folder> [--bench ROWS] (with --bench only a statement and an
+of expenses, the statement of receipts, a sheet without the table's captions, damaged, encrypted and
+garbage files and the appropriations workbooks of both layouts. Usage: make_workbook_files.py <folder> [--bench ROWS] (with --bench only a statement and an
 appropriations workbook of ROWS data rows each, for the benchmarks)"""
 import os
+import struct
 import sys
 
 import xlwt
+
+try:
+    import xlrd
+except ImportError:  # the self-check of the encrypted book needs it; the books do not
+    xlrd = None
 
 out = sys.argv[1]
 
@@ -223,3 +229,36 @@ receipts(os.path.join(out, "receipts.xls"))
 no_table(os.path.join(out, "no_table.xls"))
 with open(os.path.join(out, "damaged.xls"), "wb") as f:
     f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\x00" * 40 + b"broken")
+
+
+def encrypted(path):
+    """A statement whose workbook stream carries a FILEPASS record (RC4 encryption header) right
+    after its BOF record, as a book saved with a password to open begins; xlwt writes no encrypted
+    books, so the record is put in by hand. xlrd must take it for an encrypted book."""
+    book = xlwt.Workbook(encoding="utf-8")
+    book.add_sheet("Лист1").write(0, 0, "Справка")
+    stream = book.get_biff_data()
+    bof_end = 4 + struct.unpack_from("<H", stream, 2)[0]
+    body = struct.pack("<HHH", 1, 1, 1) + bytes(range(16)) + bytes(16) + bytes(16)
+    filepass = struct.pack("<HH", 0x002F, len(body)) + body
+    doc = xlwt.CompoundDoc.XlsDoc()
+    doc.save(path, stream[:bof_end] + filepass + stream[bof_end:])
+    if xlrd is None:
+        return
+    try:
+        xlrd.open_workbook(path)
+        sys.exit("xlrd read the encrypted book")
+    except xlrd.XLRDError as e:
+        if "encrypted" not in str(e).lower():
+            raise
+
+
+encrypted(os.path.join(out, "encrypted.xls"))
+# A good statement cut short: the compound document ends inside the workbook stream.
+with open(os.path.join(out, "statement.xls"), "rb") as f:
+    whole = f.read()
+with open(os.path.join(out, "truncated.xls"), "wb") as f:
+    f.write(whole[: len(whole) // 2])
+# Not a workbook at all, under the name of one.
+with open(os.path.join(out, "garbage.xls"), "wb") as f:
+    f.write(bytes((i * 37 + 11) % 256 for i in range(3000)))

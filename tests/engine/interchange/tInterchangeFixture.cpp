@@ -252,6 +252,25 @@ TAppropriationBooks PrepareAppropriationBooks(tDocumentsHost::TDocumentsHost& ho
     return b;
 }
 
+TDebtBooks PrepareDebtBooks(tDocumentsHost::TDocumentsHost& host)
+{
+    static QMap<QString, TDebtBooks> prepared;
+    if (prepared.contains(host.Kind))
+        return prepared.value(host.Kind);
+    const QString details = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
+    TDebtBooks b;
+    b.Heat = host.AddRow(kParties, {{"CODE_", "Д01"}, {"DESCR_", "ООО \"Теплосеть\""}, {"ELEMENT_", "1"}});
+    b.Ivanov = host.AddRow(kParties, {{"CODE_", "Д02"}, {"DESCR_", "ИП Иванов"}, {"ELEMENT_", "1"}});
+    b.A223 = CodeOrAdd(host, kEkr, "223", "Коммунальные услуги");
+    b.A225 = CodeOrAdd(host, kEkr, "225", "Работы, услуги по содержанию имущества");
+    b.D001 = CodeOrAdd(host, details, "001", "Теплоснабжение");
+    b.D005 = CodeOrAdd(host, details, "005", "Ремонт");
+    if (TAppConsole* console = AppConsole())
+        console->RefreshCachedDataSets();
+    prepared.insert(host.Kind, b);
+    return b;
+}
+
 int CountTableRows(const QString& tableKey, const QString& condition)
 {
     TDnDataSet set(nullptr, tableKey);

@@ -146,6 +146,12 @@ struct TAppropriationBooks {
     int Heat = 0, Power = 0, Water = 0;
 };
 TAppropriationBooks PrepareAppropriationBooks(tDocumentsHost::TDocumentsHost& host);
+// The suppliers and articles the debts workbook names (once per storage): two suppliers, the
+// articles 223 and 225 with the details "001" (heat) and "005" (repair).
+struct TDebtBooks {
+    int Heat = 0, Ivanov = 0, A223 = 0, A225 = 0, D001 = 0, D005 = 0;
+};
+TDebtBooks PrepareDebtBooks(tDocumentsHost::TDocumentsHost& host);
 int CountTableRows(const QString& tableKey, const QString& condition);
 QStringList StoredPaymentRowsOf(tDocumentsHost::TDocumentsHost& host, tDocumentFixture::TDocumentsDb& db, int id);
 

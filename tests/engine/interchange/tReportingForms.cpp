@@ -115,6 +115,29 @@ public:
 
     QList<int> Forms;
     QTemporaryDir Files;
+    // A column of the document's rows taken as the form attribute of the kind, on the reference.
+    static void AttributeColumn(TDocument& doc, const char* column, const char* kind, const char* reference)
+    {
+        TStructureTableCollectionItem* item = doc.Rows->Columns.FindByName(QString::fromLatin1(column));
+        ASSERT_NE(item, nullptr) << column;
+        item->KIND = QString::fromUtf8(kind);
+        ASSERT_TRUE(doc.Rows->SetFieldReference(QString::fromLatin1(column), QString::fromUtf8(reference)));
+    }
+    // The id of an enumeration's value by code, as the independent readers find it in the stored
+    // catalogue of books and the enumerations' table; empty when there is none.
+    QString EnumerationValueId(const char* enumeration, const char* code)
+    {
+        QString owner;
+        for (const QString& row : StoredColumns(this->Host(), *this->Db, QStringLiteral("SET0001"), 0, {"ID_", "KIND_"}))
+            if (row.section(QLatin1Char('|'), 1) == QString::fromUtf8(enumeration))
+                owner = row.section(QLatin1Char('|'), 0, 0);
+        if (owner.isEmpty())
+            return QString();
+        for (const QString& row : StoredColumns(this->Host(), *this->Db, QStringLiteral("SET0004"), owner.toInt(), {"ID_", "CODE_"}))
+            if (row.section(QLatin1Char('|'), 1) == QString::fromUtf8(code))
+                return row.section(QLatin1Char('|'), 0, 0);
+        return QString();
+    }
     QString FormsFile() { return QDir(Files.path()).filePath(QStringLiteral("forms.txt")); }
     QStringList StoredReportRows(int id)
     {
@@ -193,6 +216,39 @@ using ReportingFormsLoadDbf = ReportingFormsLoad<true>;
         ASSERT_TRUE(none.LoadFromFile(nullptr, this->FormsFile(), kReports)) << none.LastError.toStdString();         \
         EXPECT_TRUE(this->Messages.join('\n').contains("не найден текстовый шаблон \"f737*.shb\"")) << this->Messages.join('\n').toStdString(); \
         EXPECT_EQ(none.LoadedDocumentIds.size(), 1) << "form 125 needs no template";                                   \
+    }                                                                                                                  \
+                                                                                                                       \
+    TEST_F(Suite, AnAttributeColumnOfAnEnumerationTakesTheValueOfItsOwnEnumeration)                                   \
+    {                                                                                                                  \
+        auto doc = NewDocument(kReports, QDate(2024, 4, 1), QStringLiteral("В-2"), 0);                                \
+        ASSERT_TRUE(doc->Loaded);                                                                                      \
+        ASSERT_TRUE(doc->ApplyDocument(false));                                                                        \
+        const int id = RefIdOf(doc->JournalValue(QStringLiteral("_ID_")));                                           \
+        /* attribute columns as a configuration adds them: one on an enumeration whose codes other */               \
+        /* enumerations share, one on an enumeration the catalogue of books does not know */                         \
+        this->AttributeColumn(*doc, "IDANL1BS_", "ВДНФА", "ПЕРЕЧИСЛЕНИЕ.ВИДЫ_ДВИЖЕНИЙ_НФА");                         \
+        this->AttributeColumn(*doc, "IDANL2BS_", "ВИДНЕТ", "ПЕРЕЧИСЛЕНИЕ.НЕТ_ТАКОГО_ПЕРЕЧИСЛЕНИЯ");                    \
+        const QString file = QDir(this->Files.path()).filePath(QStringLiteral("enum.txt"));                          \
+        WriteText(file, QStringLiteral("Файл отчетности\r\nВЕРСИЯ=%1\r\n&&&\r\n"                                     \
+                                       "ИДФОРМЫ=738\r\nРЕДАКЦИЯ=01.01.2024\r\nВДНФА=2\r\nВИДНЕТ=2\r\nКОСГУ=298\r\n###\r\n" \
+                                       "С1=10\r\n@@@\r\n"                                                                \
+                                       "ИДФОРМЫ=737\r\nРЕДАКЦИЯ=01.01.2024\r\nВДНФА=3\r\n###\r\nП02=5\r\n@@@\r\n"      \
+                                       "ИДФОРМЫ=737\r\nРЕДАКЦИЯ=01.01.2024\r\nВДНФА=9\r\n###\r\nП01=1\r\n@@@\r\n$$$\r\n") \
+                            .arg(OwnProgramVersion()));                                                                \
+        TLoadDocument loader;                                                                                          \
+        loader.FormsFolder = FormsFolder();                                                                            \
+        ASSERT_TRUE(loader.LoadFromFile(doc.get(), file, QString())) << loader.LastError.toStdString();               \
+        ASSERT_TRUE(doc->ApplyDocument(false));                                                                        \
+        const QString disposal = this->EnumerationValueId("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_ДВИЖЕНИЙ_НФА", "2");                       \
+        const QString transfer = this->EnumerationValueId("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_ДВИЖЕНИЙ_НФА", "3");                    \
+        ASSERT_FALSE(disposal.isEmpty());                                                                                 \
+        EXPECT_NE(disposal, this->EnumerationValueId("ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "2")) << "the code must be shared";       \
+        /* the section key carries the code as the file has it; an unknown code and an unknown */                    \
+        /* enumeration leave the column empty */                                                                       \
+        EXPECT_EQ(StoredColumns(this->Host(), *this->Db, QStringLiteral("DOCT2203"), id,                              \
+                                {"NPP_", "PARAMNAME_", "PARAMKEY_", "IDANL1BS_", "IDANL2BS_"}),                       \
+                  QStringList({"1|Сумма1|[2][2][298]|" + disposal + "|0", "2|СтрокаРасходы||" + transfer + "|0",         \
+                               "3|СтрокаДоходы||0|0"}));                                                               \
     }
 
 REPORTING_FORMS_TESTS(ReportingFormsLoadFb)

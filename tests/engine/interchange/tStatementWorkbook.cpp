@@ -1,7 +1,8 @@
 // The personal-account statement workbooks: the account, the table and the combined receipts code
 // found as the reader walks a sheet, and the statements loaded end to end on an embedded Firebird
 // database and a dBASE folder (".xls" fixtures written by python3-xlwt, the ".vts" one by our
-// workbook engine), the stored rows read back with isql-fb and python3-dbfread.
+// workbook engine), the stored rows read back with isql-fb and python3-dbfread; workbooks that
+// cannot be loaded, of the statement and of the other workbook loads.
 
 #include "tInterchangeFixture.h"
 
@@ -10,6 +11,10 @@
 #include "engine/interchange/uWorkbookCells.h"
 #include "platform/workbook/uF1Book.h"
 #include "platform/workbook/uF1Format.h"
+
+#include <QFile>
+
+#include <optional>
 
 using namespace tDocumentFixture;
 using namespace tInterchangeFixture;
@@ -75,6 +80,22 @@ TEST(StatementCells, TheReceiptsCodeIsCutIntoFivePieces)
     }
 }
 
+// Our sheet checker beside the program for the life of the object.
+class TCheckerBesideTheProgram
+{
+public:
+    explicit TCheckerBesideTheProgram(const QString& programFolder) : FPath(QDir(programFolder).filePath(QStringLiteral("SheetProbe")))
+    {
+        QFile::remove(FPath);
+        Ok = QFile::link(QStringLiteral(DN_BINARY_DIR "/bin/SheetProbe"), FPath);
+    }
+    ~TCheckerBesideTheProgram() { QFile::remove(FPath); }
+    bool Ok = false;
+
+private:
+    QString FPath;
+};
+
 template <bool Dbf>
 class StatementLoad : public TInterchangeSuite<Dbf>
 {
@@ -95,6 +116,14 @@ public:
         for (int k = 0; k < 5; ++k)
             ids << QString::number(*codes[k] ? this->Code(books[k], codes[k]) : 0);
         return ids.join('|');
+    }
+    // Everything a workbook load could write: its documents, their rows and the accounts book.
+    QList<int> Stored()
+    {
+        return {this->Documents(kStatement), this->Documents(kAppropriations), this->Documents(kDebts),
+                this->CountRows(QStringLiteral("ДОК.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"), QString()),
+                this->CountRows(QStringLiteral("ДОК.ТАБЛИЦА.ДИ_АССИГНОВАНИЯ"), QString()),
+                this->CountRows(QStringLiteral("ДОК.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ"), QString()), this->BookCount(kAccounts)};
     }
 };
 
@@ -186,6 +215,49 @@ using StatementLoadDbf = StatementLoad<true>;
         }                                                                                                              \
         EXPECT_EQ(this->Documents(kStatement), before);                                                                \
         EXPECT_EQ(this->AllStatementRows(), rows);                                                                     \
+    }                                                                                                                  \
+                                                                                                                       \
+    /* refused by the sheet checker (ours, put beside the program), encrypted with a password to */                 \
+    /* open, cut short or no workbook at all: a statement, an appropriations or a debts load */                      \
+    /* names the file and writes no document, row or account */                                                      \
+    TEST_F(Suite, AWorkbookRefusedByTheCheckerEncryptedOrDamagedIsNamedAndWritesNothing)                              \
+    {                                                                                                                  \
+        const QString refused = QStringLiteral("не прошел проверку книг и не загружается");                          \
+        const QString unreadable = QStringLiteral("не удается прочитать как книгу: ");                                \
+        const struct { const char* File; const QString& Kind; bool Checker; const QString& Error; const char* Reason; } cases[] = { \
+            {"garbage.xls", kStatement, true, refused, ""},                                                           \
+            {"encrypted.xls", kAppropriations, true, refused, ""},                                                    \
+            {"truncated.xls", kDebts, true, refused, ""},                                                             \
+            {"encrypted.xls", kStatement, false, unreadable, "Книга Excel зашифрована (защищена паролем на открытие)"}, \
+            {"truncated.xls", kAppropriations, false, unreadable, ""},                                                \
+            {"garbage.xls", kDebts, false, unreadable, "Неизвестный формат файла"}};                                \
+        const QList<int> before = this->Stored();                                                                      \
+        for (const auto& c : cases) {                                                                                  \
+            const std::string what = std::string(c.File) + " as " + c.Kind.toStdString() + (c.Checker ? " (checker)" : ""); \
+            std::optional<TCheckerBesideTheProgram> checker;                                                           \
+            if (c.Checker) {                                                                                           \
+                checker.emplace(this->Host().ProgramFolder());                                                         \
+                ASSERT_TRUE(checker->Ok) << what;                                                                      \
+            }                                                                                                          \
+            /* the checker's refusal is shown as its box; nothing else is asked */                                    \
+            TScriptedMessageBoxes boxes;                                                                               \
+            if (c.Checker)                                                                                             \
+                boxes.Queue(IDOK);                                                                                     \
+            TLoadDocument loader;                                                                                      \
+            loader.DocumentsYear = 2023;                                                                               \
+            EXPECT_FALSE(loader.LoadFromFile(nullptr, this->Xls(c.File), c.Kind)) << what;                             \
+            const QString expected = QStringLiteral("Файл \"%1\" ").arg(QString::fromUtf8(c.File)) + c.Error + QString::fromUtf8(c.Reason); \
+            EXPECT_TRUE(loader.LastError.startsWith(expected)) << what << ": " << loader.LastError.toStdString();     \
+            EXPECT_EQ(loader.LoadedDocumentIds.size(), 0) << what;                                                     \
+            if (c.Checker) {                                                                                           \
+                ASSERT_EQ(boxes.Asked().size(), 1u) << what;                                                           \
+                EXPECT_TRUE(boxes.Asked()[0].Text.startsWith(QStringLiteral("Код ошибки 1 - "))) << what;            \
+                EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Ошибка открытия файла")) << what;                 \
+            } else {                                                                                                   \
+                EXPECT_TRUE(boxes.Asked().empty()) << what;                                                            \
+            }                                                                                                          \
+        }                                                                                                              \
+        EXPECT_EQ(this->Stored(), before);                                                                             \
     }
 
 STATEMENT_LOAD_TESTS(StatementLoadFb)

@@ -14,8 +14,6 @@ using Interchange::TLoadDocument;
 
 namespace {
 
-const QString kDetails = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
-
 TEST(SupplierDebtsLines, DetailsByWordAndSuppliersByName)
 {
     struct TCase { const char* Article; const char* Rest; const char* Detail; };
@@ -30,10 +28,6 @@ TEST(SupplierDebtsLines, DetailsByWordAndSuppliersByName)
     EXPECT_EQ(Interchange::SupplierName(QStringLiteral("ООО ЧП")), QStringLiteral("ООО ЧП"));
 }
 
-struct TDebtBooks {
-    int Heat = 0, Ivanov = 0, A223 = 0, A225 = 0, D001 = 0, D005 = 0;
-};
-
 template <bool Dbf>
 class SupplierDebtsLoad : public TInterchangeSuite<Dbf>
 {
@@ -41,21 +35,7 @@ public:
     void SetUp() override
     {
         TInterchangeSuite<Dbf>::SetUp();
-        static QMap<QString, TDebtBooks> prepared;
-        if (!prepared.contains(this->Host().Kind)) {
-            auto& host = this->Host();
-            TDebtBooks b;
-            b.Heat = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{"CODE_", "Д01"}, {"DESCR_", "ООО \"Теплосеть\""}, {"ELEMENT_", "1"}});
-            b.Ivanov = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{"CODE_", "Д02"}, {"DESCR_", "ИП Иванов"}, {"ELEMENT_", "1"}});
-            b.A223 = CodeOrAdd(host, kEkr, "223", "Коммунальные услуги");
-            b.A225 = CodeOrAdd(host, kEkr, "225", "Работы, услуги по содержанию имущества");
-            b.D001 = CodeOrAdd(host, kDetails, "001", "Теплоснабжение");
-            b.D005 = CodeOrAdd(host, kDetails, "005", "Ремонт");
-            if (TAppConsole* console = AppConsole())
-                console->RefreshCachedDataSets();
-            prepared.insert(host.Kind, b);
-        }
-        B = prepared.value(this->Host().Kind);
+        B = PrepareDebtBooks(this->Host());
     }
 
     TDebtBooks B;

@@ -322,6 +322,22 @@ TEST(XlsFile, DamagedFilesGiveAClearError)
     }
 }
 
+TEST(XlsFile, AnEncryptedBookIsRefusedInsteadOfReadAsGarbage)
+{
+    // A book saved with a password to open: a FILEPASS record (RC4 header) right after the
+    // globals' BOF, every later record encrypted.
+    const QByteArray stream = uCompoundFile::TCompoundReader(uXlsFile::WriteXls(SampleBook(), true)).ReadStream(QStringLiteral("Workbook"));
+    const int bofEnd = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
+    QByteArray filePass("\x2F\x00\x36\x00\x01\x00\x01\x00\x01\x00", 10);
+    filePass.append(QByteArray(48, '\x5A'));
+    try {
+        uXlsFile::ReadXls(stream.left(bofEnd) + filePass + stream.mid(bofEnd));
+        FAIL() << "an encrypted book was read";
+    } catch (const EXlsError& e) {
+        EXPECT_TRUE(e.Text.contains(QStringLiteral("зашифрована"))) << e.what();
+    }
+}
+
 TEST(XlsFormula, CompilesAndReadsBackTheSupportedLanguage)
 {
     uXlsFormula::TFormulaContext ctx;

@@ -9,6 +9,8 @@
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uTextUtils.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/dialogs/uDnButton.h"
 #include "engine/interchange/uUpLoadDocument.h"
 #include "shell/console/uAppConsole.h"
 #include "windows/interchange/uInterchangeRegistration.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -216,6 +219,89 @@ using JournalLoadDbf = JournalLoad<true>;
         form->close();                                                                                                 \
     }
 
+// The year of a debts workbook's month documents asked in the choice list the program shows, the
+// current year proposed: the year chosen dates the documents, a closed list loads nothing.
+#define JOURNAL_DEBTS_TESTS(Suite)                                                                                     \
+    TEST_F(Suite, TheDebtsWorkbookAsksTheYearOfItsMonthDocumentsProposingTheCurrentOne)                               \
+    {                                                                                                                  \
+        PrepareDebtBooks(this->Host());                                                                                \
+        /* the list as the program wires it into the console */                                                      \
+        this->Console().ChooseValueHook = [](const QStringList& lines, const QString& caption, int) {                  \
+            return ChooseValueFromList(lines, false, 0, caption).toString();                                           \
+        };                                                                                                             \
+        TStoredDoc earlier{kDebts, QStringLiteral("Д-1"), QDate::currentDate(), 0};                                    \
+        const int first = this->Store(earlier);                                                                        \
+        QPointer<TJournalDocForm> form = this->Open(kImport);                                                          \
+        ASSERT_TRUE(form);                                                                                             \
+        ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(first)));                          \
+        const int now = QDate::currentDate().year();                                                                   \
+        const int year = now - 2;                                                                                      \
+        struct TShown { QString Caption, Proposed; QStringList Years; };                                               \
+        QList<TShown> shown;                                                                                           \
+        bool choose = true;                                                                                            \
+        QTimer timer;                                                                                                  \
+        timer.setInterval(20);                                                                                         \
+        QObject::connect(&timer, &QTimer::timeout, [&] {                                                               \
+            for (QWidget* w : QApplication::topLevelWidgets()) {                                                       \
+                auto* list = qobject_cast<TChoiceListBoxForm*>(w);                                                     \
+                if (!list || !list->isVisible())                                                                       \
+                    continue;                                                                                          \
+                TShown s{list->windowTitle(), list->ctListBox->currentItem() ? list->ctListBox->currentItem()->text() : QString(), {}}; \
+                for (int i = 0; i < list->ctListBox->count(); ++i)                                                     \
+                    s.Years << list->ctListBox->item(i)->text();                                                       \
+                shown << s;                                                                                            \
+                if (choose) {                                                                                          \
+                    list->ctListBox->setCurrentRow(int(s.Years.indexOf(QString::number(year))));                       \
+                    list->ctBitBtnChoose->click();                                                                     \
+                } else {                                                                                               \
+                    list->ctBitBtnExit->click();                                                                       \
+                }                                                                                                      \
+                return;                                                                                                \
+            }                                                                                                          \
+        });                                                                                                            \
+        timer.start();                                                                                                 \
+        this->ChooseInTheDialog(StatementFiles().filePath(QStringLiteral("debts.xls")));                              \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes({IDNO, IDCANCEL});                                                             \
+            form->cmdLoad->trigger();                                                                                  \
+            EXPECT_EQ(boxes.Asked().size(), 2u) << "the two unknown suppliers";                                       \
+        }                                                                                                              \
+        ASSERT_EQ(shown.size(), 1);                                                                                    \
+        EXPECT_EQ(shown[0].Caption, QStringLiteral("Год документов задолженности"));                                  \
+        EXPECT_EQ(shown[0].Proposed, QString::number(now));                                                            \
+        EXPECT_TRUE(shown[0].Years.contains(QString::number(year))) << shown[0].Years.join(' ').toStdString();        \
+        const auto made = [&] {                                                                                        \
+            TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));                                              \
+            set.AddCondition(QStringLiteral("IDCODE_ = %1 AND ID_ > %2").arg(this->Host().KindId(kDebts)).arg(first), true); \
+            EXPECT_TRUE(set.Open());                                                                                   \
+            QStringList dates;                                                                                         \
+            for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())           \
+                dates << set.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate().toString(QStringLiteral("dd.MM.yyyy")); \
+            dates.sort();                                                                                              \
+            return dates;                                                                                              \
+        };                                                                                                             \
+        QStringList expected;                                                                                          \
+        for (const int month : {1, 2, 3, 4, 12})                                                                       \
+            expected << QDate(year, month, QDate(year, month, 1).daysInMonth()).toString(QStringLiteral("dd.MM.yyyy")); \
+        expected.sort();                                                                                               \
+        EXPECT_EQ(made(), expected) << "the month documents of the year chosen";                                      \
+                                                                                                                       \
+        /* the list closed: nothing is loaded, and the reason is told */                                             \
+        choose = false;                                                                                                \
+        this->ChooseInTheDialog(StatementFiles().filePath(QStringLiteral("debts.xls")));                              \
+        {                                                                                                              \
+            TScriptedMessageBoxes boxes({IDOK});                                                                       \
+            form->cmdLoad->trigger();                                                                                  \
+            ASSERT_EQ(boxes.Asked().size(), 1u);                                                                       \
+            EXPECT_TRUE(boxes.Asked()[0].Text.endsWith(QStringLiteral("Загрузка отменена: не выбран год документов")))  \
+                << boxes.Asked()[0].Text.toStdString();                                                                \
+        }                                                                                                              \
+        timer.stop();                                                                                                  \
+        EXPECT_EQ(shown.size(), 2);                                                                                    \
+        EXPECT_EQ(made(), expected);                                                                                   \
+        form->close();                                                                                                 \
+    }
+
 // "Выгрузить" of the journal: a posted estimate of an institution written by the exchange file
 // writer into the folder chosen, the message naming the folder and the file.
 #define JOURNAL_UPLOAD_TESTS(Suite)                                                                                    \
@@ -260,3 +346,6 @@ JOURNAL_UPLOAD_TESTS(JournalLoadDbf)
 
 JOURNAL_LOAD_TESTS(JournalLoadFb)
 JOURNAL_LOAD_TESTS(JournalLoadDbf)
+
+JOURNAL_DEBTS_TESTS(JournalLoadFb)
+JOURNAL_DEBTS_TESTS(JournalLoadDbf)
