@@ -1,5 +1,6 @@
 #include "docforms/reconciliation/uD1702DocForm.h"
 
+#include "docforms/base/uDocFormCommands.h"
 #include "docforms/cash/uCashFormKit.h"
 #include "engine/documents/uDocument.h"
 #include "engine/reconciliation/uBalanceReformation.h"
@@ -24,7 +25,6 @@
 #include <QTabWidget>
 
 using CashFormKit::AddEdit;
-using CashFormKit::AddRowPanel;
 
 namespace {
 
