@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <cmath>
 #include <limits>
 
 using namespace tBudgetForms;
@@ -75,15 +76,16 @@ protected:
         Counted("s_receipts", d(11, 5), true, {receipts, w["b_receipt"], sidorova}, 20, 40);
         Counted("s_issued", d(11, 10), false, {books, w["b_book"], ivanov}, 20, 2);
         Counted("s_late", d(12, 20), true, {books, w["b_book"], ivanov}, 500, 50);
-        OldChartMoney();
     }
 
     // The cash and money-documents accounts of the chart before 2011 (the option "_ISIFIN05_" =
     // "1"): 201.04 and 201.05, the latter keeping the kind of money document and the document in
-    // its third and fourth analytics. Added with the new chart's accounts, beside them.
+    // its third and fourth analytics. Added beside the new chart's accounts, once per storage.
     void OldChartMoney()
     {
         auto& w = this->World();
+        if (w.Ids.contains(QStringLiteral("201.04")))
+            return;
         const QString kbkBook = QStringLiteral("СПРАВОЧНИК.КБК"), lists = QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ");
         this->Account("201.04", 0, {kbkBook});
         this->Account("201.05", 0, {kbkBook, lists, lists, lists});
@@ -264,7 +266,9 @@ TYPED_TEST(CashStocktakingBudget, StrictFormsAndMoneyDocumentsListedByTheirAnaly
 
 // The chart before 2011 ("_ISIFIN05_" = "1"): the act takes 201.04 and, with the box, 201.05; the
 // list of money documents reads 201.05 by its third and fourth analytics; the strict forms stay on
-// "А03". The new chart's accounts, kept beside, count nowhere.
+// "А03". The new chart's accounts, kept beside, count nowhere. The old chart's accounts are added
+// with their entries while the program runs, after a first act that found no 201.04: the next act
+// and the list made after them take them.
 TYPED_TEST(CashStocktakingBudget, OldChartTakes20104And20105)
 {
     tDocumentFixture::TBudgetMode budget(this->Host());
@@ -273,6 +277,13 @@ TYPED_TEST(CashStocktakingBudget, OldChartTakes20104And20105)
     this->SetOption("_ISIFIN05_", cds::Value(QStringLiteral("1")));
     auto& w = this->World();
 
+    if (!w.Ids.contains(QStringLiteral("201.04"))) {
+        TR2068RepForm* first = this->Form(1414);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(std::isnan(this->BookBalance(first, false)));   // no 201.04 yet: an empty act
+        tReports::CloseReportWindows();
+        this->OldChartMoney();
+    }
     TR2068RepForm* act = this->Form(1414);
     ASSERT_NE(act, nullptr);
     ASSERT_TRUE(act->ctPanelIsDD->isVisibleTo(act));
@@ -362,4 +373,35 @@ TYPED_TEST(CashStocktakingBudget, BookGroupedByBlanksTakesTheQuantityBalances)
         EXPECT_EQ(Sorted(rows), Sorted(c.rows)) << c.begin << "-" << c.end;
         tReports::CloseReportWindows();
     }
+}
+
+// An account added under the act's cash account while the program runs, after an act was made,
+// with an entry posted on it: the next act counts its balance, whether made again in the same
+// window or in a new one.
+TYPED_TEST(CashStocktakingBudget, AccountAddedAfterAnActCountsInTheNext)
+{
+    this->Money();
+    const int cash = this->Account("ТК", 0, {}, true);
+    this->Account("ТК.1", cash, {});
+    auto d = [](int day) { return QDate(2025, 11, day); };
+    this->Entry("tk_in", d(3), "ТК.1", {}, "ЗБ", {}, 1000, QStringLiteral("Т-1"));
+
+    TR2068RepForm* form = this->Form(1414);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->ctPanelAcc->isVisibleTo(form));
+    form->ctRefChoiceFrameAcc->TakeFoundElement(cash);
+    form->IdleStep();
+    EXPECT_DOUBLE_EQ(this->BookBalance(form, false), 1000.0);
+
+    this->Account("ТК.2", cash, {});
+    this->Entry("tk2_in", d(4), "ТК.2", {}, "ЗБ", {}, 250, QStringLiteral("Т-2"));
+    this->Entry("tk2_out", d(5), "ЗБ", {}, "ТК.2", {}, 50, QStringLiteral("Т-3"));
+    EXPECT_DOUBLE_EQ(this->BookBalance(form, false), 1200.0);
+    tReports::CloseReportWindows();
+
+    TR2068RepForm* again = this->Form(1414);
+    ASSERT_NE(again, nullptr);
+    again->ctRefChoiceFrameAcc->TakeFoundElement(cash);
+    again->IdleStep();
+    EXPECT_DOUBLE_EQ(this->BookBalance(again, false), 1200.0);
 }

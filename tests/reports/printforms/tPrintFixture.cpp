@@ -171,17 +171,16 @@ void TPrintSuite<Dbf>::SetOption(const char* key, const cds::Value& value)
     const QString k = QString::fromUtf8(key);
     if (!SavedOptions.count(k))
         SavedOptions[k] = options->GetFieldValue(k).toString();
-    // Kept in memory only: the change is merged so that refreshes of the cached sets go on.
-    cds::ClientDataSet* set = options->ctClientDataSet1;
-    const bool logged = set->LogChanges();
-    set->SetLogChanges(false);
+    // Written to the database as the settings dialog writes it: the console reads its options again
+    // whenever a test writes a book row (the cached sets refreshed), and a value kept in memory only
+    // would be lost there. TearDown writes the saved value back.
     if (options->RecordCount() == 0)
         options->Insert();
     else
         options->Edit();
     options->SetFieldValue(k, value);
-    options->Post();
-    set->SetLogChanges(logged);
+    ASSERT_TRUE(options->Post());
+    ASSERT_TRUE(options->ApplyUpdates(false));
 }
 
 template <bool Dbf>

@@ -58,7 +58,7 @@ protected:
     // A catalogue row of a document template and its link to a document kind; the template id.
     int AddDocumentTemplate(const QString& kind, const QString& printFormKey, const QString& code,
                             int operationId = -1);
-    // Sets a general option in the console's options (in memory).
+    // Sets a general option, written to the database (TearDown writes the earlier value back).
     void SetOption(const char* key, const cds::Value& value);
     // The legal entity with taxpayer numbers and signatures.
     int LegalEntity();
