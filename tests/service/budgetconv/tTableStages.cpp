@@ -7,6 +7,11 @@
 
 #include "core/references/uAccount.h"
 #include "core/util/uMessageBox.h"
+#include "engine/documents/uDocument.h"
+#include "engine/registers/uRegister.h"
+#include "core/references/uRefValues.h"
+
+#include <map>
 
 #include <stdexcept>
 
@@ -277,6 +282,71 @@ TEST_P(TableStages, MaterialsOpeningDocumentsTakeTheBalancesAndOnlyTheirCardsLea
               QStringList{QStringLiteral("1|%1|10|100.00|%2|%3").arg(material).arg(acc).arg(income)});
     // the card of the missing material and the empty card stay in the register
     EXPECT_EQ(Read(cards, QString(), {"ID_"}), (QStringList{QString::number(ids[1]), QString::number(ids[2])}));
+}
+
+// The balances of the materials register at the date per material, account, source of finance,
+// warehouse and person: "quantity|sum".
+std::map<QString, QString> StockBalances(const QDate& date)
+{
+    std::map<QString, QString> out;
+    TRegister reg(nullptr, false, false, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    TRegisterOb moves(nullptr, false, false, -1, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    reg.Movements = moves.MainDataSet;
+    EXPECT_TRUE(reg.MainDataSet && reg.Movements && reg.Movements->Open() && reg.MainDataSet->Open());
+    if (!reg.MainDataSet || !reg.Movements)
+        return out;
+    reg.Movements->SetIndexFields(QStringLiteral("_CONNECT_"));
+    TDnDataSet* set = reg.MainDataSet;
+    std::map<QString, std::pair<double, double>> sums;
+    for (set->ctClientDataSet1->First(); !set->ctClientDataSet1->Eof(); set->ctClientDataSet1->Next()) {
+        reg.FindCardMovements(true);
+        reg.CalcCardBalances(true, false, QDate(), date);
+        QStringList key;
+        for (const char* k : {"_IDNOM_", "_IDACC_", "_IFIN_", "_IDSCLAD_", "_IDMOL_"})
+            key << set->GetFieldValue(QLatin1String(k)).toString().trimmed();
+        auto& [col, sum] = sums[key.join(QLatin1Char('|'))];
+        col += set->GetFieldValue(QStringLiteral("_ECOL_")).toDouble();
+        sum += set->GetFieldValue(QStringLiteral("_ESUMSEB_")).toDouble();
+    }
+    set->CancelUpdates();
+    for (const auto& [key, v] : sums)
+        if (v.first != 0 || v.second != 0)
+            out[key] = QStringLiteral("%1|%2").arg(v.first, 0, 'f', 3).arg(v.second, 0, 'f', 2);
+    return out;
+}
+
+TEST_P(TableStages, MaterialsOpeningDocumentsPostedAsTheJournalPostsThemGiveTheBalancesTheCardsHad)
+{
+    const int acc = Acc(QStringLiteral("105.36.2"));
+    const int paper = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М1"}, {"DESCR_", "Бумага"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    const int toner = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М2"}, {"DESCR_", "Тонер"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    // two warehouses, so two documents; one material on two cards of one warehouse
+    Host().AddRows(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {
+        {{"IDNOM_", paper}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"BCOL_", 10.0}, {"BSUMSEB_", 100.0}, {"SHOTCODE_", "М1"}},
+        {{"IDNOM_", paper}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 4}, {"IDMOL_", 8}, {"BCOL_", 2.5}, {"BSUMSEB_", 31.25}, {"SHOTCODE_", "М1"}},
+        {{"IDNOM_", toner}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"BCOL_", 3.0}, {"BSUMSEB_", 45.0}, {"SHOTCODE_", "М2"}}});
+    // the business operation of the opening balances: an entry per row and the materials register
+    const int operation = Host().AddRowEntryOperation(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("Ввод остатков МЗ (00)"), QStringLiteral("ДОК.СУМ."));
+    ASSERT_NE(operation, 0);
+    Host().Exec(QStringLiteral("update SET0009 set REGSCLAD_ = ?, TYPEOPER_ = ? where ID_ = ?"),
+                {QStringLiteral("Материалы"), QStringLiteral("ВВОДОСТМАТ"), operation});
+    const QDate date(2011, 1, 13);
+    const std::map<QString, QString> before = StockBalances(date);
+    ASSERT_EQ(before.size(), 3u);
+    auto run = NewRun({5});
+    ASSERT_TRUE(run->RunChosen()) << run->Error.toStdString();
+    ASSERT_EQ(run->Results[5], TConvertPSBudjet::TStageResult::Done) << run->Messages.join('\n').toStdString();
+    const int kind = Host().KindId(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));
+    const QStringList docs = Read(kJournal, QStringLiteral("IDCODE_ = %1").arg(kind), {"ID_"});
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_TRUE(StockBalances(date).empty());
+    for (const QString& id : docs) {
+        TScriptedMessageBoxes boxes;
+        std::unique_ptr<TDocument> doc(TDocument::CreateByKindId(nullptr, kind, id.toInt(), false, false));
+        ASSERT_TRUE(doc && doc->Loaded);
+        ASSERT_TRUE(doc->Post(true)) << id.toStdString();
+    }
+    EXPECT_EQ(StockBalances(date), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, TableStages, ::testing::Values("INTERBASE", "DBF"));
