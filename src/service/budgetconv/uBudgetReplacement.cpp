@@ -121,13 +121,14 @@ void TBudgetReplacement::ExecuteReplacement(const QString& kind, const QString& 
         Run(Replaced(CardTemplate, QStringLiteral("ID_"), QStringLiteral("IDNOM_")), mat ? QStringLiteral("REG0004") : QStringLiteral("REG0005"));
     }
     Run(MainTemplate, QStringLiteral("REG0001"));
-    Run(SideTemplate(QString(), QStringLiteral("DT_")), QStringLiteral("JURN0002"));
-    Run(SideTemplate(QString(), QStringLiteral("CT_")), QStringLiteral("JURN0002"));
-    // An empty entry source template repeats the main template's two statements: the same result.
+    // The source of finance first: its statements select the entries by the account they still
+    // hold, which the main template's statements change.
     if (!EntrySourceTemplate.isEmpty()) {
         Run(SideTemplate(EntrySourceTemplate, QStringLiteral("DT_")), QStringLiteral("JURN0002"));
         Run(SideTemplate(EntrySourceTemplate, QStringLiteral("CT_")), QStringLiteral("JURN0002"));
     }
+    Run(SideTemplate(QString(), QStringLiteral("DT_")), QStringLiteral("JURN0002"));
+    Run(SideTemplate(QString(), QStringLiteral("CT_")), QStringLiteral("JURN0002"));
     RunDocumentTables();
 }
 

@@ -102,7 +102,14 @@ private:
     // The fixed assets' accounts by their property group.
     void AssetAccounts();
     int ConvertAssetAccount(int account, int asset, const QString& group);
-    int ReplaceCardAccount(int account, const QString& code, int asset);
+    int ReplaceCardAccount(int account, const QString& code, int card);
+    void MoveAssetSubAccounts(int group, int account, int asset);
+    int AssetKbk = 0;        // the current asset's КБК
+    QString AssetSource;     // and its source of finance
+    // The materials' (or nomenclature's) accounts by their property group.
+    void StockAccounts(bool materials);
+    int ConvertStockAccount(int& account, const QString& group, const QHash<int, int>& groupAccounts);
+    int Card = 0;   // the card whose account the card passes move
 };
 
 bool TAccountConversion::Flush(bool always)
@@ -215,18 +222,27 @@ bool TAccountConversion::CheckCorrespondence()
 
 void TAccountConversion::ConvertSubAccounts()
 {
-    const TChartAccount* old = Old.ById(O);
+    // the chart pass reads the chart as it was; the card passes read it as the passes before left it
+    const TChartRows& chart = T.TableScope == 1 ? Old : Work;
+    const TChartAccount* old = chart.ById(O);
+    if (!old)
+        return;
     QList<int> rows;
-    if (old->Element)
+    if (old->Element && T.TableScope == 1)
         rows << O;
     else
-        rows = Old.Children(O);
+        rows = chart.Children(O);
     std::sort(rows.begin(), rows.end());
     int budgetRow = 0;
     QString budgetCode;
-    auto convert = [&](int id, const QString& code, const QString& source) { ConvertBySourceOfFinance(id, code, source); };
+    auto convert = [&](int id, const QString& code, const QString& source) {
+        if (T.TableScope == 1)
+            ConvertBySourceOfFinance(id, code, source);
+        else
+            ReplaceCardAccount(id, code, Card);
+    };
     for (const int id : rows) {
-        const TChartAccount* row = Old.ById(id);
+        const TChartAccount* row = chart.ById(id);
         if (!row)
             continue;
         if (NewIsElement) {
@@ -479,8 +495,10 @@ bool TAccountConversion::PaymentOrders()
     return true;
 }
 
-int TAccountConversion::ReplaceCardAccount(int account, const QString& code, int asset)
+int TAccountConversion::ReplaceCardAccount(int account, const QString& code, int card)
 {
+    const int ref = T.TableScope == 3 ? MatRef : T.TableScope == 4 ? NomRef : OsRef;
+    const QString kind = T.TableScope == 3 ? QStringLiteral("MAT") : T.TableScope == 4 ? QStringLiteral("NOM") : QStringLiteral("OS");
     const TChartAccount* fresh = New.ByCode(code);
     if (!fresh)
         return account;
@@ -494,14 +512,14 @@ int TAccountConversion::ReplaceCardAccount(int account, const QString& code, int
     const TChartAccount* old = Work.ById(account);
     int position = 0;
     for (int n = 1; n <= 5 && old && position == 0; ++n)
-        if (old->Kinds[size_t(n)] == OsRef && OsRef != 0)
+        if (old->Kinds[size_t(n)] == ref && ref != 0)
             position = n;
     if (w != account && position != 0) {
         T.ClearTemplates();
         const QString statement = QStringLiteral("update [DS] set IDACC_ = %1 WHERE (IDACC_ = %2)").arg(w).arg(account);
-        T.CardTemplate = statement + QStringLiteral(" and (ID_ = %1)").arg(asset);
-        T.MainTemplate = statement + QStringLiteral(" and ( IDANL%1_ = %2)").arg(position).arg(asset);
-        T.ExecuteReplacement(QStringLiteral("OS"));
+        T.CardTemplate = statement + QStringLiteral(" and (ID_ = %1)").arg(card);
+        T.MainTemplate = statement + QStringLiteral(" and ( IDANL%1_ = %2)").arg(position).arg(card);
+        T.ExecuteReplacement(kind);
     }
     return w;
 }
@@ -509,6 +527,11 @@ int TAccountConversion::ReplaceCardAccount(int account, const QString& code, int
 int TAccountConversion::ConvertAssetAccount(int account, int asset, const QString& group)
 {
     const TChartAccount* a = Work.ById(account);
+    if (!a)
+        return account;
+    if (a->NoBalance)
+        MoveAssetSubAccounts(a->Parent, account, asset);
+    a = Work.ById(account);
     if (!a || a->Code.size() < 5 || a->Code.mid(4, 1) == group)
         return account;
     Parent = a->Parent;
@@ -528,6 +551,111 @@ int TAccountConversion::ConvertAssetAccount(int account, int asset, const QStrin
     return ReplaceCardAccount(account, code, asset);
 }
 
+void TAccountConversion::MoveAssetSubAccounts(int group, int account, int asset)
+{
+    if (!R.ConvertIfinByKbk || T.FinanceSourceKbkList.size() < 2 || AssetKbk == 0)
+        return;
+    const TChartAccount* p = Work.ById(group);
+    int position = 0;
+    for (int n = 1; n <= 5 && p && position == 0; ++n)
+        if (p->Kinds[size_t(n)] == OsRef && OsRef != 0)
+            position = n;
+    if (position == 0)
+        return;
+    QList<int> ids;
+    for (const int id : Work.Children(group))
+        if (const TChartAccount* c = Work.ById(id); c && c->Element && id != account)
+            ids << id;
+    if (ids.isEmpty())
+        return;
+    std::sort(ids.begin(), ids.end());
+    // the asset's rows on the sibling off-balance accounts gather on its own account, with its source
+    const QString where = QStringLiteral(" WHERE (IDACC_ in (%1)) and (IDANL%2_ = %3)").arg(IdList(ids)).arg(position).arg(asset);
+    T.ClearTemplates();
+    T.MainTemplate = QStringLiteral("update [DS] set IDACC_ = %1").arg(account) + where;
+    T.EntrySourceTemplate = QStringLiteral("update [DS] set IFIN_ = ?") + where;
+    const QString kept = T.NewFinanceSource;
+    T.NewFinanceSource = AssetSource;
+    T.ExecuteReplacement(QString());
+    T.NewFinanceSource = kept;
+}
+
+int TAccountConversion::ConvertStockAccount(int& account, const QString& group, const QHash<int, int>& groupAccounts)
+{
+    int w = account;
+    if (account == 0 && Parent == 0)
+        return w;
+    if (account == 0)
+        w = account = groupAccounts.value(Parent);
+    if (account == 0)
+        return w;
+    const TChartAccount* a = Work.ById(account);
+    if (!a)
+        return w;
+    Parent = a->Parent;
+    if (a->Element) {
+        a = Work.ById(a->Parent);
+        if (!a)
+            return w;
+        Parent = a->Parent;
+    }
+    w = account = a->Id;
+    OldCode = a->Code;
+    if (OldCode.size() < 5 || OldCode.mid(4, 1) == group)
+        return w;
+    const QString code = OldCode.left(4) + group + OldCode.mid(5);
+    const TChartAccount* fresh = New.ByCode(code);
+    if (!fresh)
+        return w;
+    NewCode = code;
+    NewIsElement = false;
+    if (const TChartAccount* existing = Work.ByCode(code)) {
+        Parent = existing->Id;
+    } else {
+        Parent = WriteWorkingAccount(0, *fresh);
+        Written.insert(code, Parent);
+    }
+    return Parent;
+}
+
+void TAccountConversion::StockAccounts(bool materials)
+{
+    T.TableScope = materials ? 3 : 4;
+    R.ShowOperation(materials ? QStringLiteral("Материалы") : QStringLiteral("Номенклатура"));
+    struct TStockCard
+    {
+        int Id, Parent, Account;
+        QString Code, Group;
+    };
+    QList<TStockCard> cards;
+    QHash<int, int> accounts;   // card or group -> its account as the pass leaves it
+    const QString key = materials ? QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ") : QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА");
+    TConvertPSBudjet::ForEachRow(key, QString(), QStringLiteral("ID_"), [&](TDnDataSet& set) {
+        cards << TStockCard{Id(set, QStringLiteral("_ID_")), Id(set, QStringLiteral("_PARENT_")), Id(set, QStringLiteral("_IDACCNOM_")),
+                            Text(set, QStringLiteral("_CODE_")), Text(set, QStringLiteral("_GRUPIMU_"))};
+        accounts.insert(cards.last().Id, cards.last().Account);
+    });
+    const QString table = materials ? QStringLiteral("SET0201") : QStringLiteral("SET0202");
+    for (const TStockCard& card : cards) {
+        R.ShowState((materials ? QStringLiteral("[Анализ Материалов - %1]") : QStringLiteral("[Анализ номенклатыры - %1]")).arg(card.Code));
+        if (card.Group.isEmpty() || (!materials && card.Account == 0))
+            continue;
+        Parent = materials ? card.Parent : 0;
+        Card = card.Id;
+        int o = accounts.value(card.Id);
+        const int w = ConvertStockAccount(o, card.Group.left(1), accounts);
+        if (w == o)
+            continue;
+        T.RunStatement(QStringLiteral("update %1 set IDACCNOM_ = ? WHERE (ID_ = ?)").arg(table), {w, card.Id});
+        accounts.insert(card.Id, w);
+        O = o;
+        ConvertSubAccounts();
+    }
+    Flush(true);
+    Card = 0;
+    T.TableScope = 1;
+}
+
 void TAccountConversion::AssetAccounts()
 {
     T.TableScope = 2;
@@ -537,17 +665,22 @@ void TAccountConversion::AssetAccounts()
         int Id;
         QString Code, Group;
         std::array<int, 3> Accounts;
+        int Kbk;
+        QString Source;
     };
     QList<TAsset> assets;
     TConvertPSBudjet::ForEachRow(QStringLiteral("СПРАВОЧНИК.ОС"), QString(), QStringLiteral("ID_"), [&](TDnDataSet& set) {
         assets << TAsset{Id(set, QStringLiteral("_ID_")), Text(set, QStringLiteral("_CODE_")), Text(set, QStringLiteral("_GRUPIMU_")),
-                         {Id(set, QStringLiteral("_IDACCNOM_")), Id(set, QStringLiteral("_IDACCAM_")), Id(set, QStringLiteral("_IDACCZB_"))}};
+                         {Id(set, QStringLiteral("_IDACCNOM_")), Id(set, QStringLiteral("_IDACCAM_")), Id(set, QStringLiteral("_IDACCZB_"))},
+                         Id(set, QStringLiteral("_IDKBK_")), Text(set, QStringLiteral("_IFIN_"))};
     });
     const QStringList columns = {QStringLiteral("IDACCNOM_"), QStringLiteral("IDACCAM_"), QStringLiteral("IDACCZB_")};
     for (const TAsset& asset : assets) {
         R.ShowState(QStringLiteral("[Анализ ОС - %1]").arg(asset.Code));
         if (asset.Group.isEmpty())
             continue;
+        AssetKbk = asset.Kbk;
+        AssetSource = asset.Source;
         for (int i = 0; i < 3; ++i) {
             const int old = asset.Accounts[size_t(i)];
             if (old == 0)
@@ -627,6 +760,8 @@ bool TAccountConversion::Run()
     }
     Flush(true);
     AssetAccounts();
+    StockAccounts(true);
+    StockAccounts(false);
 
     R.ShowOperation(QStringLiteral("Перекодировка счета 106"));
     QList<int> ids106;

@@ -32,10 +32,10 @@ int TConvSuite::Acc(const QString& code, const QString& table)
     return table == QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") ? Host().BudgetAccount(code) : 0;
 }
 
-int TConvSuite::AddAccount(const QString& code, const QString& source, int books, const QString& table)
+int TConvSuite::AddAccount(const QString& code, const QString& source, int books, const QString& table, const QString& thirdBook)
 {
     const QString parent = code.contains(QLatin1Char('.')) ? code.section(QLatin1Char('.'), 0, -2) : QString();
-    const QStringList kinds = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("СПРАВОЧНИК.ОС")};
+    const QStringList kinds = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"), thirdBook};
     QVariantMap row{{QStringLiteral("CODE_"), code},
                     {QStringLiteral("DESCR_"), QStringLiteral("Счет ") + code},
                     {QStringLiteral("PARENT_"), parent.isEmpty() ? 0 : Acc(parent, table)},

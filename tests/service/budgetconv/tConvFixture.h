@@ -37,8 +37,10 @@ protected:
     // An account of the working chart (or of the table given) by its code.
     int Acc(const QString& code, const QString& table = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"));
     // An account of the working budget chart under the parent of that code (a group when the
-    // source of finance is empty); its id.
-    int AddAccount(const QString& code, const QString& source, int books = 0, const QString& table = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"));
+    // source of finance is empty); its id. Its first books analytics kinds are КБК, КОСГУ and the
+    // third book (fixed assets unless another is given).
+    int AddAccount(const QString& code, const QString& source, int books = 0, const QString& table = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                   const QString& thirdBook = QStringLiteral("СПРАВОЧНИК.ОС"));
     int AddRow(const QString& tableKey, const QVariantMap& values) { return Host().AddRow(tableKey, values); }
     // A conversion of the documents' date 13.01.2011 that reports nothing.
     std::unique_ptr<TConvertPSBudjet> NewRun(std::initializer_list<int> items);

@@ -1,6 +1,7 @@
 // "Конвертация счетов" on both storage kinds over a correspondence that has a reused id, two old
 // accounts mapped to one new account, a deleted account, the credit account 106 recoded by the
-// debited fixed-asset account and a payment order. The balances per new account after the run
+// debited fixed-asset account, a material and a nomenclature item whose accounts follow their
+// property group, and a payment order. The balances per new account after the run
 // equal hledger's balance of the old entries mapped through the correspondence by a script that
 // reads the old rows exported before the run; the working chart is read back by isql-fb or
 // python3-dbfread and compared with the rows worked out by hand.
@@ -22,8 +23,9 @@ const QString kNewChart = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТ
 const QString kChart = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ");
 
 // Maps the old entries through the correspondence (old code -> new code, the credit account 106
-// recoded by the fifth character of a debited 101 account, the debited account of a fixed asset
-// moved to the asset's property group) and writes them as an hledger journal.
+// recoded by the fifth character of a debited 101 account, the debited account of a fixed asset,
+// a material or a nomenclature item moved to its property group) and writes them as an hledger
+// journal.
 const char* const kMapScript = R"(
 import sys
 pairs = dict(l.rstrip('\n').split(';') for l in open(sys.argv[2], encoding='utf-8') if l.strip())
@@ -102,6 +104,11 @@ TEST_P(ConvertAccounts, BalancesPerNewAccountEqualTheOldEntriesMappedThroughTheC
         AddAccount(QString::fromUtf8(code), QString());
     AddAccount(QStringLiteral("101.31.2"), QStringLiteral("ВБ"), 3);
     AddAccount(QStringLiteral("106.11.2"), QStringLiteral("ВБ"), 2);
+    // the stock accounts of the old chart: the material or the nomenclature item third
+    for (const char* code : {"105.31", "105.32"})
+        AddAccount(QString::fromUtf8(code), QString());
+    AddAccount(QStringLiteral("105.31.2"), QStringLiteral("ВБ"), 3, kChart, QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"));
+    AddAccount(QStringLiteral("105.32.2"), QStringLiteral("ВБ"), 3, kChart, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
     // the new chart
     for (const char* code : {"101", "101.21", "101.31", "105", "105.46", "106", "106.11", "106.21", "106.31", "302", "302.30", "401", "401.20", " 18", " 18.01"})
         AddAccount(QString::fromUtf8(code), QString(), 0, kNewChart);
@@ -111,9 +118,16 @@ TEST_P(ConvertAccounts, BalancesPerNewAccountEqualTheOldEntriesMappedThroughTheC
         AddAccount(QString::fromUtf8(code), QStringLiteral("ВБ"), 2, kNewChart);
     AddAccount(QStringLiteral("105.46.1"), QStringLiteral("БТ"), 2, kNewChart);
     AddAccount(QStringLiteral("302.30.1"), QStringLiteral("БТ"), 2, kNewChart);
+    for (const char* code : {"105.21", "105.31", "105.22", "105.32"})
+        AddAccount(QString::fromUtf8(code), QString(), 0, kNewChart);
+    for (const char* code : {"105.21.2", "105.31.2"})
+        AddAccount(QString::fromUtf8(code), QStringLiteral("ВБ"), 3, kNewChart, QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"));
+    for (const char* code : {"105.22.2", "105.32.2"})
+        AddAccount(QString::fromUtf8(code), QStringLiteral("ВБ"), 3, kNewChart, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
     // the correspondence, old code -> new code
     const QList<std::pair<QString, QString>> pairs = {{"105.36", "105.46"}, {"302.31", "302.30"}, {"302.34", "302.30"}, {"109.80", ""},
-                                                      {"401.20", "401.20"}, {"101.31", "101.31"}, {"106.11", "106.11"}};
+                                                      {"401.20", "401.20"}, {"101.31", "101.31"}, {"106.11", "106.11"},
+                                                      {"105.31", "105.31"}, {"105.32", "105.32"}};
     QStringList map;
     for (const auto& [from, to] : pairs) {
         AddRow(QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"),
@@ -126,11 +140,21 @@ TEST_P(ConvertAccounts, BalancesPerNewAccountEqualTheOldEntriesMappedThroughTheC
     // a fixed asset of the especially valuable group on an account of another group
     const int asset = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС1"}, {"DESCR_", "Станок"}, {"GRUPIMU_", "2"}, {"ELEMENT_", "1"},
                                                              {"DEL_", "0"}, {"IDACCNOM_", Acc("101.31.2")}});
-    const QHash<int, QString> groups = {{asset, QStringLiteral("2")}};
+    // a material of the especially valuable group on the account of a sub-account of group 3, and a
+    // nomenclature item the same way; a material without a group stays where it is
+    const int material = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М1"}, {"DESCR_", "Компьютер"}, {"GRUPIMU_", "2"}, {"ELEMENT_", "1"},
+                                                                       {"DEL_", "0"}, {"IDACCNOM_", Acc("105.31.2")}});
+    const int plain = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М2"}, {"DESCR_", "Бумага"}, {"ELEMENT_", "1"},
+                                                                    {"DEL_", "0"}, {"IDACCNOM_", Acc("105.31.2")}});
+    const int item = AddRow(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{"CODE_", "Н1"}, {"DESCR_", "Принтер"}, {"GRUPIMU_", "2"}, {"ELEMENT_", "1"},
+                                                                      {"DEL_", "0"}, {"IDACCNOM_", Acc("105.32.2")}});
+    const QHash<int, QString> groups = {{asset, QStringLiteral("2")}, {material, QStringLiteral("2")}, {item, QStringLiteral("2")}};
+    ASSERT_FALSE(groups.contains(plain));
     struct TEntry { int Month; const char* Dt; const char* Ct; double Sum; int Asset; };
     const TEntry entries[] = {{10, "105.36.1", "302.34.1", 100, 0}, {10, "105.36.2", "302.34.2", 200, 0}, {11, "105.36.2", "302.31.2", 30, 0},
                               {11, "302.31.2", "401.20.2", 50, 0},  {12, "101.31.2", "106.11.2", 70, asset}, {12, "101.31.2", "106.11.2", 5, 0},
-                              {12, "302.34.2", "105.36.2", 15.5, 0}};
+                              {12, "302.34.2", "105.36.2", 15.5, 0}, {11, "105.31.2", "302.34.2", 40, material}, {11, "105.31.2", "302.34.2", 8, plain},
+                              {12, "105.32.2", "302.31.2", 25, item}};
     QList<QVariantMap> rows;
     for (const TEntry& e : entries)
         rows << QVariantMap{{"DOCDATE_", QDate(2010, e.Month, 5)}, {"IDACCDT_", Acc(QString::fromUtf8(e.Dt))},
@@ -147,7 +171,8 @@ TEST_P(ConvertAccounts, BalancesPerNewAccountEqualTheOldEntriesMappedThroughTheC
     RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kMapScript), dir.filePath(QStringLiteral("old.csv")),
                                     dir.filePath(QStringLiteral("map.csv")), dir.filePath(QStringLiteral("expected.journal"))});
     const QString expected = Balance(dir.filePath(QStringLiteral("expected.journal")));
-    ASSERT_TRUE(expected.contains(QStringLiteral("a302.30.2"))) << expected.toStdString();
+    for (const char* moved : {"a302.30.2", "a105.21.2", "a105.22.2"})
+        ASSERT_TRUE(expected.contains(QString::fromUtf8(moved))) << moved << expected.toStdString();
 
     TScriptedMessageBoxes boxes({IDYES});
     auto run = NewRun({0});
@@ -204,6 +229,16 @@ TEST_P(ConvertAccounts, BalancesPerNewAccountEqualTheOldEntriesMappedThroughTheC
             group2 = it.key();
     ASSERT_NE(group2, 0);
     EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ID_ = %1").arg(asset), {"IDACCNOM_"}), QStringList{QString::number(group2)});
+    // the material and the nomenclature item take the new group of their property group; the
+    // material without a group keeps its account
+    const QString stock2 = QString::number(codes.key(QStringLiteral("105.21"))), item2 = QString::number(codes.key(QStringLiteral("105.22")));
+    EXPECT_NE(stock2, QStringLiteral("0"));
+    EXPECT_NE(item2, QStringLiteral("0"));
+    EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QString(), {"ID_", "IDACCNOM_"}),
+              (QStringList{QStringLiteral("%1|%2").arg(material).arg(stock2), QStringLiteral("%1|%2").arg(plain).arg(Acc("105.31.2"))}));
+    EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("ID_ = %1").arg(item), {"IDACCNOM_"}), QStringList{item2});
+    EXPECT_EQ(Read(kChart, QStringLiteral("ID_ = %1").arg(codes.key(QStringLiteral("105.21.2"))), {"PARENT_", "IFIN_"}),
+              QStringList{stock2 + QStringLiteral("|ВБ")});
 }
 
 TEST_P(ConvertAccounts, CorrespondenceRowsWithMissingOrDisagreeingAccountsAreListedAndTheStageGoesOn)
@@ -251,6 +286,39 @@ TEST_P(ConvertAccounts, WithTheKbkOptionBudgetAccountsTakeTheActivityOfTheirSour
     EXPECT_EQ(Read(kChart, QStringLiteral("ID_ = %1").arg(Acc("105.36.2")), {"CODE_", "IFIN_"}), QStringList{QStringLiteral("105.46.2|ВБ")});
     EXPECT_EQ(Read(journal, QString(), {"IFIN_"}), (QStringList{"СГ", "ВБ"}));
     EXPECT_EQ(Read(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ID_ = %1").arg(asset), {"IFIN_"}), QStringList{"СГ"});
+}
+
+TEST_P(ConvertAccounts, WithSeveralKbkSourcesAnOffBalanceAssetGathersItsRowsFromTheSiblingAccounts)
+{
+    // a КБК of another activity: the list has two lines
+    const int kbk = AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{"CODE_", "99"}, {"DESCR_", "КБК ВБ"}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IFIN_", "ВБ"}});
+    // the off-balance group and its accounts, the fixed asset third
+    auto offBalance = [&](const QString& code, const QString& source, int parent) {
+        const int id = AddRow(kChart, {{"CODE_", code}, {"DESCR_", code}, {"PARENT_", parent}, {"ELEMENT_", source.isEmpty() ? "0" : "1"},
+                                       {"DEL_", "0"}, {"IFIN_", source}, {"NOBALANCE_", "1"}, {"ACTIVITY_", "1"},
+                                       {"IDSC3_", CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.ОС"))}});
+        Added[kChart].insert(code, id);
+        return id;
+    };
+    const int group = offBalance(QStringLiteral(" 21"), QString(), 0);
+    const int own = offBalance(QStringLiteral(" 21.1"), QStringLiteral("СГ"), group);
+    const int sibling = offBalance(QStringLiteral(" 21.2"), QStringLiteral("ВБ"), group);
+    ASSERT_NE(kbk, 0);
+    // the asset with a КБК gathers its rows; the one without keeps them where they are
+    const int asset = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС1"}, {"DESCR_", "Станок"}, {"GRUPIMU_", "1"}, {"ELEMENT_", "1"}, {"DEL_", "0"},
+                                                             {"IFIN_", "ВБ"}, {"IDKBK_", kbk}, {"IDACCZB_", own}});
+    const int other = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС2"}, {"DESCR_", "Стол"}, {"GRUPIMU_", "1"}, {"ELEMENT_", "1"}, {"DEL_", "0"},
+                                                             {"IFIN_", "СГ"}, {"IDACCZB_", own}});
+    Host().AddRows(kEntries, {{{"DOCDATE_", QDate(2010, 12, 1)}, {"IDACCDT_", sibling}, {"IDANL3DT_", asset}, {"SUM_", 10}, {"IFIN_", "СГ"}},
+                              {{"DOCDATE_", QDate(2010, 12, 2)}, {"IDACCDT_", sibling}, {"IDANL3DT_", other}, {"SUM_", 20}, {"IFIN_", "СГ"}}});
+    TScriptedMessageBoxes boxes({IDYES});
+    auto run = NewRun({0});
+    run->ConvertIfinByKbk = true;
+    ASSERT_TRUE(run->RunChosen()) << run->Error.toStdString();
+    EXPECT_EQ(run->Results[0], TConvertPSBudjet::TStageResult::Done) << run->Messages.join('\n').toStdString();
+    ASSERT_EQ(run->Replacement.FinanceSourceKbkList.size(), 2);
+    EXPECT_EQ(Read(kEntries, QString(), {"IDACCDT_", "IDANL3DT_", "IFIN_"}),
+              (QStringList{QStringLiteral("%1|%2|ВБ").arg(own).arg(asset), QStringLiteral("%1|%2|СГ").arg(sibling).arg(other)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ConvertAccounts, ::testing::Values("INTERBASE", "DBF"));

@@ -7,6 +7,12 @@
 
 #include "core/references/uAccount.h"
 #include "core/util/uMessageBox.h"
+#include "engine/documents/uDocument.h"
+#include "engine/registers/uRegister.h"
+#include "core/references/uRefValues.h"
+
+#include <functional>
+#include <map>
 
 #include <stdexcept>
 
@@ -18,9 +24,99 @@ const QString kJournal = QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ");
 const QString kTotals = QStringLiteral("РЕГИСТР.БУХИТОГИ");
 const QString kOperations = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
 
+// The balances of the materials register at the date per material, account, source of finance,
+// warehouse and person: "quantity|sum".
+std::map<QString, QString> StockBalances(const QDate& date)
+{
+    std::map<QString, QString> out;
+    TRegister reg(nullptr, false, false, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    TRegisterOb moves(nullptr, false, false, -1, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    reg.Movements = moves.MainDataSet;
+    EXPECT_TRUE(reg.MainDataSet && reg.Movements && reg.Movements->Open() && reg.MainDataSet->Open());
+    if (!reg.MainDataSet || !reg.Movements)
+        return out;
+    reg.Movements->SetIndexFields(QStringLiteral("_CONNECT_"));
+    TDnDataSet* set = reg.MainDataSet;
+    std::map<QString, std::pair<double, double>> sums;
+    for (set->ctClientDataSet1->First(); !set->ctClientDataSet1->Eof(); set->ctClientDataSet1->Next()) {
+        reg.FindCardMovements(true);
+        reg.CalcCardBalances(true, false, QDate(), date);
+        QStringList key;
+        for (const char* k : {"_IDNOM_", "_IDACC_", "_IFIN_", "_IDSCLAD_", "_IDMOL_"})
+            key << set->GetFieldValue(QLatin1String(k)).toString().trimmed();
+        auto& [col, sum] = sums[key.join(QLatin1Char('|'))];
+        col += set->GetFieldValue(QStringLiteral("_ECOL_")).toDouble();
+        sum += set->GetFieldValue(QStringLiteral("_ESUMSEB_")).toDouble();
+    }
+    set->CancelUpdates();
+    for (const auto& [key, v] : sums)
+        if (v.first != 0 || v.second != 0)
+            out[key] = QStringLiteral("%1|%2").arg(v.first, 0, 'f', 3).arg(v.second, 0, 'f', 2);
+    return out;
+}
+
+// The fixed assets' state at the date per asset, account and source of finance, from the last
+// history row of each card on or before it: "quantity|book value".
+std::map<QString, QString> AssetBalances(const QDate& date)
+{
+    QHash<int, QStringList> cards;   // card -> key
+    for (const QString& row : Read(QStringLiteral("РЕГИСТР.ОС"), QString(), {"ID_", "IDNOM_", "IDACC_", "IFIN_"}))
+        cards.insert(row.section(QLatin1Char('|'), 0, 0).toInt(), row.split(QLatin1Char('|')).mid(1));
+    std::map<int, std::pair<QDate, QStringList>> last;
+    for (const QString& row : Read(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), QString(), {"CONNECT_", "DOCDATE_", "ECOL_", "SUMBS_"})) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        const QDate d = QDate::fromString(c[1], QStringLiteral("dd.MM.yyyy"));
+        auto& [at, values] = last[c[0].toInt()];
+        if (d <= date && (!at.isValid() || d >= at)) {
+            at = d;
+            values = c.mid(2);
+        }
+    }
+    std::map<QString, std::pair<double, double>> sums;
+    for (const auto& [card, v] : last)
+        if (v.first.isValid() && cards.contains(card)) {
+            auto& [col, sum] = sums[cards.value(card).join(QLatin1Char('|'))];
+            col += v.second[0].toDouble();
+            sum += v.second[1].toDouble();
+        }
+    std::map<QString, QString> out;
+    for (const auto& [key, v] : sums)
+        if (v.first != 0 || v.second != 0)
+            out[key] = QStringLiteral("%1|%2").arg(v.first, 0, 'f', 3).arg(v.second, 0, 'f', 2);
+    return out;
+}
+
 class TableStages : public TConvSuite
 {
 protected:
+    using TBalances = std::function<std::map<QString, QString>(const QDate&)>;
+    // The opening-balance stage `item` run with the business operation of `kind` named `name` (its
+    // type `type`, moving the register `registerName`); its documents posted one by one as the
+    // journal posts them must give the balances the cards had before the run.
+    void PostedDocumentsGiveTheBalancesBack(int item, const QString& kind, const QString& name, const QString& type,
+                                            const QString& registerName, const TBalances& balances, size_t documents)
+    {
+        const int operation = Host().AddRowEntryOperation(kind, name, QStringLiteral("ДОК.СУМ."));
+        ASSERT_NE(operation, 0);
+        Host().Exec(QStringLiteral("update SET0009 set REGSCLAD_ = ?, TYPEOPER_ = ? where ID_ = ?"), {registerName, type, operation});
+        const QDate date(2011, 1, 13);
+        const std::map<QString, QString> before = balances(date);
+        ASSERT_FALSE(before.empty());
+        auto run = NewRun({item});
+        ASSERT_TRUE(run->RunChosen()) << run->Error.toStdString();
+        ASSERT_EQ(run->Results[size_t(item)], TConvertPSBudjet::TStageResult::Done) << run->Messages.join('\n').toStdString();
+        const int kindId = Host().KindId(kind);
+        const QStringList docs = Read(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("IDCODE_ = %1").arg(kindId), {"ID_"});
+        ASSERT_EQ(size_t(docs.size()), documents);
+        EXPECT_TRUE(balances(date).empty());
+        for (const QString& id : docs) {
+            TScriptedMessageBoxes boxes;
+            std::unique_ptr<TDocument> doc(TDocument::CreateByKindId(nullptr, kindId, id.toInt(), false, false));
+            ASSERT_TRUE(doc && doc->Loaded);
+            ASSERT_TRUE(doc->Post(true)) << id.toStdString();
+        }
+        EXPECT_EQ(balances(date), before);
+    }
     // Two operations that replace each other and a third replaced by the first; journal rows of
     // each. The ids of the three.
     std::array<int, 3> Operations()
@@ -277,6 +373,42 @@ TEST_P(TableStages, MaterialsOpeningDocumentsTakeTheBalancesAndOnlyTheirCardsLea
               QStringList{QStringLiteral("1|%1|10|100.00|%2|%3").arg(material).arg(acc).arg(income)});
     // the card of the missing material and the empty card stay in the register
     EXPECT_EQ(Read(cards, QString(), {"ID_"}), (QStringList{QString::number(ids[1]), QString::number(ids[2])}));
+}
+
+TEST_P(TableStages, MaterialsOpeningDocumentsPostedAsTheJournalPostsThemGiveTheBalancesTheCardsHad)
+{
+    const int acc = Acc(QStringLiteral("105.36.2"));
+    const int paper = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М1"}, {"DESCR_", "Бумага"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    const int toner = AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{"CODE_", "М2"}, {"DESCR_", "Тонер"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    // two warehouses, so two documents; one material on two cards of one warehouse
+    Host().AddRows(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {
+        {{"IDNOM_", paper}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"BCOL_", 10.0}, {"BSUMSEB_", 100.0}, {"SHOTCODE_", "М1"}},
+        {{"IDNOM_", paper}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 4}, {"IDMOL_", 8}, {"BCOL_", 2.5}, {"BSUMSEB_", 31.25}, {"SHOTCODE_", "М1"}},
+        {{"IDNOM_", toner}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"BCOL_", 3.0}, {"BSUMSEB_", 45.0}, {"SHOTCODE_", "М2"}}});
+    // the business operation of the opening balances: an entry per row and the materials register
+    PostedDocumentsGiveTheBalancesBack(5, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("Ввод остатков МЗ (00)"), QStringLiteral("ВВОДОСТМАТ"),
+                                       QStringLiteral("Материалы"), StockBalances, 2);
+}
+
+TEST_P(TableStages, AssetsOpeningDocumentsPostedAsTheJournalPostsThemGiveTheStateTheCardsHad)
+{
+    const int acc = Acc(QStringLiteral("105.36.2")), am = Acc(QStringLiteral("302.31.2"));
+    AddAccount(QStringLiteral(" 00"), QStringLiteral("ВБ"));
+    for (const char* code : {"310", "410"})
+        AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{"CODE_", code}, {"DESCR_", code}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{"OWNER_", Host().ReferenceIdByKind(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_ДВИЖЕНИЙ_НФА"))},
+                                                      {"CODE_", "1"}, {"DESCR_", "Приход: ввод остатков"}, {"ELEMENT_", "1"}, {"DEL_", "0"}});
+    const int lathe = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС1"}, {"DESCR_", "Станок"}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IDACCAM_", am}, {"IFIN_", "ВБ"}});
+    const int desk = AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), {{"CODE_", "ОС2"}, {"DESCR_", "Стол"}, {"ELEMENT_", "1"}, {"DEL_", "0"}, {"IDACCAM_", am}, {"IFIN_", "ВБ"}});
+    const QList<int> ids = Host().AddRows(QStringLiteral("РЕГИСТР.ОС"), {
+        {{"IDNOM_", lathe}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 3}, {"IDMOL_", 7}, {"CONDITION_", "1"}, {"SHOTCODE_", "101"}},
+        {{"IDNOM_", desk}, {"IDACC_", acc}, {"IFIN_", "ВБ"}, {"IDURL_", 1}, {"IDSCLAD_", 4}, {"IDMOL_", 8}, {"CONDITION_", "1"}, {"SHOTCODE_", "102"}}});
+    ASSERT_EQ(ids.size(), 2);
+    Host().AddRows(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), {{{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2010, 5, 1)}, {"SUMBS_", 1000.0}, {"ECOL_", 1.0}},
+                                                         {{"CONNECT_", ids[0]}, {"DOCDATE_", QDate(2010, 12, 1)}, {"SUMBS_", 900.0}, {"ECOL_", 1.0}},
+                                                         {{"CONNECT_", ids[1]}, {"DOCDATE_", QDate(2010, 6, 1)}, {"SUMBS_", 250.0}, {"ECOL_", 2.0}}});
+    PostedDocumentsGiveTheBalancesBack(4, QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QStringLiteral("Ввод остатков ОС"), QStringLiteral("ОСТОСБАЛ"),
+                                       QStringLiteral("ОС"), AssetBalances, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, TableStages, ::testing::Values("INTERBASE", "DBF"));
