@@ -114,26 +114,44 @@ endfunction()
 function(dn_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/bench/uBenchBuild.cpp)
-  if(DN_BENCH_OPTIMIZE)
-    target_compile_options(${name} PRIVATE ${DN_BENCH_OPTIMIZE})
-  endif()
-  # Benchmarks include the product by its path below src/, their shared headers and the test
-  # fixtures they reuse by their paths below bench/ and tests/.
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/bench
-                             ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
-  # The precompiled header of the code compiled as the benchmarks are: the test programs' where the
-  # two optimisations agree (the test command's -O0), the libraries' where the benchmarks are
-  # optimised as released.
+  dn_bench_compile(${name})
+endfunction()
+
+# How a benchmark's own sources compile: with DN_BENCH_OPTIMIZE, and with the precompiled header of
+# the code compiled alike: the test programs' where the two optimisations agree (the test command's
+# -O0), the libraries' where the benchmarks are optimised as released. Benchmarks include the
+# product by its path below src/, their shared headers and the test fixtures they reuse by their
+# paths below bench/ and tests/.
+function(dn_bench_compile target)
+  if(DN_BENCH_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${DN_BENCH_OPTIMIZE})
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/bench
+                             ${PROJECT_SOURCE_DIR}/tests)
   dn_pch_targets()
   if(TARGET dn_test_pch AND "${DN_BENCH_OPTIMIZE}" STREQUAL "${DN_TEST_OPTIMIZE}")
     # (with GoogleTest's macros, which that header was compiled with, where the benchmark does not
     # take them from a fixture of its own)
-    target_precompile_headers(${name} REUSE_FROM dn_test_pch)
-    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+    target_precompile_headers(${target} REUSE_FROM dn_test_pch)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
   elseif(NOT DN_BENCH_OPTIMIZE)
-    target_precompile_headers(${name} REUSE_FROM dn_pch)
+    target_precompile_headers(${target} REUSE_FROM dn_pch)
   endif()
+endfunction()
+
+# dn_bench_unit(<name> SOURCE <file> [DEPS <targets...>])
+# A unit of bench/ that many benchmarks list (the ratio reporter, the build check, the posted book),
+# compiled once as an object library as the benchmarks are: dn_share_fixtures() links its objects
+# into every benchmark that lists the file, in place of a copy compiled into each.
+function(dn_bench_unit name)
+  cmake_parse_arguments(A "" "SOURCE" "DEPS" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCE})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} Qt6::Core)
+  target_compile_definitions(${name} PRIVATE DN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  dn_bench_compile(${name})
+  set_property(GLOBAL APPEND PROPERTY DN_SHARED_FIXTURES "${A_SOURCE}=${name}=${name}")
 endfunction()
 
 # dn_add_leaves(): adds every subfolder of the current folder that has a CMakeLists.txt (the leaf

@@ -26,7 +26,7 @@ const QString kSpzBooks[] = {
     QStringLiteral("СПРАВОЧНИК.СЗ_ВСПОМОГАТ_ПРОИЗВОДСТВ"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБСЛ_ПРОИЗВОДСТВ"),
     QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ")};
 
-double Round2(double v)
+double RoundToCents(double v)
 {
     return RoundByFactor(100, v);
 }
@@ -382,7 +382,7 @@ void TIndirectCostAnalysis::CollectCostsToAllocate()
         case 4: a += bc - bd; break;
         default: break;
         }
-        const double amount = Round2(MoneyToDouble(a));
+        const double amount = RoundToCents(MoneyToDouble(a));
         if (amount == 0)
             continue;
         if (!Rule.Flag("ISKZPODR_"))
@@ -411,7 +411,7 @@ void TIndirectCostAnalysis::CollectCostsToAllocate()
             found = index.emplace(keyOf(r), int(rows.size() - 1)).first;
         }
         TCostSumRow& target = rows[found->second];
-        target.SumKz = Round2(target.SumKz + amount);
+        target.SumKz = RoundToCents(target.SumKz + amount);
         target.HasSum = true;
     }
     QList<TCostSumRow> kept;
@@ -641,7 +641,7 @@ void TIndirectCostAnalysis::CollectAllocationBase()
                     amount = 0;
                 else if (typeOb == QStringLiteral("2") && credit)
                     amount = -amount;
-                amount = Round2(amount);
+                amount = RoundToCents(amount);
                 if (amount == 0)
                     continue;
                 const int podr = at(a, pPodr), sz = at(a, pSz);
@@ -683,9 +683,9 @@ void TIndirectCostAnalysis::CollectAllocationBase()
                 TCostBaseRow& target = base[found->second];
                 const QString envd = line.V.value(QStringLiteral("ISENVD_")).toString().trimmed();
                 if (!envd.isEmpty() && envd != QStringLiteral("0"))
-                    target.SumEnvd = Round2(target.SumEnvd + amount);
+                    target.SumEnvd = RoundToCents(target.SumEnvd + amount);
                 else
-                    target.SumBaza = Round2(target.SumBaza + amount);
+                    target.SumBaza = RoundToCents(target.SumBaza + amount);
             }
         }
     }
@@ -739,7 +739,7 @@ void TIndirectCostAnalysis::SpreadBaseByDepartments(QList<TCostBaseRow>& base)
     for (const TMonthEntry& e : ReadEntries(MonthEntries())) {
         if (!chart.IsUnder(e.Dt, accDt))
             continue;
-        const TMoney a = MoneyOf(Round2(e.Sum));
+        const TMoney a = MoneyOf(RoundToCents(e.Sum));
         if (a == 0)
             continue;
         const int d = e.ADt[size_t(p - 1)];
@@ -750,7 +750,7 @@ void TIndirectCostAnalysis::SpreadBaseByDepartments(QList<TCostBaseRow>& base)
     TMoney total = 0;
     for (int d : order)
         total += sums.value(d);
-    const double t = Round2(MoneyToDouble(total));
+    const double t = RoundToCents(MoneyToDouble(total));
     if (t == 0 || order.isEmpty())
         return;
     const QList<TCostBaseRow> saved = base;
@@ -758,7 +758,7 @@ void TIndirectCostAnalysis::SpreadBaseByDepartments(QList<TCostBaseRow>& base)
     for (int d : order) {
         const double share = MoneyToDouble(sums.value(d)) / t;
         for (const TCostBaseRow& s : saved) {
-            const double b = Round2(s.SumBaza * share), e = Round2(s.SumEnvd * share);
+            const double b = RoundToCents(s.SumBaza * share), e = RoundToCents(s.SumEnvd * share);
             if (b == 0 && e == 0)
                 continue;
             TCostBaseRow r;

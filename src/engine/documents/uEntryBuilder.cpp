@@ -21,7 +21,7 @@ const TSideCode kSideCodes[] = {
     {"ЗСчТЧ", 1, "ZT"}, {"ЗНуСчТЧ", 1, "NZT"}, {"СчДЧ", 2, "BS"}, {"КСчДЧ", 2, "KS"}, {"ДСчДЧ", 2, "DS"},
 };
 
-QString One(bool value)
+QString FlagText(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -550,7 +550,7 @@ bool TEntryBuilder::MakeEntryFromTemplate(const TEntryTemplate& t, TEntrySink& s
     key.Set(QStringLiteral("OSNOVAN_"), cds::Value(QString()));
     key.Set(QStringLiteral("DESCR_"), cds::Value(description));
     key.Set(QStringLiteral("IDJE_"), cds::Value(ct ? ct->IdJe : (dt ? dt->IdJe : 0)));
-    key.Set(QStringLiteral("ISAFTER_"), cds::Value(One(t.After)));
+    key.Set(QStringLiteral("ISAFTER_"), cds::Value(FlagText(t.After)));
     key.Set(QStringLiteral("DEL_"), cds::Value(QStringLiteral("0")));
     key.Set(QStringLiteral("ISHAND_"), cds::Value(QStringLiteral("0")));
     key.Set(QStringLiteral("ISPOST_"), cds::Value(QStringLiteral("0")));

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool IsSetDate(const QDate& d)
+bool IsFilledDate(const QDate& d)
 {
     return d.isValid() && !IsZeroDate(d);
 }
@@ -51,7 +51,7 @@ void TDocumentPrinting::FillInvoice()
         if (!number.isEmpty())
             text = QStringLiteral("№ ") + number;
         const QDate date = header("_PDDATE_").isNull() ? QDate() : header("_PDDATE_").toDate();
-        if (IsSetDate(date))
+        if (IsFilledDate(date))
             text += QStringLiteral(" от ") + ShortDateText(cds::Value(date)) + QStringLiteral(" г.");
         SetValue(QStringLiteral("ПД"), cds::Value(text));
     }
@@ -330,7 +330,7 @@ void TDocumentPrinting::FillCustomerBill()
 void TDocumentPrinting::FillServiceAct()
 {
     const QDate date = JournalField(QStringLiteral("_DOCDATE_")).toDate();
-    if (IsSetDate(date))
+    if (IsFilledDate(date))
         SetValue(QStringLiteral("Последний_день"), cds::Value(QDate(date.year(), date.month(), date.daysInMonth())));
     for (const char* name : {"Номер_пп", "Итого", "ВсегоСНДС", "ВсегоБезНДС", "ВсегоНДС"})
         SetValue(QString::fromUtf8(name), cds::Value(0));

@@ -9,7 +9,7 @@ using TaxXml::TElement;
 
 namespace {
 
-constexpr auto S = TaxName;
+constexpr auto ProfitName = TaxName;
 
 enum class TSection {
     Title, Advance, Monthly, Particular, Sheet02, App1, App2, App3, App4, App5, Dividends, Securities, Register, Sheet04, Sheet05, Sheet06, Sheet07, Appendix
@@ -336,7 +336,7 @@ const TRoute* RouteOf(const QString& name, int edition)
 {
     for (const TRoute& r : kRoutes) {
         const char* key = r.Key[edition];
-        if (!key || !name.contains(S(key)))
+        if (!key || !name.contains(ProfitName(key)))
             continue;
         if (*r.Kind == 0 && edition > 0 && r.Section >= T::Sheet02) {
             // A main key never takes a continuation sheet.
@@ -353,7 +353,7 @@ const TRoute* RouteOf(const QString& name, int edition)
 // "always", "today", "diff", "signed", a rows or scan rule; empty when the field is not read there.
 QString RuleOn(const TField& f, int edition, const QString& kind)
 {
-    QString rule = S(f.Rule[edition]);
+    QString rule = ProfitName(f.Rule[edition]);
     if (rule == u'-' || rule.startsWith(QLatin1String("make")))
         return QString();
     // The sheet the value is read on: "c", "c1", "c2" alone or after "if"/"always".
@@ -370,8 +370,8 @@ QString RuleOn(const TField& f, int edition, const QString& kind)
 
 QStringList TagsOf(const TField& f, int edition)
 {
-    const QStringList attributes = S(f.Attributes).split(u' ', Qt::SkipEmptyParts);
-    const QString tags = S(f.Tags);
+    const QStringList attributes = ProfitName(f.Attributes).split(u' ', Qt::SkipEmptyParts);
+    const QString tags = ProfitName(f.Tags);
     const QString mine = tags.contains(u'|') ? tags.section(u'|', edition, edition) : tags;
     return mine.isEmpty() ? attributes : mine.split(u' ', Qt::SkipEmptyParts);
 }
@@ -402,7 +402,7 @@ public:
             // 5.01 keeps the dividends and the income on securities on one sheet, each with its guard.
             bool any = false;
             for (const TSection part : {T::Dividends, T::Securities})
-                if (Filled(S(GuardOf(part)))) {
+                if (Filled(ProfitName(GuardOf(part)))) {
                     Write(part, Sheet03Item(part));
                     any = true;
                 }
@@ -426,7 +426,7 @@ private:
 
     const TRoute* Route() const { return RouteOf(Name, E); }
 
-    TElement& Profit() { return Root.Child(S("Документ")).Child(S("Прибыль")); }
+    TElement& Profit() { return Root.Child(ProfitName("Документ")).Child(ProfitName("Прибыль")); }
 
     // The guard tag of a block of sheet 03.
     const char* GuardOf(TSection part) const
@@ -441,7 +441,7 @@ private:
     TElement& Sheet03Item(TSection part)
     {
         const char* list = part == T::Dividends ? "НалДохДив" : part == T::Securities ? "НалДохЦБ" : "РеестрСумДив";
-        return Profit().Child(S("НалУдНА")).List(S(list)).Add();
+        return Profit().Child(ProfitName("НалУдНА")).List(ProfitName(list)).Add();
     }
 
     // What the main sheet of a continuation sheet registered under its name: the continuation
@@ -452,7 +452,7 @@ private:
         for (const TRoute& r : kRoutes)
             if (r.Section == route.Section && *r.Kind == 0)
                 main = &r;
-        const QString suffix = S(route.Key[E]).remove(S(main->Key[E]));
+        const QString suffix = ProfitName(route.Key[E]).remove(ProfitName(main->Key[E]));
         const std::optional<QString> index = W.ItemIndex(QString(Name).remove(suffix));
         if (!index)
             W.NoteSheet(QStringLiteral("лист продолжения стоит раньше своего основного листа или тот не заполнен, лист не выгружен"));
@@ -463,24 +463,24 @@ private:
     TElement* ContinuedItem(const TRoute& route)
     {
         const std::optional<QString> index = MainSheetIndex(route);
-        return index ? &Profit().List(S("РасчНал")).Item(index->toInt()) : nullptr;
+        return index ? &Profit().List(ProfitName("РасчНал")).Item(index->toInt()) : nullptr;
     }
 
     // The "РасчНал" item an appendix adds to: the first with its "ТипНП".
     TElement* ItemOfType(const QString& type)
     {
-        TaxXml::TList calculations = Profit().List(S("РасчНал"));
+        TaxXml::TList calculations = Profit().List(ProfitName("РасчНал"));
         if (E == 0)
-            return calculations.FindByText(S("ТипНП"), type);
+            return calculations.FindByText(ProfitName("ТипНП"), type);
         const std::optional<QString> index = W.ItemIndex(type);
         return index ? &calculations.Item(index->toInt()) : nullptr;
     }
 
     bool Guard(const char* tag)
     {
-        if (Filled(S(tag)))
+        if (Filled(ProfitName(tag)))
             return true;
-        W.NoteSheet(QStringLiteral("не заполнен показатель «%1», лист не выгружен").arg(S(tag)));
+        W.NoteSheet(QStringLiteral("не заполнен показатель «%1», лист не выгружен").arg(ProfitName(tag)));
         return false;
     }
 
@@ -488,21 +488,21 @@ private:
     {
         switch (route.Section) {
         case T::Title:
-            return &Root.Child(S("Документ"));
+            return &Root.Child(ProfitName("Документ"));
         case T::Advance:
         case T::Monthly:
         case T::Particular: {
             if (!Guard(route.Section == T::Particular ? "ВидПлат" : "ТипНП"))
                 return nullptr;
             const char* list = route.Section == T::Advance ? "НалПУАв" : route.Section == T::Monthly ? "НалПУМес" : "НалПУПроц";
-            return &Profit().Child(S("НалПУ")).List(S(list)).Add();
+            return &Profit().Child(ProfitName("НалПУ")).List(ProfitName(list)).Add();
         }
         case T::Sheet04:
         case T::Sheet05: {
             const bool rates = route.Section == T::Sheet04;
             if (!Guard(rates ? "ВидДоход" : "ВидОпер"))
                 return nullptr;
-            return &Profit().List(S(rates ? "НалДохСтав" : "НалБазОпОсоб")).Add();
+            return &Profit().List(ProfitName(rates ? "НалДохСтав" : "НалБазОпОсоб")).Add();
         }
         case T::Dividends:
         case T::Securities:
@@ -520,24 +520,24 @@ private:
             } else if (E > 0 && !MainSheetIndex(route)) {
                 return nullptr;
             }
-            return &Profit().Child(S("ДохРасНалБазаНПФ"));
+            return &Profit().Child(ProfitName("ДохРасНалБазаНПФ"));
         case T::Sheet07:
             if (E > 0 && !Guard("СтИмущСрдИт"))
                 return nullptr;
-            return &Profit().Child(S("ЦелИспИмущ"));
+            return &Profit().Child(ProfitName("ЦелИспИмущ"));
         case T::Appendix:
-            return &Profit().Child(S("ДохНеУчНБ_РасхУчОКН"));
+            return &Profit().Child(ProfitName("ДохНеУчНБ_РасхУчОКН"));
         case T::Sheet02: {
             if (!Kind.isEmpty())
                 return ContinuedItem(route);
             if (!Guard("ТипНП"))
                 return nullptr;
-            TaxXml::TList calculations = Profit().List(S("РасчНал"));
+            TaxXml::TList calculations = Profit().List(ProfitName("РасчНал"));
             TElement& item = calculations.Add();
             if (E > 0) {
                 const QString index = QString::number(calculations.Count() - 1);
                 W.AddItemIndex(Name, index);
-                W.AddItemIndex(W.GetSheetValue(S("ТипНП")), index);
+                W.AddItemIndex(W.GetSheetValue(ProfitName("ТипНП")), index);
             }
             return &item;
         }
@@ -550,9 +550,9 @@ private:
         } else {
             if (!Guard("ТипНП"))
                 return nullptr;
-            item = ItemOfType(W.GetSheetValue(S("ТипНП")));
+            item = ItemOfType(W.GetSheetValue(ProfitName("ТипНП")));
             if (!item) {
-                W.NoteSheet(QStringLiteral("нет листа 02 с типом налогоплательщика «%1», лист не выгружен").arg(W.GetSheetValue(S("ТипНП"))));
+                W.NoteSheet(QStringLiteral("нет листа 02 с типом налогоплательщика «%1», лист не выгружен").arg(W.GetSheetValue(ProfitName("ТипНП"))));
                 return nullptr;
             }
             if (E > 0 && (route.Section == T::App2 || route.Section == T::App3))
@@ -563,14 +563,14 @@ private:
         if (route.Section == T::App5) {
             if (!Guard("ОбРасч"))
                 return nullptr;
-            return &item->List(S("РаспрНалСубРФ")).Add();
+            return &item->List(ProfitName("РаспрНалСубРФ")).Add();
         }
-        return &item->Child(S(AppendixElement(route.Section)));
+        return &item->Child(ProfitName(AppendixElement(route.Section)));
     }
 
     int IndexOf(const TElement& item)
     {
-        TaxXml::TList calculations = Profit().List(S("РасчНал"));
+        TaxXml::TList calculations = Profit().List(ProfitName("РасчНал"));
         for (int i = 0; i < calculations.Count(); ++i)
             if (&calculations.Item(i) == &item)
                 return i;
@@ -580,7 +580,7 @@ private:
     static TElement& Path(TElement& block, const char* path)
     {
         TElement* e = &block;
-        for (const QString& step : S(path).split(u'/', Qt::SkipEmptyParts))
+        for (const QString& step : ProfitName(path).split(u'/', Qt::SkipEmptyParts))
             e = &e->Child(step);
         return *e;
     }
@@ -648,7 +648,7 @@ private:
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (lines[i].first != attributes[0])
                     continue;
-                TElement& row = block.List(S(f.Element)).Insert(position++);
+                TElement& row = block.List(ProfitName(f.Element)).Insert(position++);
                 row.SetText(attributes[0], lines[i].second);
                 for (qsizetype j = i + 1; j < lines.size() && j <= i + attributes.size() - 1 && lines[j].first != attributes[0]; ++j)
                     if (attributes.indexOf(lines[j].first) > 0)
@@ -662,7 +662,7 @@ private:
                 const bool income = Filled(attributes[0] + suffix), expense = Filled(attributes[2] + suffix);
                 if (!income && !expense)
                     continue;
-                TElement& row = block.List(S(f.Element)).Add();
+                TElement& row = block.List(ProfitName(f.Element)).Add();
                 for (int pair : {0, 2})
                     if (pair == 0 ? income : expense) {
                         row.SetText(attributes[pair], W.GetSheetValue(attributes[pair] + suffix));
@@ -676,7 +676,7 @@ private:
                 const QString suffix = RowSuffix(n);
                 if (!Filled(attributes[0] + suffix))
                     continue;
-                TElement& row = block.List(S(f.Element)).Add();
+                TElement& row = block.List(ProfitName(f.Element)).Add();
                 for (const QString& attribute : attributes)
                     if (Filled(attribute + suffix))
                         PutRowValue(row, attribute, attribute + suffix, W.GetSheetValue(attribute + suffix));
@@ -693,7 +693,7 @@ private:
                 const bool next = i + 1 < lines.size() && lines[i + 1].first == attributes[1];
                 if (both && !next)
                     continue;
-                TElement& row = block.List(S(f.Element)).Add();
+                TElement& row = block.List(ProfitName(f.Element)).Add();
                 row.SetText(attributes[0], lines[i].second);
                 if (next)
                     row.SetInt(attributes[1], W.IntegerOf(attributes[1], lines[i + 1].second, true));
@@ -705,7 +705,7 @@ private:
             const QString suffix = RowSuffix(n);
             if (!Filled(attributes[0] + suffix) || !Filled(attributes[1] + suffix))
                 continue;
-            TElement& row = block.List(S(f.Element)).Add();
+            TElement& row = block.List(ProfitName(f.Element)).Add();
             row.SetText(attributes[0], W.GetSheetValue(attributes[0] + suffix));
             row.SetInt(attributes[1], Number(attributes[1] + suffix));
         }
@@ -717,9 +717,9 @@ private:
         for (const TField& f : kFields) {
             if (f.Section != section)
                 continue;
-            if (!Applies(S(f.When)))
+            if (!Applies(ProfitName(f.When)))
                 continue;
-            const QString declared = S(f.Rule[E]);
+            const QString declared = ProfitName(f.Rule[E]);
             if (declared.startsWith(QLatin1String("make"))) {
                 if (declared.split(u' ').mid(1).contains(sheet))
                     Path(block, f.Element);
@@ -728,7 +728,7 @@ private:
             const QString rule = RuleOn(f, E, Kind);
             if (rule.isEmpty())
                 continue;
-            const QStringList attributes = S(f.Attributes).split(u' ', Qt::SkipEmptyParts);
+            const QStringList attributes = ProfitName(f.Attributes).split(u' ', Qt::SkipEmptyParts);
             const QStringList tags = TagsOf(f, E);
             if (rule == QLatin1String("diff") || rule == QLatin1String("signed")) {
                 Signed(block, f, attributes[0], tags, rule == QLatin1String("diff"));
@@ -784,7 +784,7 @@ QStringList ProfitSheetTags(int edition, const QString& sheetName)
         const QString rule = RuleOn(f, edition, kind);
         if (rule.isEmpty() || rule == QLatin1String("today"))
             continue;
-        for (const QString& when : S(f.When).split(u' ', Qt::SkipEmptyParts))
+        for (const QString& when : ProfitName(f.When).split(u' ', Qt::SkipEmptyParts))
             add(when.section(u'!', 0, 0).section(u'=', 0, 0));
         const QStringList names = TagsOf(f, edition);
         if (f.Type == 'r' && rule.startsWith(QLatin1String("rows"))) {

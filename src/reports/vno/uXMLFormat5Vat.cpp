@@ -239,10 +239,10 @@ void Section7(TTaxReturnWriter& w, TElement& root)
     }
 }
 
-using TSection = void (*)(TTaxReturnWriter&, TElement&);
+using TSectionFill = void (*)(TTaxReturnWriter&, TElement&);
 
 // The words of the sheet names, tried in this order.
-const std::pair<const char*, TSection> kSections[] = {
+const std::pair<const char*, TSectionFill> kSections[] = {
     {"Титульный_лист", FillTitleSheet}, {"Раздел_1", Section1},     {"Раздел_2", Section2},
     {"Раздел_3", Section3},             {"Приложение_1", Appendix1}, {"Приложение_2", Appendix2},
     {"Раздел_4", Section4},             {"Раздел_5", Section5},     {"Раздел_6", Section6},

@@ -55,7 +55,7 @@ int IdOf(const cds::Value& v)
 }
 
 // Whether the set's table has the column of a key ("_SUM_").
-bool HasColumn(TDnDataSet* set, const QString& key)
+bool HasTableColumn(TDnDataSet* set, const QString& key)
 {
     return set && set->Columns.FindByName(key.mid(1).toUpper());
 }
@@ -64,14 +64,14 @@ bool HasColumn(TDnDataSet* set, const QString& key)
 void Put(TDnDataSet* set, const char* key, const cds::Value& value)
 {
     const QString k = QString::fromLatin1(key);
-    if (HasColumn(set, k))
+    if (HasTableColumn(set, k))
         set->SetFieldValue(k, value);
 }
 
 cds::Value HeaderOrNull(TDocument& d, const char* key)
 {
     const QString k = QString::fromLatin1(key);
-    return HasColumn(d.Header, k) ? d.HeaderValue(k) : cds::Value();
+    return HasTableColumn(d.Header, k) ? d.HeaderValue(k) : cds::Value();
 }
 
 // The accounts and analytics of a row's side `to` from the header columns of side `from` of p.
@@ -81,7 +81,7 @@ void CopyAccounts(TDnDataSet* r, TDocument& p, const char* to, const char* from)
         const QString t = n == 0 ? QStringLiteral("_IDACC%1_").arg(QLatin1String(to)) : QStringLiteral("_IDANL%1%2_").arg(n).arg(QLatin1String(to));
         const QString f = n == 0 ? QStringLiteral("_IDACC%1_").arg(QLatin1String(from)) : QStringLiteral("_IDANL%1%2_").arg(n).arg(QLatin1String(from));
         const cds::Value v = HeaderOrNull(p, f.toLatin1().constData());
-        if (HasColumn(r, t))
+        if (HasTableColumn(r, t))
             r->SetFieldValue(t, v.isNull() ? cds::Value(0) : v);
     }
 }
@@ -446,7 +446,7 @@ bool TNDSBookBuild::WriteToBook(int legalEntity, const QString& bookKind, const 
         TDnDataSet* j = book.JournalRecord;
         j->Edit();
         auto add = [j](const QString& key, double amount) {
-            if (HasColumn(j, key))
+            if (HasTableColumn(j, key))
                 j->SetFieldValue(key, cds::Value(RoundByFactor(100, NumberOf(j->GetFieldValue(key)) + amount)));
         };
         add(QStringLiteral("_DOCSUM_"), FUnitSum);

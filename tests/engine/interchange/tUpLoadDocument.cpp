@@ -23,7 +23,7 @@ using Interchange::TUpLoadDocument;
 
 namespace {
 
-const QString kEstimate = QStringLiteral("ДИ_ФР_СМЕТА");
+const QString kEstimateKind = QStringLiteral("ДИ_ФР_СМЕТА");
 const QString kDetail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
 
 QByteArray ReadAll(const QString& path)
@@ -110,7 +110,7 @@ public:
     // The estimate of the golden file: rows numbered 2, 1, 3 in the order they are added.
     std::unique_ptr<TDocument> Estimate(int entity)
     {
-        auto doc = NewDocument(kEstimate, QDate(2009, 3, 15), QStringLiteral("С-1"), entity);
+        auto doc = NewDocument(kEstimateKind, QDate(2009, 3, 15), QStringLiteral("С-1"), entity);
         const int ppp = this->Code(kPpp, "975"), fkr = this->Code(kFkr, "0709"), kcsr = this->Code(kKcsr, "4529901"),
                   kvr = this->Code(kKvr, "011"), kosgu = this->Code(kEkr, "298");
         const QString k = this->Host().Kind;
@@ -175,7 +175,7 @@ using UpLoadDbf = UpLoad<true>;
                   QStringLiteral("ok"));                                                                              \
         /* the head organisation loads it into its own estimate of the institution */                                \
         SetOrgType(this->Host(), 0);                                                                                  \
-        auto head = NewDocument(kEstimate, QDate(2009, 4, 1), QStringLiteral("Г-1"), this->Entity[kind]);              \
+        auto head = NewDocument(kEstimateKind, QDate(2009, 4, 1), QStringLiteral("Г-1"), this->Entity[kind]);          \
         SetValue(head->JournalRecord, "_IDKAG_", cds::Value(this->Head[kind]));                                       \
         ASSERT_TRUE(head->ApplyDocument(false));                                                                      \
         const int id = RefIdOf(head->JournalValue(QStringLiteral("_ID_")));                                           \
@@ -221,7 +221,7 @@ using UpLoadDbf = UpLoad<true>;
                          "Не заполнен код для выгрузки отчетности в параметрах юридического лица"});                   \
         cases.push_back({"a code that is no file name", this->Estimate(this->BadCode[kind]),                         \
                          "Код учреждения \"01/23\" нельзя использовать в имени файла: допустимы только буквы и цифры"}); \
-        cases.push_back({"no rows", NewDocument(kEstimate, QDate(2009, 3, 15), "С-2", entity), "Нет данных для выгрузки"}); \
+        cases.push_back({"no rows", NewDocument(kEstimateKind, QDate(2009, 3, 15), "С-2", entity), "Нет данных для выгрузки"}); \
         cases.push_back({"no date", this->Estimate(entity), "Не заполнена дата документа"});                          \
         SetValue(cases.back().Doc->JournalRecord, "_DOCDATE_", cds::Value());                                         \
         cases.push_back({"a deleted counterparty", debts({{"_NPP_", 2}, {"_IDKAG_", 999999}}, entity),                \
@@ -243,7 +243,7 @@ using UpLoadDbf = UpLoad<true>;
             EXPECT_EQ(error, c.Error) << c.What;                                                                      \
         }                                                                                                             \
         /* writing a document out needs the right to read its kind */                                                \
-        this->Host().ReadRightHook = [](const QString& key) { return key != kEstimate; };                              \
+        this->Host().ReadRightHook = [](const QString& key) { return key != kEstimateKind; };                          \
         {                                                                                                             \
             QString error;                                                                                            \
             auto doc = this->Estimate(entity);                                                                        \

@@ -46,7 +46,7 @@ QString BigFolder()
     return failure.isEmpty() ? dir.path() + QLatin1Char('/') : QString();
 }
 
-TUpgrade* NewUpgrade(const QString& folder)
+TUpgrade* NewUpgradeFrom(const QString& folder)
 {
     auto* up = new TUpgrade;
     up->IsDos = true;
@@ -62,7 +62,7 @@ TEST(CopyKilledChild, DISABLED_Run)
     ASSERT_TRUE(host);
     gKillAt = qEnvironmentVariableIntValue("MIGR_KILL");
     CopyRules::SetStepHook(KillAtWritten);
-    std::unique_ptr<TUpgrade> up(NewUpgrade(qEnvironmentVariable("MIGR_OLD")));
+    std::unique_ptr<TUpgrade> up(NewUpgradeFrom(qEnvironmentVariable("MIGR_OLD")));
     const auto result = CopyRules::CopyReferenceBook(*up, kBig, QStringLiteral("0001"), false, false, 6);
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
 }
@@ -104,7 +104,7 @@ protected:
 TEST_P(CopyKilled, TheRowsAndTheirIdsAreCommittedTogetherAndAContinuedCopyTakesOnlyWhatIsMissing)
 {
     {
-        std::unique_ptr<TUpgrade> up(NewUpgrade(BigFolder()));
+        std::unique_ptr<TUpgrade> up(NewUpgradeFrom(BigFolder()));
         ASSERT_TRUE(CopyRules::SaveRule(*up, CopyRules::RuleKey(kBig, QStringLiteral("0001"), true),
                                         TUpgrade::DictionaryTableId(kKilledBook), {QStringLiteral("CODE"), QStringLiteral("NAME")},
                                         {QStringLiteral("CODE_"), QStringLiteral("DESCR_")}));
@@ -116,7 +116,7 @@ TEST_P(CopyKilled, TheRowsAndTheirIdsAreCommittedTogetherAndAContinuedCopyTakesO
     env.insert(QStringLiteral("MIGR_KILL"), QStringLiteral("2"));
     EXPECT_TRUE(RunChild(QStringLiteral("CopyKilledChild.DISABLED_Run"), env));
 
-    std::unique_ptr<TUpgrade> up(NewUpgrade(BigFolder()));
+    std::unique_ptr<TUpgrade> up(NewUpgradeFrom(BigFolder()));
     const auto ids = up->CopiedIds(kBig);
     const QSet<int> living = BookIds();
     // Only the first batch: 51 rows, each with its id, nothing of the second.
