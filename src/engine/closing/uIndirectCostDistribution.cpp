@@ -1,5 +1,7 @@
 #include "engine/closing/uIndirectCostDistribution.h"
 
+#include "engine/closing/uCostTables.h"
+
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -11,12 +13,9 @@
 
 #include <cmath>
 
-namespace {
+using CostTables::Round2;
 
-double Round2(double v)
-{
-    return RoundByFactor(100, v);
-}
+namespace {
 
 QString Money(double v)
 {

@@ -178,6 +178,8 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
     // The cost account's analytics: the division and the cost item.
     const int division = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"), {{QStringLiteral("DESCR_"), QStringLiteral("Основное")}});
     const int costItem = host.AddRow(QStringLiteral("СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО"), {{QStringLiteral("DESCR_"), QStringLiteral("Амортизация")}});
+    // Account 20 keeps its costs by the kind of product too.
+    const int productKind = host.AddRow(QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Продукция")}});
     const QString codeA = QStringLiteral("ЖА-%1").arg(run), codeB = QStringLiteral("ЖБ-%1").arg(run);
     const int assetA = t.Asset(codeA, "1", "1", depreciation,
                                {{QStringLiteral("SROKPI_"), 60}, {QStringLiteral("NSROKPI_"), 60}, {QStringLiteral("COLPS_"), 1.0},
@@ -269,6 +271,7 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
             CashFormKit::WriteValue(rows, QStringLiteral("_IDACCZT_"), cds::Value(cost));
             CashFormKit::WriteValue(rows, QStringLiteral("_IDANL1ZT_"), cds::Value(division));
             CashFormKit::WriteValue(rows, QStringLiteral("_IDANL2ZT_"), cds::Value(costItem));
+            CashFormKit::WriteValue(rows, QStringLiteral("_IDANL3ZT_"), cds::Value(productKind));
             TScriptedMessageBoxes boxes({IDYES});
             f->ctDBCheckBoxIsInExpl->setEnabled(true);
             f->ctDBCheckBoxIsInExpl->click();

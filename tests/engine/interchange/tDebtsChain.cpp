@@ -36,10 +36,10 @@ using Interchange::TUpLoadDocument;
 
 namespace {
 
-const QString kUtilities = QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ");
+const QString kChainUtilities = QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ");
 const QString kBudgetChart = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ");
 const QString kTaxes = QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ");
-const QString kDetail = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
+const QString kChainDetailBook = QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ");
 const QString kKbk = QStringLiteral("СПРАВОЧНИК.КБК");
 
 // The institution's books and its month of entries on one storage.
@@ -114,8 +114,8 @@ public:
         w.K211 = CodeOrAdd(host, kEkr, "211", "Заработная плата");
         w.K223 = CodeOrAdd(host, kEkr, "223", "Коммунальные услуги");
         w.K340 = host.BudgetArticle(QStringLiteral("340"));
-        w.D001 = CodeOrAdd(host, kDetail, "001", "Теплоснабжение");
-        w.D003 = CodeOrAdd(host, kDetail, "003", "Водоснабжение");
+        w.D001 = CodeOrAdd(host, kChainDetailBook, "001", "Теплоснабжение");
+        w.D003 = CodeOrAdd(host, kChainDetailBook, "003", "Водоснабжение");
         const int k610 = host.BudgetArticle(QStringLiteral("610")), k660 = host.BudgetArticle(QStringLiteral("660")),
                   k730 = host.BudgetArticle(QStringLiteral("730")), k830 = host.BudgetArticle(QStringLiteral("830"));
         const int kbk = host.BudgetCode(host.ExpenseCode());
@@ -147,13 +147,13 @@ public:
         account("304.02", "2", {});
         const int thirdParties = account("304.02.2", "2", {kKbk, kEkr, kParties});
         account("304.05", "2", {});
-        const int treasury = account("304.05.2", "2", {kKbk, kEkr, kDetail});
+        const int treasury = account("304.05.2", "2", {kKbk, kEkr, kChainDetailBook});
         account("201.34", "1", {});
         const int cash = account("201.34.2", "1", {kKbk, kEkr});
         account("208", "1", {});
         account("208.34", "1", {});
         const int accountable = account("208.34.2", "1", {kKbk, kEkr, kParties});
-        const int utilityCosts = account("401.20.3", "1", {kKbk, kEkr, kDetail});
+        const int utilityCosts = account("401.20.3", "1", {kKbk, kEkr, kChainDetailBook});
         // The КОСГУ of the rows whose rule names none and whose correspondent side is no 401 or 304.05.
         for (const auto& [group, article] : {std::pair{"302.11", w.K211}, std::pair{"208.34", w.K340}})
             host.AddRow(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_КОСГУ"),
@@ -180,7 +180,7 @@ public:
         PostEntries(other, {{QDate(2024, 3, 5), expenses, a(w.K211), wages, a(k730, w.Employees), 555.00}});   // another entity
 
         // February's utilities document: the heat supplier's figures since January.
-        auto february = NewDocument(kUtilities, QDate(2024, 2, 29), QStringLiteral("К-2"), w.Entity);
+        auto february = NewDocument(kChainUtilities, QDate(2024, 2, 29), QStringLiteral("К-2"), w.Entity);
         february->Rows->Insert();
         february->Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(february->ConnectId));
         for (const auto& [column, value] : {std::pair{"_NPP_", 1.0}, {"_IDKAG_", double(w.Heat)}, {"_IDLIMKIND_", double(w.Limits.Heat)},
@@ -367,7 +367,7 @@ void DebtsToUtilitiesToTheOtherStorage(DebtsChain<Dbf>& t)
 
         // The utilities document of the month: one row per utilities row of the debts, then the
         // opening figures of February.
-        auto doc = NewDocument(kUtilities, QDate(2024, 3, 31), QStringLiteral("К-3"), w.Entity);
+        auto doc = NewDocument(kChainUtilities, QDate(2024, 3, 31), QStringLiteral("К-3"), w.Entity);
         const Interchange::TUtilityFillResult r = Interchange::FillUtilityDebtsFromDebts(doc.get());
         EXPECT_EQ(r.Source, debtsId);
         EXPECT_EQ(r.RowsAdded, 2);
@@ -424,7 +424,7 @@ void DebtsToUtilitiesToTheOtherStorage(DebtsChain<Dbf>& t)
         headEntity = head.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{"CODE_", "Управление ЖКХ"}, {"DESCR_", "Управление ЖКХ"}, {"ELEMENT_", "1"}});
     SetOrgType(head, 0);
     const auto institutionAgain = qScopeGuard([&head] { SetOrgType(head, 1); });
-    auto received = NewDocument(kUtilities, QDate(2024, 4, 2), QStringLiteral("Г-3"), headEntity);
+    auto received = NewDocument(kChainUtilities, QDate(2024, 4, 2), QStringLiteral("Г-3"), headEntity);
     ASSERT_TRUE(received->ApplyDocument(false));
     const int id = RefIdOf(received->JournalValue(QStringLiteral("_ID_")));
     {
