@@ -5,6 +5,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
+#include "engine/closing/uCostTables.h"
 #include "core/util/uExceptions.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
@@ -13,10 +14,8 @@
 
 namespace {
 
-double Round2(double v)
-{
-    return RoundByFactor(100, v);
-}
+// Amounts rounded to kopecks as the cost tables round them.
+using CostTables::Round2;
 
 QString Money(double v)
 {

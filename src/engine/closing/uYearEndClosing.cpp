@@ -10,6 +10,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
+#include "engine/closing/uCostTables.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QHash>
@@ -24,10 +25,8 @@ QString Text(const cds::Value& v)
     return DataLayer::ValueText(v).trimmed();
 }
 
-double Round2(double v)
-{
-    return RoundByFactor(100, v);
-}
+// Amounts rounded to kopecks as the cost tables round them.
+using CostTables::Round2;
 
 struct TKosguSetting
 {
