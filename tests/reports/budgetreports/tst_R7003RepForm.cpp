@@ -96,6 +96,19 @@ TYPED_TEST(R7003RepForm, AnObjectOfTheOtherKindOrNoneIsRefused)
     }
 }
 
+TYPED_TEST(R7003RepForm, CtrlCStopsTheInformationRegistersAndBuildsNothing)
+{
+    for (const auto& [command, object] : {std::pair{401, this->World()["os"]}, std::pair{402, this->World()["nma"]}}) {
+        SCOPED_TRACE(command);
+        TR7003RepForm* form = this->template Open<TR7003RepForm>(command, QStringLiteral("01.02.2025"), QStringLiteral("30.04.2025"));
+        ASSERT_NE(form, nullptr);
+        form->ctRefChoiceFrameOSNMA->TakeFoundElement(object);
+        // The rows written before the history (the card, the amounts before the period) and the
+        // one being written may stay in the table; nothing is built.
+        this->ExpectBroken(form, 3);
+    }
+}
+
 TEST(AssetInfoRows, MonthsOfUseAndTheEdgesOfThePeriod)
 {
     EXPECT_EQ(MonthsOfUse(QDate(2025, 1, 15), QDate(2025, 2, 28)), 0);   // the first month of depreciation: ordinal 1
