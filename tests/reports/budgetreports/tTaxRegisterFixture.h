@@ -307,6 +307,12 @@ inline bool AnyLineHas(const QStringList& lines, const QStringList& parts)
     });
 }
 
+// The columns of an information register of a fixed asset or an intangible asset as the tests
+// compare them.
+inline const QStringList kAssetInfoColumns = {QStringLiteral("_ROWTYPE_"), QStringLiteral("_DATE_"), QStringLiteral("_DOPDATE_"), QStringLiteral("_REASON_"),
+                                              QStringLiteral("_DESCR_"), QStringLiteral("_SUM_"), QStringLiteral("_SUM1_"), QStringLiteral("_SUM2_"),
+                                              QStringLiteral("_SUM3_"), QStringLiteral("_SUM4_"), QStringLiteral("_COL_"), QStringLiteral("_FORMVALUE_")};
+
 // The sheet the form's last run built, read back with python3-xlrd (the first `cols` columns of
 // its shown rows; empty when xlrd is missing).
 inline QStringList BuiltSheet(TCustomReportForm* form, int cols)
