@@ -283,6 +283,11 @@ TYPED_TEST(TaxRegistersOfDocuments, BusinessOperationsOfPostedDocuments)
     if (ledger)
         EXPECT_EQ(this->Hledger(cash, QString(), 1), SumColumn(*form->ReportTable));
     ExpectSheetHas(BuiltSheet(form, 7), {QStringLiteral("Оплата покупателя"), QStringLiteral("1200")});
+    // An empty start of the period is an open bound: the entity has no earlier entries.
+    const QStringList october = Rows(*form->ReportTable, cashColumns);
+    form->ctDBEditBDate->setText(QString());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(Rows(*form->ReportTable, cashColumns), october);
     delete form;
 
     form = this->template Run<TR7001RepForm>(204);
@@ -526,6 +531,14 @@ TYPED_TEST(TaxAssetsOfDocuments, IntangibleAcceptedAndAmortisedWithANewCoefficie
     if (tJournalBalances::Installed(QStringLiteral("hledger")))
         EXPECT_EQ(-this->Hledger({QStringLiteral("Н02")}, QStringLiteral("НУ"), -1, QDate(2024, 10, 1), QDate(2025, 3, 1)), SumColumn(*form->ReportTable));
     ExpectSheetHas(BuiltSheet(form, 8), {QStringLiteral("Лицензия"), QStringLiteral("1000")});
+    // An empty start is the zero date, before every change; an empty end selects nothing.
+    const QStringList period = Rows(*form->ReportTable, {QStringLiteral("_DATE_"), QStringLiteral("_SUM_")});
+    form->ctDBEditBDate->setText(QString());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(Rows(*form->ReportTable, {QStringLiteral("_DATE_"), QStringLiteral("_SUM_")}), period);
+    form->ctDBEditEDate->setText(QString());
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(form->ReportTable->RecordCount(), 0);
 }
 
 }  // namespace
