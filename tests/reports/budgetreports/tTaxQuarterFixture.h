@@ -16,14 +16,6 @@
 
 namespace tTaxForms {
 
-// Whether one of the lines holds every part.
-inline bool AnyLineHas(const QStringList& lines, const QStringList& parts)
-{
-    return std::any_of(lines.begin(), lines.end(), [&parts](const QString& l) {
-        return std::all_of(parts.begin(), parts.end(), [&l](const QString& p) { return l.contains(p); });
-    });
-}
-
 template <bool Dbf>
 class TQuarterSuite : public TTaxFormSuite<Dbf>
 {
@@ -121,16 +113,7 @@ public:
         ASSERT_NE(form, nullptr);
         if (prepare)
             prepare(form);
-        auto& host = this->Host();
-        host.StatusPanelHook = [&](int panel, const QString& text) {
-            if (panel == 1 && text.startsWith(QStringLiteral("Отчет - ")) && !form->Broken)
-                form->cmdIsBreak->trigger();
-        };
-        form->cmdGetReport->trigger();
-        host.StatusPanelHook = nullptr;
-        EXPECT_TRUE(form->Broken);
-        EXPECT_TRUE(form->Report->LastEditor.isNull());
-        EXPECT_LE(form->ReportTable->RecordCount(), 1);
+        this->ExpectBroken(form);
     }
 
     // A form of the quarter's entity over the period, opened by its menu command.

@@ -80,6 +80,22 @@ protected:
         return id;
     }
 
+    // An account of the tax chart the fixture adds: its sides keep their accounting kind when a
+    // document's posting makes an entry of it (the chart's flag of tax-accounting accounts).
+    int TaxChartAccount(const QString& code, int parent, const QString& firstBook, const QString& secondBook, const QString& activity,
+                        const QStringList& moreBooks = {})
+    {
+        const int id = this->ChartAccount(code, false, parent, QString(), firstBook, secondBook, activity, moreBooks);
+        TDnDataSet* chart = this->Host().ChartOfAccounts()->MainDataSet;
+        EXPECT_TRUE(chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true, cds::LocateDefault)) << code.toStdString();
+        chart->Edit();
+        chart->SetFieldValue(QStringLiteral("_NBNU_"), cds::Value(QStringLiteral("1")));
+        EXPECT_TRUE(chart->Post());
+        EXPECT_TRUE(chart->ApplyUpdates(false));
+        this->Host().RefreshChartOfAccounts();
+        return id;
+    }
+
     void Build() override;
 
 public:
@@ -94,6 +110,25 @@ public:
         form->ctDBEditEDate->setText(end);
         form->ctRefChoiceFrameURL->TakeFoundElement(World().Entity);
         return form;
+    }
+
+    // A run of the form's register broken by Ctrl+C at its first step of progress: nothing is
+    // built, and the table holds at most the rows written before the first step (by default the
+    // one being written).
+    template <typename TForm>
+    void ExpectBroken(TForm* form, int rowsLeft = 1)
+    {
+        ASSERT_NE(form, nullptr);
+        auto& host = this->Host();
+        host.StatusPanelHook = [&](int panel, const QString& text) {
+            if (panel == 1 && text.startsWith(QStringLiteral("Отчет - ")) && !form->Broken)
+                form->cmdIsBreak->trigger();
+        };
+        form->cmdGetReport->trigger();
+        host.StatusPanelHook = nullptr;
+        EXPECT_TRUE(form->Broken);
+        EXPECT_TRUE(form->Report->LastEditor.isNull());
+        EXPECT_LE(form->ReportTable->RecordCount(), rowsLeft);
     }
 };
 
@@ -110,15 +145,15 @@ void TTaxFormSuite<Dbf>::Build()
         ids.insert(QStringLiteral("kind"), RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_"))));
     }
     // The tax chart's accounts the registers name that the seeded chart lacks.
-    ids.insert(QStringLiteral("НПВ"), this->ChartAccount(QStringLiteral("НПВ"), false, 0, QString(), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
-                                                         QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("3"),
-                                                         {QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ")}));
+    ids.insert(QStringLiteral("НПВ"), this->TaxChartAccount(QStringLiteral("НПВ"), 0, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                                            QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("3"),
+                                                            {QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ")}));
     const int n97 = AccountIdByCode(QStringLiteral("Н97"));
     // Wages put to deferred expenses keep the kind of accrual as their third analytic.
-    this->ChartAccount(QStringLiteral("Н97.01"), false, n97, QString(), QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"),
-                       QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("1"), {QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ")});
-    this->ChartAccount(QStringLiteral("Н97.02"), false, n97, QString(), QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"),
-                       QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), QStringLiteral("1"));
+    this->TaxChartAccount(QStringLiteral("Н97.01"), n97, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"), QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                          QStringLiteral("1"), {QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ")});
+    this->TaxChartAccount(QStringLiteral("Н97.02"), n97, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"), QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                          QStringLiteral("1"));
 
     const QString conditions = QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ");
     Book("u_buy", conditions, {{QStringLiteral("KIND_"), QStringLiteral("ПРИОБРЕТЕНИЕ_ЗА_ПЛАТУ")}, {QStringLiteral("DESCR_"), QStringLiteral("Приобретение за плату")}});
@@ -263,6 +298,32 @@ void TTaxFormSuite<Dbf>::Build()
 }
 
 using Storages = ::testing::Types<std::false_type, std::true_type>;
+
+// Whether one of the lines holds every part.
+inline bool AnyLineHas(const QStringList& lines, const QStringList& parts)
+{
+    return std::any_of(lines.begin(), lines.end(), [&parts](const QString& l) {
+        return std::all_of(parts.begin(), parts.end(), [&l](const QString& p) { return l.contains(p); });
+    });
+}
+
+// The columns of an information register of a fixed asset or an intangible asset as the tests
+// compare them.
+inline const QStringList kAssetInfoColumns = {QStringLiteral("_ROWTYPE_"), QStringLiteral("_DATE_"), QStringLiteral("_DOPDATE_"), QStringLiteral("_REASON_"),
+                                              QStringLiteral("_DESCR_"), QStringLiteral("_SUM_"), QStringLiteral("_SUM1_"), QStringLiteral("_SUM2_"),
+                                              QStringLiteral("_SUM3_"), QStringLiteral("_SUM4_"), QStringLiteral("_COL_"), QStringLiteral("_FORMVALUE_")};
+
+// The sheet the form's last run built, read back with python3-xlrd (the first `cols` columns of
+// its shown rows; empty when xlrd is missing).
+inline QStringList BuiltSheet(TCustomReportForm* form, int cols)
+{
+    auto* editor = form && form->Report ? qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()) : nullptr;
+    EXPECT_NE(editor, nullptr);
+    if (!editor)
+        return {};
+    QTemporaryDir out;
+    return tReports::XlrdShownRows(editor->Book(), out.path(), cols);
+}
 
 // The kopecks of the SUM_ column of a report table.
 inline qint64 SumColumn(TDnDataSet& t, const QString& key = QStringLiteral("_SUM_"))

@@ -334,20 +334,12 @@ TYPED_TEST(R7001RepForm, DirectCostsByReportTypeAndTickedGroups)
     EXPECT_EQ(lines.filter(QStringLiteral("\"0)or(1=1\" не является кодом элемента и пропущено")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
-TYPED_TEST(R7001RepForm, CtrlCStopsTheRegisterAndBuildsNothing)
+TYPED_TEST(R7001RepForm, CtrlCStopsEveryRegisterAndBuildsNothing)
 {
-    TR7001RepForm* form = this->template Open<TR7001RepForm>(203);
-    ASSERT_NE(form, nullptr);
-    auto& host = this->Host();
-    host.StatusPanelHook = [&](int panel, const QString& text) {
-        if (panel == 1 && text.startsWith(QStringLiteral("Отчет - ")) && !form->Broken)
-            form->cmdIsBreak->trigger();
-    };
-    form->cmdGetReport->trigger();
-    host.StatusPanelHook = nullptr;
-    EXPECT_TRUE(form->Broken);
-    EXPECT_TRUE(form->Report->LastEditor.isNull());
-    EXPECT_LE(form->ReportTable->RecordCount(), 1);
+    for (int command : {201, 202, 203, 204, 205, 206}) {
+        SCOPED_TRACE(command);
+        this->ExpectBroken(this->template Open<TR7001RepForm>(command));
+    }
 }
 
 TEST(TaxRegisterIds, StoredListsAreReadAsWholeNumbersOnly)

@@ -8,7 +8,9 @@
 #include "tTaxRegisterFixture.h"
 
 #include "reports/budgetreports/uR7002RepForm.h"
+#include "reports/workbook/uCellDrillDown.h"
 #include "reports/workbook/uDNReportCustom.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QCheckBox>
 
@@ -129,6 +131,54 @@ TYPED_TEST(R7002RepForm, WorkInProgressFromTheTaxTotals)
     form->ctDBEditEDate->setText(QStringLiteral("31.01.2025"));
     form->cmdGetReport->trigger();
     EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+}
+
+TYPED_TEST(R7002RepForm, CtrlCStopsEveryRegisterAndBuildsNothing)
+{
+    for (const auto& [command, begin, end] : {std::tuple{301, "01.02.2025", "30.04.2025"}, std::tuple{302, "01.03.2025", "31.03.2025"},
+                                              std::tuple{303, "01.03.2025", "31.03.2025"}, std::tuple{304, "01.03.2025", "31.03.2025"},
+                                              std::tuple{305, "01.02.2025", "31.03.2025"}}) {
+        SCOPED_TRACE(command);
+        this->ExpectBroken(this->template Open<TR7002RepForm>(command, QString::fromUtf8(begin), QString::fromUtf8(end)));
+    }
+}
+
+TYPED_TEST(R7002RepForm, TheAmortisationSheetOpensTheAssetCardWhenItMayBeRead)
+{
+    TR7002RepForm* form = this->Run(301, QStringLiteral("01.02.2025"), QStringLiteral("30.04.2025"));
+    ASSERT_NE(form, nullptr);
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    TF1Book61& book = editor->Book();
+    // The first cell of a register row that carries the card's link.
+    int linkRow = 0, linkCol = 0;
+    for (int row = 1; row <= book.LastRow() && linkRow == 0; ++row)
+        for (int col = 1; col <= book.LastCol() && linkRow == 0; ++col) {
+            book.SetSelection(row, col, row, col);
+            QString rule, text;
+            book.GetValidation(rule, text);
+            if (rule == QStringLiteral("IDREG=РЕГИСТР.ОС")) {
+                EXPECT_EQ(text, QString::number(this->World()["card_nma"]));
+                linkRow = row;
+                linkCol = col;
+            }
+        }
+    ASSERT_NE(linkRow, 0);
+    TAppConsole* console = AppConsole();
+    ASSERT_NE(console, nullptr);
+    QStringList opened;
+    const auto previous = console->OpenRegisterElementHook;
+    console->OpenRegisterElementHook = [&opened](const QString& key, int id) { opened << key + QLatin1Char('#') + QString::number(id); };
+    TCellDrillDown drill(book);
+    book.SetSelection(linkRow, linkCol, linkRow, linkCol);
+    EXPECT_TRUE(drill.DoubleClick(linkRow, linkCol, false));
+    // Without the right to read the register the card is not opened.
+    this->Host().ReadRightHook = [](const QString& key) { return key != QStringLiteral("РЕГИСТР.ОС"); };
+    book.SetSelection(linkRow, linkCol, linkRow, linkCol);
+    EXPECT_FALSE(drill.DoubleClick(linkRow, linkCol, false));
+    this->Host().ReadRightHook = nullptr;
+    console->OpenRegisterElementHook = previous;
+    EXPECT_EQ(opened, QStringList{QStringLiteral("РЕГИСТР.ОС#") + QString::number(this->World()["card_nma"])});
 }
 
 TEST(IntermediateCalculations, ContractTermsAndMethodNames)

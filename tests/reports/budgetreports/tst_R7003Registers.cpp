@@ -65,17 +65,6 @@ protected:
                     sum += kopecks;
         return sum;
     }
-
-    // The sheet the last run showed, read back with xlrd.
-    QStringList Sheet(TR7003RepForm* form, int cols)
-    {
-        auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
-        EXPECT_NE(editor, nullptr);
-        if (!editor)
-            return {};
-        QTemporaryDir out;
-        return tReports::XlrdShownRows(editor->Book(), out.path(), cols);
-    }
 };
 TYPED_TEST_SUITE(R7003Registers, Storages);
 
@@ -106,7 +95,7 @@ TYPED_TEST(R7003Registers, MovementOfMaterialsInStockAndInProcessing)
                   m1 + QStringLiteral("|2|15.07.2025||0.000|0.00|0.000|0.00|0.000|0.00|1.000|12.00|12.00|Отпуск материалов №ВП-1|IDDOC|9704"),
                   m2 + QStringLiteral("|0||М-2 Шурупы|0.000|0.00|0.000|0.00|0.000|0.00|0.000|0.00|0.00||") + link + QLatin1Char('|') + m2,
               }));
-    const QStringList sheet = this->Sheet(form, 13);
+    const QStringList sheet = BuiltSheet(form, 13);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("МПЗ на складе")})) << sheet.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("М-1 Гвозди"), QStringLiteral("19"), QStringLiteral("200")})) << sheet.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого за период"), QStringLiteral("66"), QStringLiteral("30"), QStringLiteral("33")}))
@@ -168,7 +157,7 @@ TYPED_TEST(R7003Registers, MaterialsWrittenOffNamedByTheWrittenOffTable)
                   row("20.07.2025", "Транспортные расходы", QString(), "Д-1", "0.000", "0.00", "150.00"),
                   row("21.07.2025", "На приобретение товаров", QStringLiteral("Чайник"), "Т-1", "0.000", "0.00", "1000.00"),
               }));
-    const QStringList sheet = this->Sheet(form, 8);
+    const QStringList sheet = BuiltSheet(form, 8);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого"), QStringLiteral("1884")})) << sheet.join(QLatin1Char('\n')).toStdString();
     // Goods: the shipment to the buyer's account is left out, the sale of the shipped goods is taken
     // from " 45.01" and named by row 22.
@@ -206,7 +195,7 @@ TYPED_TEST(R7003Registers, DeferredExpensesWithTheirBalancesAsHledgerHasThem)
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
     }
-    const QStringList sheet = this->Sheet(form, 7);
+    const QStringList sheet = BuiltSheet(form, 7);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого по расходу"), QStringLiteral("550")})) << sheet.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -248,7 +237,7 @@ TYPED_TEST(R7003Registers, DebtsPerCounterpartyAndContractWithTheirRunningBalanc
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
     }
-    const QStringList sheet = this->Sheet(form, 7);
+    const QStringList sheet = BuiltSheet(form, 7);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("ООО Снабжение"), QStringLiteral("Договор поставки")})) << sheet.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого"), QStringLiteral("2930"), QStringLiteral("6250")})) << sheet.join(QLatin1Char('\n')).toStdString();
 }

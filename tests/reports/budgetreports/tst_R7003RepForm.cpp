@@ -33,17 +33,13 @@ protected:
 };
 TYPED_TEST_SUITE(R7003RepForm, Storages);
 
-const QStringList kInfoColumns = {QStringLiteral("_ROWTYPE_"), QStringLiteral("_DATE_"), QStringLiteral("_DOPDATE_"), QStringLiteral("_REASON_"),
-                                  QStringLiteral("_DESCR_"), QStringLiteral("_SUM_"), QStringLiteral("_SUM1_"), QStringLiteral("_SUM2_"),
-                                  QStringLiteral("_SUM3_"), QStringLiteral("_SUM4_"), QStringLiteral("_COL_"), QStringLiteral("_FORMVALUE_")};
-
 TYPED_TEST(R7003RepForm, FixedAssetRowsOfEveryKindFromTheHistory)
 {
     TR7003RepForm* form = this->Run(401, this->World()["os"]);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(this->TakeMessages(), QStringList());
     EXPECT_EQ(form->ctRefChoiceFrameOSNMA->ctLabel->text(), QStringLiteral("ОС:"));
-    EXPECT_EQ(Rows(*form->ReportTable, kInfoColumns),
+    EXPECT_EQ(Rows(*form->ReportTable, kAssetInfoColumns),
               (QStringList{
                   QStringLiteral("1|20.12.2024||||0.00|0.00|0.00|0.00|0.00|0.000|0"),
                   QStringLiteral("2|28.02.2025|||Н26.02, \"Сырье\", \"\", \"\"|0.00|0.00|1.00|0.00|0.00|0.000|9403"),
@@ -69,7 +65,7 @@ TYPED_TEST(R7003RepForm, IntangibleRowsAndItsDisposal)
     TR7003RepForm* form = this->Run(402, this->World()["nma"]);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->ctRefChoiceFrameOSNMA->ctLabel->text(), QStringLiteral("НМА:"));
-    EXPECT_EQ(Rows(*form->ReportTable, kInfoColumns),
+    EXPECT_EQ(Rows(*form->ReportTable, kAssetInfoColumns),
               (QStringList{
                   QStringLiteral("1|05.11.2024|31.03.2025|Документ №АКТ-9||0.00|0.00|0.00|0.00|0.00|0.000|0"),
                   QStringLiteral("2|28.02.2025||Документ №А-2||1.50|0.00|0.00|0.00|0.00|0.000|9503"),
@@ -93,6 +89,19 @@ TYPED_TEST(R7003RepForm, AnObjectOfTheOtherKindOrNoneIsRefused)
         EXPECT_TRUE(form->Report->LastEditor.isNull());
         EXPECT_EQ(form->ReportTable->RecordCount(), 0);
         delete form;
+    }
+}
+
+TYPED_TEST(R7003RepForm, CtrlCStopsTheInformationRegistersAndBuildsNothing)
+{
+    for (const auto& [command, object] : {std::pair{401, this->World()["os"]}, std::pair{402, this->World()["nma"]}}) {
+        SCOPED_TRACE(command);
+        TR7003RepForm* form = this->template Open<TR7003RepForm>(command, QStringLiteral("01.02.2025"), QStringLiteral("30.04.2025"));
+        ASSERT_NE(form, nullptr);
+        form->ctRefChoiceFrameOSNMA->TakeFoundElement(object);
+        // The rows written before the history (the card, the amounts before the period) and the
+        // one being written may stay in the table; nothing is built.
+        this->ExpectBroken(form, 3);
     }
 }
 

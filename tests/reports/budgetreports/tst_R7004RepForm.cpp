@@ -31,16 +31,6 @@ protected:
         return form;
     }
 
-    QStringList Sheet(TR7004RepForm* form, int cols)
-    {
-        auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
-        EXPECT_NE(editor, nullptr);
-        if (!editor)
-            return {};
-        QTemporaryDir out;
-        return tReports::XlrdShownRows(editor->Book(), out.path(), cols);
-    }
-
     // hledger's balances of the entity's postings on the accounts in [begin, end), in kopecks.
     qint64 Hledger(const QString& journal, const QStringList& codes, const QDate& begin, const QDate& end)
     {
@@ -80,7 +70,7 @@ TYPED_TEST(R7004RepForm, DepreciationOfFixedAssetsFromTheirHistory)
                   QStringLiteral("ОС-3 Фургон|31.08.2025|Линейный способ|10000.00|0.00|52.000|3900.00|0.00|0.00|3900.00|IDREG=РЕГИСТР.ОС|") + c,
                   QStringLiteral("ОС-3 Фургон|15.09.2025|Линейный способ|10000.00|0.00|51.000|100.00|0.00|0.00|100.00|IDREG=РЕГИСТР.ОС|") + c,
               }));
-    const QStringList sheet = this->Sheet(form, 11);
+    const QStringList sheet = BuiltSheet(form, 11);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого"), QStringLiteral("4280")})) << sheet.join(QLatin1Char('\n')).toStdString();
     // The box is kept with the parameter row.
     form->ctDBCheckBoxGroupOS->setChecked(true);
@@ -116,7 +106,7 @@ TYPED_TEST(R7004RepForm, TheDepreciationBonusIsBuiltEmpty)
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->ctPanelAmGroup->isVisibleTo(form));
     EXPECT_EQ(form->ReportTable->RecordCount(), 0);
-    const QStringList sheet = this->Sheet(form, 5);
+    const QStringList sheet = BuiltSheet(form, 5);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Регистр-расчет амортизационной премии")})) << sheet.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -128,7 +118,7 @@ TYPED_TEST(R7004RepForm, FinancialResultOfTheSaleOfAWrittenOffObject)
     EXPECT_EQ(Rows(*form->ReportTable, {QStringLiteral("_DATE_"), QStringLiteral("_DESCR_"), QStringLiteral("_SUM_"), QStringLiteral("_SUM1_"),
                                         QStringLiteral("_SUM2_"), QStringLiteral("_SUM3_"), QStringLiteral("_SUM4_")}),
               (QStringList{QStringLiteral("15.09.2025|Фургон|9000.00|10000.00|4000.00|9500.00|500.00")}));
-    const QStringList sheet = this->Sheet(form, 8);
+    const QStringList sheet = BuiltSheet(form, 8);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Фургон"), QStringLiteral("9000"), QStringLiteral("9500"), QStringLiteral("500")}))
         << sheet.join(QLatin1Char('\n')).toStdString();
 }
@@ -153,7 +143,7 @@ TYPED_TEST(R7004RepForm, OtherExpensesEachEntryOnceByItsExpenseGroup)
     const QStringList missing = monitor.filter(QStringLiteral("не найдена"));
     ASSERT_EQ(missing.size(), 1) << monitor.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(missing[0].contains(QStringLiteral("(ID 999999)")) && missing[0].contains(QStringLiteral("07.08.2025"))) << missing[0].toStdString();
-    const QStringList sheet = this->Sheet(form, 5);
+    const QStringList sheet = BuiltSheet(form, 5);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого"), QStringLiteral("1700")})) << sheet.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -183,7 +173,7 @@ TYPED_TEST(R7004RepForm, TransportBalancesMonthByMonthAsHledgerHasThem)
             EXPECT_EQ(qRound64(t.GetFieldValue(QStringLiteral("_SUM3_")).toDouble() * 100), this->Hledger(journal, goods, begin, end)) << m;
         }
     }
-    const QStringList sheet = this->Sheet(form, 6);
+    const QStringList sheet = BuiltSheet(form, 6);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("июля 2025")})) << sheet.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -205,7 +195,7 @@ TYPED_TEST(R7004RepForm, NonOperatingExpensesAndIncome)
                   QStringLiteral("08.08.2025|Выручка от уступки права до наступления срока платежа|ООО Покупатель|120.00"),
                   QStringLiteral("09.08.2025|Внереализационные доходы||60.00"),
               }));
-    const QStringList sheet = this->Sheet(income, 5);
+    const QStringList sheet = BuiltSheet(income, 5);
     EXPECT_TRUE(AnyLineHas(sheet, {QStringLiteral("Итого"), QStringLiteral("680")})) << sheet.join(QLatin1Char('\n')).toStdString();
 }
 
