@@ -1,6 +1,7 @@
 #include "engine/closing/uYearEndClosing.h"
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/closing/uCostTables.h"
 #include "engine/documents/uDocument.h"
 
 #include "core/data/uDataContext.h"
@@ -17,16 +18,13 @@
 #include <exception>
 #include <map>
 
+using CostTables::Round2;
+
 namespace {
 
 QString Text(const cds::Value& v)
 {
     return DataLayer::ValueText(v).trimmed();
-}
-
-double Round2(double v)
-{
-    return RoundByFactor(100, v);
 }
 
 struct TKosguSetting
