@@ -549,13 +549,17 @@ TYPED_TEST(R8000RepForm, TheFormOnNineMonthsAndTheBuiltBook)
 {
     TR8000RepForm* form = this->OpenBook(QDate(2025, 9, 30), true);
     ASSERT_NE(form, nullptr);
-    form->resize(560, 420);
+    form->resize(820, 420);
     EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("9 Месяцев 2025 г."));
+    EXPECT_TRUE(form->cmdGetReport->isEnabled());
+    // The form as the user sees it before the run.
+    const QString shots = qEnvironmentVariable("DN_SHOTS");
+    if (!shots.isEmpty())
+        form->grab().save(QDir(shots).filePath(QStringLiteral("income-book-form.png")));
     form->cmdGetReport->trigger();
     auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
     ASSERT_NE(editor, nullptr);
-    if (const QString shots = qEnvironmentVariable("DN_SHOTS"); !shots.isEmpty()) {
-        form->grab().save(QDir(shots).filePath(QStringLiteral("income-book-form.png")));
+    if (!shots.isEmpty()) {
         editor->Book().SetSheet(2);
         editor->resize(1100, 600);
         editor->grab().save(QDir(shots).filePath(QStringLiteral("income-book-section1.png")));
