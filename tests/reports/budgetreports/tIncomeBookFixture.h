@@ -40,6 +40,22 @@ protected:
             Account(QString::fromUtf8(code));
     }
 
+    // A fixed asset's card in the register of the legal entity, accepted and put into use on the
+    // dates, with its residual value, and its history: a copy at acceptance and one in use.
+    int AssetCard(int entity, int asset, const QDate& accepted, const QDate& inUse, double residual)
+    {
+        const int id = this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС"), {{QStringLiteral("IDNOM_"), asset}, {QStringLiteral("IDURL_"), entity},
+            {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE0_"), accepted}, {QStringLiteral("DOCDATE1_"), inUse},
+            {QStringLiteral("CONDITION_"), QStringLiteral("1")}, {QStringLiteral("SUMNUOS_"), residual}});
+        for (const QDate& at : {accepted, inUse})
+            EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), {{QStringLiteral("CONNECT_"), id}, {QStringLiteral("IDNOM_"), asset},
+                {QStringLiteral("IDURL_"), entity}, {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE_"), at},
+                {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")}, {QStringLiteral("DOCDATE0_"), accepted},
+                {QStringLiteral("DOCDATE1_"), at == inUse ? QVariant(inUse) : QVariant()}, {QStringLiteral("CONDITION_"), at == inUse ? QStringLiteral("1") : QStringLiteral("0")},
+                {QStringLiteral("SUMNUOS_"), residual}}), 0);
+        return id;
+    }
+
 public:
     // The form of the menu command over the legal entity, with the end of the period, the
     // from-the-start-of-the-year flag and every part of the book ticked.

@@ -55,6 +55,7 @@ struct TUsnEntryTemplate
     const char* Credit;
     bool Grid;
     bool Simplified;
+    QList<int> DebitAnalytics = {};   // the debit side's analytics the template fixes
 };
 
 template <typename B>
@@ -118,6 +119,8 @@ protected:
                 else
                     entry.insert(QStringLiteral("SHACC") + QString::fromLatin1(side), code);
             }
+            for (int n = 0; n < t.DebitAnalytics.size(); ++n)
+                entry.insert(QStringLiteral("IDANL%1DT_").arg(n + 1), t.DebitAnalytics[n]);
             host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), entry);
         }
         return operation;
@@ -296,15 +299,17 @@ void IncomeBookForms<B>::BuildYear()
         TypeRow(f, bank, {}, sellers, {seller, supply}, 2500, {{"_IDPOPER_", Value(bankOut)}, {"_ISCREDIT_", Value(QStringLiteral("1"))}});
     });
     RowIds("bank", QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"));
-    Typed("pay", QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("Ф-5"), QStringLiteral("20.05.2024"), opPay, [&](TCustomDocumentForm* f) {
-        tDocumentFixture::SetValue(f->Document->Header, "_IDACCBS_", Value(bank));
-        tDocumentFixture::SetValue(f->Document->Header, "_IDANL1BS_", Value(own));
-        tDocumentFixture::SetValue(f->Document->Header, "_IDANL2BS_", Value(item));
-        tDocumentFixture::SetValue(f->Document->Header, "_IDACCKS_", Value(sellers));
-        tDocumentFixture::SetValue(f->Document->Header, "_IDANL1KS_", Value(seller));
-        tDocumentFixture::SetValue(f->Document->Header, "_IDANL2KS_", Value(supply));
-        tDocumentFixture::SetValue(f->Document->JournalRecord, "_DOCSUM_", Value(1800.0));
-    });
+    // A payment to the supplier from the bank account: the header's sides and the sum.
+    const auto payment = [&](double sum) {
+        return [&, sum](TCustomDocumentForm* f) {
+            const std::pair<const char*, int> sides[] = {{"_IDACCBS_", bank},     {"_IDANL1BS_", own},    {"_IDANL2BS_", item},
+                                                         {"_IDACCKS_", sellers}, {"_IDANL1KS_", seller}, {"_IDANL2KS_", supply}};
+            for (const auto& [key, id] : sides)
+                tDocumentFixture::SetValue(f->Document->Header, key, Value(id));
+            tDocumentFixture::SetValue(f->Document->JournalRecord, "_DOCSUM_", Value(sum));
+        };
+    };
+    Typed("pay", QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("Ф-5"), QStringLiteral("20.05.2024"), opPay, payment(1800));
     Typed("advance", QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), QStringLiteral("Ф-6"), QStringLiteral("28.06.2024"), opAdvance, [&](TCustomDocumentForm* f) {
         tDocumentFixture::SetValue(f->Document->Header, "_IDACCBS_", Value(acc(" 71.01")));
         tDocumentFixture::SetValue(f->Document->Header, "_IDANL1BS_", Value(staff));
@@ -349,6 +354,51 @@ void IncomeBookForms<B>::BuildYear()
                                       {QStringLiteral("IDGRID_"), ids["materials.1"]}, {QStringLiteral("IDDOCPRNT_"), materials}}));
         this->EntityId = own;
     }
+    // Fixed assets. A press bought after the transition (cap of its cost 30,000), paid by two
+    // payment orders typed into their form, in May and in August, put into use in July; a crane
+    // bought before the transition (two years of useful life, no cap), whose payment is a balance
+    // carried over ("Сальдо" with the date of the payment). Their costs taken to expenses on
+    // "У02.01" by the month closes of September and December.
+    const QString assets = QStringLiteral("СПРАВОЧНИК.ОС");
+    const int press = element("press", assets, {{QStringLiteral("DESCR_"), QStringLiteral("Пресс")}, {QStringLiteral("CODE_"), QStringLiteral("0101")},
+                                                {QStringLiteral("SROKPI_"), 48}, {QStringLiteral("SUMNUPS_"), 30000}});
+    const int crane = element("crane", assets, {{QStringLiteral("DESCR_"), QStringLiteral("Кран")}, {QStringLiteral("CODE_"), QStringLiteral("0102")},
+                                                {QStringLiteral("SROKPI_"), 24}, {QStringLiteral("SUMNUPS_"), 0}});
+    const int opAssetPay = Operation(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("Оплата пресса"),
+                                     {{"0", "ДОК.СУМ.", "КСчЗЧ", "СчЗЧ", false, false},
+                                      {"0", "ДОК.СУМ.", "У07.02", "У07.03", false, true, {seller, supply, press}}});
+    for (const auto& [name, number, date, sum] : {std::tuple{"pressPay1", "Ф-5а", "15.05.2024", 20000.0}, std::tuple{"pressPay2", "Ф-8а", "10.08.2024", 10000.0}})
+        Typed(name, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QString::fromUtf8(number), QString::fromLatin1(date), opAssetPay, payment(sum));
+    this->AssetCard(entity, press, QDate(2024, 5, 20), QDate(2024, 7, 1), 0);
+    this->AssetCard(entity, crane, QDate(2023, 3, 1), QDate(2023, 4, 1), 12000);
+    {
+        auto closeDec = tDocumentFixture::NewDocument(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), QDate(2024, 12, 31), QStringLiteral("Ф-12"), entity);
+        ASSERT_TRUE(closeDec);
+        const int december = this->Write(*closeDec);
+        ASSERT_GT(december, 0);
+        const int own = this->EntityId;
+        this->EntityId = entity;
+        const auto post = [&](const QDate& date, const QString& debit, int debitAnalytic, const QString& credit, double sum, const QString& descr,
+                              int document, int anl3) {
+            QVariantMap v{{QStringLiteral("DOCDATE_"), date}, {QStringLiteral("IDACCDT_"), AccountIdByCode(debit)},
+                          {QStringLiteral("IDACCCT_"), AccountIdByCode(credit)}, {QStringLiteral("SUM_"), sum},
+                          {QStringLiteral("DESCR_"), descr}, {QStringLiteral("CONNECT_"), document}};
+            if (anl3) {
+                v.insert(QStringLiteral("IDANL1DT_"), seller);
+                v.insert(QStringLiteral("IDANL2DT_"), supply);
+                v.insert(QStringLiteral("IDANL3DT_"), anl3);
+            } else {
+                v.insert(QStringLiteral("IDANL1DT_"), debitAnalytic);
+            }
+            this->PostedEntry(v);
+        };
+        post(QDate(2024, 1, 1), QStringLiteral("У07.02"), 0, QStringLiteral("У07.03"), 12000, QStringLiteral("Сальдо 10.03.2023"), 0, crane);
+        post(QDate(2024, 9, 30), QStringLiteral("У02.01"), press, QStringLiteral("У07.01"), 30000, QStringLiteral("Расходы на приобретение ОС Пресс"),
+             ids["close"], 0);
+        post(QDate(2024, 12, 31), QStringLiteral("У02.01"), crane, QStringLiteral("У07.01"), 12000, QStringLiteral("Расходы на приобретение ОС Кран"),
+             december, 0);
+        this->EntityId = own;
+    }
     // The fourth quarter: cash in again.
     Typed("cashIn2", QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("Ф-11"), QStringLiteral("10.10.2024"), opCashIn,
           [&](TCustomDocumentForm* f) {
@@ -380,13 +430,13 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
     const auto& y = this->Year();
     ASSERT_GT(y.Entity, 0);
     // The posting made the simplified-tax entries beside the bookkeeping ones.
-    EXPECT_EQ(SimplifiedEntries(y.Entity).join(QLatin1Char('\n')).toStdString(),
-              (QStringList{QStringLiteral("У02.02>У07.01:1500.00"), QStringLiteral("У02.02>У07.01:1800.00"), QStringLiteral("У02.02>У07.01:250.00"),
+    QStringList posted{QStringLiteral("У02.01>У07.01:12000.00"), QStringLiteral("У02.01>У07.01:30000.00"), QStringLiteral("У07.02>У07.03:10000.00"),
+                       QStringLiteral("У07.02>У07.03:12000.00"), QStringLiteral("У07.02>У07.03:20000.00"), QStringLiteral("У02.02>У07.01:1500.00"), QStringLiteral("У02.02>У07.01:1800.00"), QStringLiteral("У02.02>У07.01:250.00"),
                            QStringLiteral("У02.02>У07.01:2500.00"), QStringLiteral("У02.02>У07.01:3000.00"), QStringLiteral("У02.02>У07.01:450.00"),
                            QStringLiteral("У02.02>У07.01:600.00"), QStringLiteral("У02.02>У07.01:700.00"), QStringLiteral("У07.03>У01:12000.00"),
-                           QStringLiteral("У07.03>У01:4000.00"), QStringLiteral("У07.03>У01:8000.00"), QStringLiteral("У07.03>У01:9000.00")})
-                  .join(QLatin1Char('\n'))
-                  .toStdString());
+                           QStringLiteral("У07.03>У01:4000.00"), QStringLiteral("У07.03>У01:8000.00"), QStringLiteral("У07.03>У01:9000.00")};
+    posted.sort();
+    EXPECT_EQ(SimplifiedEntries(y.Entity).join(QLatin1Char('\n')).toStdString(), posted.join(QLatin1Char('\n')).toStdString());
 
     QTemporaryDir dir;
     const QString journal = ExportJournal(dir.path());
@@ -402,7 +452,7 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
         expected << QStringLiteral("%1|%2|%3").arg(quarter).arg(income).arg(expenses);
     }
     // The quarters written out by hand agree with hledger.
-    EXPECT_EQ(expected.join(QLatin1Char(' ')).toStdString(), "1|1200000|220000 2|900000|475000 3|800000|385000 4|400000|0");
+    EXPECT_EQ(expected.join(QLatin1Char(' ')).toStdString(), "1|1200000|220000 2|900000|475000 3|800000|3385000 4|400000|1200000");
 
     // Each period lists its last quarter and totals every quarter from the first.
     struct TPeriod
@@ -428,11 +478,14 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
          // leaves the journal's empty: the receipt's content names neither.
          {QStringLiteral("Ф-7|Покупка товаров(услугам)|0.00|3000.00"),
           QStringLiteral("Ф-8|Реализация товаров (работ, услуг) покупателю АО Заказчик по договору Договор продажи 5.|8000.00|0.00"),
-          QStringLiteral("Ф-9|Материалы переданы в производство.|0.00|850.00")}},
-        {QDate(2024, 12, 31), "2024 г.", {QStringLiteral("Ф-11|Поступление в кассу:  \"АО Заказчик\", \"Договор продажи 5\".|4000.00|0.00")}},
+          QStringLiteral("Ф-9|Материалы переданы в производство.|0.00|850.00"),
+          QStringLiteral("Ф-10|Расходы на приобретение ОС Пресс|0.00|30000.00")}},
+        {QDate(2024, 12, 31), "2024 г.",
+         {QStringLiteral("Ф-11|Поступление в кассу:  \"АО Заказчик\", \"Договор продажи 5\".|4000.00|0.00"),
+          QStringLiteral("Ф-12|Расходы на приобретение ОС Кран|0.00|12000.00")}},
     };
-    const QStringList allTotals = {QStringLiteral("1|12000.00|2200.00"), QStringLiteral("2|9000.00|4750.00"), QStringLiteral("3|8000.00|3850.00"),
-                                   QStringLiteral("4|4000.00|0.00")};
+    const QStringList allTotals = {QStringLiteral("1|12000.00|2200.00"), QStringLiteral("2|9000.00|4750.00"), QStringLiteral("3|8000.00|33850.00"),
+                                   QStringLiteral("4|4000.00|12000.00")};
     for (std::size_t p = 0; p < periods.size(); ++p) {
         const TPeriod& c = periods[p];
         tReports::CloseReportWindows();
@@ -478,6 +531,25 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
         if (row.startsWith(QStringLiteral("0|")))
             details << row.mid(2);
     EXPECT_EQ(details.join(QLatin1Char('\n')).toStdString(), all.join(QLatin1Char('\n')).toStdString());
+    // Section II worked out by hand: the crane, bought before the transition with two years of
+    // useful life, wholly in the transition year over four quarters, no cap of its cost; the press
+    // from July, the quarter of its use, over two quarters, its cost that of the first payment.
+    TDnDataSet* assets = form->FixedAssetTable();
+    ASSERT_NE(assets, nullptr);
+    EXPECT_EQ(Rows(*assets, {QStringLiteral("_NAMEOS_"), QStringLiteral("_DATEEX_"), QStringLiteral("_SUMPS_"), QStringLiteral("_SROKPI_"),
+                             QStringLiteral("_SUMOST_"), QStringLiteral("_COLKV_"), QStringLiteral("_SUMKV_"), QStringLiteral("_SUMPER_"),
+                             QStringLiteral("_SUMBPER_"), QStringLiteral("_SUMNOT_"), QStringLiteral("_COLKVR_")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "Кран, инв.N 0102|01.04.2023|12000.00|2|12000.00|4.000|3000.00|12000.00|0.00|0.00|0.000\n"
+              "Пресс, инв.N 0101|01.07.2024|20000.00|0|0.00|2.000|10000.00|20000.00|0.00|0.00|2.000");
+    QStringList shares;
+    for (assets->First(); !assets->ctClientDataSet1->Eof(); assets->Next())
+        shares << assets->GetFieldValue(QStringLiteral("_DATEOPL_")).toString() + QLatin1Char('|')
+                      + QString::number(assets->GetFieldValue(QStringLiteral("_DOLPER_")).toDouble()) + QLatin1Char('/')
+                      + QString::number(assets->GetFieldValue(QStringLiteral("_DOLKV_")).toDouble());
+    EXPECT_EQ(shares.join(QLatin1Char(' ')).toStdString(), "31.12.2023|100/25 15.05.2024\r\n10.08.2024|100/50");
+
     auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
     ASSERT_NE(editor, nullptr);
     QTemporaryDir out;
@@ -487,8 +559,11 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
     };
     for (const QString& words : {QStringLiteral("Уплата налогов - \"") + AccountNameOf(" 68") + q + QStringLiteral(".|0.00|1500.00"),
                                  QStringLiteral("Материалы переданы в производство.|0.00|850.00"), QStringLiteral("Итого за I квартал|12000.00|2200.00"),
-                                 QStringLiteral("Итого за полугодие|21000.00|6950.00"), QStringLiteral("Итого за год|33000.00|10800.00")})
+                                 QStringLiteral("Итого за полугодие|21000.00|6950.00"), QStringLiteral("Итого за год|33000.00|52800.00")})
         EXPECT_TRUE(has(words)) << words.toStdString() << "\n" << sheet.join(QLatin1Char('\n')).toStdString();
+    const QString second = XlrdRows(editor->Book(), out.path(), 10, 2).join(QLatin1Char('\n'));
+    for (const char* words : {"Кран, инв.N 0102", "Пресс, инв.N 0101", "10000.00"})
+        EXPECT_TRUE(second.contains(QString::fromUtf8(words))) << words << "\n" << second.toStdString();
 }
 
 }  // namespace

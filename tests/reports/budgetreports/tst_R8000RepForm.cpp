@@ -206,16 +206,7 @@ void R8000RepForm<B>::BuildUsn()
     UEntry(QDate(2024, 1, 1), QStringLiteral("У07.02"), {seller, contract, van}, in, 50000, QStringLiteral("Сальдо 15.03.2023"), 0);
     // The cards: the lathe accepted after the transition, put into use in July; the van before it.
     const auto card = [&](const char* name, int asset, QDate accepted, QDate inUse, double residual) {
-        const int id = this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС"), {{QStringLiteral("IDNOM_"), asset}, {QStringLiteral("IDURL_"), entity},
-            {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE0_"), accepted}, {QStringLiteral("DOCDATE1_"), inUse},
-            {QStringLiteral("CONDITION_"), QStringLiteral("1")}, {QStringLiteral("SUMNUOS_"), residual}});
-        ids.insert(QString::fromUtf8(name), id);
-        for (const QDate& at : {accepted, inUse})
-            EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), {{QStringLiteral("CONNECT_"), id}, {QStringLiteral("IDNOM_"), asset},
-                {QStringLiteral("IDURL_"), entity}, {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE_"), at},
-                {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")}, {QStringLiteral("DOCDATE0_"), accepted},
-                {QStringLiteral("DOCDATE1_"), at == inUse ? QVariant(inUse) : QVariant()}, {QStringLiteral("CONDITION_"), at == inUse ? QStringLiteral("1") : QStringLiteral("0")},
-                {QStringLiteral("SUMNUOS_"), residual}}), 0);
+        ids.insert(QString::fromUtf8(name), this->AssetCard(entity, asset, accepted, inUse, residual));
     };
     card("card_lathe", lathe, d(4, 10), d(7, 15), 0);
     card("card_van", van, QDate(2023, 6, 1), QDate(2023, 7, 1), 100000);
