@@ -4,10 +4,12 @@
 // the bookkeeping entry, an entry on the simplified-tax accounts ("У01" for income, "У02.02" for
 // expenses) — cash receipt and expense orders, payment orders (one paying tax to " 68"), a bank
 // statement with a receipt and a payment, an advance report, a goods receipt and a sale, a
-// materials disposal, and a month close written through the document engine whose entry is made
-// for the disposal. The book for the first quarter, the half year, nine months and the year: the
-// quarter totals against hledger's turnovers of the same posted entries, the detail rows written
-// out by hand, and the built book's section I sheet read back with python3-xlrd.
+// materials disposal, a negative cash order (a reversal), and a month close written through the
+// document engine whose entry is made for the disposal; a fixed asset paid by two payment orders and
+// put into use after the transition beside one bought before it. The book for the first quarter,
+// the half year, nine months and the year: the quarter totals against hledger's turnovers of the
+// same posted entries, the detail rows and section II written out by hand, and the built book's
+// sheets of sections I and II read back with python3-xlrd.
 
 #include "tIncomeBookFixture.h"
 #include "tDocumentFixture.h"
@@ -405,6 +407,12 @@ void IncomeBookForms<B>::BuildYear()
               tDocumentFixture::SetValue(f->Document->JournalRecord, "_IDKAG_", Value(buyer));
               TypeRow(f, cash, {}, buyers, {buyer, sale}, 4000);
           });
+    // A reversal: the cash paid to the supplier in March corrected by a negative order.
+    Typed("cashBack", QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("Ф-13"), QStringLiteral("15.11.2024"), opCashOut,
+          [&](TCustomDocumentForm* f) {
+              tDocumentFixture::SetValue(f->Document->JournalRecord, "_IDKAG_", Value(seller));
+              TypeRow(f, cash, {}, sellers, {seller, supply}, -300);
+          });
 }
 
 // The simplified-tax entries the posting made: "debit>credit:sum" by account codes, sorted.
@@ -431,7 +439,8 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
     ASSERT_GT(y.Entity, 0);
     // The posting made the simplified-tax entries beside the bookkeeping ones.
     QStringList posted{QStringLiteral("У02.01>У07.01:12000.00"), QStringLiteral("У02.01>У07.01:30000.00"), QStringLiteral("У07.02>У07.03:10000.00"),
-                       QStringLiteral("У07.02>У07.03:12000.00"), QStringLiteral("У07.02>У07.03:20000.00"), QStringLiteral("У02.02>У07.01:1500.00"), QStringLiteral("У02.02>У07.01:1800.00"), QStringLiteral("У02.02>У07.01:250.00"),
+                       QStringLiteral("У07.02>У07.03:12000.00"), QStringLiteral("У07.02>У07.03:20000.00"),
+                       QStringLiteral("У02.02>У07.01:-300.00"), QStringLiteral("У02.02>У07.01:1500.00"), QStringLiteral("У02.02>У07.01:1800.00"), QStringLiteral("У02.02>У07.01:250.00"),
                            QStringLiteral("У02.02>У07.01:2500.00"), QStringLiteral("У02.02>У07.01:3000.00"), QStringLiteral("У02.02>У07.01:450.00"),
                            QStringLiteral("У02.02>У07.01:600.00"), QStringLiteral("У02.02>У07.01:700.00"), QStringLiteral("У07.03>У01:12000.00"),
                            QStringLiteral("У07.03>У01:4000.00"), QStringLiteral("У07.03>У01:8000.00"), QStringLiteral("У07.03>У01:9000.00")};
@@ -447,12 +456,14 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
         QString error;
         const qint64 income = -HledgerTurnover(journal, {QStringLiteral("У01")}, QString(), -1, from, to, &error, y.Entity);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        const qint64 expenses = HledgerTurnover(journal, {QStringLiteral("У02.01"), QStringLiteral("У02.02"), QStringLiteral("У02.04")}, QString(), 1,
-                                                from, to, &error, y.Entity);
+        // a reversal is a negative debit: hledger counts it on the credit side
+        const QStringList costs = {QStringLiteral("У02.01"), QStringLiteral("У02.02"), QStringLiteral("У02.04")};
+        const qint64 expenses = HledgerTurnover(journal, costs, QString(), 1, from, to, &error, y.Entity)
+                                + HledgerTurnover(journal, costs, QString(), -1, from, to, &error, y.Entity);
         expected << QStringLiteral("%1|%2|%3").arg(quarter).arg(income).arg(expenses);
     }
     // The quarters written out by hand agree with hledger.
-    EXPECT_EQ(expected.join(QLatin1Char(' ')).toStdString(), "1|1200000|220000 2|900000|475000 3|800000|3385000 4|400000|1200000");
+    EXPECT_EQ(expected.join(QLatin1Char(' ')).toStdString(), "1|1200000|220000 2|900000|475000 3|800000|3385000 4|400000|1170000");
 
     // Each period lists its last quarter and totals every quarter from the first.
     struct TPeriod
@@ -482,10 +493,11 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
           QStringLiteral("Ф-10|Расходы на приобретение ОС Пресс|0.00|30000.00")}},
         {QDate(2024, 12, 31), "2024 г.",
          {QStringLiteral("Ф-11|Поступление в кассу:  \"АО Заказчик\", \"Договор продажи 5\".|4000.00|0.00"),
+          QStringLiteral("Ф-13|Выдача из кассы:  \"ООО Снабженец\", \"Договор поставки 8\". (Сторно)|0.00|-300.00"),
           QStringLiteral("Ф-12|Расходы на приобретение ОС Кран|0.00|12000.00")}},
     };
     const QStringList allTotals = {QStringLiteral("1|12000.00|2200.00"), QStringLiteral("2|9000.00|4750.00"), QStringLiteral("3|8000.00|33850.00"),
-                                   QStringLiteral("4|4000.00|12000.00")};
+                                   QStringLiteral("4|4000.00|11700.00")};
     for (std::size_t p = 0; p < periods.size(); ++p) {
         const TPeriod& c = periods[p];
         tReports::CloseReportWindows();
@@ -559,7 +571,7 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
     };
     for (const QString& words : {QStringLiteral("Уплата налогов - \"") + AccountNameOf(" 68") + q + QStringLiteral(".|0.00|1500.00"),
                                  QStringLiteral("Материалы переданы в производство.|0.00|850.00"), QStringLiteral("Итого за I квартал|12000.00|2200.00"),
-                                 QStringLiteral("Итого за полугодие|21000.00|6950.00"), QStringLiteral("Итого за год|33000.00|52800.00")})
+                                 QStringLiteral("Итого за полугодие|21000.00|6950.00"), QStringLiteral("Итого за год|33000.00|52500.00")})
         EXPECT_TRUE(has(words)) << words.toStdString() << "\n" << sheet.join(QLatin1Char('\n')).toStdString();
     const QString second = XlrdRows(editor->Book(), out.path(), 10, 2).join(QLatin1Char('\n'));
     for (const char* words : {"Кран, инв.N 0102", "Пресс, инв.N 0101", "10000.00"})
