@@ -8,6 +8,7 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uExceptions.h"
+#include "engine/closing/uCostTables.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 

@@ -232,9 +232,30 @@ void TR8000RepForm::ctUpDownPeriodClick(bool up)
     UpdatePeriod();
 }
 
+bool TR8000RepForm::OnSimplifiedSystem(int entity)
+{
+    if (entity == 0)
+        return false;
+    if (entity != FCheckedEntity) {
+        FCheckedEntity = entity;
+        FCheckedOnUsn = false;
+        TDnDataSet e(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        if (e.IsValid()) {
+            e.AddCondition(e.IdTerm(QStringLiteral("ID_"), entity), true);
+            if (e.Open() && e.RecordCount() == 1) {
+                e.First();
+                FCheckedOnUsn = e.GetFieldValue(QStringLiteral("_ISRNOUSN_")).toString().trimmed() == QStringLiteral("1")
+                                && e.GetFieldValue(QStringLiteral("_DEL_")).toString().trimmed() != QStringLiteral("1");
+            }
+        }
+    }
+    return FCheckedOnUsn;
+}
+
 bool TR8000RepForm::CanReport()
 {
-    if (Running || ParamId(QStringLiteral("_IDURL_")) == 0)
+    // A legal entity not on the simplified system has no book, whatever the stored record names.
+    if (Running || !OnSimplifiedSystem(ParamId(QStringLiteral("_IDURL_"))))
         return false;
     for (QCheckBox* b : {ctDBCheckBoxTityl, ctDBCheckBoxRazdel1, ctDBCheckBoxRazdel2, ctDBCheckBoxRazdel3, ctDBCheckBoxRazdel4})
         if (b->isChecked())
@@ -284,6 +305,7 @@ void TR8000RepForm::ReleaseRun()
 void TR8000RepForm::cmdGetReportExecute()
 {
     StoreOwnControls();
+    FCheckedEntity = -1;
     UpdateControls();
     if (!CanReport())
         return;

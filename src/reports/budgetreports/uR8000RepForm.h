@@ -62,6 +62,9 @@ public:
     // with a legal entity and a part of the book ticked.
     void UpdateControls();
     bool CanReport();
+    // The legal entity is on the simplified system and not deleted (read once per entity chosen;
+    // a run reads it afresh).
+    bool OnSimplifiedSystem(int entity);
     // The entries of section I into the report table; false when the run was broken.
     bool FillIncomeExpenses();
     // Section II into its own table; false when the run was broken.
@@ -102,6 +105,8 @@ private:
     TIncomeBookAccounts FAccounts;
     QString FTaxObject;
     bool FVatLeftOut = false, FFromYearStart = false, FByBasis = false;
+    int FCheckedEntity = -1;
+    bool FCheckedOnUsn = false;
     QHash<int, TDocInfo> FDocuments;
     std::map<TRowKey, TBookRow> FRows;
     std::map<QString, std::unique_ptr<TDnDataSet>> FDocumentTables;

@@ -8,7 +8,7 @@
 // figures are worked out by hand, the quarter totals checked against hledger over the exported
 // entries, and the built book's sheets read back with python3-xlrd.
 
-#include "tTaxRegisterFixture.h"
+#include "tIncomeBookFixture.h"
 #include "tDocumentFixture.h"
 #include "tBookXls.h"
 
@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 using namespace tTaxForms;
+using namespace tIncomeBook;
 using tDocumentFixture::NewDocument;
 using tDocumentFixture::SetValue;
 
@@ -41,7 +42,7 @@ struct TBookWorld
 };
 
 template <typename B>
-class R8000RepForm : public TTaxFormSuite<B::value>
+class R8000RepForm : public TIncomeBookSuite<B>
 {
 protected:
     static TBookWorld& Usn()
@@ -52,18 +53,10 @@ protected:
 
     void SetUp() override
     {
-        TTaxFormSuite<B::value>::SetUp();
+        TIncomeBookSuite<B>::SetUp();
         if (!Usn().Built)
             BuildUsn();
         this->TakeMessages();
-    }
-
-    int Account(const QString& code, const QString& first = QString(), const QString& second = QString(),
-                const QStringList& more = {})
-    {
-        if (const int id = AccountIdByCode(code); id != 0)
-            return id;
-        return this->ChartAccount(code, false, 0, QString(), first, second, QStringLiteral("1"), more);
     }
 
     // A document written through the document engine: header values and rows; the rows' ids by number.
@@ -120,24 +113,7 @@ protected:
 
     // The form of the menu command over the fixture's entity, with the end of the period, the
     // from-the-start-of-the-year flag and every part of the book ticked.
-    TR8000RepForm* OpenBook(const QDate& end, bool fromYearStart)
-    {
-        RunReportByNumber(nullptr, 1416, 0, false);
-        TR8000RepForm* form = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TR8000RepForm*>(w))
-                form = f;
-        if (!form)
-            return nullptr;
-        form->ctRefChoiceFrameURL->TakeFoundElement(Usn().Entity);
-        form->ctDBEditEDate->setText(end.toString(QStringLiteral("dd.MM.yyyy")));
-        form->PeriodEndEdited();
-        for (QCheckBox* b : {form->ctDBCheckBoxTityl, form->ctDBCheckBoxRazdel1, form->ctDBCheckBoxRazdel2, form->ctDBCheckBoxRazdel3,
-                             form->ctDBCheckBoxRazdel4, form->ctDBCheckBoxIsRKOOSN})
-            b->setChecked(b != form->ctDBCheckBoxIsRKOOSN);
-        form->DBCheckBox1->setChecked(fromYearStart);
-        return form;
-    }
+    TR8000RepForm* OpenBook(const QDate& end, bool fromYearStart) { return this->OpenIncomeBook(Usn().Entity, end, fromYearStart); }
 };
 TYPED_TEST_SUITE(R8000RepForm, Storages);
 
@@ -162,16 +138,7 @@ void R8000RepForm<B>::BuildUsn()
         ASSERT_TRUE(e.ApplyUpdates(false));
     }
     const QString parties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), contracts = QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ");
-    for (const char* code : {"У01", "У02.02", "У03", "У05", "У07.01", "У07.03"})
-        Account(QString::fromUtf8(code));
-    Account(QStringLiteral("НДС"), parties, contracts);
-    Account(QStringLiteral("У02.01"), QStringLiteral("СПРАВОЧНИК.ОС"));
-    Account(QStringLiteral("У07.02"), parties, contracts, {QStringLiteral("СПРАВОЧНИК.ОС")});
-    Account(QStringLiteral(" 62.01"), parties, contracts);
-    Account(QStringLiteral(" 60.01"), parties, contracts);
-    Account(QStringLiteral(" 68"));
-    Account(QStringLiteral(" 71.01"), QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"));
-    Account(QStringLiteral(" 20.01"));
+    this->SimplifiedChart();
     const auto book = [&](const char* name, const QString& table, QVariantMap values) {
         values.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
         values.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
@@ -239,30 +206,10 @@ void R8000RepForm<B>::BuildUsn()
     UEntry(QDate(2024, 1, 1), QStringLiteral("У07.02"), {seller, contract, van}, in, 50000, QStringLiteral("Сальдо 15.03.2023"), 0);
     // The cards: the lathe accepted after the transition, put into use in July; the van before it.
     const auto card = [&](const char* name, int asset, QDate accepted, QDate inUse, double residual) {
-        const int id = this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС"), {{QStringLiteral("IDNOM_"), asset}, {QStringLiteral("IDURL_"), entity},
-            {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE0_"), accepted}, {QStringLiteral("DOCDATE1_"), inUse},
-            {QStringLiteral("CONDITION_"), QStringLiteral("1")}, {QStringLiteral("SUMNUOS_"), residual}});
-        ids.insert(QString::fromUtf8(name), id);
-        for (const QDate& at : {accepted, inUse})
-            EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), {{QStringLiteral("CONNECT_"), id}, {QStringLiteral("IDNOM_"), asset},
-                {QStringLiteral("IDURL_"), entity}, {QStringLiteral("TYPENFA_"), QStringLiteral("ОС")}, {QStringLiteral("DOCDATE_"), at},
-                {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")}, {QStringLiteral("DOCDATE0_"), accepted},
-                {QStringLiteral("DOCDATE1_"), at == inUse ? QVariant(inUse) : QVariant()}, {QStringLiteral("CONDITION_"), at == inUse ? QStringLiteral("1") : QStringLiteral("0")},
-                {QStringLiteral("SUMNUOS_"), residual}}), 0);
+        ids.insert(QString::fromUtf8(name), this->AssetCard(entity, asset, accepted, inUse, residual));
     };
     card("card_lathe", lathe, d(4, 10), d(7, 15), 0);
     card("card_van", van, QDate(2023, 6, 1), QDate(2023, 7, 1), 100000);
-}
-
-// The name of an account of the chart.
-QString AccountNameOf(const char* code)
-{
-    TDnDataSet c(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-    c.AddCondition(c.IdTerm(QStringLiteral("ID_"), AccountIdByCode(QString::fromUtf8(code))), true);
-    if (!c.Open() || c.RecordCount() == 0)
-        return {};
-    c.First();
-    return c.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
 }
 
 const QStringList kBookColumns = {QStringLiteral("_KVARTAL_"), QStringLiteral("_ITOG_"), QStringLiteral("_DOCDATE_"), QStringLiteral("_DOCNUM_"),
@@ -325,8 +272,8 @@ TYPED_TEST(R8000RepForm, TheYearsBookFromTheDocumentsAndTheirEntries)
                   QStringLiteral("4|0|15.10.2025|10|Расходы на приобретение ОС Станок|0.00|75000.00|0"),
                   QStringLiteral("4|1||||0.00|75000.00|0"),
               }));
-    // Every quarter's totals against hledger's turnovers of the same posted entries (the entry of
-    // the missing document left out of the book).
+    // Every quarter's totals against hledger's turnovers of the same posted entries of the legal
+    // entity (the entry of the missing document left out of the book).
     QTemporaryDir dir;
     const QString journal = ExportJournal(dir.path());
     ASSERT_FALSE(journal.isEmpty());
@@ -334,14 +281,14 @@ TYPED_TEST(R8000RepForm, TheYearsBookFromTheDocumentsAndTheirEntries)
     for (int quarter = 1; quarter <= 4; ++quarter) {
         const QDate from(2025, quarter * 3 - 2, 1), to = from.addMonths(3);
         QString error;
-        qint64 income = -HledgerTurnover(journal, {QStringLiteral("У01")}, QString(), -1, from, to, &error);
+        qint64 income = -HledgerTurnover(journal, {QStringLiteral("У01")}, QString(), -1, from, to, &error, w.Entity);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         if (quarter == 2)
             income -= 123456750;
         // a reversal is a negative debit: hledger counts it on the credit side
         const QStringList costs = {QStringLiteral("У02.01"), QStringLiteral("У02.02"), QStringLiteral("У02.04")};
-        const qint64 expenses = HledgerTurnover(journal, costs, QString(), 1, from, to, &error)
-                                + HledgerTurnover(journal, costs, QString(), -1, from, to, &error);
+        const qint64 expenses = HledgerTurnover(journal, costs, QString(), 1, from, to, &error, w.Entity)
+                                + HledgerTurnover(journal, costs, QString(), -1, from, to, &error, w.Entity);
         expected[quarter] = QString::number(income) + QLatin1Char('|') + QString::number(expenses);
     }
     EXPECT_EQ(QuarterTotals(*form->ReportTable), expected);
@@ -478,6 +425,24 @@ TYPED_TEST(R8000RepForm, ThePeriodStepsByQuartersAndTheOptionsFollowTheEdition)
     form->ctRefChoiceFrameURL->TakeFoundElement(0);
     form->UpdateControls();
     EXPECT_FALSE(form->cmdGetReport->isEnabled());
+    // a legal entity the record names that is not on the simplified system, or one deleted, has no book
+    auto& host = this->Host();
+    const int general = host.AddLegalEntity(QStringLiteral("ОСН-"), QString());
+    const int deleted = host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("CODE_"), QStringLiteral("UD")},
+        {QStringLiteral("DESCR_"), QStringLiteral("Организация УСН удаленная")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+        {QStringLiteral("ISRNOUSN_"), QStringLiteral("1")}, {QStringLiteral("DEL_"), QStringLiteral("1")}});
+    for (int entity : {general, deleted}) {
+        form->ctRefChoiceFrameURL->TakeFoundElement(entity);
+        form->UpdateControls();
+        EXPECT_FALSE(form->cmdGetReport->isEnabled()) << entity;
+        // the handler itself builds nothing either
+        const QPointer<QWidget> built = form->Report->LastEditor.data();
+        form->cmdGetReportExecute();
+        EXPECT_EQ(form->Report->LastEditor.data(), built.data()) << entity;
+    }
+    form->ctRefChoiceFrameURL->TakeFoundElement(this->Usn().Entity);
+    form->UpdateControls();
+    EXPECT_TRUE(form->cmdGetReport->isEnabled());
     // only legal entities on the simplified system that are not deleted are offered
     EXPECT_EQ(form->ctRefChoiceFrameURL->BaseFilter, QStringLiteral("ISRNOUSN_='1' AND DEL_='0'"));
 }
@@ -575,17 +540,90 @@ TYPED_TEST(R8000RepForm, TheFormOnNineMonthsAndTheBuiltBook)
 {
     TR8000RepForm* form = this->OpenBook(QDate(2025, 9, 30), true);
     ASSERT_NE(form, nullptr);
-    form->resize(560, 420);
+    form->resize(820, 420);
     EXPECT_EQ(form->ctStaticTextPeriod->text(), QStringLiteral("9 Месяцев 2025 г."));
+    EXPECT_TRUE(form->cmdGetReport->isEnabled());
+    // The form as the user sees it before the run.
+    const QString shots = qEnvironmentVariable("DN_SHOTS");
+    if (!shots.isEmpty())
+        form->grab().save(QDir(shots).filePath(QStringLiteral("income-book-form.png")));
     form->cmdGetReport->trigger();
     auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
     ASSERT_NE(editor, nullptr);
-    if (const QString shots = qEnvironmentVariable("DN_SHOTS"); !shots.isEmpty()) {
-        form->grab().save(QDir(shots).filePath(QStringLiteral("income-book-form.png")));
+    if (!shots.isEmpty()) {
         editor->Book().SetSheet(2);
         editor->resize(1100, 600);
         editor->grab().save(QDir(shots).filePath(QStringLiteral("income-book-section1.png")));
     }
+}
+
+// A chart without "У07.02" has no payments for section II: no table is made and the fill prints
+// the section's empty frame; section I is as before.
+TYPED_TEST(R8000RepForm, AChartWithoutAssetPaymentsPrintsSectionTwoEmpty)
+{
+    const auto recode = [this](const QString& from, const QString& to) {
+        TDnDataSet* chart = this->Host().ChartOfAccounts()->MainDataSet;
+        if (!chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(from), false, cds::LocateDefault))
+            return false;
+        chart->Edit();
+        chart->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(to));
+        const bool ok = chart->Post() && chart->ApplyUpdates(false);
+        this->Host().RefreshChartOfAccounts();
+        return ok;
+    };
+    ASSERT_TRUE(recode(QStringLiteral("У07.02"), QStringLiteral("У07.92")));
+    TR8000RepForm* form = this->OpenBook(QDate(2025, 12, 31), true);
+    if (form)
+        form->cmdGetReport->trigger();
+    ASSERT_TRUE(recode(QStringLiteral("У07.92"), QStringLiteral("У07.02")));
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->Broken);
+    EXPECT_EQ(form->FixedAssetTable(), nullptr);
+    EXPECT_EQ(form->Report->DataSet3, nullptr);
+    EXPECT_EQ(QuarterTotals(*form->ReportTable).value(4), QStringLiteral("0|7500000"));
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir out;
+    const QStringList sheet = XlrdRows(editor->Book(), out.path(), 10, 2);
+    const QString text = sheet.join(QLatin1Char('\n'));
+    EXPECT_FALSE(text.contains(QStringLiteral("Станок"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Итого за отчетный (налоговый) период"))) << text.toStdString();
+}
+
+// An entry whose document kind is unknown, whose document row is not there or whose document has
+// no header counts nowhere, and no message is given.
+TYPED_TEST(R8000RepForm, EntriesOfDocumentsThatCannotBeReadCountNowhere)
+{
+    auto& host = this->Host();
+    const int entity = this->Usn().Entity;
+    const auto journal = [&](const char* number, int kind) {
+        return host.AddRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), {{QStringLiteral("IDURL_"), entity}, {QStringLiteral("DOCDATE_"), QDate(2027, 2, 1)},
+                                                               {QStringLiteral("DOCNUM_"), QString::fromUtf8(number)}, {QStringLiteral("IDCODE_"), kind}});
+    };
+    const int cashIn = this->KindId("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР");
+    ASSERT_GT(cashIn, 0);
+    const int unknownKind = journal("Н-1", 0);
+    const int noHeader = journal("Н-2", cashIn);
+    auto order = tDocumentFixture::NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2027, 2, 1), QStringLiteral("Н-3"), entity);
+    ASSERT_TRUE(order);
+    const int noRow = this->Write(*order);
+    const int own = this->EntityId;
+    this->EntityId = entity;
+    for (const auto& [document, row] : {std::pair{unknownKind, 0}, std::pair{noHeader, 0}, std::pair{noRow, 987654}})
+        this->UEntry(QDate(2027, 2, 1), QStringLiteral("У07.03"), {}, QStringLiteral("У01"), 100, QStringLiteral("Выручка"), document, row);
+    this->EntityId = own;
+    QStringList lines;
+    TAppConsole* console = AppConsole();
+    ASSERT_NE(console, nullptr);
+    const auto previous = console->MonitorHook;
+    console->MonitorHook = [&lines](const QString& line) { lines << line; };
+    TR8000RepForm* form = this->OpenBook(QDate(2027, 3, 31), true);
+    ASSERT_NE(form, nullptr);
+    form->cmdGetReport->trigger();
+    console->MonitorHook = previous;
+    ASSERT_FALSE(form->Broken);
+    EXPECT_EQ(Rows(*form->ReportTable, kBookColumns), QStringList{QStringLiteral("1|1||||0.00|0.00|0")});
+    EXPECT_TRUE(lines.filter(QStringLiteral("Не найден")).isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(IncomeBookRules, PeriodsAmountsSharesAndPaymentDates)
