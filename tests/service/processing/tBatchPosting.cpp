@@ -15,6 +15,7 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/protocol/uJournalProtocol.h"
+#include "shell/console/tOtherProgramsLock.h"
 #include "reports/workbook/uTextEditorForm.h"
 
 #include <QApplication>
@@ -246,6 +247,52 @@ TYPED_TEST(BatchPosting, ARepostingWhosePostingFailsStaysPostedAndIsReportedAsAn
     EXPECT_TRUE(run[0].endsWith(QStringLiteral("Обработка выполнена!"))) << run[0].toStdString();
     documents.sort();
     EXPECT_EQ(documents, (QStringList{QStringLiteral("Перепроведение:ended"), QStringLiteral("Перепроведение:ended:failed")}));
+}
+
+TYPED_TEST(BatchPosting, WhileAnotherUsersPostingHoldsTheLockEachRepostingIsRefusedAndTheRunGoesOn)
+{
+    const QString name = QStringLiteral("Занятая блокировка %1").arg(TypeParam::value);
+    const int op = this->Operation(name);
+    const int first = WriteDocument(this->Entity, op, QStringLiteral("З1"), QDate(2024, 7, 1), {{11, "10.01", "60.01"}});
+    const int second = WriteDocument(this->Entity, op, QStringLiteral("З2"), QDate(2024, 7, 2), {{22, "41.01", "60.01"}});
+    ASSERT_TRUE(PostDocument(first, true));
+    ASSERT_TRUE(PostDocument(second, true));
+    const QStringList before = EntriesOf(second);
+    const int waitWas = TAppConsoleCustom::LockWaitMs();
+    TAppConsoleCustom::SetLockWaitMs(0);
+    const auto restoreWait = qScopeGuard([waitWas] { TAppConsoleCustom::SetLockWaitMs(waitWas); });
+    {
+        TOtherProgramsLock other(this->Host());
+        ASSERT_TRUE(other.Held);
+        auto form = this->Window(name, TBatchPosting::actRepost);
+        const QStringList asked = this->Run(*form, {IDOK, IDOK, IDOK});
+        // Each document: the lock's message naming the other user; then the run ends as done.
+        ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(asked[i].contains(QStringLiteral("В текущий момент документ проводит пользователь ДРУГОЙ"))) << asked[i].toStdString();
+        EXPECT_EQ(asked[2], QStringLiteral("Обработка выполнена!"));
+        EXPECT_EQ(this->Report(*form), (QStringList{QStringLiteral("№ З1 от 01.07.2024=Ошибка"), QStringLiteral("№ З2 от 02.07.2024=Ошибка")}));
+        EXPECT_EQ(form->ctLabelCounterNotModify->text(), QStringLiteral("[2]"));
+    }
+    // Nothing touched, and the lock is not left behind.
+    EXPECT_EQ(JournalState(first), QStringLiteral("1|0"));
+    EXPECT_EQ(EntriesOf(second), before);
+    EXPECT_FALSE(this->Host().HoldsDocumentLock(TAppConsoleCustom::PostingLockKind));
+    // Free again: both reposted under one lock per document, given back at the end of each.
+    bool heldThroughout = true;
+    SetPostingFaultHook([&](const QString& step) {
+        heldThroughout = heldThroughout && this->Host().HoldsDocumentLock(TAppConsoleCustom::PostingLockKind);
+        Q_UNUSED(step);
+    });
+    auto form = this->Window(name, TBatchPosting::actRepost);
+    EXPECT_EQ(this->Run(*form), QStringList{QStringLiteral("Обработка выполнена!")});
+    SetPostingFaultHook(nullptr);
+    EXPECT_TRUE(heldThroughout);
+    EXPECT_EQ(this->Report(*form), (QStringList{QStringLiteral("№ З1 от 01.07.2024=Ok"), QStringLiteral("№ З2 от 02.07.2024=Ok")}));
+    EXPECT_EQ(EntriesOf(second), before);
+    EXPECT_FALSE(this->Host().HoldsDocumentLock(TAppConsoleCustom::PostingLockKind));
+    QTemporaryDir dir;
+    EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
 }
 
 TYPED_TEST(BatchPosting, ARunWithEveryKindTickedHasItsProtocolRowBegunAndEnded)
