@@ -249,6 +249,65 @@ TYPED_TEST(BatchPosting, ARepostingWhosePostingFailsStaysPostedAndIsReportedAsAn
     EXPECT_EQ(documents, (QStringList{QStringLiteral("Перепроведение:ended"), QStringLiteral("Перепроведение:ended:failed")}));
 }
 
+TYPED_TEST(BatchPosting, DeferredEntriesAreRebuiltForOperationsWhoseOwnOrBorrowedTemplatesHaveThem)
+{
+    auto& host = this->Host();
+    const QString own = QStringLiteral("Отложенные свои %1").arg(TypeParam::value);
+    const QString borrowing = QStringLiteral("Отложенные чужие %1").arg(TypeParam::value);
+    const QString plain = QStringLiteral("Без отложенных %1").arg(TypeParam::value);
+    // The first operation has a deferred template beside its row template; the second takes the
+    // first one's templates; the third has none deferred.
+    const int withDeferred = this->Operation(own);
+    host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), withDeferred},
+                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                       {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                       {QStringLiteral("DESCR_"), QStringLiteral("Отложенная")},
+                                                       {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                       {QStringLiteral("ISAFTER_"), QStringLiteral("1")},
+                                                       {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                       {QStringLiteral("SHACCDT_"), QStringLiteral("КСчТЧ")},
+                                                       {QStringLiteral("SHACCCT_"), QStringLiteral("СчТЧ")}});
+    const int borrowed = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), host.KindId(QString::fromUtf8(kKind))},
+                                                                          {QStringLiteral("DESCR_"), borrowing},
+                                                                          {QStringLiteral("IDENTOP_"), withDeferred},
+                                                                          {QStringLiteral("ISBUDJET_"), QStringLiteral("0")},
+                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                          {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int without = this->Operation(plain);
+    const int a = WriteDocument(this->Entity, withDeferred, QStringLiteral("Д1"), QDate(2024, 8, 1), {{40, "10.01", "60.01"}});
+    const int b = WriteDocument(this->Entity, borrowed, QStringLiteral("Д2"), QDate(2024, 8, 2), {{15, "41.01", "60.01"}});
+    const int c = WriteDocument(this->Entity, without, QStringLiteral("Д3"), QDate(2024, 8, 3), {{7, "10.01", "60.01"}});
+    for (int id : {a, b, c})
+        ASSERT_TRUE(PostDocument(id, true));
+    // An ordinary posting leaves the deferred entries out.
+    EXPECT_EQ(EntriesOf(a), QStringList{QStringLiteral("10.01>60.01:40.00:P")});
+    EXPECT_EQ(EntriesOf(b), QStringList{QStringLiteral("41.01>60.01:15.00:P")});
+    const QStringList plainBefore = EntriesOf(c);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        auto form = this->Window(own, TBatchPosting::actDeferred);
+        for (int i = 0; i < form->ctCheckListBoxDocOper->count(); ++i) {
+            const QString text = form->ctCheckListBoxDocOper->item(i)->text();
+            if ((text == borrowing || text == plain) && !TMakeActionsForm::IsHeader(form->ctCheckListBoxDocOper, i))
+                form->ctCheckListBoxDocOper->item(i)->setCheckState(Qt::Checked);
+        }
+        EXPECT_EQ(this->Run(*form), QStringList{QStringLiteral("Обработка выполнена!")});
+        // Only the documents of the operations with deferred templates, their own or borrowed.
+        EXPECT_EQ(this->Report(*form), (QStringList{QStringLiteral("№ Д1 от 01.08.2024=Ok"), QStringLiteral("№ Д2 от 02.08.2024=Ok")}));
+        // The deferred entries made once, a second run rebuilding them in their place.
+        EXPECT_EQ(EntriesOf(a), (QStringList{QStringLiteral("10.01>60.01:40.00:P"), QStringLiteral("60.01>10.01:40.00:P")}));
+        EXPECT_EQ(EntriesOf(b), (QStringList{QStringLiteral("41.01>60.01:15.00:P"), QStringLiteral("60.01>41.01:15.00:P")}));
+        EXPECT_EQ(EntriesOf(c), plainBefore);
+        QStringList stored = this->StoredStates({a, b, c}), expected = this->States({a, b, c}, "1");
+        stored.sort();
+        expected.sort();
+        EXPECT_EQ(stored, expected);
+        QTemporaryDir dir;
+        EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
+    }
+}
+
 TYPED_TEST(BatchPosting, WhileAnotherUsersPostingHoldsTheLockEachRepostingIsRefusedAndTheRunGoesOn)
 {
     const QString name = QStringLiteral("Занятая блокировка %1").arg(TypeParam::value);
