@@ -1,9 +1,11 @@
 // Reposting a batch of posted documents (5 rows, 5 entries each) in one run of the batch posting,
-// one transaction per document, on embedded Firebird and on a dBASE folder, against the raw loop
-// of the same work through prepared statements with one commit per document: the document's
-// entries deleted, the totals taken back, the entries inserted again, the totals added, the
-// journal record marked (the raw loop updates the totals rows by their ids). Figure: documents per second. DN_BENCH_REPOST_DOCS sets the number of
-// documents (200 by default; 5,000 for the figure of record).
+// one transaction per document, on embedded Firebird and on a dBASE folder, against isql-fb
+// running a script of the same work with one COMMIT per document (the same number of commits on
+// the same disk: the raw limit) and against the raw loop of that work through prepared statements:
+// the document's entries deleted, the totals taken back, the entries inserted again, the totals
+// added, the journal record marked (the totals rows updated by their ids). Figure: documents per
+// second. DN_BENCH_REPOST_DOCS sets the number of documents (200 by default; 5,000 for the figure
+// of record).
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
@@ -14,6 +16,7 @@
 #include "service/processing/uDeleteMarkObjects.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uAccount.h"
+#include "uBenchIsql.h"
 #include "uBenchProcessingHost.h"
 
 #include "uBenchRatios.h"
@@ -51,6 +54,7 @@ std::tuple<double, int, int> Row(const TAccounts& a, int document, int row)
 struct TBatchDb
 {
     QTemporaryDir Dir;
+    QString Location;
     std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
     int Operation = 0;
     TAccounts Accounts;
@@ -61,7 +65,8 @@ std::unique_ptr<TBatchDb> PostedBatch(benchmark::State& state, const QString& ki
 {
     state.PauseTiming();
     auto db = std::make_unique<TBatchDb>();
-    db->Host = OpenBenchHost(kind, BenchLocation(db->Dir.path(), kind, QStringLiteral("b.gdb")));
+    db->Location = BenchLocation(db->Dir.path(), kind, QStringLiteral("b.gdb"));
+    db->Host = OpenBenchHost(kind, db->Location);
     if (!db->Host) {
         state.SkipWithError("database not made");
         return nullptr;
@@ -152,6 +157,79 @@ void RepostBatch(benchmark::State& state, const QString& kind)
 void BM_RepostBatch_Firebird(benchmark::State& s) { RepostBatch(s, QStringLiteral("INTERBASE")); }
 void BM_RepostBatch_Dbf(benchmark::State& s) { RepostBatch(s, QStringLiteral("DBF")); }
 
+// The totals row of each account (one legal entity, no analytics), by account id.
+QHash<int, int> TotalsRows()
+{
+    QHash<int, int> rows;
+    TDnDataSet reg(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    reg.Open();
+    for (reg.First(); reg.Fetch();)
+        if (reg.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("С"))
+            rows.insert(int(reg.GetFieldValue(QStringLiteral("_IDACC_")).toInt()), int(reg.GetFieldValue(QStringLiteral("_ID_")).toInt()));
+    return rows;
+}
+
+// isql-fb running the same reposting as a script: per document its entries deleted, the totals
+// taken back, the entries inserted again, the totals added, the journal record marked, COMMIT.
+void BM_IsqlRepost_Firebird(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto db = PostedBatch(state, QStringLiteral("INTERBASE"));
+        if (!db)
+            return;
+        const QHash<int, int> totalsRow = TotalsRows();
+        const QString entries = TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")).TableName;
+        const QString journal = TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")).TableName;
+        const QString register_ = TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ")).TableName;
+        QString script = QStringLiteral("SET HEADING OFF;\n");
+        int next = 10000000;
+        for (int d = 0; d < int(db->Ids.size()); ++d) {
+            const int id = db->Ids[d];
+            const QString date = QDate(2024, 3, 1 + d % 28).toString(Qt::ISODate);
+            script += QStringLiteral("DELETE FROM %1 WHERE CONNECT_ = %2;\n").arg(entries).arg(id);
+            for (const int sign : {-1, 1})
+                for (int r = 0; r < kRows; ++r) {
+                    const auto [sum, debit, credit] = Row(db->Accounts, d, r);
+                    if (sign > 0)
+                        script += QStringLiteral("INSERT INTO %1 (ID_, CONNECT_, DOCDATE_, IDACCDT_, IDACCCT_, SUM_, DESCR_, NPP_, "
+                                                 "ISPOST_, ISHAND_, DEL_) VALUES (%2, %3, '%4', %5, %6, %7, 'Строка %8', %8, '1', '0', '0');\n")
+                                      .arg(entries)
+                                      .arg(++next)
+                                      .arg(id)
+                                      .arg(date)
+                                      .arg(debit)
+                                      .arg(credit)
+                                      .arg(sum, 0, 'f', 2)
+                                      .arg(r + 1);
+                    script += QStringLiteral("UPDATE %1 SET OBDT3_ = OBDT3_ + %2 WHERE ID_ = %3;\n")
+                                  .arg(register_)
+                                  .arg(sign * sum, 0, 'f', 2)
+                                  .arg(totalsRow.value(debit));
+                    script += QStringLiteral("UPDATE %1 SET OBCT3_ = OBCT3_ + %2 WHERE ID_ = %3;\n")
+                                  .arg(register_)
+                                  .arg(sign * sum, 0, 'f', 2)
+                                  .arg(totalsRow.value(credit));
+                }
+            script += QStringLiteral("UPDATE %1 SET ISPOST_ = '1' WHERE ID_ = %2;\nCOMMIT;\n").arg(journal).arg(id);
+        }
+        script += QStringLiteral("QUIT;\n");
+        db->Host->CloseDatabase();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = RunIsql(db->Location, script);
+        const qint64 ms = clock.elapsed();
+        state.PauseTiming();
+        db->Host->OpenDatabase();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+        state.counters["docs_per_s"] = ms > 0 ? Documents() * 1000.0 / double(ms) : 0;
+        state.ResumeTiming();
+    }
+}
+
 // The raw loop over the same posted documents: per document one transaction.
 void BM_RawRepost_Firebird(benchmark::State& state)
 {
@@ -160,15 +238,7 @@ void BM_RawRepost_Firebird(benchmark::State& state)
         if (!db)
             return;
         const std::vector<int>& ids = db->Ids;
-        // The totals row of each account (one legal entity, no analytics).
-        QHash<int, int> totalsRow;
-        {
-            TDnDataSet reg(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
-            reg.Open();
-            for (reg.First(); reg.Fetch();)
-                if (reg.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("С"))
-                    totalsRow.insert(int(reg.GetFieldValue(QStringLiteral("_IDACC_")).toInt()), int(reg.GetFieldValue(QStringLiteral("_ID_")).toInt()));
-        }
+        const QHash<int, int> totalsRow = TotalsRows();
         TFbDatabase& fb = db->Host->FIBDatabase;
         state.ResumeTiming();
         QElapsedTimer clock;
@@ -223,7 +293,8 @@ std::unique_ptr<TBatchDb> MarkedCounterparties(benchmark::State& state)
 {
     state.PauseTiming();
     auto db = std::make_unique<TBatchDb>();
-    db->Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), db->Dir.path() + QStringLiteral("/d.gdb"));
+    db->Location = db->Dir.path() + QStringLiteral("/d.gdb");
+    db->Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), db->Location);
     if (!db->Host->Open(true)) {
         state.SkipWithError("database not made");
         return nullptr;
@@ -281,11 +352,31 @@ void BM_RawDeleteMarked_Firebird(benchmark::State& state)
     }
 }
 
+// isql-fb deleting the same marked rows in one transaction.
+void BM_IsqlDeleteMarked_Firebird(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto db = MarkedCounterparties(state);
+        if (!db)
+            return;
+        const QString table = TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")).TableName;
+        const QString error = RunIsqlTimed(state, *db->Host, db->Location,
+                                           QStringLiteral("DELETE FROM %1 WHERE DEL_ = '1';\nCOMMIT;\nQUIT;\n").arg(table));
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_RepostBatch_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RepostBatch_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IsqlRepost_Firebird)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawRepost_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeleteMarkedRecords_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawDeleteMarked_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IsqlDeleteMarked_Firebird)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bProcessing
 
@@ -295,8 +386,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_RepostBatch_Firebird", "BM_IsqlRepost_Firebird", "isql-fb running the same reposting, a COMMIT per document");
+    reporter.PrintRatio("BM_RepostBatch_Dbf", "BM_IsqlRepost_Firebird", "isql-fb running the same reposting, a COMMIT per document");
     reporter.PrintRatio("BM_RepostBatch_Firebird", "BM_RawRepost_Firebird", "the raw loop of the same reposting");
     reporter.PrintRatio("BM_RepostBatch_Dbf", "BM_RawRepost_Firebird", "the raw loop of the same reposting");
+    reporter.PrintRatio("BM_DeleteMarkedRecords_Firebird", "BM_IsqlDeleteMarked_Firebird", "isql-fb deleting the same rows in one transaction");
     reporter.PrintRatio("BM_DeleteMarkedRecords_Firebird", "BM_RawDeleteMarked_Firebird", "one DELETE of the same rows");
     benchmark::Shutdown();
     return 0;

@@ -641,7 +641,11 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
         return false;
     int code = 0;
     bool ok = false, cancelled = false, handMet = false;
-    bool lockTaken = console->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind);
+    // A nested posting inside a caller's transaction that holds the posting lock already (taken
+    // for the whole transaction) is covered by it: the lock is neither taken again nor given back
+    // here, so the caller keeps it to its end and no commit is spent on it per document.
+    const bool lockHeld = nested && ctx->InTransaction() && console->HoldsDocumentLock(TAppConsoleCustom::PostingLockKind);
+    bool lockTaken = lockHeld || console->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind);
     bool started = false;
     TJournalEntries* journal = nullptr;
     bool journalCreated = false;
@@ -654,7 +658,7 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
     const bool inCallers = lockTaken && !started && nested && ctx->InTransaction();
     // Finishing: commit, or roll back everything quietly; the lock is released and the document's
     // data sets take back their changes on every way out, an exception of any kind included.
-    TPostingGuard finishing(ctx, started, lockTaken, [&] {
+    TPostingGuard finishing(ctx, started, lockTaken && !lockHeld, [&] {
         if (inCallers)
             ctx->MarkTransactionFailed();
         for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1})

@@ -237,13 +237,14 @@ bool TBatchPosting::ApplyAction(TDocument* document)
     case actRepost: {
         // Unposting and posting again are one unit: a posting that fails takes the unposting back.
         const int row = begin(10);
-        const bool ok = RunInOneTransaction([document] { return document->Post(false, false, true) && document->Post(true, false, true); });
+        const bool ok =
+            RunInOneTransaction([document] { return document->Post(false, false, true) && document->Post(true, false, true); }, true);
         CloseDocumentRow(protocol, row, 11, ok);
         return ok;
     }
     case actDeferred:
         return RunInOneTransaction(
-            [document] { return document->Post(false, false, true, true) && document->Post(true, false, true, true); });
+            [document] { return document->Post(false, false, true, true) && document->Post(true, false, true, true); }, true);
     case actJournalInfo:
         return document->UpdateJournalRecord();
     default:

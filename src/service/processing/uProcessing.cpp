@@ -311,7 +311,7 @@ bool TProcessing::CheckPeriodInTotalsRange()
 
 // ---- one unit, one transaction ----------------------------------------------------------------
 
-bool RunInOneTransaction(const std::function<bool()>& work)
+bool RunInOneTransaction(const std::function<bool()>& work, bool underPostingLock)
 {
     auto* console = dynamic_cast<TAppConsoleCustom*>(DnDataContext());
     if (!console)
@@ -324,12 +324,19 @@ bool RunInOneTransaction(const std::function<bool()>& work)
     }
     if (!started)
         return false;
-    const bool previous = std::exchange(console->BatchTransaction, true);
     auto rollBack = [console] {
         console->MarkTransactionFailed();
         TMessagesSuppressor quiet;
         console->FinishTransaction();
     };
+    // Under the posting lock the lock is taken once for the unit and held to its end (the
+    // transaction's finish gives it back): the postings inside are covered by it instead of each
+    // taking it anew. Held by another user's posting, the unit is refused with the lock's message.
+    if (underPostingLock && !console->AcquirePostingLockForTransaction()) {
+        rollBack();
+        return false;
+    }
+    const bool previous = std::exchange(console->BatchTransaction, true);
     bool ok = false;
     try {
         ok = work();

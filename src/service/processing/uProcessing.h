@@ -140,8 +140,10 @@ private:
 // Runs `work` as one unit in one transaction of the console: the savings and postings made inside
 // join it (the documents' postings with their nested flag), it is committed when `work` gives true
 // and rolled back quietly otherwise or when `work` throws (the exception then goes on). False when
-// the transaction could not be started, `work` failed or the commit was refused.
-bool RunInOneTransaction(const std::function<bool()>& work);
+// the transaction could not be started, `work` failed or the commit was refused. Under the posting
+// lock, the lock is taken with the transaction and given back at its end (refused, after the
+// lock's message, when another user's posting holds it); the postings inside then take it no more.
+bool RunInOneTransaction(const std::function<bool()>& work, bool underPostingLock = false);
 
 // Whether the catalogue of document kinds knows the kind (a document of an unknown kind cannot be
 // opened; the processings then say so themselves, without the engine's message about it).

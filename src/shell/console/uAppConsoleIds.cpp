@@ -311,19 +311,29 @@ bool TAppConsoleCustom::AcquireFirebirdLock(int kind)
         try {
             tr.Start();
             if (posting) {
+                // The reservation of the table is the lock. The holder's name is written for the
+                // others' refusal only when the table does not name this user alone already, so
+                // that a user posting document after document spends no commit on it.
                 // By the storage's kept statements: the lock is taken for every posting.
+                const QString named = QStringLiteral("select count(*) from LOCKBASE where USERNAME_ = ? and not exists "
+                                                     "(select 1 from LOCKBASE where USERNAME_ is distinct from ?)");
                 const QString clear = QStringLiteral("delete from LOCKBASE");
                 const QString mark = QStringLiteral("insert into LOCKBASE (USERNAME_) values (?)");
                 const QVariantList user{CurrentUserName.left(32)};
-                if (auto* fb = dynamic_cast<TFbDnStorage*>(FStorage.get())) {
-                    fb->Statements().Execute(tr, clear);
-                    fb->Statements().Execute(tr, mark, user);
-                } else {
-                    FbExecute(tr, clear);
-                    FbExecute(tr, mark, user);
+                auto* fb = dynamic_cast<TFbDnStorage*>(FStorage.get());
+                const QVariantList twice{user.first(), user.first()};
+                const qint64 ours = (fb ? fb->Statements().Value(tr, named, twice) : FbQueryValue(tr, named, twice)).toLongLong();
+                if (ours != 1) {
+                    if (fb) {
+                        fb->Statements().Execute(tr, clear);
+                        fb->Statements().Execute(tr, mark, user);
+                    } else {
+                        FbExecute(tr, clear);
+                        FbExecute(tr, mark, user);
+                    }
+                    // The row becomes visible to the others while the reservation stays.
+                    tr.CommitRetaining();
                 }
-                // The row becomes visible to the others while the reservation stays.
-                tr.CommitRetaining();
             }
             return true;
         } catch (const EFirebirdError& e) {

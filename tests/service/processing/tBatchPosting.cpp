@@ -15,6 +15,7 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/protocol/uJournalProtocol.h"
+#include "shell/console/tOtherProgramsLock.h"
 #include "reports/workbook/uTextEditorForm.h"
 
 #include <QApplication>
@@ -246,6 +247,111 @@ TYPED_TEST(BatchPosting, ARepostingWhosePostingFailsStaysPostedAndIsReportedAsAn
     EXPECT_TRUE(run[0].endsWith(QStringLiteral("Обработка выполнена!"))) << run[0].toStdString();
     documents.sort();
     EXPECT_EQ(documents, (QStringList{QStringLiteral("Перепроведение:ended"), QStringLiteral("Перепроведение:ended:failed")}));
+}
+
+TYPED_TEST(BatchPosting, DeferredEntriesAreRebuiltForOperationsWhoseOwnOrBorrowedTemplatesHaveThem)
+{
+    auto& host = this->Host();
+    const QString own = QStringLiteral("Отложенные свои %1").arg(TypeParam::value);
+    const QString borrowing = QStringLiteral("Отложенные чужие %1").arg(TypeParam::value);
+    const QString plain = QStringLiteral("Без отложенных %1").arg(TypeParam::value);
+    // The first operation has a deferred template beside its row template; the second takes the
+    // first one's templates; the third has none deferred.
+    const int withDeferred = this->Operation(own);
+    host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), withDeferred},
+                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                       {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                       {QStringLiteral("DESCR_"), QStringLiteral("Отложенная")},
+                                                       {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                       {QStringLiteral("ISAFTER_"), QStringLiteral("1")},
+                                                       {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                       {QStringLiteral("SHACCDT_"), QStringLiteral("КСчТЧ")},
+                                                       {QStringLiteral("SHACCCT_"), QStringLiteral("СчТЧ")}});
+    const int borrowed = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), host.KindId(QString::fromUtf8(kKind))},
+                                                                          {QStringLiteral("DESCR_"), borrowing},
+                                                                          {QStringLiteral("IDENTOP_"), withDeferred},
+                                                                          {QStringLiteral("ISBUDJET_"), QStringLiteral("0")},
+                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                          {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int without = this->Operation(plain);
+    const int a = WriteDocument(this->Entity, withDeferred, QStringLiteral("Д1"), QDate(2024, 8, 1), {{40, "10.01", "60.01"}});
+    const int b = WriteDocument(this->Entity, borrowed, QStringLiteral("Д2"), QDate(2024, 8, 2), {{15, "41.01", "60.01"}});
+    const int c = WriteDocument(this->Entity, without, QStringLiteral("Д3"), QDate(2024, 8, 3), {{7, "10.01", "60.01"}});
+    for (int id : {a, b, c})
+        ASSERT_TRUE(PostDocument(id, true));
+    // An ordinary posting leaves the deferred entries out.
+    EXPECT_EQ(EntriesOf(a), QStringList{QStringLiteral("10.01>60.01:40.00:P")});
+    EXPECT_EQ(EntriesOf(b), QStringList{QStringLiteral("41.01>60.01:15.00:P")});
+    const QStringList plainBefore = EntriesOf(c);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        auto form = this->Window(own, TBatchPosting::actDeferred);
+        for (int i = 0; i < form->ctCheckListBoxDocOper->count(); ++i) {
+            const QString text = form->ctCheckListBoxDocOper->item(i)->text();
+            if ((text == borrowing || text == plain) && !TMakeActionsForm::IsHeader(form->ctCheckListBoxDocOper, i))
+                form->ctCheckListBoxDocOper->item(i)->setCheckState(Qt::Checked);
+        }
+        EXPECT_EQ(this->Run(*form), QStringList{QStringLiteral("Обработка выполнена!")});
+        // Only the documents of the operations with deferred templates, their own or borrowed.
+        EXPECT_EQ(this->Report(*form), (QStringList{QStringLiteral("№ Д1 от 01.08.2024=Ok"), QStringLiteral("№ Д2 от 02.08.2024=Ok")}));
+        // The deferred entries made once, a second run rebuilding them in their place.
+        EXPECT_EQ(EntriesOf(a), (QStringList{QStringLiteral("10.01>60.01:40.00:P"), QStringLiteral("60.01>10.01:40.00:P")}));
+        EXPECT_EQ(EntriesOf(b), (QStringList{QStringLiteral("41.01>60.01:15.00:P"), QStringLiteral("60.01>41.01:15.00:P")}));
+        EXPECT_EQ(EntriesOf(c), plainBefore);
+        QStringList stored = this->StoredStates({a, b, c}), expected = this->States({a, b, c}, "1");
+        stored.sort();
+        expected.sort();
+        EXPECT_EQ(stored, expected);
+        QTemporaryDir dir;
+        EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
+    }
+}
+
+TYPED_TEST(BatchPosting, WhileAnotherUsersPostingHoldsTheLockEachRepostingIsRefusedAndTheRunGoesOn)
+{
+    const QString name = QStringLiteral("Занятая блокировка %1").arg(TypeParam::value);
+    const int op = this->Operation(name);
+    const int first = WriteDocument(this->Entity, op, QStringLiteral("З1"), QDate(2024, 7, 1), {{11, "10.01", "60.01"}});
+    const int second = WriteDocument(this->Entity, op, QStringLiteral("З2"), QDate(2024, 7, 2), {{22, "41.01", "60.01"}});
+    ASSERT_TRUE(PostDocument(first, true));
+    ASSERT_TRUE(PostDocument(second, true));
+    const QStringList before = EntriesOf(second);
+    const int waitWas = TAppConsoleCustom::LockWaitMs();
+    TAppConsoleCustom::SetLockWaitMs(0);
+    const auto restoreWait = qScopeGuard([waitWas] { TAppConsoleCustom::SetLockWaitMs(waitWas); });
+    {
+        TOtherProgramsLock other(this->Host());
+        ASSERT_TRUE(other.Held);
+        auto form = this->Window(name, TBatchPosting::actRepost);
+        const QStringList asked = this->Run(*form, {IDOK, IDOK, IDOK});
+        // Each document: the lock's message naming the other user; then the run ends as done.
+        ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(asked[i].contains(QStringLiteral("В текущий момент документ проводит пользователь ДРУГОЙ"))) << asked[i].toStdString();
+        EXPECT_EQ(asked[2], QStringLiteral("Обработка выполнена!"));
+        EXPECT_EQ(this->Report(*form), (QStringList{QStringLiteral("№ З1 от 01.07.2024=Ошибка"), QStringLiteral("№ З2 от 02.07.2024=Ошибка")}));
+        EXPECT_EQ(form->ctLabelCounterNotModify->text(), QStringLiteral("[2]"));
+    }
+    // Nothing touched, and the lock is not left behind.
+    EXPECT_EQ(JournalState(first), QStringLiteral("1|0"));
+    EXPECT_EQ(EntriesOf(second), before);
+    EXPECT_FALSE(this->Host().HoldsDocumentLock(TAppConsoleCustom::PostingLockKind));
+    // Free again: both reposted under one lock per document, given back at the end of each.
+    bool heldThroughout = true;
+    SetPostingFaultHook([&](const QString& step) {
+        heldThroughout = heldThroughout && this->Host().HoldsDocumentLock(TAppConsoleCustom::PostingLockKind);
+        Q_UNUSED(step);
+    });
+    auto form = this->Window(name, TBatchPosting::actRepost);
+    EXPECT_EQ(this->Run(*form), QStringList{QStringLiteral("Обработка выполнена!")});
+    SetPostingFaultHook(nullptr);
+    EXPECT_TRUE(heldThroughout);
+    EXPECT_EQ(this->Report(*form), (QStringList{QStringLiteral("№ З1 от 01.07.2024=Ok"), QStringLiteral("№ З2 от 02.07.2024=Ok")}));
+    EXPECT_EQ(EntriesOf(second), before);
+    EXPECT_FALSE(this->Host().HoldsDocumentLock(TAppConsoleCustom::PostingLockKind));
+    QTemporaryDir dir;
+    EXPECT_EQ(TotalsAgainstHledger(dir.path()), QString());
 }
 
 TYPED_TEST(BatchPosting, ARunWithEveryKindTickedHasItsProtocolRowBegunAndEnded)
