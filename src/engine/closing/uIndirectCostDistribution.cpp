@@ -1,7 +1,5 @@
 #include "engine/closing/uIndirectCostDistribution.h"
 
-#include "engine/closing/uCostTables.h"
-
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
