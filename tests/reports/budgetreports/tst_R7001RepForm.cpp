@@ -87,10 +87,6 @@ protected:
 };
 TYPED_TEST_SUITE(R7001RepForm, Storages);
 
-const QStringList kPropertyColumns = {QStringLiteral("_DATE_"), QStringLiteral("_IDUPV_"), QStringLiteral("_REASON_"), QStringLiteral("_DESCR_"),
-                                      QStringLiteral("_OBJDESCR_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"), QStringLiteral("_FORMPARAM_"),
-                                      QStringLiteral("_FORMVALUE_")};
-
 TYPED_TEST(R7001RepForm, PropertyReceiptsKeepReturnsWithTheirSignsAndTheTicksAsIds)
 {
     const TTaxWorld& w = this->World();
