@@ -307,6 +307,11 @@ inline bool AnyLineHas(const QStringList& lines, const QStringList& parts)
     });
 }
 
+// The columns of the registers of property receipts and disposals as the tests compare them.
+inline const QStringList kPropertyColumns = {QStringLiteral("_DATE_"), QStringLiteral("_IDUPV_"), QStringLiteral("_REASON_"), QStringLiteral("_DESCR_"),
+                                             QStringLiteral("_OBJDESCR_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"),
+                                             QStringLiteral("_FORMPARAM_"), QStringLiteral("_FORMVALUE_")};
+
 // The columns of an information register of a fixed asset or an intangible asset as the tests
 // compare them.
 inline const QStringList kAssetInfoColumns = {QStringLiteral("_ROWTYPE_"), QStringLiteral("_DATE_"), QStringLiteral("_DOPDATE_"), QStringLiteral("_REASON_"),

@@ -3,17 +3,22 @@
 // ids, property disposals on "НПВ" and on the accounts of the ticked conditions, cash receipts and
 // disposals classified by the cash-flow tables, wages classified by the wage-expense table and
 // direct costs by report type and expense-kind group; every register's rows worked out by hand,
-// its total equal to hledger's turnover of the same accounts over the exported entries.
+// its total equal to hledger's turnover of the same accounts over the exported entries. The
+// window's place kept under the code of its key's print template, apart for each key.
 
 #include "tTaxRegisterFixture.h"
 
 #include "reports/budgetreports/uR7001RepForm.h"
 #include "reports/workbook/uCellDrillDown.h"
 #include "reports/workbook/uDNReportCustom.h"
+#include "core/util/uWindowNames.h"
+#include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace tTaxForms;
@@ -86,10 +91,6 @@ protected:
     }
 };
 TYPED_TEST_SUITE(R7001RepForm, Storages);
-
-const QStringList kPropertyColumns = {QStringLiteral("_DATE_"), QStringLiteral("_IDUPV_"), QStringLiteral("_REASON_"), QStringLiteral("_DESCR_"),
-                                      QStringLiteral("_OBJDESCR_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"), QStringLiteral("_FORMPARAM_"),
-                                      QStringLiteral("_FORMVALUE_")};
 
 TYPED_TEST(R7001RepForm, PropertyReceiptsKeepReturnsWithTheirSignsAndTheTicksAsIds)
 {
@@ -197,6 +198,64 @@ TYPED_TEST(R7001RepForm, PropertyDisposalsOnNpvAndOnTheAccountsOfTickedCondition
     this->Tick(form->ctCheckListBoxUPV, {w["u_buy"], w["u_loan"], w["u_unfit"]});
     form->cmdGetReport->trigger();
     EXPECT_EQ(Rows(*form->ReportTable, kPropertyColumns), all);
+}
+
+// The window's layout is kept under the code of its report key's print template: a register moved
+// and resized is found so when its command opens it again, and the other key of the same form,
+// with a template of its own, keeps a layout of its own.
+TYPED_TEST(R7001RepForm, WindowLayoutKeptUnderTheCodeOfTheKeysTemplate)
+{
+    // The user's layouts, as the console installs them (a parameter form has no grid, so its
+    // place is all it keeps).
+    cds::ClientDataSet layouts;
+    layouts.SetFieldDefs({{QStringLiteral("FORMNAME_"), cds::FieldType::String, 128}, {QStringLiteral("FORMPOSITION_"), cds::FieldType::String, 128}});
+    layouts.CreateDataSet();
+    layouts.SetIndexFieldNames(QStringLiteral("FORMNAME_"));
+    SetFormSettingsTable(&layouts);
+    struct TUninstall
+    {
+        ~TUninstall() { SetFormSettingsTable(nullptr); }
+    } uninstall;
+    auto frameOf = [](QWidget* form) -> QWidget* { return qobject_cast<QMdiSubWindow*>(form->parentWidget()) ? form->parentWidget() : form; };
+    // The register of the command opened, placed anew when a place is given, and closed as the
+    // user closes it; the place it opened in.
+    auto openPlaceClose = [&](int command, const QString& code, const QRect& place = QRect()) {
+        QPointer<TR7001RepForm> form = this->template Open<TR7001RepForm>(command);
+        EXPECT_FALSE(form.isNull()) << command;
+        if (!form)
+            return QRect();
+        EXPECT_EQ(form->SettingsName, code);
+        const QRect opened = frameOf(form)->geometry();
+        if (place.isValid())
+            frameOf(form)->setGeometry(place);
+        form->close();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(form.isNull()) << command;
+        delete form.data();
+        return opened;
+    };
+    const QString receipts = QStringLiteral("НР_ПОСТУПЛЕНИЕ_ИМУЩ"), disposals = QStringLiteral("НР_ВЫБЫТИЕ_ИМУЩЕСТВА");
+    const QRect moved(30, 20, 700, 520), other(50, 40, 640, 450);
+    openPlaceClose(201, receipts, moved);
+    // The second key of the form opens in the place of a form with no layout, not in the first's.
+    const QRect fresh = openPlaceClose(202, disposals, other);
+    EXPECT_NE(fresh, moved);
+    EXPECT_EQ(fresh.topLeft(), QPoint(10, 10));
+    // Each key opened again as it was left.
+    EXPECT_EQ(openPlaceClose(201, receipts), moved);
+    EXPECT_EQ(openPlaceClose(202, disposals), other);
+    EXPECT_EQ(openPlaceClose(201, receipts), moved);
+
+    // The layouts kept: one per template code, nothing under the form's own name.
+    QStringList kept;
+    for (layouts.First(); !layouts.Eof(); layouts.Next())
+        kept << layouts.FieldByName(u"FORMNAME_")->AsString().trimmed() + QLatin1Char('|') + layouts.FieldByName(u"FORMPOSITION_")->AsString();
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{disposals + QStringLiteral("|[Top=40][Left=50][Height=450][Width=640]"),
+                                 receipts + QStringLiteral("|[Top=20][Left=30][Height=520][Width=700]")}));
 }
 
 const QStringList kCashColumns = {QStringLiteral("_DATE_"), QStringLiteral("_REASON_"), QStringLiteral("_VIDRASDOH_"), QStringLiteral("_OBJREASON_"),

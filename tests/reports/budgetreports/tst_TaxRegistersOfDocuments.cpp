@@ -3,10 +3,11 @@
 // what posting makes of them. October 2024 of the test's own legal entity: a materials receipt
 // and a write-off, cash orders, a bank statement and typical operations (wages accrued to cost
 // accounts, an insurance premium paid and premiums written off), over which the registers of
-// business operations and of intermediate calculations are computed; a fixed asset and an
-// intangible asset accepted, depreciated month by month, moved to another expense account, given a
-// new coefficient and excluded from depreciation and back, over which the information registers
-// and the amortisation register are computed. Every row is worked out by hand, every register's
+// business operations and of intermediate calculations are computed; goods received and sold,
+// over which the property registers are computed; a fixed asset and an intangible asset
+// accepted, depreciated month by month, moved to another expense account, given a new
+// coefficient and excluded from depreciation and back, over which the information registers and
+// the amortisation register are computed. Every row is worked out by hand, every register's
 // total equals hledger's turnover of the same accounts over the exported entries, and the built
 // sheets are read back through python3-xlrd.
 
@@ -199,6 +200,14 @@ protected:
         return form;
     }
 
+    // Every line of the form's check lists ticked.
+    static void TickAll(TR7001RepForm* form)
+    {
+        for (QListWidget* list : {form->ctCheckListBoxUPV, form->ctCheckListBoxGVR})
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(Qt::Checked);
+    }
+
     // hledger's turnover, in kopecks, of the accounts over the month (or the period) and the test's
     // legal entity.
     qint64 Hledger(const QStringList& codes, const QString& kind, int side, const QDate& begin = QDate(2024, 10, 1),
@@ -237,17 +246,9 @@ TYPED_TEST(TaxRegistersOfDocuments, BusinessOperationsOfPostedDocuments)
 
     // Property: the receipt on "НПВ" with its condition and quantity; the write-off on the account
     // of the condition of disposal ticked (every condition ticked).
-    auto tickAll = [](TR7001RepForm* form) {
-        for (QListWidget* list : {form->ctCheckListBoxUPV, form->ctCheckListBoxGVR})
-            for (int i = 0; i < list->count(); ++i)
-                list->item(i)->setCheckState(Qt::Checked);
-    };
-    const QStringList property = {QStringLiteral("_DATE_"), QStringLiteral("_IDUPV_"), QStringLiteral("_REASON_"), QStringLiteral("_DESCR_"),
-                                  QStringLiteral("_OBJDESCR_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"), QStringLiteral("_FORMPARAM_"),
-                                  QStringLiteral("_FORMVALUE_")};
-    TR7001RepForm* form = this->template Run<TR7001RepForm>(201, tickAll);
+    TR7001RepForm* form = this->template Run<TR7001RepForm>(201, &TestFixture::TickAll);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(Rows(*form->ReportTable, property),
+    EXPECT_EQ(Rows(*form->ReportTable, kPropertyColumns),
               QStringList{QStringLiteral("02.10.2024|%1|ООО Поставщик(Договор 7)|%2|Краска|3.000|450.00|IDDOC|%3")
                               .arg(w["u_buy"]).arg(this->KindName("ПОСТУПЛЕНИЕ_МПЗ"), id("receipt"))});
     if (ledger)
@@ -255,9 +256,9 @@ TYPED_TEST(TaxRegistersOfDocuments, BusinessOperationsOfPostedDocuments)
     ExpectSheetHas(BuiltSheet(form, 7), {QStringLiteral("Краска"), QStringLiteral("450")});
     delete form;
 
-    form = this->template Run<TR7001RepForm>(202, tickAll);
+    form = this->template Run<TR7001RepForm>(202, &TestFixture::TickAll);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(Rows(*form->ReportTable, property),
+    EXPECT_EQ(Rows(*form->ReportTable, kPropertyColumns),
               QStringList{QStringLiteral("10.10.2024|%1|ВМ-11 от 10.10.2024|%2|Краска|1.000|150.00|IDDOC|%3")
                               .arg(w["u_unfit"]).arg(this->KindName("ВЫБЫТИЕ_МПЗ"), id("writeoff"))});
     if (ledger)
@@ -315,9 +316,9 @@ TYPED_TEST(TaxRegistersOfDocuments, BusinessOperationsOfPostedDocuments)
     delete form;
 
     // Direct costs of the period, every group ticked.
-    form = this->template Run<TR7001RepForm>(206, [&tickAll](TR7001RepForm* f) {
+    form = this->template Run<TR7001RepForm>(206, [](TR7001RepForm* f) {
         f->ctComboBoxRepType->setCurrentIndex(0);
-        tickAll(f);
+        TestFixture::TickAll(f);
     });
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Rows(*form->ReportTable, {QStringLiteral("_DATE_"), QStringLiteral("_VIDRASDOH_"), QStringLiteral("_DESCR_"), QStringLiteral("_SUM_")}),
@@ -325,6 +326,72 @@ TYPED_TEST(TaxRegistersOfDocuments, BusinessOperationsOfPostedDocuments)
     if (ledger)
         EXPECT_EQ(this->Hledger({QStringLiteral("Н20.01")}, QStringLiteral("НУ"), 1), SumColumn(*form->ReportTable));
     ExpectSheetHas(BuiltSheet(form, 7), {QStringLiteral("Зарплата цеха"), QStringLiteral("30000")});
+}
+
+// Goods bought from the supplier and sold to a buyer, each line of the documents an entry of its
+// own: the receipt on "Н41" against "НПВ" (the supplier, the contract, bought for payment); the
+// sale's revenue on "НПВ" (the buyer, the contract, for payment) against the revenue from goods
+// bought, which names the goods as its second analytic, and the goods sold written off "Н41" to
+// the cost of sales; the bookkeeping lines beside them.
+TYPED_TEST(TaxRegistersOfDocuments, GoodsReceivedAndSoldOnPostedDocuments)
+{
+    const TTaxWorld& w = this->World();
+    auto& host = this->Host();
+    const QString code = QString::number(this->EntityId);
+    auto element = [&host](const char* table, QVariantMap values) {
+        values.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+        values.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        const int id = host.AddRow(QString::fromUtf8(table), values);
+        EXPECT_GT(id, 0) << table;
+        return id;
+    };
+    const int goods = element("СПРАВОЧНИК.НОМЕНКЛАТУРА", {{QStringLiteral("CODE_"), QStringLiteral("Т-") + code}, {QStringLiteral("DESCR_"), QStringLiteral("Чайник")}});
+    const int buyer = element("СПРАВОЧНИК.КОНТРАГЕНТЫ", {{QStringLiteral("CODE_"), QStringLiteral("П-") + code}, {QStringLiteral("DESCR_"), QStringLiteral("ООО Покупатель")}});
+    const int sold = element("СПРАВОЧНИК.ДОГОВОРЫ", {{QStringLiteral("DESCR_"), QStringLiteral("Договор 12")}, {QStringLiteral("OWNER_"), buyer}});
+    const int kag = w["kag"], dog = w["dog"], paid = w["u_buy"];
+    const QString bu = QStringLiteral("БУ");
+    const QList<std::pair<const char*, cds::Value>> store = this->Place();
+    const int receipt = this->Posted("ПОСТУПЛЕНИЕ_ТОВАРОВ", QDate(2024, 10, 5), QStringLiteral("ПТ-11"),
+        {{1000, 4, QStringLiteral("Чайники от поставщика"), {QStringLiteral(" 41.01"), {goods}}, {QStringLiteral(" 60.01"), {kag, dog}}, bu, bu},
+         {1000, 4, QStringLiteral("Чайники от поставщика"), {QStringLiteral("Н41"), {goods}}, {QStringLiteral("НПВ"), {kag, dog, paid}}}},
+        store);
+    const int sale = this->Posted("ВЫБЫТИЕ_ТОВАРОВ", QDate(2024, 10, 21), QStringLiteral("РТ-11"),
+        {{1500, 3, QStringLiteral("Продажа чайников"), {QStringLiteral(" 62.01"), {buyer, sold}}, {QStringLiteral(" 90.01.1"), {goods}}, bu, bu},
+         {750, 3, QStringLiteral("Себестоимость чайников"), {QStringLiteral(" 90.02.1"), {goods}}, {QStringLiteral(" 41.01"), {goods}}, bu, bu},
+         {1500, 3, QStringLiteral("Продажа чайников"), {QStringLiteral("НПВ"), {buyer, sold, paid}}, {QStringLiteral("Н90.01.2"), {0, goods}}},
+         {750, 3, QStringLiteral("Себестоимость чайников"), {QStringLiteral("Н90.02"), {0, goods}}, {QStringLiteral("Н41"), {goods}}}},
+        store);
+    ASSERT_NE(receipt, 0);
+    ASSERT_NE(sale, 0);
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    const bool ledger = tJournalBalances::Installed(QStringLiteral("hledger"));
+
+    // The receipt: the goods (the first analytic of "Н41") on "НПВ" of the supplier; the sale,
+    // credited to the revenue rather than to the goods' account, is no return of stock.
+    TR7001RepForm* form = this->template Run<TR7001RepForm>(201, &TestFixture::TickAll);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Rows(*form->ReportTable, kPropertyColumns),
+              QStringList{QStringLiteral("05.10.2024|%1|ООО Поставщик(Договор 7)|%2|Чайник|4.000|1000.00|IDDOC|%3")
+                              .arg(paid).arg(this->KindName("ПОСТУПЛЕНИЕ_ТОВАРОВ")).arg(receipt)});
+    if (ledger) {
+        EXPECT_EQ(-this->Hledger({QStringLiteral("НПВ")}, QStringLiteral("НУ"), -1), SumColumn(*form->ReportTable));
+        EXPECT_EQ(this->Hledger({QStringLiteral("Н41")}, QStringLiteral("НУ"), 1), SumColumn(*form->ReportTable));
+    }
+    ExpectSheetHas(BuiltSheet(form, 7), {QStringLiteral("Чайник"), QStringLiteral("1000")});
+    delete form;
+
+    // The sale: "НПВ" of the buyer debited, the goods named by the revenue's second analytic; the
+    // cost written off "Н41" is no disposal on "НПВ" nor on the account of a condition.
+    form = this->template Run<TR7001RepForm>(202, &TestFixture::TickAll);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Rows(*form->ReportTable, kPropertyColumns),
+              QStringList{QStringLiteral("21.10.2024|%1|РТ-11 от 21.10.2024|%2|Чайник|3.000|1500.00|IDDOC|%3")
+                              .arg(paid).arg(this->KindName("ВЫБЫТИЕ_ТОВАРОВ")).arg(sale)});
+    if (ledger) {
+        EXPECT_EQ(this->Hledger({QStringLiteral("НПВ")}, QStringLiteral("НУ"), 1), SumColumn(*form->ReportTable));
+        EXPECT_EQ(-this->Hledger({QStringLiteral("Н90.01")}, QStringLiteral("НУ"), -1), SumColumn(*form->ReportTable));
+    }
+    ExpectSheetHas(BuiltSheet(form, 7), {QStringLiteral("РТ-11"), QStringLiteral("1500")});
 }
 
 TYPED_TEST(TaxRegistersOfDocuments, IntermediateCalculationsOfPostedDocuments)
