@@ -16,6 +16,7 @@
 #include "tDocumentFixture.h"
 #include "tFormsFixture.h"
 #include "tFormsPosting.h"
+#include "tScreenshots.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -320,14 +321,14 @@ void TaxPaymentOrder(BankEndToEnd<Dbf>& t, bool budget)
         // A declaration date not given shows empty, not as the zero date.
         form->ShowValues();
         EXPECT_EQ(form->ctDBEditDeclDate->text(), QString());
-        // With DN_SCREENSHOT_DIR set: the order's requisites and the code builder beside them.
-        if (!budget && !Dbf && qEnvironmentVariableIsSet("DN_SCREENSHOT_DIR")) {
+        // Where pictures are asked for: the order's requisites and the code builder beside them.
+        if (!budget && !Dbf && !ScreenshotFolder().isEmpty()) {
             form->resize(900, 640);
             form->cmdSetKBKExecute();
             QPointer<TSetKBKForm> builder = form->KbkBuilder;
             EXPECT_TRUE(builder);
             if (builder) {
-                EXPECT_TRUE(SaveScreenshot(QStringLiteral("bankforms-tax-order-and-code-builder"), {form, builder}));
+                EXPECT_TRUE(SaveScreenshot({form, builder.data()}, QStringLiteral("bankforms-tax-order-and-code-builder.png")));
                 builder->cmdCloseExecute();
                 QApplication::processEvents();
             }

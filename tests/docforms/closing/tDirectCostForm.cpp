@@ -20,12 +20,12 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/journals/uItogSumForm.h"
 #include "windows/references/uAnalitFrame.h"
+#include "tScreenshots.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,20 +138,14 @@ TYPED_TEST(DirectCostForm, AnalyseLinkTotalsFillAndPost)
     EXPECT_EQ(form->CountSumLines(true).value(1), QStringLiteral("Количество=11.00"));
     EXPECT_EQ(form->Analysis->ProductTable()->RecordCount(), 2);
 
-    // A picture of the page with the totals dialog, for the one who asks for it (DN_SCREENSHOT_DIR).
-    if (const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    // A picture of the page with the totals dialog beside it, where pictures are asked for.
+    if (!ScreenshotFolder().isEmpty()) {
         form->ctPageControl->setCurrentWidget(form->ctTabSheetAnalyse);
-        QApplication::processEvents();
-        QImage page = form->grab().toImage();
         TItogSumForm totals;
         totals.setWindowTitle(QStringLiteral("Сумма по выборке"));
         totals.SetLines(form->CountSumLines(false));
         totals.resize(360, 200);
-        const QImage dialog = totals.grab().toImage();
-        QPainter painter(&page);
-        painter.drawImage(page.width() - dialog.width() - 20, page.height() - dialog.height() - 60, dialog);
-        painter.end();
-        page.save(dir + QStringLiteral("/wip75-direct-costs-analysis-%1.png").arg(this->Host().Kind));
+        EXPECT_TRUE(SaveScreenshot({form.data(), &totals}, QStringLiteral("wip75-direct-costs-analysis-%1.png").arg(this->Host().Kind)));
     }
 
     // Without dependent panels all products show and neither run can start.

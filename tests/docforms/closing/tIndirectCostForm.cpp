@@ -20,6 +20,7 @@
 #include "engine/closing/uIndirectCostAnalysis.h"
 #include "engine/documents/uDocument.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "tScreenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,11 +143,11 @@ TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
     form->ctDBGridOtherDop->setCurrentIndex(form->ctDBGridOtherDop->model()->index(0, 1));
     EXPECT_EQ(form->Analysis->BaseTable()->RecordCount(), 2);
 
-    // A picture of the page for the one who asks for it (DN_SCREENSHOT_DIR).
-    if (const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    // A picture of the page, where pictures are asked for.
+    if (!ScreenshotFolder().isEmpty()) {
         form->ctPageControl->setCurrentWidget(form->ctTabSheetAnalyse);
         form->resize(1100, 600);
-        form->grab().save(dir + QStringLiteral("/indirect-costs-analysis-%1.png").arg(this->Host().Kind));
+        SaveScreenshot(form, QStringLiteral("indirect-costs-analysis-%1.png").arg(this->Host().Kind));
     }
 
     // A row of the base grid goes without a question, and a new one is linked to the current

@@ -39,6 +39,7 @@
 #include "windows/journals/uJournalsRegistration.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/references/uRefChoiceFrame.h"
+#include "tScreenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -867,17 +868,14 @@ TYPED_TEST(MonthCloseUSNQuarter, AQuarterClosedFromTheFormPostsWhatHledgerCounts
     EXPECT_TRUE(messages.Lines.isEmpty()) << messages.Lines.join('\n').toStdString();
     EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_DOCDESCR_")).toString().trimmed(), QStringLiteral("Принимаемых расходов - 6 560.00"));
     // The window as the user sees it, for the record.
-    const QString shots = qEnvironmentVariable("DN_SCREENSHOT_DIR");
-    if (!shots.isEmpty() && std::is_same_v<TypeParam, TDocumentsSuite<false>>) {
+    if (!ScreenshotFolder().isEmpty() && std::is_same_v<TypeParam, TDocumentsSuite<false>>) {
         form->show();
         form->resize(1360, 760);
         // The header with the thirteen steps, then the rows the fill wrote.
         form->ctPageControl->setCurrentWidget(form->ctTabSheetHeader);
-        QApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("close73-quarter-steps.png"))));
+        EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("close73-quarter-steps.png")));
         form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
-        QApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("close73-quarter-rows.png"))));
+        EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("close73-quarter-rows.png")));
     }
 
     ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));

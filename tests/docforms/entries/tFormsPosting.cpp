@@ -30,8 +30,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QProcess>
-#include <QPainter>
-#include <QPixmap>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -110,32 +108,6 @@ QString EntryText(bool analytics, const TPostingSide& debit, const TPostingSide&
 {
     auto side = [analytics](const TPostingSide& s) { return analytics ? EntrySide(s.Code, s.Analytics) : s.Code; };
     return QStringLiteral("%1>%2:%3:P:%4").arg(side(debit), side(credit), sum, description);
-}
-
-bool SaveScreenshot(const QString& name, const QList<QWidget*>& windows)
-{
-    const QByteArray dir = qgetenv("DN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return false;
-    QApplication::processEvents();
-    QList<QPixmap> shots;
-    int width = 0, height = 0;
-    for (QWidget* w : windows) {
-        shots << w->grab();
-        width += shots.last().width();
-        height = qMax(height, shots.last().height());
-    }
-    QPixmap all(qMax(width, 1), qMax(height, 1));
-    all.fill(Qt::white);
-    {
-        QPainter p(&all);
-        int x = 0;
-        for (const QPixmap& shot : shots) {
-            p.drawPixmap(x, 0, shot);
-            x += shot.width();
-        }
-    }
-    return all.save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 std::unique_ptr<tDocumentFixture::TBudgetMode> BudgetModeIf(bool budget, tDocumentsHost::TDocumentsHost& host)

@@ -168,9 +168,6 @@ TPostingSide BudgetSide(tDocumentsHost::TDocumentsHost& host, const char* code, 
 void SetSide(TDnDataSet* set, const char* side, const TPostingSide& s);
 // A posted entry as EntriesOf gives it; with `analytics` each side with its analytics.
 QString EntryText(bool analytics, const TPostingSide& debit, const TPostingSide& credit, const QString& sum, const QString& description);
-// With DN_SCREENSHOT_DIR set, the windows grabbed side by side (each at its size) and saved as
-// "<name>.png" in that folder; false when not asked for or not saved.
-bool SaveScreenshot(const QString& name, const QList<QWidget*>& windows);
 // The budget configuration for the life of the object when `budget` is set (none otherwise).
 std::unique_ptr<tDocumentFixture::TBudgetMode> BudgetModeIf(bool budget, tDocumentsHost::TDocumentsHost& host);
 // hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;

@@ -21,6 +21,7 @@
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/references/uRefChoiceFrame.h"
+#include "tScreenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -426,17 +427,15 @@ const TScreenWorld& ScreenWorld(DebtsForm<Dbf>& t)
     return w;
 }
 
-// The form kept as the user sees it where DN_SCREENSHOTS names a folder.
+// The form kept as the user sees it on the page given, where pictures are asked for.
 void Screenshot(TInterchangeDocForm* form, int page, const QString& name)
 {
-    const QString shots = qEnvironmentVariable("DN_SCREENSHOTS");
-    if (shots.isEmpty())
+    if (ScreenshotFolder().isEmpty())
         return;
     form->resize(960, 920);
     form->ctPageControl->setCurrentIndex(page);
     form->ApplicationEvents1Idle();
-    QApplication::processEvents();
-    form->grab().save(QDir(shots).filePath(name));
+    SaveScreenshot(form, name);
 }
 
 // The institution's debts filled from its books through the form ("Заполнить", the question, the

@@ -24,6 +24,7 @@
 #include "windows/journals/uJournalDocForm.h"
 #include "shell/console/uAppConsole.h"
 #include "windows/references/uRefChoiceFrame.h"
+#include "tScreenshots.h"
 
 #include <QFile>
 #include <QMenu>
@@ -400,12 +401,11 @@ void FillPostAndUpload(EstimateForm<Dbf>& t, TWritten& written)
         EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Документ успешно выгружен!\r\n") + Outbox().path() + QStringLiteral("/FR240315.") + b.Code);
         EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Выгрузка"));
     }
-    // The filled estimate as the user sees it, kept where DN_SCREENSHOTS names a folder.
-    if (const QString shots = qEnvironmentVariable("DN_SCREENSHOTS"); !shots.isEmpty()) {
+    // The filled estimate as the user sees it, kept where pictures are asked for.
+    if (!ScreenshotFolder().isEmpty()) {
         view->resize(900, 560);
         view->ctPageControl->setCurrentIndex(view->GridPageIndex);
-        QApplication::processEvents();
-        view->grab().save(QDir(shots).filePath(QStringLiteral("estimate-%1.png").arg(t.Host().Kind)));
+        SaveScreenshot(view, QStringLiteral("estimate-%1.png").arg(t.Host().Kind));
     }
     QProcess check;
     check.start(QStringLiteral("python3"), {QStringLiteral(DN_SOURCE_DIR "/tests/engine/interchange/check_exchange_file.py"), file});

@@ -4,10 +4,11 @@
 // монитор)" prints it into the main window's messages and "Провести" settles it; a reformation
 // shows neither box, and what a user may get wrong (no business operation, an operation of another
 // type) writes nothing and says so. A picture of the filled reconciliation with its messages is
-// kept for the record when DN_SCREENSHOT_DIR names a folder.
+// kept for the record where pictures are asked for.
 
 #include "tReconciliationWorld.h"
 #include "tFormsFixture.h"
+#include "tScreenshots.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -25,11 +26,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -108,8 +107,7 @@ TYPED_TEST_SUITE(D1702DocForm, Suites);
 // The picture of the form's row page with the messages printed under it.
 void KeepPicture(TD1702DocForm* form, const QStringList& monitor, const QString& name)
 {
-    const QString folder = qEnvironmentVariable("DN_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    if (ScreenshotFolder().isEmpty())
         return;
     QWidget sheet;
     auto* layout = new QVBoxLayout(&sheet);
@@ -120,15 +118,7 @@ void KeepPicture(TD1702DocForm* form, const QStringList& monitor, const QString&
     layout->addWidget(text);
     form->resize(900, 560);
     sheet.resize(900, 200);
-    const QPixmap top = form->grab();
-    const QPixmap bottom = sheet.grab();
-    QPixmap all(std::max(top.width(), bottom.width()), top.height() + bottom.height());
-    all.fill(Qt::white);
-    QPainter p(&all);
-    p.drawPixmap(0, 0, top);
-    p.drawPixmap(0, top.height(), bottom);
-    p.end();
-    all.save(QDir(folder).filePath(name));
+    SaveScreenshot({form, &sheet}, name, Qt::Vertical);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tDocumentFixture.h"
 #include "tFormsFixture.h"
 #include "tFormsPosting.h"
+#include "tScreenshots.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -130,12 +131,11 @@ void VatBookEndToEnd(SettleEndToEnd<Dbf>& t, const TVatKind& c, bool budget)
         Type(form, "ctDBEditSumNDS18", vat->text());
         if (line.NoEntries)
             (form->Purchase ? form->ctDBCheckBoxIsMakeEntPrihod : form->ctDBCheckBoxIsMakeEntRashod)->click();
-        // With DN_SCREENSHOT_DIR set: the first purchase book line on the page "Элемент".
-        if (!budget && !Dbf && !line.NoEntries && kind == QStringLiteral("КНИГА_ПОКУПОК") &&
-            qEnvironmentVariableIsSet("DN_SCREENSHOT_DIR")) {
+        // Where pictures are asked for: the first purchase book line on the page "Элемент".
+        if (!budget && !Dbf && !line.NoEntries && kind == QStringLiteral("КНИГА_ПОКУПОК") && !ScreenshotFolder().isEmpty()) {
             form->resize(900, 640);
             form->ShowValues();
-            EXPECT_TRUE(SaveScreenshot(QStringLiteral("settleforms-purchase-book-line"), {form}));
+            EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("settleforms-purchase-book-line.png")));
         }
     }
     form->ctPageControl->setCurrentIndex(form->GridPageIndex);

@@ -23,6 +23,7 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
+#include "tScreenshots.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -152,7 +153,7 @@ void NewObligationRow(TreasuryEndToEnd<Dbf>& t)
                                       {QStringLiteral("IDKBK_"), kbk}, {QStringLiteral("IDKOSGU_"), article}});
     // For the picture the account frames show their analytics rows (five levels in use); the
     // option is put back afterwards.
-    const QString shots = Dbf ? QString() : qEnvironmentVariable("DN_SCREENSHOTS");
+    const QString shots = Dbf ? QString() : ScreenshotFolder();
     struct TLevels
     {
         TDnDataSet* Options = nullptr;
@@ -213,8 +214,7 @@ void NewObligationRow(TreasuryEndToEnd<Dbf>& t)
         form->ShowValues();
         form->resize(980, 900);
         form->show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/treasury-obligation-schedule.png")));
+        EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("treasury-obligation-schedule.png")));
     }
 }
 TEST_F(TreasuryEndToEndFb, ANewObligationRowTakesTheContractAndTheElementsBudgetCodes) { NewObligationRow(*this); }

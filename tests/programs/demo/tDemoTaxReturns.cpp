@@ -14,6 +14,7 @@
 #include "core/util/uMessageBox.h"
 #include "shell/dialogs/uDnButton.h"
 #include "windows/vnoupload/uVNOUpload.h"
+#include "tScreenshots.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -342,11 +343,10 @@ void ExpectReturnsAreHledgers(tDocumentsHost::TDocumentsHost& host, const QStrin
     EXPECT_TRUE(QFileInfo(files[1]).fileName().startsWith(QStringLiteral("NO_PRIB") + name)) << files[1].toStdString();
     CheckReturn(files[0], QStringLiteral("NO_NDS_1_003_00_05_01_01.rng"), vat, folder);
     CheckReturn(files[1], QStringLiteral("NO_PRIB_1_002_00_05_03_01.rng"), profit, folder);
-    if (const QByteArray shots = qgetenv("DN_SCREENSHOTS"); !shots.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         w.resize(1100, 700);
         w.show();
-        QTest::qWait(0);
-        w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/demo-tax-returns-export.png"));
+        SaveScreenshot(&w, QStringLiteral("demo-tax-returns-export.png"));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "windows/journals/uJournalDocForm.h"
 #include <QMenu>
 #include "shell/console/uAppConsole.h"
+#include "tScreenshots.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -347,12 +348,12 @@ TYPED_TEST(ConsolidatedReports, SecondConsolidatedViewByTargetCodeGroupInstituti
     EXPECT_TRUE(sheet.contains(QStringLiteral("0702001|Школа А|"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("0701002|Сад В|"))) << sheet.toStdString();
     // pictures of the form and of the filled sheet where a folder is named for them
-    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         form->resize(420, 560);
-        form->grab().save(QDir(folder).filePath(QStringLiteral("utility-limits-form.png")));
+        SaveScreenshot(form, QStringLiteral("utility-limits-form.png"));
         if (QWidget* editor = form->Report->LastEditor.data()) {
             editor->resize(1400, 700);
-            editor->grab().save(QDir(folder).filePath(QStringLiteral("utility-limits-sheet.png")));
+            SaveScreenshot(editor, QStringLiteral("utility-limits-sheet.png"));
         }
     }
 }

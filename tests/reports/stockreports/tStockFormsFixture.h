@@ -10,6 +10,7 @@
 #include "tPrintFixture.h"
 #include "tReportRows.h"
 #include "tStockSheets.h"
+#include "tScreenshots.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -28,7 +29,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -438,14 +438,7 @@ inline bool SaveFormWithSheet(QWidget* form, QWidget* sheet, const QSize& formSi
 {
     form->resize(formSize);
     sheet->resize(sheetSize);
-    const QPixmap left = form->grab(), right = sheet->grab();
-    QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
-    both.fill(Qt::white);
-    QPainter painter(&both);
-    painter.drawPixmap(0, 0, left);
-    painter.drawPixmap(left.width(), 0, right);
-    painter.end();
-    return both.save(file);
+    return Screenshot({form, sheet}).save(file);
 }
 
 }  // namespace tStockForms

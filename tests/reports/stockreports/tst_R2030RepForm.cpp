@@ -21,8 +21,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 
 #include <map>
 

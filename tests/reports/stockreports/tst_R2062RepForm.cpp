@@ -9,17 +9,17 @@
 // Levels left out, a record dated after the period, every level left out and a period ending
 // before it begins.
 //
-// DN_ASSET_SHEET_SHOT=<file.png> saves the turnover statement's form with its built sheet beside it.
+// DN_ASSET_SHEET_SHOT=<file.png> saves the turnover statement's form with its built sheet beside it;
+// where pictures are asked for (tScreenshots.h) they are kept as asset-turnover-statement.png.
 
 #include "tStockFormsFixture.h"
 
 #include "reports/stockreports/uR2062RepForm.h"
+#include "tScreenshots.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 
 using namespace tStockForms;
 
@@ -121,6 +121,11 @@ TYPED_TEST(R2062RepForm, DemoQuarterTurnoversOfTheServerAreHledgers)
 
     if (const QString shot = qEnvironmentVariable("DN_ASSET_SHEET_SHOT"); !shot.isEmpty()) {
         EXPECT_TRUE(SaveFormWithSheet(form, editor, QSize(620, 640), QSize(1100, 640), shot));
+    }
+    if (!ScreenshotFolder().isEmpty() && !TypeParam::value) {
+        form->resize(620, 640);
+        editor->resize(1100, 640);
+        EXPECT_TRUE(SaveScreenshot({form, editor}, QStringLiteral("asset-turnover-statement.png")));
     }
 }
 

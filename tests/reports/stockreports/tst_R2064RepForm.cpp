@@ -13,6 +13,7 @@
 #include "reports/stockreports/uR2064RepForm.h"
 #include "reports/stockreports/uStockFormControls.h"
 #include "reports/ledger/uParamCheckBoxes.h"
+#include "tScreenshots.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -194,14 +195,12 @@ TYPED_TEST(R2064RepForm, TheList0504087CarriesItsCommission)
     QTemporaryDir out;
     const QString text = tReports::XlrdShownRows(editor->Book(), out.path(), 80).join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("Бумага"))) << text.toStdString();
-    // The form and the built list as the user sees them, kept where DN_SCREENSHOTS names a folder.
-    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !TypeParam::value) {
+    // The form and the built list as the user sees them, kept where pictures are asked for.
+    if (!ScreenshotFolder().isEmpty() && !TypeParam::value) {
         form->resize(640, 620);
-        QApplication::processEvents();
-        form->grab().save(QDir(folder).filePath(QStringLiteral("stocktaking-form.png")));
+        SaveScreenshot(form, QStringLiteral("stocktaking-form.png"));
         editor->resize(1400, 700);
-        QApplication::processEvents();
-        editor->grab().save(QDir(folder).filePath(QStringLiteral("stocktaking-list-0504087.png")));
+        SaveScreenshot(editor, QStringLiteral("stocktaking-list-0504087.png"));
     }
     this->TakeMessages();
 }

@@ -13,6 +13,7 @@
 #include "shell/console/tProcessLines.h"
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
+#include "tScreenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,20 +149,18 @@ protected:
         return icons;
     }
 
-    // With DN_SCREENSHOTS=<folder> the window is grabbed into active-users-<case>-<what>.png.
+    // Where pictures are asked for, the window is grabbed into active-users-<case>-<what>.png.
     void Shoot(TActiveUsersForm& form, const char* what) const
     {
-        const QString shots = qEnvironmentVariable("DN_SCREENSHOTS");
-        if (shots.isEmpty())
+        if (ScreenshotFolder().isEmpty())
             return;
         if (AppImageList().Images.isEmpty()) {
             FillImageListFromGraphics(AppImageList());
             form.cmdRefreshExecute(true);
         }
-        QDir().mkpath(shots);
         form.resize(720, 260);
         form.show();
-        form.grab().save(QStringLiteral("%1/active-users-%2-%3.png").arg(shots, QString::fromLatin1(GetParam().Name), QString::fromLatin1(what)));
+        SaveScreenshot(&form, QStringLiteral("active-users-%1-%2.png").arg(QString::fromLatin1(GetParam().Name), QString::fromLatin1(what)));
     }
 };
 

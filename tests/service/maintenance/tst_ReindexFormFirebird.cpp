@@ -13,6 +13,7 @@
 #include "shell/console/tFbTestServer.h"
 #include "shell/console/uDataBaseOperations.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "tScreenshots.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -84,7 +85,7 @@ struct TSeen
 };
 
 // Runs "Выполнить" of the dialog for the command; the messages it showed. At the nth of the
-// steps named, the dialog's state is kept and, with DN_SCREENSHOTS=<folder>, grabbed into shot.
+// steps named, the dialog's state is kept and, where pictures are asked for, grabbed into shot.
 QStringList Execute(TReindexForm& form, int tag, const QString& step = QString(), int nth = 1, TSeen* seen = nullptr,
                     const QString& shot = QString())
 {
@@ -97,10 +98,8 @@ QStringList Execute(TReindexForm& form, int tag, const QString& step = QString()
         seen->Label = form.ctStaticTextTableName->text();
         seen->Gauge = form.ctGaugeProcess->value();
         seen->CloseEnabled = form.ctBitBtnClose->isEnabled();
-        if (const QString shots = qEnvironmentVariable("DN_SCREENSHOTS"); !shots.isEmpty() && !shot.isEmpty()) {
-            QDir().mkpath(shots);
-            form.grab().save(shots + QLatin1Char('/') + shot);
-        }
+        if (!shot.isEmpty())
+            SaveCaptionedScreenshot(&form, shot);
     });
     QStringList shown;
     const TMessageBoxPresenter previous = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {

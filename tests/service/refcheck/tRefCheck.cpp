@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include "core/util/uMessageBox.h"
+#include "tScreenshots.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -1013,7 +1014,7 @@ TYPED_TEST(RefTemplateSetsT, TableStructureMode)
 // a title click sorting the differences by their state, a cell's hint, the column chooser hiding
 // a column, Tab between the grids, "Перейти к записи" opening the operation's book on the changed
 // record and nothing for a new one; a red and a green row beside the window "Информация" (the
-// picture kept when DN_SCREENSHOT_DIR names a folder).
+// picture kept where pictures are asked for).
 TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
 {
     RegisterReferenceWindows();
@@ -1031,7 +1032,7 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
 
     const TMessageBoxPresenter previousPresenter = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return IDYES; });
     // The picture shows the program's icons.
-    const QString shots = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    const QString shots = ScreenshotFolder();
     if (!shots.isEmpty()) {
         CreateIconNameList();
         FillImageListFromGraphics(AppImageList());
@@ -1153,8 +1154,7 @@ TYPED_TEST(RefTemplateSetsT, CheckWindowOwnedRows)
         form->ctDBGridOther->resizeColumnsToContents();
         form->ctDBGridOther->scrollToTop();
         form->ctDBGridOther->horizontalScrollBar()->setValue(0);
-        QApplication::processEvents();
-        main->grab().save(shots + QStringLiteral("/refcheck116-check.png"));
+        SaveScreenshot(main.get(), QStringLiteral("refcheck116-check.png"));
     }
     main.reset();
     SetMessageBoxPresenter(previousPresenter);

@@ -18,6 +18,7 @@
 #include "windows/journals/uAccountingListForm.h"
 #include "reports/vno/uVNOBuild.h"
 #include "reports/vno/uVNOCalculation.h"
+#include "tScreenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,15 +52,14 @@ TYPED_TEST(JournalFormForm, RunFromTheJournalShowsTheSavedWorkbookInTheEditor)
     EXPECT_EQ(book.EntryRC(3, 1), QStringLiteral("Расходы"));
     EXPECT_EQ(book.EntryRC(3, 2), QStringLiteral("400"));
     EXPECT_EQ(book.EntryRC(4, 2), QStringLiteral("1185"));
-    // The journal and the filled workbook as pictures when DN_SCREENSHOT_DIR names a folder.
-    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+    // The journal and the filled workbook as pictures, where pictures are asked for.
+    if (!ScreenshotFolder().isEmpty()) {
         const QString kind = QString::fromLatin1(TypeParam::Storage());
         editor->resize(820, 420);
         this->Window->show();
         editor->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(editor->grab().save(pictures + QStringLiteral("/vno104-editor-") + kind + QStringLiteral(".png")));
-        EXPECT_TRUE(this->Window->grab().save(pictures + QStringLiteral("/vno104-journal-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(SaveScreenshot(editor, QStringLiteral("vno104-editor-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(SaveScreenshot(this->Window, QStringLiteral("vno104-journal-") + kind + QStringLiteral(".png")));
     }
     // The journal stands on its row; "Открыть отчет" is enabled now that the workbook is there.
     EXPECT_EQ(this->Window->CurrentRowId(), 100);

@@ -7,6 +7,7 @@
 #include "reports/vno/uVNOSettlementFill.h"
 #include "reports/workbook/uTemplateLayout.h"
 #include "windows/extreports/uVNODataForm.h"
+#include "tScreenshots.h"
 
 
 using namespace tVNO;
@@ -273,16 +274,17 @@ TYPED_TEST(VNODataForm, FilledRowsAreStoredAndGiveTheFourPartsOfTheForm)
     ASSERT_NE(data, nullptr);
     data->ApplicationEvents1Idle();
     data->cmdAdd30404->trigger();
-    // The form's window beside its data window as pictures when DN_SCREENSHOT_DIR names a folder.
-    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+    // The form's window and its data window as pictures, each alone and side by side, where
+    // pictures are asked for.
+    if (!ScreenshotFolder().isEmpty()) {
         const QString kind = QString::fromLatin1(TypeParam::Storage());
         form->resize(560, 420);
         data->resize(900, 300);
         form->show();
         data->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(pictures + QStringLiteral("/vno105-form-") + kind + QStringLiteral(".png")));
-        EXPECT_TRUE(data->grab().save(pictures + QStringLiteral("/vno105-data-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("vno105-form-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(SaveScreenshot(data, QStringLiteral("vno105-data-") + kind + QStringLiteral(".png")));
+        EXPECT_TRUE(SaveScreenshot({form, data}, QStringLiteral("vno105-form-and-data-") + kind + QStringLiteral(".png")));
     }
     // "Сформировать" lays them out on one sheet of 304.04 in four parts: every row, by
     // classification, the monetary and the non-monetary amounts, each with its total.

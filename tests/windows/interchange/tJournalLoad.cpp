@@ -16,6 +16,7 @@
 #include "windows/interchange/uInterchangeRegistration.h"
 #include "windows/journals/uInterchange.h"
 #include "windows/references/uReferenceForm.h"
+#include "tScreenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,6 +193,8 @@ using JournalLoadDbf = JournalLoad<true>;
                 captions << choice->windowTitle();                                                                     \
                 if (qEnvironmentVariableIsSet("DN_INTERCHANGE_SCREENSHOT") && captions.size() == 1)                   \
                     choice->window()->grab().save(qEnvironmentVariable("DN_INTERCHANGE_SCREENSHOT") + "_choice_" + this->Db->Kind + ".png"); \
+                if (captions.size() == 1)                                                                              \
+                    SaveCaptionedScreenshot(choice->window(), "appropriations-choice-" + this->Db->Kind + ".png");     \
                 if (choice->windowTitle().contains("Лицей"))                                                           \
                     choice->cmdChooseExecute();                                                                        \
                 else                                                                                                   \

@@ -10,6 +10,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfOfdLock.h"
 #include "shell/console/uAppConsole.h"
+#include "tScreenshots.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -112,11 +113,11 @@ TEST_F(ChoiceFrameFb, TextsChoiceMessageClearingAndOpening)
     EXPECT_EQ(frame->ChosenKindIndex, 0);
     EXPECT_EQ(form.Messages, QList<int>{0}) << "lParam 0 for IDDOCOSN_";
     EXPECT_EQ(frame->ctDBEdit->text(), QStringLiteral("№ Б-2 от 06.03.2024 [") + title + QLatin1Char(']'));
-    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         frame->ctLabel->setText(QStringLiteral("Основание:"));
         form.resize(460, 40);
         frame->setGeometry(8, 8, 440, 24);
-        EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/jdocs-basis-frame.png")));
+        EXPECT_TRUE(SaveScreenshot(&form, QStringLiteral("jdocs-basis-frame.png")));
     }
 
     // The same document again: nothing written, no message.

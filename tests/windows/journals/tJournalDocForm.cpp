@@ -14,6 +14,7 @@
 #include "shell/mainwindow/uCommandCatalogue.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "tScreenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -279,12 +280,12 @@ void DeletionMarksAndRights(TJournalSuite<Dbf>& t)
     EXPECT_FALSE(form->Journal->MainDataSet->HasChanges());
     EXPECT_TRUE(t.ListedIds(form).contains(doc)) << "a marked document stays listed";
     // A picture of the three states for the notes, when asked for.
-    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
+    if (!ScreenshotFolder().isEmpty() && !Dbf) {
         const int open = t.Store({kGoods, QStringLiteral("У-3"), {2024, 3, 3}, entity});
         form->cmdRefreshExecute();
         EXPECT_EQ(t.ListedIds(form).size(), 3) << open;
         form->resize(900, 320);
-        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/jdocs-journal.png")));
+        EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("jdocs-journal.png")));
     }
     // A marked, unposted document cannot be posted.
     form->ApplicationEvents1Idle();

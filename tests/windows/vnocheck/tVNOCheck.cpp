@@ -18,6 +18,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 #include "windows/vnocheck/uVNOCheckFrom.h"
 #include "windows/vnocheck/uVNOCheckRegistration.h"
+#include "tScreenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,11 +201,11 @@ TYPED_TEST(VNOCheckOn, WindowComparesPerInstitution)
               QStringLiteral("TableEditorFormVNOCompare"));
     EXPECT_FALSE(form->ctButtonCancel->isVisibleTo(form));
     // Pictures of the window and of the result for the closing note, when asked for.
-    if (const QString shots = qEnvironmentVariable("DN_SCREENSHOTS"); !shots.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         form->resize(560, 330);
-        form->grab().save(shots + QStringLiteral("/vnocheck-window.png"));
+        SaveScreenshot(form, QStringLiteral("vnocheck-window.png"));
         form->LastEditor->resize(1100, 700);
-        form->LastEditor->grab().save(shots + QStringLiteral("/vnocheck-result.png"));
+        SaveScreenshot(form->LastEditor, QStringLiteral("vnocheck-result.png"));
     }
 
     // A block per institution that sent documents, in the order of their codes.

@@ -11,6 +11,7 @@
 #include "platform/workbook/uF1Book.h"
 #include "shell/dialogs/uDnButton.h"
 #include "windows/extreports/uJournalFormForm.h"
+#include "tScreenshots.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -129,11 +130,10 @@ TEST_F(VNOUploadWindow, RunsTheChosenFormatAndListsFilesAndProtocol)
                                                       QStringLiteral("ОК - 31.03.2024 - Налог на имущество")}));
     EXPECT_EQ(w.ctStaticTextTableName->text(), QStringLiteral("<Выгрузка формы:>"));
     EXPECT_EQ(w.ctPath->text(), Target.path());
-    if (const QByteArray dir = qgetenv("DN_SCREENSHOTS"); !dir.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         w.resize(1100, 700);
         w.show();
-        QTest::qWait(0);
-        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export108-window.png"));
+        SaveScreenshot(&w, QStringLiteral("export108-window.png"));
     }
 }
 
@@ -179,11 +179,10 @@ TEST_F(VNOUploadWindow, TaxFormatWritesTheFiveReturns)
             << files[i].toStdString();
         EXPECT_EQ(Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), files[i]}).first, 0);
     }
-    if (const QByteArray dir = qgetenv("DN_SCREENSHOTS"); !dir.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         w.resize(1100, 700);
         w.show();
-        QTest::qWait(0);
-        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export109-window.png"));
+        SaveScreenshot(&w, QStringLiteral("export109-window.png"));
     }
 }
 
@@ -225,11 +224,10 @@ TEST_F(VNOUploadWindow, TheXmlFormatListsTheEnvelopesOfTheRun)
                                                       QStringLiteral("ОК - 31.03.2024 - Баланс учреждения"),
                                                       QStringLiteral("ОК - 31.03.2024 - Отчет о финансовых результатах деятельности")}));
     EXPECT_EQ(tVNOBudgetXmlTest::CheckEnvelope(file, QString()), QString());
-    if (const QByteArray dir = qgetenv("DN_SCREENSHOTS"); !dir.isEmpty()) {
+    if (!ScreenshotFolder().isEmpty()) {
         w.resize(1100, 700);
         w.show();
-        QTest::qWait(0);
-        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export111-xml-window.png"));
+        SaveScreenshot(&w, QStringLiteral("export111-xml-window.png"));
     }
 }
 
