@@ -6,17 +6,15 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uExceptions.h"
+#include "engine/closing/uCostTables.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 
 #include <cmath>
 
-namespace {
+using CostTables::Round2;
 
-double Round2(double v)
-{
-    return RoundByFactor(100, v);
-}
+namespace {
 
 QString Money(double v)
 {

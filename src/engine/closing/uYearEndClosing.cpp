@@ -2,6 +2,7 @@
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/documents/uDocument.h"
+#include "engine/closing/uCostTables.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
@@ -17,16 +18,13 @@
 #include <exception>
 #include <map>
 
+using CostTables::Round2;
+
 namespace {
 
 QString Text(const cds::Value& v)
 {
     return DataLayer::ValueText(v).trimmed();
-}
-
-double Round2(double v)
-{
-    return RoundByFactor(100, v);
 }
 
 struct TKosguSetting
