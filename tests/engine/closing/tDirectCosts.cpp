@@ -503,3 +503,31 @@ TYPED_TEST(DirectCosts, InBudgetModeTheWorkInProgressSumsOverTheKosguAndTakesThe
     EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), m.Id(QStringLiteral("E")));
     EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), m.Id(QStringLiteral("272")));
 }
+
+// "Учитывать подразделения прихода": a product counts under the department its receipt row
+// credits (the first receipt P1, the second P2); a receipt without such a credit adds nothing.
+TYPED_TEST(DirectCosts, WithTheReceiptsDepartmentsAProductCountsUnderItsReceiptsCredit)
+{
+    TProduction p(this->Host());
+    {
+        TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_ТОВАРОВ"));
+        rows.AddCondition(CostTables::IdsCondition(QStringLiteral("CONNECT_"), {p.Receipt[0], p.Receipt[1]}), true);
+        ASSERT_TRUE(rows.Open());
+        for (rows.First(); !rows.ctClientDataSet1->Eof(); rows.Next()) {
+            const bool first = RefIdOf(rows.GetFieldValue(QStringLiteral("_CONNECT_"))) == p.Receipt[0];
+            rows.Edit();
+            rows.SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(TProduction::Acc("20")));
+            rows.SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(p.M->Id(first ? QStringLiteral("P1") : QStringLiteral("P2"))));
+            rows.Post();
+        }
+        ASSERT_TRUE(rows.ApplyUpdates());
+    }
+    auto doc = p.DirectDocument(0, true, true);
+    TDirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_EQ(p.Amounts(a), (QStringList{"P1,KP,=200.00", "P2,KP,=3000.00"}));
+    // P1: A 1 × 1 and B 1 × 3 share 200.00; P2: A 1 and C 4 share 3,000.00.
+    EXPECT_EQ(p.Products(a), (QStringList{"P1,A=1*0:50.00/50.000000[0.00]", "P1,B=1*3:150.00/150.000000[0.00]",
+                                          "P2,A=1*0:600.00/600.000000[0.00]", "P2,C=4*0:2400.00/600.000000[0.00]"}));
+    EXPECT_TRUE(a.Messages.isEmpty()) << a.Messages.join('\n').toStdString();
+}
