@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Runs the script; returns what isql-fb wrote to its error output (empty when all went well),
 // and its output in `out` when asked.
 inline QString RunIsql(const QString& db, const QString& script, QString* out = nullptr)
@@ -67,14 +69,17 @@ QString RunIsqlTimed(State& state, Host& host, const QString& db, const QString&
     return error;
 }
 
-// Times isql-fb running the script, each iteration one run; a failed run ends the benchmark with
-// isql-fb's error.
+// Times isql-fb running the script, each iteration one run, `afterRun` (when given) undoing what
+// the run wrote outside the timing; a failed run ends the benchmark with isql-fb's error.
 template <typename State, typename Host>
-void RunIsqlIterations(State& state, Host& host, const QString& db, const QString& script)
+void RunIsqlIterations(State& state, Host& host, const QString& db, const QString& script,
+                       const std::function<void()>& afterRun = {})
 {
     for (auto _ : state) {
         state.PauseTiming();
         const QString error = RunIsqlTimed(state, host, db, script);
+        if (error.isEmpty() && afterRun)
+            afterRun();
         state.ResumeTiming();
         if (!error.isEmpty()) {
             state.SkipWithError(error.left(300).toUtf8().constData());

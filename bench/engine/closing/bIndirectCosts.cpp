@@ -137,13 +137,7 @@ struct TWorld
         if (!doc->Loaded)
             return doc;
         uCloseBench::StartClose(*doc, LegalEntity, kDate);
-        doc->Header->Insert();
-        doc->Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc->ConnectId));
-        doc->Header->SetFieldValue(QStringLiteral("_IDRKZ_"), cds::Value(Rule));
-        doc->Header->Post();
-        for (TDnDataSet* set : {doc->Rows, doc->Extra1, doc->Extra2, doc->Extra3})
-            if (set)
-                set->ConnectId = doc->ConnectId;
+        uCloseBench::StartHeader(*doc, {{QStringLiteral("_IDRKZ_"), cds::Value(Rule)}});
         return doc;
     }
 
@@ -187,21 +181,10 @@ void BM_Analyse_Firebird(benchmark::State& state)
     if (!Ready(state, w))
         return;
     int sums = 0, base = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<TDocument> doc = w.NewDocument();
-        TIndirectCostAnalysis a(doc.get());
-        state.ResumeTiming();
-        QString error;
-        if (!a.Run(&error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
-        state.PauseTiming();
+    uCloseBench::TimeAnalysisRuns<TIndirectCostAnalysis>(state, w, [&](TIndirectCostAnalysis& a) {
         sums = a.SumTable()->RecordCount();
         base = a.BaseTable()->RecordCount();
-        state.ResumeTiming();
-    }
+    });
     state.counters["amounts_rows"] = sums;
     state.counters["base_rows"] = base;
 }
@@ -393,16 +376,7 @@ void BM_IsqlInsertRows(benchmark::State& state)
         script += head + values.join(QLatin1Char(',')) + QStringLiteral(");\n");
     }
     script += QStringLiteral("COMMIT;\nQUIT;\n");
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString error = RunIsqlTimed(state, *w.Host, w.Db, script);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.left(300).toUtf8().constData());
-            return;
-        }
-        w.DropRows(document);
-        state.ResumeTiming();
-    }
+    RunIsqlIterations(state, *w.Host, w.Db, script, [&w, document] { w.DropRows(document); });
     state.counters["rows"] = double(w.Rows.size());
 }
 BENCHMARK(BM_IsqlInsertRows)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -10,6 +10,12 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
 namespace uCloseBench {
 
 // A positive whole number from the environment, else the fallback.
@@ -49,6 +55,43 @@ inline void StartClose(TDocument& doc, int legalEntity, const QDate& date)
     j->Post();
     doc.ConnectId = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
     doc.Rows->ConnectId = doc.ConnectId;
+}
+
+// The header of a new cost document started by StartClose: one row with the values given (field
+// key, value), the rows and the extra tables tied to the journal record.
+inline void StartHeader(TDocument& doc, const std::vector<std::pair<QString, cds::Value>>& values)
+{
+    TDnDataSet* h = doc.Header;
+    h->Insert();
+    h->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.ConnectId));
+    for (const auto& [key, value] : values)
+        h->SetFieldValue(key, value);
+    h->Post();
+    for (TDnDataSet* set : {doc.Rows, doc.Extra1, doc.Extra2, doc.Extra3})
+        if (set)
+            set->ConnectId = doc.ConnectId;
+}
+
+// Times the Run of an analysis (TIndirectCostAnalysis, TDirectCostAnalysis ...) over a new document
+// of the world each iteration, the document made outside the timing; `afterRun` reads what the run
+// made, also outside it. A refused run ends the benchmark with its reason.
+template <class TAnalysis, class TWorld, class TAfterRun>
+void TimeAnalysisRuns(benchmark::State& state, TWorld& w, TAfterRun afterRun)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TDocument> doc = w.NewDocument();
+        TAnalysis a(doc.get());
+        state.ResumeTiming();
+        QString error;
+        if (!a.Run(&error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        state.PauseTiming();
+        afterRun(a);
+        state.ResumeTiming();
+    }
 }
 
 }  // namespace uCloseBench

@@ -492,13 +492,17 @@ void TDirectCostAnalysis::CollectProductQuantities()
         r.Col = RoundByFactor(10000, r.Col + quantity);
     };
 
+    // The register is only read here: the columns the quantities need, not the hundred or so of
+    // a card and of a movement.
     TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"));
+    cards.FieldList = QStringLiteral("ID_,IDURL_,IDACC_,IDKBK_,IDSCLAD_,IDNOM_");
     cards.AddCondition(cards.IdTerm(QStringLiteral("IDURL_"), LegalEntity), true);
     cards.SetIndexFields(QStringLiteral("_IDURL_;IDACC_;IDKBK_;IDNOM_"));
     if (!cards.Open())
         throw EDnError(QStringLiteral("Не удалось прочитать регистр номенклатуры."));
     // The month's receipts by card, read with the dates bound as parameters.
     TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"));
+    moves.FieldList = QStringLiteral("ID_,CONNECT_,DOCDATE_,IDDOC_,IDDOCITEM_,DEBCOL_,ISVNPER_");
     moves.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(FirstDayOfMonth(DocDate)), QStringLiteral(">="));
     moves.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(DocDate), QStringLiteral("<="));
     moves.SetIndexFields(QStringLiteral("_CONNECT_;DOCDATE_;IDDOC_;IDDOCITEM_"));
@@ -524,6 +528,7 @@ void TDirectCostAnalysis::CollectProductQuantities()
         TAccount acc;
         QHash<int, int> podrPos;
         TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_ТОВАРОВ"));
+        rows.FieldList = QStringLiteral("ID_,CONNECT_,IDACCKS_,IDANL1KS_,IDANL2KS_,IDANL3KS_,IDANL4KS_,IDANL5KS_");
         rows.AddCondition(CostTables::IdsCondition(QStringLiteral("CONNECT_"), receiptDocs), true);
         if (!receiptDocs.isEmpty() && !rows.Open())
             throw EDnError(QStringLiteral("Не удалось прочитать строки документов поступления товаров."));

@@ -315,6 +315,8 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"ЖУРНАЛ_ПРОВОДОК"}, &TDocumentPrinting::FillReformationEntries},
         {{"СВЕРКА_РЕГИСТРОВ_И_БИ"}, &TDocumentPrinting::FillRegisterReconciliation},
         {{"ЗАКРЫТИЕ_ПЕРИОДА"}, &TDocumentPrinting::FillSimplifiedTaxExpenses},
+        {{"НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО"}, &TDocumentPrinting::FillWorkInProgress},
+        {{"СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ"}, &TDocumentPrinting::FillCostOfOutput},
         {{"СМЕТНЫЕ_НАЗНАЧЕНИЯ"}, &TDocumentPrinting::FillEstimateAssignments},
         {{"ФОРМА_173"}, &TDocumentPrinting::FillForm173},
         {{"МЕНЮ_ТРЕБОВАНИЕ"}, &TDocumentPrinting::FillMenuRequirement},

@@ -141,6 +141,9 @@ public:
     void FillReformationEntries();
     void FillRegisterReconciliation();
     void FillSimplifiedTaxExpenses();
+    // The cost documents of production: the work in progress and the cost of output.
+    void FillWorkInProgress();
+    void FillCostOfOutput();
     // Budget institution's housekeeping.
     void FillMenuRequirement();
     void FillForm173();

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,24 @@ public:
         tFormsFixture::Type(form, "ctDBEditDocDate", QStringLiteral("31.12.2024"));
         SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(p.Operation(kind)));
         return form;
+    }
+
+    // "Печать документа" of the form: the printed form's words (empty when pdftotext is missing);
+    // the print asks nothing.
+    QString PrintThroughTheForm(TCustomDocumentForm* form)
+    {
+        QString words;
+        QTemporaryDir folder;
+        TScriptedMessageBoxes none;
+        const bool printed = PrintedWords(
+            [form] {
+                form->findChild<QAction*>(QStringLiteral("cmdPrintDocument"))->trigger();
+                return true;
+            },
+            folder.path(), words);
+        EXPECT_TRUE(printed) << "no printed form was shown";
+        EXPECT_TRUE(none.Asked().empty()) << none.Asked().front().Text.toStdString();
+        return words;
     }
 };
 
@@ -99,6 +118,15 @@ TYPED_TEST(DirectCostForm, WorkInProgressFilledFromTheAccountAndEditedInTheSumCo
     EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_ISPOST_")).toString().trimmed(), QStringLiteral("1"));
     EXPECT_EQ(TDirectCostAnalysis::PostedWorkInProgress(p.M->LegalEntity, tDirectCostFixture::kDate),
               RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_"))));
+
+    // "Печать документа": the account, every balance with its analytics and what stays in progress.
+    const QString words = this->PrintThroughTheForm(form);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* text : {"НЕЗАВЕРШЕННОЕ ПРОИЗВОДСТВО № 1 на 31.12.2024", "Счет незавершенного производства 20 Основное производство",
+                             "1 20 P1, Z1, KP 10200.00 10000.00", "20 P2, Z1, KP 3000.00", "20 P2, Z1, KW 700.00",
+                             "Итого 13900.00 10000.00"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(text))) << text << "\n" << words.toStdString();
 }
 
 TYPED_TEST(DirectCostForm, AnalyseLinkTotalsFillAndPost)
@@ -180,4 +208,15 @@ TYPED_TEST(DirectCostForm, AnalyseLinkTotalsFillAndPost)
     ASSERT_TRUE(stored.Loaded);
     EXPECT_EQ(stored.Extra1->RecordCount(), 4);
     EXPECT_EQ(stored.Extra2->RecordCount(), 2);
+
+    // "Печать документа": the accounts, each product's line with its cost key, quantity, sum and
+    // unit cost, and the totals.
+    const QString words = this->PrintThroughTheForm(form);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* text : {"РАСЧЕТ СЕБЕСТОИМОСТИ ПРОДУКЦИИ № 2 на 31.12.2024", "Тип Продукция",
+                             "Счет выпуска (дебет) 43 Готовая продукция", "Счет затрат (кредит) 20 Основное производство",
+                             "1 A P1, Z1, KP БУ 3 100.00 33.33", "2 B P1, Z1, KP БУ 1 100.00 100.00",
+                             "3 C P2, Z1, KP БУ 5 3000.00 600.00", "Итого 9 3200.00"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(text))) << text << "\n" << words.toStdString();
 }

@@ -2,7 +2,9 @@
 // December of production by department and kind, a posted work-in-progress document, products of
 // several kinds and coefficients received in three goods receipts. The analysis, the document rows
 // and the re-costed receipts are compared with figures worked out by hand; the posted result with
-// hledger over the exported entries and the stored rows with isql-fb and python3-dbfread.
+// hledger over the exported entries and the stored rows with isql-fb and python3-dbfread. Then the
+// same month in tax accounting (direct and indirect costs, differences) and the work in progress
+// of a budget institution.
 
 #include "tDirectCostFixture.h"
 
@@ -12,6 +14,7 @@
 #include "core/util/uMessageBox.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/closing/uCostTables.h"
 #include "engine/closing/uDirectCostAnalysis.h"
 #include "engine/closing/uDirectCostFill.h"
 #include "engine/closing/uWorkInProgress.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace tMonthCloseFixture;
@@ -89,8 +93,8 @@ TYPED_TEST_SUITE(DirectCosts, Suites);
 
 QString L(const char* dt, const char* dtAnl, const char* ct, const char* ctAnl, double sum, double quantity)
 {
-    return QStringLiteral("Dt %1(%2) Kt %3(%4) %5 x%6").arg(QString::fromLatin1(dt), QString::fromLatin1(dtAnl), QString::fromLatin1(ct),
-                                                          QString::fromLatin1(ctAnl), QString::number(sum, 'f', 2), QString::number(quantity));
+    return QStringLiteral("Dt %1(%2) Kt %3(%4) %5 x%6").arg(QString::fromUtf8(dt), QString::fromUtf8(dtAnl), QString::fromUtf8(ct),
+                                                          QString::fromUtf8(ctAnl), QString::number(sum, 'f', 2), QString::number(quantity));
 }
 
 }  // namespace
@@ -375,4 +379,155 @@ TYPED_TEST(DirectCosts, WhatIsMissingIsSaidAndARefusedFillChangesNothing)
     EXPECT_EQ(fill.ChangedReceipts, (QSet<int>{p.Receipt[0], p.Receipt[1], p.Receipt[2]}));
     TDocument stored(nullptr, tDirectCostFixture::kDirect, doc->ConnectId);
     EXPECT_EQ(stored.Rows->RecordCount(), 3) << "the rows are written with the costs";
+}
+
+// Tax accounting: the production account "Н20.01" (direct costs) is read with its sibling "Н20.02"
+// (indirect costs), whose "НУ" balance counts as a temporary difference ("ВР"); the output account
+// "Н43" distributes only the "НУ" amount, writes every balance off over its products, re-costs the
+// tax cost fields of the receipts and leaves the accounting ones; each difference goes into its
+// own field of the receipts by quantity and coefficient.
+TYPED_TEST(DirectCosts, InTaxAccountingTheIndirectSiblingGivesTemporaryDifferences)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    TProduction p(this->Host(), false);
+    TMonth& m = *p.M;
+    const int direct = AccountIdByCode(QStringLiteral("Н20.01")), indirect = AccountIdByCode(QStringLiteral("Н20.02"));
+    ASSERT_NE(direct, 0);
+    ASSERT_NE(indirect, 0);
+    // Both sub-accounts kept by department, cost item and kind of nomenclature, as 20 is.
+    std::vector<std::unique_ptr<tDocumentFixture::TAccountAnalyticForAWhile>> books;
+    for (int account : {direct, indirect})
+        for (const auto& [level, book] : {std::pair{1, "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"}, std::pair{2, "СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО"},
+                                          std::pair{3, "СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"}}) {
+            books.push_back(std::make_unique<tDocumentFixture::TAccountAnalyticForAWhile>(account, level, QString::fromUtf8(book)));
+            ASSERT_TRUE(books.back()->Ok) << book;
+        }
+    ASSERT_TRUE(m.Post({2024, 12, 10}, {{SideOf("Н20.01", "P1,Z1,KP", "НУ"), SideOf("Н41"), 1000},
+                                        {SideOf("Н20.02", "P1,Z1,KP", "НУ"), SideOf("Н41"), 300},
+                                        {SideOf("Н20.01", "P1,Z1,KP", "ПР"), SideOf("Н41"), 60}}));
+    auto doc = p.DirectDocument();
+    tDocumentFixture::SetValue(doc->Header, "_IDACCBS_", cds::Value(AccountIdByCode(QStringLiteral("Н43"))));
+    tDocumentFixture::SetValue(doc->Header, "_IDACCKS_", cds::Value(direct));
+    ASSERT_TRUE(doc->ApplyDocument());
+    TDirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_EQ(p.Amounts(a), (QStringList{"0,KP,=0.00", "P1,KP,ВР=300.00", "P1,KP,НУ=1000.00", "P1,KP,ПР=60.00", "P2,KP,=0.00"}));
+    // Only "НУ" is distributed: 1,000.00 over A 3 × 1 and B 1 × 3.
+    EXPECT_EQ(p.Products(a), (QStringList{"0,D=2*0:0.00/0.000000[0.00]", "P1,A=3*0:500.00/166.666667[0.00]",
+                                          "P1,B=1*3:500.00/500.000000[0.00]", "P2,C=5*0:0.00/0.000000[0.00]"}));
+
+    this->Fill(a);
+    // Each balance over the products by what they were given, with its kind of accounting.
+    EXPECT_EQ(p.Rows(*doc).join('\n').toStdString(),
+              QStringList({L("Н43", "A", "Н20.01", "P1,Z1,KP", 500, 3), L("Н43", "B", "Н20.01", "P1,Z1,KP", 500, 1),
+                           L("Н43", "A", "Н20.01", "P1,Z1,KP", 30, 0.18), L("Н43", "B", "Н20.01", "P1,Z1,KP", 30, 0.06),
+                           L("Н43", "A", "Н20.01", "P1,Z1,KP", 150, 0.9), L("Н43", "B", "Н20.01", "P1,Z1,KP", 150, 0.3)})
+                  .join('\n')
+                  .toStdString());
+    QStringList kinds;
+    TDnDataSet* rows = doc->Rows;
+    rows->SetIndexFields(QStringLiteral("_NPP_"));
+    for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next())
+        kinds << rows->GetFieldValue(QStringLiteral("_VIDUCHBS_")).toString().trimmed() + QLatin1Char('/')
+                     + rows->GetFieldValue(QStringLiteral("_VIDUCHKS_")).toString().trimmed();
+    EXPECT_EQ(kinds, (QStringList{"НУ/НУ", "НУ/НУ", "ПР/ПР", "ПР/ПР", "ВР/ВР", "ВР/ВР"}));
+    EXPECT_EQ(p.Products(a), (QStringList{"0,D=2*0:0.00/0.000000[0.00]", "P1,A=3*0:500.00/166.666667[680.00]",
+                                          "P1,B=1*3:500.00/500.000000[680.00]", "P2,C=5*0:0.00/0.000000[0.00]"}));
+
+    // The December receipts of A and B: the tax cost (680.00 a product, the remainder on A's last
+    // receipt), the temporary difference 300.00 and the permanent one 60.00 shared 1 : 3 by weighted
+    // quantity (A 3 × 1, B 1 × 3), the accounting cost untouched.
+    auto receipts = [&](const QString& table, const QString& link, const QSet<int>& ids) {
+        QStringList lines;
+        TDnDataSet set(nullptr, table);
+        set.AddCondition(CostTables::IdsCondition(link, ids), true);
+        set.SetIndexFields(QStringLiteral("_ID_"));
+        EXPECT_TRUE(set.Open());
+        for (set.First(); !set.ctClientDataSet1->Eof(); set.Next()) {
+            const QString product = p.Label(RefIdOf(set.GetFieldValue(QStringLiteral("_IDNOM_"))), "ABCDGS");
+            if (product != QLatin1String("A") && product != QLatin1String("B"))
+                continue;
+            if (set.Columns.FindByName(QStringLiteral("ISVNPER_"))
+                && (set.GetFieldValue(QStringLiteral("_ISVNPER_")).toString().trimmed() == QLatin1String("1")
+                    || set.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate() < QDate(2024, 12, 1)))
+                continue;
+            QStringList values;
+            for (const char* key : {"_SNUSEB_", "_SNUEDSEB_", "_SUMVR_", "_SUMPR_", "_SUMSEB_"})
+                values << QString::number(set.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
+            lines << product + QLatin1Char('=') + values.join(QLatin1Char('/'));
+        }
+        return lines;
+    };
+    QSet<int> cards;
+    {
+        TDnDataSet c(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"));
+        c.AddCondition(c.IdTerm(QStringLiteral("IDURL_"), m.LegalEntity), true);
+        ASSERT_TRUE(c.Open());
+        for (c.First(); !c.ctClientDataSet1->Eof(); c.Next())
+            cards.insert(RefIdOf(c.GetFieldValue(QStringLiteral("_ID_"))));
+    }
+    const QStringList expected = {"A=226.67/226.67/50.00/10.00/0.00", "B=680.00/680.00/150.00/30.00/0.00",
+                                  "A=226.67/226.67/50.00/10.00/0.00", "A=226.66/226.66/50.00/10.00/0.00"};
+    EXPECT_EQ(receipts(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"), QStringLiteral("CONNECT_"), cards).join(' ').toStdString(),
+              expected.join(' ').toStdString());
+    EXPECT_EQ(receipts(QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("CONNECT_"),
+                       {p.Receipt[0], p.Receipt[1], p.Receipt[2]})
+                  .join(' ')
+                  .toStdString(),
+              expected.join(' ').toStdString());
+}
+
+// Budget mode: the work in progress of 109.60.2 sums its balances over the КОСГУ (the second
+// analytic) and its row takes the debit КОСГУ that the account's group gives (272).
+TYPED_TEST(DirectCosts, InBudgetModeTheWorkInProgressSumsOverTheKosguAndTakesTheDefault)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    TMonth m(this->Host(), false);
+    m.Remember(QStringLiteral("E"), QStringLiteral("СПРАВОЧНИК.КБК"), this->Host().BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode()));
+    for (const char* article : {"226", "272", "440"})
+        m.Remember(QString::fromLatin1(article), QStringLiteral("СПРАВОЧНИК.КОСГУ"), this->Host().BudgetArticle(QString::fromLatin1(article)));
+    ASSERT_TRUE(m.Post({2024, 12, 10}, {{SideOf("109.60.2", "E,272"), SideOf("105.36.2", "E,440"), 300},
+                                        {SideOf("109.60.2", "E,226"), SideOf("105.36.2", "E,440"), 200.5}}));
+    auto doc = tDocumentFixture::NewDocument(tDirectCostFixture::kWip, tDirectCostFixture::kDate, QStringLiteral("НП-Б"), m.LegalEntity);
+    ASSERT_TRUE(doc->ApplyDocument());
+    TWorkInProgressFill fill(doc.get());
+    QString error;
+    ASSERT_TRUE(fill.FillFromBalances(this->Host().BudgetAccount(QStringLiteral("109.60.2")), &error)) << error.toStdString();
+    TDnDataSet* rows = doc->Rows;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    rows->First();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMFULL_")).toDouble(), 500.5);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), this->Host().BudgetAccount(QStringLiteral("109.60.2")));
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), m.Id(QStringLiteral("E")));
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), m.Id(QStringLiteral("272")));
+}
+
+// "Учитывать подразделения прихода": a product counts under the department its receipt row
+// credits (the first receipt P1, the second P2); a receipt without such a credit adds nothing.
+TYPED_TEST(DirectCosts, WithTheReceiptsDepartmentsAProductCountsUnderItsReceiptsCredit)
+{
+    TProduction p(this->Host());
+    {
+        TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_ТОВАРОВ"));
+        rows.AddCondition(CostTables::IdsCondition(QStringLiteral("CONNECT_"), {p.Receipt[0], p.Receipt[1]}), true);
+        ASSERT_TRUE(rows.Open());
+        for (rows.First(); !rows.ctClientDataSet1->Eof(); rows.Next()) {
+            const bool first = RefIdOf(rows.GetFieldValue(QStringLiteral("_CONNECT_"))) == p.Receipt[0];
+            rows.Edit();
+            rows.SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(TProduction::Acc("20")));
+            rows.SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(p.M->Id(first ? QStringLiteral("P1") : QStringLiteral("P2"))));
+            rows.Post();
+        }
+        ASSERT_TRUE(rows.ApplyUpdates());
+    }
+    auto doc = p.DirectDocument(0, true, true);
+    TDirectCostAnalysis a(doc.get());
+    this->Analyse(a);
+    EXPECT_EQ(p.Amounts(a), (QStringList{"P1,KP,=200.00", "P2,KP,=3000.00"}));
+    // P1: A 1 × 1 and B 1 × 3 share 200.00; P2: A 1 and C 4 share 3,000.00.
+    EXPECT_EQ(p.Products(a), (QStringList{"P1,A=1*0:50.00/50.000000[0.00]", "P1,B=1*3:150.00/150.000000[0.00]",
+                                          "P2,A=1*0:600.00/600.000000[0.00]", "P2,C=4*0:2400.00/600.000000[0.00]"}));
+    EXPECT_TRUE(a.Messages.isEmpty()) << a.Messages.join('\n').toStdString();
 }

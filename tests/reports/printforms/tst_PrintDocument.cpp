@@ -121,19 +121,19 @@ using PrintEntryDbf = PrintEntry<true>;
     }                                                                                                                  \
     TEST_F(Suite, AMissingFileOrSectionIsReportedAndTheDeletedDocumentSaysSo)                                          \
     {                                                                                                                  \
-        AddDocumentTemplate(QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО"), QStringLiteral("В_ТЕСТ"), QStringLiteral("Т_НЕТ"));\
-        auto doc = NewDocument(QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО"), QDate(2024, 3, 5), QStringLiteral("4"), EntityId);\
+        AddDocumentTemplate(QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ"), QStringLiteral("В_ТЕСТ"), QStringLiteral("Т_НЕТ"));\
+        auto doc = NewDocument(QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ"), QDate(2024, 3, 5), QStringLiteral("4"), EntityId);\
         const int id = Write(*doc);                                                                                    \
-        EXPECT_FALSE(Print(id, QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО")).Shown);                                       \
+        EXPECT_FALSE(Print(id, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ")).Shown);                                       \
         const QStringList missing = TakeMessages();                                                                    \
         ASSERT_EQ(missing.size(), 1);                                                                                  \
         EXPECT_TRUE(missing[0].contains(QStringLiteral("Не найден файл шаблона:"))) << missing[0].toStdString();      \
         /* A template without the title section: reported, the book still shown empty. */                            \
         WriteTemplate(QStringLiteral("Т_НЕТ"), QStringLiteral("key В\nsheet Лист1\nsection Другая\nrow\tx\n"));         \
-        EXPECT_TRUE(Print(id, QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО")).Shown);                                        \
+        EXPECT_TRUE(Print(id, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ")).Shown);                                        \
         EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Секция \"Заголовок\" отсутствует!")});         \
         /* Deleted meanwhile: a clear message and no window. */                                                       \
-        EXPECT_FALSE(Print(id + 100000, QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО")).Shown);                              \
+        EXPECT_FALSE(Print(id + 100000, QStringLiteral("РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ")).Shown);                              \
         const QStringList gone = TakeMessages();                                                                       \
         ASSERT_FALSE(gone.isEmpty());                                                                                  \
         EXPECT_TRUE(gone.last().contains(QStringLiteral("Документ не найден"))) << gone.join('\n').toStdString();    \
