@@ -722,7 +722,11 @@ void TD0102DocForm::ctTabSheetGridElementEnter()
 
 bool TD0102DocForm::SyncJournalRecord()
 {
-    return UpdateJournalCounterparty();
+    // The supplier and contract of an acceptance (the counterparty of a write-off) are typed into
+    // the header: where the account sides do not name them, the journal record takes them from there.
+    const int kag = Document && Document->Header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDKAG_"))) : 0;
+    const int dog = Document && Document->Header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDDOG_"))) : 0;
+    return UpdateJournalCounterparty(QString(), kag, dog, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,19 +37,21 @@ const QString kInvoiceControl = QStringLiteral("Контроль СФ");
 
 bool TD1301DocForm::SyncJournalRecord()
 {
-    if (OperationFlag("_ISVNPER_") && Document && Document->Header) {
-        TDnDataSet* header = Document->Header;
+    // The header's counterparty and contract are the document's own: where the account sides do
+    // not name them (the counter accounts are the rows'), the journal record takes them from there.
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    const int kag = header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDKAG_"))) : 0;
+    const int dog = header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDDOG_"))) : 0;
+    if (OperationFlag("_ISVNPER_") && header) {
         const QString warehouse = Text(BookValue(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"),
                                                  RefIdOf(header->GetFieldValue(QStringLiteral("_IDNASCLAD_"))), QStringLiteral("_DESCR_")));
         const QString person = Text(BookValue(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"),
                                               RefIdOf(header->GetFieldValue(QStringLiteral("_IDNAMOL_"))), QStringLiteral("_DESCR_")));
-        return UpdateJournalCounterparty(QStringLiteral("СКЛАД: ") + warehouse + QStringLiteral(" (") + person + QStringLiteral(")"));
+        return UpdateJournalCounterparty(QStringLiteral("СКЛАД: ") + warehouse + QStringLiteral(" (") + person + QStringLiteral(")"),
+                                         kag, dog, 0);
     }
-    QString name;
-    if (Document && Document->Header && RefIdOf(Document->HeaderValue(QStringLiteral("_IDKAG_"))) != 0)
-        name = Text(BookValue(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), RefIdOf(Document->HeaderValue(QStringLiteral("_IDKAG_"))),
-                              QStringLiteral("_DESCR_")));
-    return UpdateJournalCounterparty(name);
+    const QString name = kag != 0 ? Text(BookValue(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), kag, QStringLiteral("_DESCR_"))) : QString();
+    return UpdateJournalCounterparty(name, kag, dog, 0);
 }
 
 bool TD1301DocForm::cmdWriteExecute()

@@ -413,6 +413,58 @@ void AFillStopsAtTheRowItCannotWrite(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+// The journal of documents files an acceptance under the supplier and contract of its header and
+// a write-off under its counterparty: no account side of the header names them. Taken out of the
+// header, they leave the journal record on the next write.
+template <bool Dbf>
+void TheJournalRecordTakesTheHeadersParty(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСЖ"));
+    const int supplier = t.Counterparty(QStringLiteral("Поставщик станков"), QString(), QString());
+    const int contract = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                                         {{QStringLiteral("OWNER_"), supplier}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                          {QStringLiteral("DESCR_"), QStringLiteral("Договор поставки станков")}});
+    ASSERT_GT(contract, 0);
+    auto stored = [](int id) {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1);
+        journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id));
+        if (!journal.Open() || journal.RecordCount() != 1)
+            return std::string("no journal record");
+        return QStringLiteral("%1/%2").arg(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDKAG_"))))
+            .arg(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDDOG_")))).toStdString();
+    };
+    const struct
+    {
+        const char* Kind;
+        int Contract;
+    } cases[] = {{"ПРИНЯТИЕ_К_УЧЕТУ_ОС", contract}, {"СПИСАНИЕ_ОС", 0}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        QPointer<TD0102DocForm> form = t.Form(QString::fromUtf8(c.Kind), entity, QDate(2024, 2, 5), QStringLiteral("ОСЖ-%1").arg(++n));
+        ASSERT_TRUE(form);
+        TDnDataSet* header = form->Document->Header;
+        SetValue(header, "_IDKAG_", cds::Value(supplier));
+        SetValue(header, "_IDDOG_", cds::Value(c.Contract));
+        {
+            TScriptedMessageBoxes unexpected;
+            ASSERT_TRUE(form->cmdWriteExecute());
+            EXPECT_TRUE(unexpected.Asked().empty());
+        }
+        const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(stored(id), QStringLiteral("%1/%2").arg(supplier).arg(c.Contract).toStdString());
+        SetValue(form->Document->Header, "_IDKAG_", cds::Value(0));
+        SetValue(form->Document->Header, "_IDDOG_", cds::Value(0));
+        {
+            TScriptedMessageBoxes unexpected;
+            ASSERT_TRUE(form->cmdWriteExecute());
+        }
+        EXPECT_EQ(stored(id), std::string("0/0"));
+        delete form.data();
+    }
+}
+
 // Revaluation: the coefficient of the asset's classifier group for its acceptance year; an asset
 // without a coefficient keeps its values and is marked.
 template <bool Dbf>
@@ -1140,6 +1192,8 @@ TEST_F(AssetFormFb, AcceptanceFromTheBook) { AcceptanceFromTheBook(*this); }
 TEST_F(AssetFormDbf, AcceptanceFromTheBook) { AcceptanceFromTheBook(*this); }
 TEST_F(AssetFormFb, AFillStopsAtTheRowItCannotWrite) { AFillStopsAtTheRowItCannotWrite(*this); }
 TEST_F(AssetFormDbf, AFillStopsAtTheRowItCannotWrite) { AFillStopsAtTheRowItCannotWrite(*this); }
+TEST_F(AssetFormFb, TheJournalRecordTakesTheHeadersParty) { TheJournalRecordTakesTheHeadersParty(*this); }
+TEST_F(AssetFormDbf, TheJournalRecordTakesTheHeadersParty) { TheJournalRecordTakesTheHeadersParty(*this); }
 TEST_F(AssetFormFb, RevaluationFill) { RevaluationFill(*this); }
 TEST_F(AssetFormDbf, RevaluationFill) { RevaluationFill(*this); }
 TEST_F(AssetFormFb, ACardChosenInTheRegister) { ACardChosenInTheRegister(*this); }

@@ -169,9 +169,9 @@ int CardId(const QString& table, int item)
 }
 
 // The header of a new document of the kind typed into the goods form: operation, number, date,
-// counterparty, warehouse and person, with or without VAT included.
+// counterparty (and its contract, when given), warehouse and person, with or without VAT included.
 QPointer<TD1301DocForm> TypeHeader(const QString& kind, const QString& operation, const QString& number, const QString& date,
-                                   int counterparty, int warehouse, int person, bool vat)
+                                   int counterparty, int warehouse, int person, bool vat, int contract = 0)
 {
     QPointer<TD1301DocForm> form = OpenDocument<TD1301DocForm>(kind, 0);
     if (!form) {
@@ -181,6 +181,8 @@ QPointer<TD1301DocForm> TypeHeader(const QString& kind, const QString& operation
     TScriptedMessageBoxes unexpected;
     TypeDocumentHeader(form, number, date, operation);
     form->ctRefChoiceFrameKAG->TakeFoundElement(counterparty);
+    if (contract)
+        form->ctRefChoiceFrameDog->TakeFoundElement(contract);
     if (warehouse) {
         form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
         form->ctRefChoiceFrameMOL->TakeFoundElement(person);
@@ -206,9 +208,9 @@ QPointer<TD1301DocForm> TypeHeader(const QString& kind, const QString& operation
 template <typename T>
 int TypeDocument(T& t, const QString& kind, const QString& operation, const QString& number, const QString& date,
                  int counterparty, int warehouse, int person, int item, const char* quantity, const char* price,
-                 int card, double stockPrice, const char* counter, bool vat)
+                 int card, double stockPrice, const char* counter, bool vat, int contract = 0)
 {
-    QPointer<TD1301DocForm> form = TypeHeader(kind, operation, number, date, counterparty, warehouse, person, vat);
+    QPointer<TD1301DocForm> form = TypeHeader(kind, operation, number, date, counterparty, warehouse, person, vat, contract);
     if (!form)
         return 0;
     TScriptedMessageBoxes unexpected;
@@ -496,6 +498,77 @@ void AssetsAndBills(T& t)
 
 TEST_F(GoodsEndToEndFb, AssetsAndBillsAreWrittenPostedPrintedAndUnpostedThroughTheForm) { AssetsAndBills(*this); }
 TEST_F(GoodsEndToEndDbf, AssetsAndBillsAreWrittenPostedPrintedAndUnpostedThroughTheForm) { AssetsAndBills(*this); }
+
+// The journal of documents files a goods document under the counterparty and contract typed into
+// its header, whatever the kind: the counter accounts are the rows', so no account side of the
+// header names them. A document written again without its contract loses it in the journal too.
+struct TPartyCase
+{
+    const char* Kind;
+    const char* Typed;  // the row's counter account
+    bool Contract;      // the contract typed into the header
+};
+
+const TPartyCase kPartyCases[] = {
+    {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "60.01", true},        {"ВЫБЫТИЕ_ТОВАРОВ", "90.02.1", true},
+    {"ПОСТУПЛЕНИЕ_МПЗ", "60.01", true},            {"ВЫБЫТИЕ_МПЗ", "91.02", true},
+    {"ПОСТУПЛЕНИЕ_ОС", "60.01", true},             {"РЕАЛИЗАЦИЯ_ОС", "62.01", true},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ", "60.01", true},     {"СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ", "60.01", true},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_ОС", "60.01", true},         {"СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ", "62.01", true},
+    {"СЧЕТ_ВЫДАННЫЙ_МАТЕРИАЛЫ", "62.01", true},    {"СЧЕТ_ВЫДАННЫЙ_ОС", "62.01", true},
+    {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "60.01", false},
+};
+
+// The journal record's counterparty and contract: "counterparty/contract".
+QString JournalParty(int id)
+{
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1);
+    journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id));
+    if (!journal.Open() || journal.RecordCount() != 1)
+        return QStringLiteral("no journal record");
+    return QStringLiteral("%1/%2").arg(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDKAG_"))))
+        .arg(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDDOG_"))));
+}
+
+template <typename T>
+void JournalParties(T& t)
+{
+    const QString suffix = t.NextSuffix();
+    const auto [counterparty, warehouse, person] = t.Parties(QStringLiteral("Ж-") + suffix);
+    const int contract = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д-") + suffix,
+                                   QStringLiteral("Договор поставки ") + suffix, {{QStringLiteral("OWNER_"), counterparty}});
+    ASSERT_GT(contract, 0);
+    int n = 0;
+    for (const TPartyCase& c : kPartyCases) {
+        SCOPED_TRACE(c.Kind);
+        const QString kind = QString::fromUtf8(c.Kind);
+        const TGoodsKind what = TD1301DocForm::KindOf(kind);
+        const QString tag = suffix + QLatin1Char('-') + QString::number(++n);
+        const int item = t.Element(what.ItemBook, QStringLiteral("Ж-") + tag, QStringLiteral("Предмет ") + tag);
+        ASSERT_GT(item, 0);
+        const QString operation = QStringLiteral("Операция ") + tag;
+        t.Operation(kind, operation, QString(), false, "ДОК.СУМ.", "КСчТЧ", "КСчТЧ");
+        const bool stored = !(what.FixedAssets && what.Receipt);
+        const int id = TypeDocument(t, kind, operation, QStringLiteral("Ж-") + tag, QStringLiteral("07.06.2024"), counterparty,
+                                    stored ? warehouse : 0, stored ? person : 0, item, "1", "100", 0, 0, c.Typed, false,
+                                    c.Contract ? contract : 0);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(JournalParty(id).toStdString(), QStringLiteral("%1/%2").arg(counterparty).arg(c.Contract ? contract : 0).toStdString());
+        if (!c.Contract)
+            continue;
+        // Written again with the contract taken out of the header.
+        QPointer<TD1301DocForm> form = OpenDocument<TD1301DocForm>(kind, id);
+        ASSERT_TRUE(form);
+        TScriptedMessageBoxes unexpected;
+        form->ctRefChoiceFrameDog->TakeFoundElement(0);
+        form->ApplicationEvents1Idle();
+        ASSERT_EQ(WriteAndClose(form, unexpected), id);
+        EXPECT_EQ(JournalParty(id).toStdString(), QStringLiteral("%1/0").arg(counterparty).toStdString());
+    }
+}
+
+TEST_F(GoodsEndToEndFb, TheJournalRecordTakesTheHeadersCounterpartyAndContract) { JournalParties(*this); }
+TEST_F(GoodsEndToEndDbf, TheJournalRecordTakesTheHeadersCounterpartyAndContract) { JournalParties(*this); }
 
 // The roads by which a disposal's rows come: the card picked in the stock register window
 // ("Подбор"), the cards with a balance ("Заполнить"), the rows of a basis document, the lines of a

@@ -485,9 +485,9 @@ TYPED_TEST(IncomeBookForms, TheBookOfAYearOfDocumentsTypedIntoTheirForms)
           QStringLiteral("Ф-6|Представлен авансовый отчет: Кузнецов Павел, назначение аванса - оплата поставщику  \"ООО Снабженец\"")
               + AccountNameOf(" 60.01") + QStringLiteral("|0.00|450.00")}},
         {QDate(2024, 9, 30), "9 Месяцев 2024 г.",
-         // The goods form keeps the counterparty and the contract in the document's header and
-         // leaves the journal's empty: the receipt's content names neither.
-         {QStringLiteral("Ф-7|Покупка товаров(услугам)|0.00|3000.00"),
+         // The goods form files the receipt's journal record under the supplier and the contract
+         // chosen in its header: the content names both.
+         {QStringLiteral("Ф-7|Покупка товаров(услугам), \"ООО Снабженец\", \"Договор поставки 8\"|0.00|3000.00"),
           QStringLiteral("Ф-8|Реализация товаров (работ, услуг) покупателю АО Заказчик по договору Договор продажи 5.|8000.00|0.00"),
           QStringLiteral("Ф-9|Материалы переданы в производство.|0.00|850.00"),
           QStringLiteral("Ф-10|Расходы на приобретение ОС Пресс|0.00|30000.00")}},
