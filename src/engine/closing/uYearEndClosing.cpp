@@ -3,7 +3,6 @@
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uCostTables.h"
 #include "engine/documents/uDocument.h"
-#include "engine/closing/uCostTables.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
