@@ -52,15 +52,6 @@ struct TWorld
     QList<int> Kinds;
     int Entity = 0, Account = 0;
     QString Error;
-    // The program's main window over the world's console (made on first use; it goes before the
-    // console does).
-    std::unique_ptr<TAppConsoleForm> Main;
-    TAppConsoleForm& MainWindow()
-    {
-        if (!Main)
-            Main = uBenchMainWindow::MakeMainWindow();
-        return *Main;
-    }
 };
 
 // A database with `journal` records of five kinds (every fifth one of the payment world: posted,
@@ -139,8 +130,6 @@ TWorld* World(int count = EnvCount("DN_BENCH_JOURNAL_DOCS", 100000))
 {
     static std::unique_ptr<TWorld> world;
     static int made = 0;
-    static const bool released = (ReleaseBeforeTheApplicationEnds([] { world.reset(); }), true);
-    Q_UNUSED(released);
     if (!world || made != count) {
         world.reset();
         world.reset(MakeWorld(count));
@@ -158,7 +147,9 @@ void BM_DocsFirstScreenFromMenu(benchmark::State& state)
         state.SkipWithError(w->Error.left(300).toUtf8().constData());
         return;
     }
-    TAppConsoleForm& main = w->MainWindow();
+    // made for this benchmark alone: the others open their windows on their own
+    const std::unique_ptr<TAppConsoleForm> mainWindow = uBenchMainWindow::MakeMainWindow();
+    TAppConsoleForm& main = *mainWindow;
     int shown = 0;
     for (auto _ : state) {
         const double seconds =

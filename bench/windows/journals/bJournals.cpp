@@ -135,7 +135,9 @@ void BM_EntriesFirstScreenFromMenu(benchmark::State& state)
     SetMessagesSuppressed(true);
     InstallJournalEntries(*b.Db->Host);
     RegisterJournalWindows();
-    TAppConsoleForm& main = MainWindow();
+    // made for this benchmark alone: the others open their windows on their own
+    const std::unique_ptr<TAppConsoleForm> mainWindow = uBenchMainWindow::MakeMainWindow();
+    TAppConsoleForm& main = *mainWindow;
     int shown = 0;
     for (auto _ : state) {
         const double seconds =
