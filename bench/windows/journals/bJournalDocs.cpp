@@ -1,6 +1,6 @@
-// The general journal of documents from the main window's command to its first painted screen at
-// 20,000 and 100,000 records, against the grid painting the same rows from memory and isql-fb reading
-// the first 100 rows of the window's selection in its order.
+// The general journal of documents from a click on its entry in the main window's menu to its first
+// painted screen at 20,000 and 100,000 records, against the grid painting the same rows from memory
+// and isql-fb reading the first 100 rows of the window's selection in its order.
 // The journal of documents window and the payment control, side by side with isql-fb:
 // - the window over DN_BENCH_JOURNAL_DOCS (100,000) journal records of mixed kinds, offscreen: time to
 //   the first paint and to switch the kind filter, against isql-fb selecting the same rows with the
@@ -13,6 +13,7 @@
 
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
+#include "bench/uBenchMainWindow.h"
 #include "bench/uBenchWindow.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
@@ -22,7 +23,6 @@
 #include "windows/journals/uPaymentControl.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/firebird/uFbClient.h"
-#include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uCustomMDIGridForm.h"
 #include "shell/mdi/uDnDBGrid.h"
 
@@ -138,8 +138,8 @@ TWorld* World(int count = EnvCount("DN_BENCH_JOURNAL_DOCS", 100000))
     return world.get();
 }
 
-// The general journal of documents from the main window's command to its first painted screen
-// (the window opens on its last documents).
+// The general journal of documents from a click on "Журналы / Журнал документов" in the main
+// window's menu to its first painted screen (the window opens on its last documents).
 void BM_DocsFirstScreenFromMenu(benchmark::State& state)
 {
     TWorld* w = World(int(state.range(0)));
@@ -147,20 +147,21 @@ void BM_DocsFirstScreenFromMenu(benchmark::State& state)
         state.SkipWithError(w->Error.left(300).toUtf8().constData());
         return;
     }
+    // made for this benchmark alone: the others open their windows on their own
+    const std::unique_ptr<TAppConsoleForm> mainWindow = uBenchMainWindow::MakeMainWindow();
+    TAppConsoleForm& main = *mainWindow;
     int shown = 0;
     for (auto _ : state) {
-        state.SetIterationTime(uBenchWindow::SecondsToListPaint([] { RunJournalByNumber(nullptr, 0, 0); }));
-        TJournalDocForm* form = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TJournalDocForm*>(top))
-                form = f;
-        if (!form) {
+        const double seconds =
+            uBenchMainWindow::SecondsFromMenuToListPaint(main, QStringLiteral("Журналы"), QStringLiteral("cmdJurDoc0000"));
+        TJournalDocForm* form = uBenchMainWindow::OpenWindow<TJournalDocForm>(main);
+        if (seconds < 0 || !form) {
             state.SkipWithError("the window did not open");
             return;
         }
+        state.SetIterationTime(seconds);
         shown = form->Journal->MainDataSet->ctClientDataSet1->VisibleCount();
-        delete form;
-        QApplication::processEvents();
+        uBenchWindow::CloseAllAndWait(main.ctMdiArea);
     }
     state.counters["rows"] = double(state.range(0));
     state.counters["rows_read"] = double(shown);

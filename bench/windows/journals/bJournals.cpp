@@ -1,6 +1,6 @@
-// The journal of entries from the main window's command to its first painted screen at 20,000 and
-// 100,000 entries, against the grid painting the same rows from memory and isql-fb reading the first
-// 100 rows of the window's selection in its order.
+// The journal of entries from a click on its entry in the main window's menu to its first painted
+// screen at 20,000 and 100,000 entries, against the grid painting the same rows from memory and
+// isql-fb reading the first 100 rows of the window's selection in its order.
 // The journal of entries window over 100,000 entries (offscreen): the time to its first paint and to
 // apply an analytics filter on a group account with value groups, against isql-fb selecting the same
 // rows with the same condition; printing 10,000 entries through JURENT20 and writing the .xls,
@@ -10,6 +10,7 @@
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
+#include "bench/uBenchMainWindow.h"
 #include "bench/uBenchWindow.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
@@ -19,7 +20,6 @@
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uJournalEntries.h"
 #include "windows/journals/uJournalEntriesForm.h"
-#include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uCustomMDIGridForm.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/journals/uJournalsRegistration.h"
@@ -112,16 +112,19 @@ QString IsqlCondition(const TBenchDb& b)
         .arg(accounts.join(QLatin1Char(',')), values);
 }
 
-TJournalEntriesForm* OpenEntriesWindow()
+// The program's main window over the configuration of the benchmarks, made once.
+TAppConsoleForm& MainWindow()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<TJournalEntriesForm*>(w))
-            return form;
-    return nullptr;
+    static TAppConsoleForm* main = [] {
+        TAppConsoleForm* made = uBenchMainWindow::MakeMainWindow().release();
+        ReleaseBeforeTheApplicationEnds([made] { delete made; });
+        return made;
+    }();
+    return *main;
 }
 
-// The journal of entries from the main window's command "Журнал проводок" to its first painted
-// screen (the window opens on its last entries).
+// The journal of entries from a click on "Журналы / Журнал проводок" in the main window's menu to
+// its first painted screen (the window opens on its last entries).
 void BM_EntriesFirstScreenFromMenu(benchmark::State& state)
 {
     TBenchDb& b = Data(int(state.range(0)));
@@ -132,17 +135,21 @@ void BM_EntriesFirstScreenFromMenu(benchmark::State& state)
     SetMessagesSuppressed(true);
     InstallJournalEntries(*b.Db->Host);
     RegisterJournalWindows();
+    // made for this benchmark alone: the others open their windows on their own
+    const std::unique_ptr<TAppConsoleForm> mainWindow = uBenchMainWindow::MakeMainWindow();
+    TAppConsoleForm& main = *mainWindow;
     int shown = 0;
     for (auto _ : state) {
-        state.SetIterationTime(uBenchWindow::SecondsToListPaint([] { OpenEntriesJournal(nullptr, 0); }));
-        TJournalEntriesForm* form = OpenEntriesWindow();
-        if (!form) {
+        const double seconds =
+            uBenchMainWindow::SecondsFromMenuToListPaint(main, QStringLiteral("Журналы"), QStringLiteral("cmdJournalEntries"));
+        TJournalEntriesForm* form = uBenchMainWindow::OpenWindow<TJournalEntriesForm>(main);
+        if (seconds < 0 || !form) {
             state.SkipWithError("the window did not open");
             return;
         }
+        state.SetIterationTime(seconds);
         shown = form->GridDataSet->ctClientDataSet1->VisibleCount();
-        delete form;
-        QApplication::processEvents();
+        uBenchWindow::CloseAllAndWait(main.ctMdiArea);
     }
     state.counters["rows"] = double(b.Rows);
     state.counters["rows_read"] = double(shown);

@@ -10,6 +10,7 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTableWidget>
 
 namespace tJournalDocFixture {
@@ -204,6 +205,21 @@ void TJournalSuite<Dbf>::SetUserOptions(const QVariantMap& values)
                                                                : cds::Value(it.value().toString()));
     FUser->Post();
     Console().UserDataSet = FUser.get();
+}
+
+QString KindTitleOf(TAppConsole& console, const QString& kind)
+{
+    TDnDataSet* kinds = console.DataSetByName(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind), true, cds::LocateDefault);
+    return DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
+}
+
+void SelectKind(TJournalDocForm* form, const QString& title)
+{
+    const int index = form->ctComboBoxDoc->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    form->ctComboBoxDoc->setCurrentIndex(index);
+    form->ctComboBoxDocChange();
 }
 
 template class TJournalSuite<false>;

@@ -19,6 +19,7 @@ namespace tJournalDocFixture {
 using tDocumentFixture::TDocumentsSuite;
 
 inline const QString kGoods = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ");
+inline const QString kPayment = QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
 
 struct TStoredDoc
 {
@@ -79,6 +80,10 @@ TShownList ShownItogLines(const std::function<void()>& action);
 
 // An account of the chart by its code.
 int AccountId(const QString& code);
+// The title the journal's kind list gives a kind of document ("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ").
+QString KindTitleOf(TAppConsole& console, const QString& kind);
+// The journal window lists the kind of that title, as a choice in its kind list does.
+void SelectKind(TJournalDocForm* form, const QString& title);
 // One entry posted into the totals register (and stored among the entries): debit or credit side
 // of the account with the counterparty and contract, the other side on account 51.
 void PostEntry(int entity, int account, int party, int contract, bool debit, double sum, int sector = 0);

@@ -34,23 +34,6 @@ namespace {
 using JournalFb = TJournalSuite<false>;
 using JournalDbf = TJournalSuite<true>;
 
-const QString kPayment = QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
-
-void SelectKind(TJournalDocForm* form, const QString& title)
-{
-    const int index = form->ctComboBoxDoc->findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    form->ctComboBoxDoc->setCurrentIndex(index);
-    form->ctComboBoxDocChange();
-}
-
-QString KindTitleOf(TAppConsole& console, const QString& kind)
-{
-    TDnDataSet* kinds = console.DataSetByName(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
-    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind), true, cds::LocateDefault);
-    return DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
-}
-
 bool Locate(TJournalDocForm* form, int id)
 {
     return form->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault);

@@ -1,7 +1,8 @@
 // The journal of entries opened by the main window's command on both storages: it shows its last
 // entries having read only a screen of them, reads the entries before as the user moves up to them
-// (Up above the first row read, the list scrolled to its top, Ctrl+Home), and a sort by a column and
-// "Сумма по журналу" still see every entry.
+// (Up above the first row read, the list scrolled to its top, Ctrl+Home), and a sort by a column,
+// a count, a search and "Сумма по журналу" still see every entry. On Firebird an entry saved and
+// committed on the same connection while the list holds its reading open is read with the rest.
 
 #include "tJournalsFixture.h"
 
@@ -195,6 +196,64 @@ void TheSumAndASortSeeEveryEntry(Suite& s)
     EXPECT_EQ(s.Rows()->VisibleCount(), all.size());
 }
 
+template <typename Suite>
+void ACountAndASearchSeeEveryEntry(Suite& s)
+{
+    const QList<int> all = s.AllIds();
+    ASSERT_GT(all.size(), s.Rows()->VisibleCount());
+    // The first entry added is not among those the window read first.
+    ASSERT_FALSE(s.ReadIds().contains(s.Added.first()));
+    struct TCase
+    {
+        const char* Name;
+        bool FromTop;   // "Найти далее" with no text asked first: the search starts at the top
+    };
+    for (const TCase& c : {TCase{"upwards from the last entry", false}, TCase{"from the top", true}}) {
+        SCOPED_TRACE(c.Name);
+        s.Form->GridDataSet->ctClientDataSet1->Last();
+        TDnDBGrid* grid = s.Form->ctDBGrid;
+        cds::Field* descr = s.Rows()->FindField(u"DESCR_");
+        ASSERT_TRUE(descr);
+        grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), grid->Model()->ColumnOfField(descr)));
+        ASSERT_EQ(grid->SelectedField(), descr);
+        s.Form->ctFindDialog->SetFindText(QStringLiteral("Проводка 0"));
+        s.Form->ctFindDialog->SetWholeWord(true);
+        s.Form->ctFindDialog->SetDown(false);
+        s.Form->ctFindDialog->SetHideUpDown(false);
+        s.Form->ctFindDialog->Tag = c.FromTop ? 1 : 0;
+        EXPECT_TRUE(s.Form->ctFindDialogFind());
+        EXPECT_EQ(s.CurrentId(), s.Added.first());
+        s.ExpectTailOfAll();
+    }
+    EXPECT_EQ(s.Form->GridDataSet->RecordCount(), all.size());
+}
+
+// An entry saved by the program on the same connection while the list's reading stays open: the
+// saving goes through, and the entry, dated before every other one, is read with the earlier ones.
+TEST_F(FirebirdJournal, AnEntrySavedWhileTheListReadsIsReadWithTheRest)
+{
+    ASSERT_TRUE(Rows()->ReadingFromEnd());
+    const int entity = RefIdOf(Host().UserOptionByKey(QStringLiteral("_IDDEFURL_")));
+    const QVariantMap early{{QStringLiteral("DOCDATE_"), QDate(1991, 1, 1)},
+                            {QStringLiteral("DOCNUM_"), QStringLiteral("РАННЯЯ")},
+                            {QStringLiteral("NPP_"), 1},
+                            {QStringLiteral("SUM_"), 7.0},
+                            {QStringLiteral("COL_"), 1.0},
+                            {QStringLiteral("IDURL_"), entity > 0 ? entity : 0},
+                            {QStringLiteral("DESCR_"), QStringLiteral("Ранняя проводка")},
+                            {QStringLiteral("ISHAND_"), QStringLiteral("1")},
+                            {QStringLiteral("ISPOST_"), QStringLiteral("0")},
+                            {QStringLiteral("DEL_"), QStringLiteral("0")}};
+    const QList<int> saved = Host().AddRows(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), QList<QVariantMap>{early});
+    ASSERT_EQ(saved.size(), 1);
+    Added << saved.first();
+    QTest::keyClick(Form->ctDBGrid, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    const QList<int> all = AllIds();
+    EXPECT_EQ(all.first(), saved.first());
+    EXPECT_EQ(ReadIds(), all);
+}
+
 }  // namespace
 
 TEST_F(FirebirdJournal, OpensOnTheLastEntriesHavingReadAScreen) { OpensOnTheLastEntriesHavingReadAScreen(*this); }
@@ -203,3 +262,5 @@ TEST_F(FirebirdJournal, MovingUpReadsTheEntriesBefore) { MovingUpReadsTheEntries
 TEST_F(DbfJournal, MovingUpReadsTheEntriesBefore) { MovingUpReadsTheEntriesBefore(*this); }
 TEST_F(FirebirdJournal, TheSumAndASortSeeEveryEntry) { TheSumAndASortSeeEveryEntry(*this); }
 TEST_F(DbfJournal, TheSumAndASortSeeEveryEntry) { TheSumAndASortSeeEveryEntry(*this); }
+TEST_F(FirebirdJournal, ACountAndASearchSeeEveryEntry) { ACountAndASearchSeeEveryEntry(*this); }
+TEST_F(DbfJournal, ACountAndASearchSeeEveryEntry) { ACountAndASearchSeeEveryEntry(*this); }

@@ -6,14 +6,13 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
+#include "reports/workbook/uDnF1BookEnvironment.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QStringList>
 #include <functional>
 #include <QTemporaryDir>
 #include <memory>
-
-class TDnF1BookEnvironmentScope;
 
 namespace tJournals {
 
