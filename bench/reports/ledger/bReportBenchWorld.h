@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -199,6 +201,13 @@ inline void RunEngineBenchmark(benchmark::State& state, const QString& engine, c
         state.SkipWithError((engine + QStringLiteral(" is not installed")).toStdString().c_str());
         return;
     }
+    // The engine's own processor time, which the benchmark's CPU column (this process's) leaves out.
+    auto childSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
     int lines = 0;
     for (auto _ : state) {
         QProcess p;
@@ -210,6 +219,7 @@ inline void RunEngineBenchmark(benchmark::State& state, const QString& engine, c
         lines = int(p.readAllStandardOutput().count('\n'));
     }
     state.counters["lines"] = lines;
+    state.counters["engine_cpu_ms"] = (childSeconds() - before) * 1000 / double(state.iterations());
 }
 
 // hledger run with the arguments, timed; the lines of its output are counted.

@@ -11,7 +11,8 @@
 // - the totals tool's road: the year's totals calculated and summed by account as
 //   `pDnTotals --report account` prints them;
 // - hledger's and ledger's balance of the exported year, once each (hledger takes about 10 GB on
-//   the million): skipped with a note when the engine is missing or the memory free is short.
+//   the million): skipped with a note when the engine is missing or the memory free is short; the
+//   engine's own processor time is its counter engine_cpu_ms.
 
 #include "bench/reports/ledger/bReportBenchWorld.h"
 #include "bench/uBenchMain.h"
@@ -268,6 +269,8 @@ int main(int argc, char** argv)
             for (const char* form : {"BM_TurnoverSheetForm", "BM_AccountAnalysisForm"}) {
                 const std::string ours = form + n;
                 reporter.PrintRatio(ours, "BM_TotalsToolAccountTotals" + n, "the totals tool's account totals of the same year");
+                reporter.PrintCpuRatio(ours, "BM_TotalsToolAccountTotals" + n,
+                                       "the totals tool's account totals of the same year, by processor time");
                 reporter.PrintRatio(ours, "BM_HledgerBalance" + n, "hledger balance of the same year's exported entries");
                 reporter.PrintRatio(ours, "BM_LedgerBalance" + n, "ledger balance of the same year's exported entries");
             }
