@@ -270,7 +270,7 @@ int main(int argc, char** argv)
                 const std::string ours = form + n;
                 reporter.PrintRatio(ours, "BM_TotalsToolAccountTotals" + n, "the totals tool's account totals of the same year");
                 reporter.PrintCpuRatio(ours, "BM_TotalsToolAccountTotals" + n,
-                                       "the totals tool's account totals of the same year, by processor time");
+                                       "the totals tool's account totals of the same year");
                 reporter.PrintRatio(ours, "BM_HledgerBalance" + n, "hledger balance of the same year's exported entries");
                 reporter.PrintRatio(ours, "BM_LedgerBalance" + n, "ledger balance of the same year's exported entries");
             }
