@@ -27,9 +27,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <functional>
+#include <sys/resource.h>
 
+#include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 struct TReportBenchWorld
 {
@@ -189,19 +192,105 @@ std::function<void(TForm&)> TypedAccount(const QString& account)
     };
 }
 
-// hledger run with the arguments, timed; the lines of its output are counted.
-inline void RunHledgerBenchmark(benchmark::State& state, const QStringList& args)
+// An accounting engine (hledger, ledger) run with the arguments, timed, under a UTF-8 locale (the
+// journals are UTF-8; hledger reads a file in the locale's encoding); the lines of its output are
+// counted.
+inline void RunEngineBenchmark(benchmark::State& state, const QString& engine, const QStringList& args)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
-        state.SkipWithError("hledger is not installed");
+    if (QStandardPaths::findExecutable(engine).isEmpty()) {
+        state.SkipWithError((engine + QStringLiteral(" is not installed")).toStdString().c_str());
         return;
     }
+    // The engine's own processor time, which the benchmark's CPU column (this process's) leaves out.
+    auto childSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
     int lines = 0;
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("hledger"), args);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(engine, args);
         p.waitForFinished(-1);
         lines = int(p.readAllStandardOutput().count('\n'));
     }
     state.counters["lines"] = lines;
+    state.counters["engine_cpu_ms"] = (childSeconds() - before) * 1000 / double(state.iterations());
 }
+
+// hledger run with the arguments, timed; the lines of its output are counted.
+inline void RunHledgerBenchmark(benchmark::State& state, const QStringList& args)
+{
+    RunEngineBenchmark(state, QStringLiteral("hledger"), args);
+}
+
+// The suppliers' book of the ledger benchmarks: accounts 10..49, each a group of two sub-accounts,
+// active, passive or both, and the suppliers' account 60 with its sub-account 60.01 kept by 2,000
+// counterparties; the books of counterparties and currencies in the catalogue.
+struct TSuppliersBook
+{
+    static constexpr int kCounterparties = 2000;
+    // The catalogue ids of the counterparties' and the currencies' books.
+    static constexpr int kCounterpartyBook = 40;
+    static constexpr int kCurrencyBook = 405;
+    QStringList SubAccounts;
+    std::vector<int> Counterparties;
+
+    // The books and the chart made in the world's database, the chart read into `book`; false with
+    // the world's Failure set.
+    bool Make(TReportBenchWorld& world, TTotalsBook& book)
+    {
+        for (const auto& [id, key, name] : {std::tuple{kCounterpartyBook, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
+                                            std::tuple{kCurrencyBook, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"}})
+            world.Db.AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
+        for (int k = 1; k <= kCounterparties; ++k)
+            Counterparties.push_back(world.Db.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                                     {{QStringLiteral("_CODE_"), cds::Value(QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')))},
+                                                      {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Поставщик %1").arg(k))},
+                                                      {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}}));
+        QString chart = QStringLiteral("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
+                                       "60,Расчеты с поставщиками,,1,3,0,0,0,0,0,0,0,0,\n"
+                                       "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n");
+        for (int a = 10; a < 50; ++a) {
+            const QString code = QString::number(a);
+            chart += QStringLiteral("%1,Счет %1,,1,%2,0,0,0,0,0,0,0,0,\n").arg(code).arg(1 + a % 3);
+            for (int s = 1; s <= 2; ++s) {
+                const QString sub = code + QStringLiteral(".0") + QString::number(s);
+                chart += QStringLiteral("%1,Субсчет %1,%2,0,%3,0,0,0,0,0,0,0,0,\n").arg(sub, code).arg(1 + a % 3);
+                SubAccounts << sub;
+            }
+        }
+        return world.UseChart(chart, book);
+    }
+
+    // Entry i of a seeded year: a day of the year, two different sub-accounts, one entry in four
+    // settling with a supplier (every other of them on the credit of 60.01), 1 kopeck to 100,000.00;
+    // its amount in kopecks in `cents`.
+    TBookEntry Entry(QRandomGenerator& random, int year, int i, qint64& cents) const
+    {
+        TBookEntry e;
+        const QDate first(year, 1, 1);
+        e.Date = first.addDays(random.bounded(int(first.daysTo(QDate(year + 1, 1, 1)))));
+        const int d = random.bounded(SubAccounts.size());
+        e.Debit = SubAccounts[d];
+        e.Credit = SubAccounts[(d + 1 + random.bounded(SubAccounts.size() - 1)) % SubAccounts.size()];
+        if (i % 4 == 0) {
+            const int k = Counterparties[size_t(random.bounded(kCounterparties))];
+            if (i % 8 == 0) {
+                e.Credit = QStringLiteral("60.01");
+                e.CtAnl[0] = k;
+            } else {
+                e.Debit = QStringLiteral("60.01");
+                e.DtAnl[0] = k;
+            }
+        }
+        cents = 1 + random.bounded(10000000);
+        e.Amount = MoneyOf(double(cents) / 100);
+        return e;
+    }
+};

@@ -58,11 +58,6 @@ int Entries()
     const int n = qEnvironmentVariableIntValue("DN_BENCH_LEDGER_ENTRIES");
     return n > 0 ? n : 100000;
 }
-constexpr int kCounterparties = 2000;
-// The catalogue ids of the counterparties' and the currencies' books.
-constexpr int kCounterpartyBook = 40;
-constexpr int kCurrencyBook = 405;
-
 struct TWorld : TReportBenchWorld
 {
     QString Journal;
@@ -75,34 +70,10 @@ struct TWorld : TReportBenchWorld
                                         std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ", "ОСВ_СЧЕТ"},
                                         std::pair{"ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ", "СВОДНЫЕ_ПРОВОДКИ"}})
             AddTemplate(QString::fromUtf8(key), QString::fromUtf8(code), QString::fromUtf8(code));
-        // The books of counterparties and currencies in the catalogue, the counterparties' elements.
-        for (const auto& [id, key, name] : {std::tuple{kCounterpartyBook, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
-                                            std::tuple{kCurrencyBook, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"}})
-            Db.AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
-        std::vector<int> counterparties;
-        for (int k = 1; k <= kCounterparties; ++k)
-            counterparties.push_back(Db.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
-                                               {{QStringLiteral("_CODE_"), cds::Value(QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')))},
-                                                {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Поставщик %1").arg(k))},
-                                                {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}}));
-        // The chart: accounts 10..49, each a group of two sub-accounts, active, passive or both; the
-        // suppliers' account 60 with its sub-account kept by counterparty.
-        QString chart = QStringLiteral("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
-                                       "60,Расчеты с поставщиками,,1,3,0,0,0,0,0,0,0,0,\n"
-                                       "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n");
-        QStringList elements;
-        for (int a = 10; a < 50; ++a) {
-            const QString code = QString::number(a);
-            chart += QStringLiteral("%1,Счет %1,,1,%2,0,0,0,0,0,0,0,0,\n").arg(code).arg(1 + a % 3);
-            for (int s = 1; s <= 2; ++s) {
-                const QString sub = code + QStringLiteral(".0") + QString::number(s);
-                chart += QStringLiteral("%1,Субсчет %1,%2,0,%3,0,0,0,0,0,0,0,0,\n").arg(sub, code).arg(1 + a % 3);
-                elements << sub;
-            }
-        }
+        // The suppliers' book: the books of counterparties and currencies, the chart.
+        TSuppliersBook suppliers;
         TTotalsBook book;
-        if (!UseChart(chart, book))
+        if (!suppliers.Make(*this, book))
             return;
         // A seeded year of entries, written as a journal for hledger too.
         QRandomGenerator random(100000);
@@ -110,24 +81,8 @@ struct TWorld : TReportBenchWorld
         auto name = [](const QString& code) { return QString(code).replace(QLatin1Char('.'), QLatin1Char(':')); };
         const int entries = Entries();
         for (int i = 0; i < entries; ++i) {
-            TBookEntry e;
-            e.Date = QDate(2024, 1, 1).addDays(random.bounded(366));
-            const int d = random.bounded(elements.size());
-            e.Debit = elements[d];
-            e.Credit = elements[(d + 1 + random.bounded(elements.size() - 1)) % elements.size()];
-            // One entry in four settles with a supplier.
-            if (i % 4 == 0) {
-                const int k = counterparties[size_t(random.bounded(kCounterparties))];
-                if (i % 8 == 0) {
-                    e.Credit = QStringLiteral("60.01");
-                    e.CtAnl[0] = k;
-                } else {
-                    e.Debit = QStringLiteral("60.01");
-                    e.DtAnl[0] = k;
-                }
-            }
-            const qint64 cents = 1 + random.bounded(10000000);
-            e.Amount = MoneyOf(double(cents) / 100);
+            qint64 cents = 0;
+            const TBookEntry e = suppliers.Entry(random, 2024, i, cents);
             const QString money = QString::number(double(cents) / 100, 'f', 2);
             out << e.Date.toString(Qt::ISODate) << " e" << i << "\n    " << name(e.Debit) << "  " << money << " RUB\n    "
                 << name(e.Credit) << "  -" << money << " RUB\n\n";
@@ -171,26 +126,10 @@ void RunFormBench(benchmark::State& state, int command, const std::function<void
 void RunHledgerBench(benchmark::State& state, const QString& journal, const QStringList& query,
                      const QString& engine = QStringLiteral("hledger"))
 {
-    TWorld& world = World();
-    if (QStandardPaths::findExecutable(engine).isEmpty()) {
-        state.SkipWithError((engine + QStringLiteral(" is not installed")).toStdString().c_str());
-        return;
-    }
-    int lines = 0;
-    for (auto _ : state) {
-        QProcess p;
-        // The journal is UTF-8; hledger reads a file in the locale's encoding.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.start(engine, QStringList{QStringLiteral("-f"), world.Forms.filePath(journal), QStringLiteral("balance"),
-                                                       QStringLiteral("-b"), QStringLiteral("2024-04-01"), QStringLiteral("-e"),
-                                                       QStringLiteral("2024-10-01")}
-                                               + query);
-        p.waitForFinished(-1);
-        lines = int(p.readAllStandardOutput().count('\n'));
-    }
-    state.counters["rows"] = lines;
+    RunEngineBenchmark(state, engine,
+                       QStringList{QStringLiteral("-f"), World().Forms.filePath(journal), QStringLiteral("balance"), QStringLiteral("-b"),
+                                   QStringLiteral("2024-04-01"), QStringLiteral("-e"), QStringLiteral("2024-10-01")}
+                           + query);
 }
 
 void BM_TurnoverSheetForm(benchmark::State& state)

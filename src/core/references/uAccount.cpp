@@ -141,12 +141,28 @@ void TAccount::SetAccountId(int id)
         return;
     }
     TDnDataSet* chart = uAccount::Chart();
-    auto value = [chart](const QString& column) { return chart->GetFieldValue(QLatin1Char('_') + column); };
+    // The chart's columns read by name (as their keys "_<name>" would read them); the numbered
+    // names made once.
+    struct TNames
+    {
+        std::array<QString, 5> Kind, Expanded, TurnoverOnly;
+        TNames()
+        {
+            for (int i = 0; i < 5; ++i) {
+                const QString n = QString::number(i + 1);
+                Kind[i] = QStringLiteral("IDSC") + n + QLatin1Char('_');
+                Expanded[i] = QStringLiteral("SC") + n + QStringLiteral("S_");
+                TurnoverOnly[i] = QStringLiteral("SC") + n + QStringLiteral("O_");
+            }
+        }
+    };
+    static const TNames names;
+    cds::ClientDataSet* rows = chart->ctClientDataSet1;
+    auto value = [rows](const QString& name) { return TDnDataSet::FieldValue(*rows->FieldByName(name)); };
     for (int i = 0; i < 5; ++i) {
-        const QString n = QString::number(i + 1);
-        SubcontoKinds[i] = RefIdOf(value(QStringLiteral("IDSC") + n + QLatin1Char('_')));
-        ExpandedBalanceBySubconto[i] = RefFlagOf(value(QStringLiteral("SC") + n + QStringLiteral("S_")));
-        TurnoversOnlyBySubconto[i] = RefFlagOf(value(QStringLiteral("SC") + n + QStringLiteral("O_")));
+        SubcontoKinds[i] = RefIdOf(value(names.Kind[i]));
+        ExpandedBalanceBySubconto[i] = RefFlagOf(value(names.Expanded[i]));
+        TurnoversOnlyBySubconto[i] = RefFlagOf(value(names.TurnoverOnly[i]));
     }
     IsQuantity = RefFlagOf(value(QStringLiteral("QUANTITY_")));
     IsCurrency = RefFlagOf(value(QStringLiteral("VALUTA_")));

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <memory>
 
@@ -15,6 +18,10 @@ namespace uImages {
 
 std::unique_ptr<QStringList> gIconNames;
 QString gLibraryPath = QStringLiteral(":/graphics");
+// The pictures of the library already drawn, by kind ("i" icon, "b" picture) and name; a window
+// opened again takes them from here instead of reading and drawing its files anew. Kept as
+// images, which outlive the application without harm.
+QHash<QString, QImage> gLoaded;
 
 QString LibraryPath()
 {
@@ -102,18 +109,23 @@ int ImageIndexByName(const QString& name)
 
 QPixmap LoadGraphicsImage(const QString& name, bool icon)
 {
+    const QString key = (icon ? QStringLiteral("i") : QStringLiteral("b")) + name;
+    const auto loaded = uImages::gLoaded.constFind(key);
+    if (loaded != uImages::gLoaded.constEnd())
+        return QPixmap::fromImage(*loaded);
     const QString file = uImages::ResourceFile(icon ? QStringLiteral("icons") : QStringLiteral("bitmaps"), name);
     if (file.isEmpty())
         return {};
-    if (icon)
-        return QIcon(file).pixmap(32, 32);
-    return QPixmap(file);
+    const QPixmap picture = icon ? QIcon(file).pixmap(32, 32) : QPixmap(file);
+    uImages::gLoaded.insert(key, picture.toImage());
+    return picture;
 }
 
 QString SetGraphicsLibraryPath(const QString& path)
 {
     const QString previous = uImages::LibraryPath();
     uImages::gLibraryPath = path;
+    uImages::gLoaded.clear();
     return previous;
 }
 

@@ -160,6 +160,7 @@ void TR2004RepForm::cmdGetReportExecute()
     if (!Report || !ReportTable || !Totals)
         return;
     FBound = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACC_")));
+    FPlacements.clear();
     FAllAccounts = ParamFlag(ParamRecord, QStringLiteral("_ISALLACCS_"));
     // A batch run without an account does nothing; an account deleted from the chart neither.
     if (FBound == 0 && !FAllAccounts)
@@ -247,7 +248,7 @@ void TR2004RepForm::PlaceOnTargets(const std::function<void()>& place)
     }
     // The row's account and each parent up to the chosen account by sub-accounts, else the chosen
     // account alone.
-    const QList<int> targets = PlacementAccounts(*Account, FRowAccount, FBySubAccounts, FBound);
+    const QList<int> targets = Placements(FRowAccount, FBySubAccounts, FBound);
     for (qsizetype i = 0; i < targets.size(); ++i) {
         if (!SetFormAccount(targets[i]))
             continue;
@@ -258,6 +259,20 @@ void TR2004RepForm::PlaceOnTargets(const std::function<void()>& place)
         }
         place();
     }
+}
+
+QList<int> TR2004RepForm::Placements(int accountId, bool bySubAccounts, int last)
+{
+    const auto key = std::make_tuple(accountId, bySubAccounts, last);
+    auto found = FPlacements.find(key);
+    if (found == FPlacements.end()) {
+        const QList<int> targets = PlacementAccounts(*Account, accountId, bySubAccounts, last);
+        found = FPlacements.emplace(key, std::make_pair(targets, Account->AccountId)).first;
+    } else if (found->second.first.isEmpty()) {
+        // Nothing to place on: the form's account where the walk up the chart left it.
+        Account->SetAccountId(found->second.second);
+    }
+    return found->second.first;
 }
 
 void TR2004RepForm::EditRow(int account, const std::array<int, 5>& anl, int type, int currency, int corr,
@@ -412,7 +427,7 @@ void TR2004RepForm::AddEntrySide()
     const int k = Int(FEntries->FindField(QStringLiteral("IDACC") + other));
     const int rowAccount = FRowAccount;
     // The correspondent and, by its sub-accounts, each parent; otherwise its top-level account.
-    const QList<int> targets = PlacementAccounts(*Account, k, FByCorrespondent);
+    const QList<int> targets = Placements(k, FByCorrespondent);
     for (qsizetype i = 0; i < targets.size(); ++i) {
         if (!SetFormAccount(targets[i]))
             continue;

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <tuple>
+#include <utility>
 
 class QCheckBox;
 struct TParamCheckBox;
@@ -62,6 +65,9 @@ private:
         std::array<QString, 5> Texts;
     } FA;
     int FCurrency = 0;
+    // The placement accounts of the run by account, option and last account, with the account the
+    // form's account was left on: the chart stays as it is while a report is built.
+    std::map<std::tuple<int, bool, int>, std::pair<QList<int>, int>> FPlacements;
 
     QList<TParamCheckBox> SettingBoxes();
     void LoadSettings();
@@ -71,6 +77,8 @@ private:
     // The accounts the row or entry side of FRowAccount is placed on, one by one as the form's
     // account; `place` runs for each.
     void PlaceOnTargets(const std::function<void()>& place);
+    // PlacementAccounts of the form's account, looked up in the chart once a run.
+    QList<int> Placements(int accountId, bool bySubAccounts, int last = 0);
     // Rows of types 1, 3 and 4 of the current folded row for the form's current account.
     void AddBalanceRows();
     // Finds or inserts the row of a key as the current row for editing.

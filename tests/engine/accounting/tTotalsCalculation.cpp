@@ -6,6 +6,9 @@
 #include "core/references/uRefValues.h"
 #include "shell/console/uFbStorage.h"
 
+#include <algorithm>
+#include <map>
+
 using namespace tTotalsFixture;
 
 namespace {
@@ -227,6 +230,78 @@ TEST_F(TotalsCalculation, ACalculationWritesNothingAndSumsByType)
     // The entries behind the period's turnovers were collected, once each.
     ASSERT_TRUE(Totals->CollectedEntries);
     EXPECT_EQ(Totals->CollectedEntries->RecordCount(), 4);   // 5.03, 10.03 twice, 15.03
+}
+
+TEST_F(TotalsCalculation, AnAccountsCalculationGivesItsRowsAndEntriesAsTheWholeBookDoes)
+{
+    // Periods that begin and end inside a month, so that the entries of those days are read: the
+    // sums of the account's rows and the entries collected for it are those of the whole book's
+    // calculation, with an entry on the account's debit or credit side, and kept as stored.
+    struct TCalc
+    {
+        std::map<int, std::array<TMoney, 6>> Sums;
+        std::map<int, QStringList> Entries;   // by entry id, every column's value
+    };
+    auto calculate = [this](int account, const QDate& from, const QDate& to, const QList<int>& rowsOf) {
+        Totals->ClearParams();
+        Totals->LegalEntityId = 0;
+        Period(from, to);
+        if (account != 0)
+            Totals->SetAccountById(account);
+        Totals->CalculateTotals(false, true);
+        TCalc c;
+        for (int a : rowsOf)
+            c.Sums[a] = Sums(*Totals, a);
+        cds::ClientDataSet* kept = Totals->CollectedEntries->ctClientDataSet1;
+        const TTotalsChart& chart = Totals->Chart();
+        for (kept->First(); !kept->Eof(); kept->Next()) {
+            const int dt = RefIdOf(kept->FieldByName(QStringLiteral("IDACCDT_"))->AsValue());
+            const int ct = RefIdOf(kept->FieldByName(QStringLiteral("IDACCCT_"))->AsValue());
+            if (!std::any_of(rowsOf.begin(), rowsOf.end(), [&](int a) { return a == dt || a == ct || chart.IsUnder(dt, a) || chart.IsUnder(ct, a); }))
+                continue;
+            QStringList values;
+            for (int i = 0; i < kept->FieldCount(); ++i)
+                values << kept->Fields(i)->FieldName() + QLatin1Char('=') + kept->Fields(i)->AsValue().toString();
+            c.Entries[RefIdOf(kept->FieldByName(QStringLiteral("ID_"))->AsValue())] = values;
+        }
+        return c;
+    };
+    const struct
+    {
+        int Account;
+        QList<int> Rows;
+        QDate From, To;
+        size_t Entries;
+    } cases[] = {
+        {Acc50, {Acc50}, {2024, 3, 10}, {2024, 4, 15}, 5},              // on both sides, in two months
+        {Acc60, {Acc6001, Acc6002}, {2024, 1, 3}, {2024, 5, 2}, 3},     // a group: its sub-accounts
+        {Acc51, {Acc51}, {2024, 1, 5}, {2024, 2, 8}, 2},                 // on the credit side alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Account);
+        const TCalc whole = calculate(0, c.From, c.To, c.Rows);
+        const TCalc own = calculate(c.Account, c.From, c.To, c.Rows);
+        EXPECT_EQ(own.Sums, whole.Sums);
+        EXPECT_EQ(own.Entries, whole.Entries);
+        EXPECT_EQ(own.Entries.size(), c.Entries);
+    }
+    // Kept as stored: every column of a collected entry is the journal's.
+    TDnDataSet stored(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+    ASSERT_TRUE(stored.Open());
+    const TCalc own = calculate(Acc50, {2024, 3, 10}, {2024, 4, 15}, {Acc50});
+    cds::ClientDataSet* rows = stored.ctClientDataSet1;
+    int compared = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const auto found = own.Entries.find(RefIdOf(rows->FieldByName(QStringLiteral("ID_"))->AsValue()));
+        if (found == own.Entries.end())
+            continue;
+        QStringList values;
+        for (int i = 0; i < rows->FieldCount(); ++i)
+            values << rows->Fields(i)->FieldName() + QLatin1Char('=') + rows->Fields(i)->AsValue().toString();
+        EXPECT_EQ(found->second, values);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 5);
 }
 
 TEST_F(TotalsCalculation, StatusTextsUnlessQuietAndCancelledStopsWithoutSums)

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace uBookkeepingTotalsCalc {
@@ -23,6 +26,9 @@ bool IsSet(const QDate& d)
 {
     return d.isValid() && !IsZeroDate(d);
 }
+
+// The most accounts a scan names in its selection; beyond them it reads every entry of its days.
+constexpr qsizetype kMostScannedAccounts = 200;
 
 // One entry of a scan set, by side.
 struct TScanEntry
@@ -45,12 +51,15 @@ struct TScanSet
     // The data fields of the set and the fields of the kept entries they are copied into, paired
     // when the first entry is kept.
     std::vector<std::pair<const cds::Field*, cds::Field*>> KeptFields;
+    // Every data field of the kept entries has its pair: the defaults a new row takes are all
+    // written over.
+    bool AllKeptFieldsPaired = false;
 
     // Appends the entry of the record to the kept entries.
     void Keep(const TScanEntry& e, cds::ClientDataSet* kept)
     {
         cds::ClientDataSet* source = Set->ctClientDataSet1;
-        if (KeptFields.empty())
+        if (KeptFields.empty()) {
             for (int i = 0; i < source->FieldCount(); ++i) {
                 const cds::Field* from = source->Fields(i);
                 if (from->Kind() != cds::FieldKind::Data)
@@ -58,8 +67,26 @@ struct TScanSet
                 if (cds::Field* to = kept->FindField(from->FieldName()))
                     KeptFields.emplace_back(from, to);
             }
+            int dataFields = 0;
+            for (int i = 0; i < kept->FieldCount(); ++i)
+                dataFields += kept->Fields(i)->Kind() == cds::FieldKind::Data ? 1 : 0;
+            AllKeptFieldsPaired = dataFields == int(KeptFields.size());
+        }
         source->GotoBookmark(cds::Bookmark{e.RecordId});
-        kept->Append();
+        {
+            // The copy writes every field, so the new row does without its defaults.
+            struct TSuspended
+            {
+                std::function<void(cds::ClientDataSet&)>& Slot;
+                std::function<void(cds::ClientDataSet&)> Held;
+                explicit TSuspended(std::function<void(cds::ClientDataSet&)>& slot) : Slot(slot), Held(std::exchange(slot, nullptr)) {}
+                ~TSuspended() { Slot = std::move(Held); }
+            };
+            std::optional<TSuspended> suspended;
+            if (AllKeptFieldsPaired)
+                suspended.emplace(kept->AfterInsert);
+            kept->Append();
+        }
         for (const auto& [from, to] : KeptFields)
             to->SetValue(from->AsValue());
         kept->Post();
@@ -70,7 +97,9 @@ struct TScanSet
         return QStringLiteral("%1_%2_%3_%4_%5_%6").arg(account).arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]).arg(a[4]);
     }
 
-    bool Load(QObject* owner, const QDate& from, const QDate& to, bool quiet)
+    // The entries of the days from `from` to `to`; with `accounts`, only those with a side on one
+    // of them (the rows looked up are of these accounts alone).
+    bool Load(QObject* owner, const QDate& from, const QDate& to, bool quiet, const QList<int>& accounts)
     {
         Set.reset(new TDnDataSet(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1));
         if (!Set->IsReady)
@@ -79,6 +108,13 @@ struct TScanSet
         Set->AddCondition(QString(), true);
         Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
         Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(to), QStringLiteral("<="));
+        if (!accounts.isEmpty()) {
+            QStringList sides;
+            for (const QString& column : {QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_")})
+                for (int id : accounts)
+                    sides << Set->IdTerm(column, id);
+            Set->AddCondition(QLatin1Char('(') + sides.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+        }
         TDnDataContext* ctx = DnDataContext();
         if (ctx && !quiet)
             ctx->SetStatusText(QStringLiteral("Обрабатывается запрос к БД."));
@@ -173,16 +209,22 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     QStringList parts;
     const int accountId = Account ? Account->AccountId : 0;
     bool noElements = false;
+    // The element accounts of the rows selected by account, whose entries alone the scans look up
+    // (none when the rows are not selected by account or there are too many to name).
+    QList<int> scannedAccounts;
     if (accountId != 0) {
         const TTotalsChartAccount* acc = Chart().Find(accountId);
         auto financed = [this](const TTotalsChartAccount* a) { return IFinFilter.isEmpty() || IFinFilter.contains(a->IFin); };
         if (acc && acc->Element) {
             parts << (financed(acc) ? QStringLiteral("(IDACC_=%1)").arg(accountId) : QStringLiteral("(IDACC_=0)"));
+            scannedAccounts = {accountId};
         } else {
             QStringList ids;
             for (int id : Chart().ElementsUnder(accountId))
-                if (financed(Chart().Find(id)))
+                if (financed(Chart().Find(id))) {
                     ids << QStringLiteral("(IDACC_=%1)").arg(id);
+                    scannedAccounts << id;
+                }
             if (ids.isEmpty())
                 noElements = true;
             else
@@ -244,12 +286,14 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     const bool endsInside = E != LastDayOfMonth(E) || !EndTime.isEmpty() || collectEntries;
     TScanSet startSet, endSet, collectSet;
     bool hasStart = false, hasEnd = false, hasCollect = false;
+    if (scannedAccounts.size() > kMostScannedAccounts)
+        scannedAccounts.clear();
     if (startsInside)
-        hasStart = startSet.Load(this, bMonth, B, Quiet);
+        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts);
     if (endsInside && !(hasStart && B == E))
-        hasEnd = endSet.Load(this, eMonth, E, Quiet);
+        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts);
     if (collectEntries && bMonth != eMonth)
-        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet);
+        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts);
 
     cds::ClientDataSet* collected =
         CollectedEntries && CollectedEntries->IsReady && CollectedEntries->ctClientDataSet1->Active()
@@ -260,6 +304,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         for (collected->First(); !collected->Eof(); collected->Next())
             collectedIds.insert(Int(id));
     }
+
     // Scans: 0 start, 1 end, 2 collect.
     auto scan = [&](int which, TMoney& d, TMoney& c) {
         TScanSet* set = which == 0 ? (hasStart ? &startSet : nullptr)
