@@ -181,13 +181,8 @@ private:
         uint32_t Stamp = 0;  // 0: never filled
         int Width = 0;
     };
-    // The table starts small (a short report makes no large one) and grows while half its
-    // places are taken, up to kPlaceBits.
     struct TNumberWidths {
-        static constexpr int kFirstBits = 10;
         static constexpr int kPlaceBits = 16;
-        int PlaceBits = 0;
-        size_t Taken = 0;   // places filled under the stamp
         uint32_t Stamp = 0;
         uint32_t Generation = 0;
         TF1Separators Sep;

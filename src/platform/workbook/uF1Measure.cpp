@@ -173,13 +173,10 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
         return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
     TNumberWidths& memo = FNumberWidths;
     if (memo.Stamp == 0 || memo.Generation != Formats.Generation() || !(memo.Sep == Sep)) {
-        if (memo.Places.empty()) {
-            memo.PlaceBits = TNumberWidths::kFirstBits;
-            memo.Places.resize(size_t(1) << memo.PlaceBits);
-        }
+        if (memo.Places.empty())
+            memo.Places.resize(size_t(1) << TNumberWidths::kPlaceBits);
         memo.Generation = Formats.Generation();
         memo.Sep = Sep;
-        memo.Taken = 0;
         if (++memo.Stamp == 0) {
             // The stamps went round: every place is forgotten.
             std::fill(memo.Places.begin(), memo.Places.end(), TNumberWidth());
@@ -188,18 +185,11 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
     }
     const uint64_t bits = std::bit_cast<uint64_t>(cell.Number);
     const uint64_t hash = (bits ^ (uint64_t(cell.FormatId) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
-    const auto placeOf = [&memo, hash]() -> TNumberWidth& { return memo.Places[size_t(hash >> (64 - memo.PlaceBits))]; };
-    const TNumberWidth& known = placeOf();
-    if (known.Stamp == memo.Stamp && known.Bits == bits && known.Format == cell.FormatId)
-        return known.Width;
+    TNumberWidth& place = memo.Places[size_t(hash >> (64 - TNumberWidths::kPlaceBits))];
+    if (place.Stamp == memo.Stamp && place.Bits == bits && place.Format == cell.FormatId)
+        return place.Width;
     const int width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
-    if (known.Stamp != memo.Stamp && ++memo.Taken > memo.Places.size() / 2 && memo.PlaceBits < TNumberWidths::kPlaceBits) {
-        // Grown, the table starts empty: the numbers it held are measured again when met.
-        memo.PlaceBits = std::min(TNumberWidths::kPlaceBits, memo.PlaceBits + 3);
-        memo.Places.assign(size_t(1) << memo.PlaceBits, TNumberWidth());
-        memo.Taken = 1;
-    }
-    placeOf() = {bits, cell.FormatId, memo.Stamp, width};
+    place = {bits, cell.FormatId, memo.Stamp, width};
     return width;
 }
 
