@@ -155,13 +155,21 @@ private:
 
     // Widths already measured with the font engine, per font: a report measures the same texts
     // (and, in a font whose ten digits are equally wide, the same shapes of numbers) row after row.
+    // Heights of wrapped texts likewise, by the width they wrap in and the text's shape (digits
+    // of one width wrap alike), and the font's line spacing.
     struct TTextWidths {
         TF1Font Font;
         bool DigitsOfOneWidth = false;
+        double LineSpacing = 0;
         QHash<QString, int> Widths;
+        QHash<int, QHash<QString, double>> WrappedHeights;
+        // The text with its digits 1-9 written as 0 where all ten digits advance alike.
+        QString Shape(const QString& text) const;
     };
     mutable std::vector<TTextWidths> FTextWidths;
     TTextWidths& TextWidthsOf(const TF1Font& font) const;
+    // The height of a text wrapped within a width, in a font the font engine measures.
+    double WrappedTextHeight(const TF1Font& font, int width, const QString& text) const;
     // Widths of constant numbers as displayed (a hidden zero aside), by format id and value: a report's column
     // shows the same values row after row, and fitting it then formats none of them again. A
     // cache of a fixed number of places, each given by the value and the format; a number measured

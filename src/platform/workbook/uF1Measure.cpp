@@ -70,7 +70,8 @@ int TF1BookData::DefaultRowTwips() const
     // Asked for every row of automatic height: measured once per default font.
     const bool byFonts = F1Measure::HaveGui();
     if (FDefaultRowTwips < 0 || FDefaultRowGeneration != Formats.Generation() || FDefaultRowByFonts != byFonts) {
-        FDefaultRowTwips = int(std::ceil(F1Measure::LineHeight(Formats.Get(0).Font))) + F1Measure::RowPadding;
+        const TF1Font& font = Formats.Get(0).Font;
+        FDefaultRowTwips = int(std::ceil(byFonts ? TextWidthsOf(font).LineSpacing : F1Measure::LineHeight(font))) + F1Measure::RowPadding;
         FDefaultRowGeneration = Formats.Generation();
         FDefaultRowByFonts = byFonts;
     }
@@ -113,7 +114,38 @@ TF1BookData::TTextWidths& TF1BookData::TextWidthsOf(const TF1Font& font) const
     w.DigitsOfOneWidth = true;
     for (char16_t digit = u'1'; digit <= u'9'; ++digit)
         w.DigitsOfOneWidth = w.DigitsOfOneWidth && metrics.horizontalAdvance(QString(QChar(digit))) == zero;
+    w.LineSpacing = metrics.lineSpacing();
     return w;
+}
+
+QString TF1BookData::TTextWidths::Shape(const QString& text) const
+{
+    // A text without such digits is its own shape (and is not copied).
+    const auto digit = [](QChar ch) { return ch.unicode() >= u'1' && ch.unicode() <= u'9'; };
+    QString shape = text;
+    if (DigitsOfOneWidth && std::any_of(text.cbegin(), text.cend(), digit))
+        for (QChar& ch : shape)
+            if (digit(ch))
+                ch = u'0';
+    return shape;
+}
+
+double TF1BookData::WrappedTextHeight(const TF1Font& font, int width, const QString& text) const
+{
+    TTextWidths& widths = TextWidthsOf(font);
+    QHash<QString, double>& heights = widths.WrappedHeights[width];
+    const QString shape = widths.Shape(text);
+    const auto known = heights.constFind(shape);
+    if (known != heights.constEnd())
+        return *known;
+    const QFontMetricsF metrics(F1Measure::MakeFont(font));
+    const double height =
+        metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
+    // Bounded as the widths are.
+    if (heights.size() >= 65536)
+        heights.clear();
+    heights.insert(shape, height);
+    return height;
 }
 
 int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
@@ -121,13 +153,7 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
     if (!F1Measure::HaveGui())
         return int(std::ceil(text.size() * f.Font.Size20 * F1Measure::DigitEm(f.Font.Name))) + F1Measure::CellPadding;
     TTextWidths& widths = TextWidthsOf(f.Font);
-    // A text without such digits is its own shape (and is not copied).
-    const auto digit = [](QChar ch) { return ch.unicode() >= u'1' && ch.unicode() <= u'9'; };
-    QString shape = text;
-    if (widths.DigitsOfOneWidth && std::any_of(text.cbegin(), text.cend(), digit))
-        for (QChar& ch : shape)
-            if (digit(ch))
-                ch = u'0';
+    const QString shape = widths.Shape(text);
     const auto known = widths.Widths.constFind(shape);
     if (known != widths.Widths.constEnd())
         return *known;
@@ -191,14 +217,14 @@ int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const
                 width += ColTwips(s, k);
         else
             width = ColTwips(s, c.Col);
-        double need = F1Measure::LineHeight(f.Font);
+        const bool byFonts = F1Measure::HaveGui();
+        double need = byFonts ? TextWidthsOf(f.Font).LineSpacing : F1Measure::LineHeight(f.Font);
         if (f.WordWrap) {
             const QString text = Display(s, row, c.Col).Text;
             if (!text.isEmpty()) {
-                const double avail = std::max(1, width - F1Measure::CellPadding);
-                if (F1Measure::HaveGui()) {
-                    const QFontMetricsF fm(F1Measure::MakeFont(f.Font));
-                    need = fm.boundingRect(QRectF(0, 0, avail, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
+                const int avail = std::max(1, width - F1Measure::CellPadding);
+                if (byFonts) {
+                    need = WrappedTextHeight(f.Font, avail, text);
                 } else {
                     const double perLine = std::max(1.0, avail / (f.Font.Size20 * F1Measure::DigitEm(f.Font.Name)));
                     int lines = 0;

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cmath>
+
 namespace {
 
 const QString kSettingsSheet = QStringLiteral("Настройка");
@@ -324,14 +326,15 @@ int DnF1Book::ValueColumnSize() const
 namespace {
 
 // The sum or difference of a stored value and a new one, as numbers: whole numbers stay whole.
-cds::Value Combine(const cds::Value& a, const cds::Value& b, bool subtract)
+// knownA, when given, is the number the stored value's text reads.
+cds::Value Combine(const cds::Value& a, const cds::Value& b, bool subtract, const double* knownA)
 {
     bool okA = false, okB = false;
     const qint64 ia = a.isText() ? a.rawText().trimmed().toLongLong(&okA) : (a.kind() == cds::Value::Kind::Int ? (okA = true, a.rawInt()) : 0);
     const qint64 ib = b.isText() ? b.rawText().trimmed().toLongLong(&okB) : (b.kind() == cds::Value::Kind::Int ? (okB = true, b.rawInt()) : 0);
     if (okA && okB)
         return cds::Value(subtract ? ia - ib : ia + ib);
-    const double da = StoredNumber(a), db = StoredNumber(b);
+    const double da = knownA ? *knownA : StoredNumber(a), db = StoredNumber(b);
     return cds::Value(subtract ? da - db : da + db);
 }
 
@@ -343,35 +346,58 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         return;
     cds::Field* valueField = ValueTable->FieldByName(kValue);
     QString stored;
+    // The number the stored text reads where it is a floating-point value's own text: a
+    // floating-point value is written in the fewest digits that read back as the same number.
+    double exact = 0;
+    bool exactKnown = false;
+    const auto known = [&exactKnown, &exact](const cds::Value& v) {
+        exactKnown = IsFloat(v) && std::isfinite(v.rawFloat());
+        exact = exactKnown ? v.rawFloat() : 0;
+    };
     if (LocateValue(name, byKey)) {
         const cds::Value old = valueField->AsValue();
+        // A running total reads back the text it stored last time: its number is kept with it.
+        const auto last = old.isText() ? FStoredNumbers.constFind(name) : FStoredNumbers.constEnd();
+        const double* oldNumber = last != FStoredNumbers.constEnd() && last->Text == old.rawText() ? &last->Number : nullptr;
         cds::Value result = old;
         if (mode.isEmpty() || old.isNull() || old.toString().isEmpty())
             result = value;
         else if (mode == QLatin1String("+"))
-            result = value.isNumber() ? Combine(old, value, false) : cds::Value(old.toString() + value.toString());
+            result = value.isNumber() ? Combine(old, value, false, oldNumber) : cds::Value(old.toString() + value.toString());
         else if (mode == QLatin1String("-"))
-            result = Combine(old, value, true);
-        stored = ValueText(result);
+            result = Combine(old, value, true, oldNumber);
+        known(result);
+        stored = exactKnown && IsFloat(value) ? QString() : ValueText(result);
         ValueTable->Edit();
     } else {
-        stored = ValueText(value);
+        known(value);
+        stored = exactKnown ? QString() : ValueText(value);
         ValueTable->Append();
         ValueTable->FieldByName(kKind)->SetValue(cds::Value(name));
     }
+    bool rounded = false;
+    double number = 0;
     if (IsFloat(value)) {
-        // Kept to six decimals, in the user's notation.
-        bool ok = false;
-        const double d = cds::Value(stored).toDouble(&ok);
-        if (ok)
-            stored = ValueText(cds::Value(RoundByFactor(1000000, d)));
+        // Kept to six decimals, in the user's notation (a text that reads no number stays).
+        bool ok = exactKnown;
+        const double d = exactKnown ? exact : cds::Value(stored).toDouble(&ok);
+        if (ok) {
+            number = RoundByFactor(1000000, d);
+            stored = ValueText(cds::Value(number));
+            rounded = std::isfinite(number);
+        }
     }
     const int size = ValueColumnSize();
     if (stored.size() > size) {
         ShowMessageBox(QStringLiteral("Значение \"%1\" длиннее %2 символов и сокращено.").arg(name).arg(size),
                        QStringLiteral("Ошибка"), MB_ICONERROR);
         stored = stored.left(size);
+        rounded = false;
     }
+    if (rounded)
+        FStoredNumbers.insert(name, TStoredNumber{stored, number});
+    else
+        FStoredNumbers.remove(name);
     valueField->SetValue(value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored));
     ValueTable->Post();
 }

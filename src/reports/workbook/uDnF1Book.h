@@ -250,6 +250,12 @@ private:
     // The places (record numbers) of the names found in the value table, kept for the table and
     // its count of records they were found at.
     mutable QHash<QString, int> FValuePlaces;
+    // The last floating-point value stored under a name: its text and the number it reads.
+    struct TStoredNumber {
+        QString Text;
+        double Number = 0;
+    };
+    QHash<QString, TStoredNumber> FStoredNumbers;
     mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;
     mutable int FValuePlacesCount = -1;
     mutable const cds::Field* FValueNames = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,45 @@ TEST(F1Layout, FittedWidthDoesNotDependOnTheTextsFittedBefore)
         EXPECT_EQ(widths.back(), fitted(alone, 1, texts[k])) << texts[k].toStdString();
     }
     EXPECT_LT(widths[5], widths[6]);   // "iii" narrower than "WWW"
+}
+
+// A row of wrapped text is as high as the same row in a new book, whatever the book measured
+// before: texts alike but for their digits, the same text in narrower and wider columns, texts of
+// narrow and of wide letters.
+TEST(F1Layout, WrappedRowHeightDoesNotDependOnTheTextsMeasuredBefore)
+{
+    const QString payment = QStringLiteral("Оплата по счёту 1234 от 05.06.2024 за материалы, доставку и погрузку");
+    struct Case {
+        QString text;
+        int width;   // twips
+    };
+    const Case cases[] = {{payment, 3000},
+                          {QString(payment).replace(u'1', u'7').replace(u'2', u'9'), 3000},
+                          {payment, 1500},
+                          {payment, 6000},
+                          {QStringLiteral("WWWW WWWW WWWW WWWW"), 1200},
+                          {QStringLiteral("iiii iiii iiii iiii"), 1200}};
+    auto measured = [](TF1Book61& book, int row, const Case& c) {
+        book.SetColWidthTwips(1, 1, c.width);
+        book.SetTextRC(row, 1, c.text);
+        book.SetSelection(row, 1, row, 1);
+        TF1CellFormat wrapped;
+        wrapped.SetWordWrap(true);
+        book.SetCellFormat(wrapped);
+        return book.RowHeight(row);
+    };
+    TF1Book61 shared;
+    std::vector<int> heights;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        heights.push_back(measured(shared, int(k) + 1, cases[k]));
+        TF1Book61 alone;
+        EXPECT_EQ(heights.back(), measured(alone, 1, cases[k])) << k;
+        // Measured again in the same book, after everything else.
+        EXPECT_EQ(heights.back(), measured(shared, 1, cases[k])) << k;
+    }
+    EXPECT_GT(heights[2], heights[0]);   // a narrower column takes more lines
+    EXPECT_LT(heights[3], heights[0]);
+    EXPECT_GT(heights[4], heights[5]);   // wide letters take more lines than narrow ones
 }
 
 // A column fitted to a number takes the width the number has now: after the book's default font

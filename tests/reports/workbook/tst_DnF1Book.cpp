@@ -376,6 +376,23 @@ TEST_P(NamedValuesTest, ModesAndConversions)
     EXPECT_EQ(book.ValueTable->RecordCount(), rows);
     book.SetValue(QStringLiteral("текст"), Value(QStringLiteral("новое")), QString(), true);
     EXPECT_EQ(book.ValueTable->RecordCount(), rows + 1);
+    // A running total goes on from the text stored under its name, however it got there: set
+    // anew, written as a whole number, put into the table directly, or through another spelling.
+    book.SetValue(QStringLiteral("Сумма"), Value(0.25), QStringLiteral("+"));
+    book.SetValue(QStringLiteral("Сумма"), Value(0.25), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("0") + sep + QStringLiteral("5"));
+    book.SetValue(QStringLiteral("Сумма"), Value(10));
+    book.SetValue(QStringLiteral("Сумма"), Value(0.5), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("10") + sep + QStringLiteral("5"));
+    ASSERT_TRUE(book.ValueExists(QStringLiteral("Сумма")));
+    book.ValueTable->Edit();
+    book.ValueTable->FieldByName(QStringLiteral("VALUE"))->SetValue(Value(QStringLiteral("100")));
+    book.ValueTable->Post();
+    book.SetValue(QStringLiteral("Сумма"), Value(0.25), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("100") + sep + QStringLiteral("25"));
+    book.SetValue(QStringLiteral("сумма"), Value(1.5));
+    book.SetValue(QStringLiteral("Сумма"), Value(0.25), QStringLiteral("-"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("1") + sep + QStringLiteral("25"));
     // A stored text that is no number cannot take a sum.
     EXPECT_THROW(book.SetValue(QStringLiteral("Текст"), Value(1.5), QStringLiteral("+")), std::exception);
     EXPECT_TRUE(Messages.isEmpty());
