@@ -255,7 +255,9 @@ bool TR8000RepForm::OnSimplifiedSystem(int entity)
 bool TR8000RepForm::CanReport()
 {
     // A legal entity not on the simplified system has no book, whatever the stored record names.
-    if (Running || !OnSimplifiedSystem(ParamId(QStringLiteral("_IDURL_"))))
+    // The parameters alone decide: a run in progress is not counted, since the idle check during a
+    // run would otherwise leave "Отчет" disabled when the run ends.
+    if (!OnSimplifiedSystem(ParamId(QStringLiteral("_IDURL_"))))
         return false;
     for (QCheckBox* b : {ctDBCheckBoxTityl, ctDBCheckBoxRazdel1, ctDBCheckBoxRazdel2, ctDBCheckBoxRazdel3, ctDBCheckBoxRazdel4})
         if (b->isChecked())

@@ -455,9 +455,13 @@ TYPED_TEST(R8000RepForm, CtrlCBuildsNothing)
         form->Broken = false;
         auto& host = this->Host();
         host.StatusPanelHook = [&](int panel, const QString& text) {
+            // The idle check that the progress line's event processing may run: the run ending
+            // after it must leave "Отчет" enabled for the next run.
+            form->ApplicationEvents1Idle();
             if (panel == 1 && text.startsWith(QString::fromUtf8(prefix)) && !form->Broken)
                 form->cmdIsBreak->trigger();
         };
+        ASSERT_TRUE(form->cmdGetReport->isEnabled()) << prefix;
         form->cmdGetReport->trigger();
         host.StatusPanelHook = nullptr;
         EXPECT_TRUE(form->Broken) << prefix;
