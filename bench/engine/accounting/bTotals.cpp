@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -323,6 +324,12 @@ int main(int argc, char** argv)
                                "the Firebird statements road");
     reporter.PrintCounterRatio(dbf + "20000", "BM_Post_RawPreparedLoop_Firebird/20000", "per_entry",
                                "the raw prepared loop on Firebird");
+    // The same by processor time, for a machine that other work shares.
+    const double small = reporter.FindCpu(dbf + "2000"), large = reporter.FindCpu(dbf + "20000");
+    if (small > 0 && large > 0)
+        std::cout << dbf << "20000: " << (large / 20000) / (small / 2000)
+                  << " x the same road at 2,000 entries per entry (processor time)\n";
+    reporter.PrintCpuRatio(dbf + "20000", "BM_Post_Statements_Firebird/20000", "the Firebird statements road");
     benchmark::Shutdown();
     return 0;
 }
