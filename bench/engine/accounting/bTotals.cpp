@@ -11,8 +11,11 @@
 // Posting: books of 2,000 and 20,000 entries (DN_BENCH_POST, when set, gives the one size to run)
 // by statements (Firebird), standalone (dBASE) and as a bulk rebuild (Firebird), against a plain
 // prepared UPDATE-or-INSERT loop through the Firebird layer over the same rows (the raw limit);
-// each with its time per entry, which stays the same as the book grows.
+// each with its time per entry, which stays the same as the book grows. The run ends with the ratios
+// of the time per entry: the dBASE road at 20,000 entries to itself at 2,000 and to the Firebird
+// statements road and the raw loop at 20,000.
 
+#include "bench/uBenchRatios.h"
 #include "bench/uBenchTotals.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -26,6 +29,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -309,7 +313,23 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Posting's time per entry as the book grows, and against the other roads at the larger size.
+    const std::string dbf = "BM_Post_Standalone_Dbf/";
+    reporter.PrintCounterRatio(dbf + "20000", dbf + "2000", "per_entry", "the same road at 2,000 entries");
+    reporter.PrintCounterRatio("BM_Post_Statements_Firebird/20000", "BM_Post_Statements_Firebird/2000", "per_entry",
+                               "the same road at 2,000 entries");
+    reporter.PrintCounterRatio(dbf + "20000", "BM_Post_Statements_Firebird/20000", "per_entry",
+                               "the Firebird statements road");
+    reporter.PrintCounterRatio(dbf + "20000", "BM_Post_RawPreparedLoop_Firebird/20000", "per_entry",
+                               "the raw prepared loop on Firebird");
+    // The same by processor time, for a machine that other work shares.
+    const double small = reporter.FindCpu(dbf + "2000"), large = reporter.FindCpu(dbf + "20000");
+    if (small > 0 && large > 0)
+        std::cout << dbf << "20000: " << (large / 20000) / (small / 2000)
+                  << " x the same road at 2,000 entries per entry (processor time)\n";
+    reporter.PrintCpuRatio(dbf + "20000", "BM_Post_Statements_Firebird/20000", "the Firebird statements road");
     benchmark::Shutdown();
     return 0;
 }

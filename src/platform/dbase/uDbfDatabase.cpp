@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace dbase {
 
@@ -341,6 +342,22 @@ QStringView TDbfRowAccessor::TextValue(int column) const
 
 // ---------------------------------------------------------------- query results
 
+void TDbfQuery::VisitRecords(size_t end, const std::function<void(const TDbfRecord&)>& visit)
+{
+    if (FMaterialized) {
+        const int length = FTable->RecordLength();
+        for (size_t i = FPos; i < end; ++i)
+            visit(TDbfRecord(FTable.get(), FImages.constData() + qsizetype(i) * length, FRecNos[i]));
+        return;
+    }
+    std::vector<uint32_t> slice(FRecNos.begin() + qsizetype(FPos), FRecNos.begin() + qsizetype(end));
+    FTable->ReadRecords(slice, [&](const TDbfRecord& r) {
+        if (!r.Deleted())  // deleted by another program since the statement was opened
+            visit(r);
+        return true;
+    });
+}
+
 bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Value>&)>& row)
 {
     if (FAggregate) {
@@ -354,20 +371,16 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
     const size_t end = maxRows < 0 ? FRecNos.size() : std::min(FRecNos.size(), FPos + size_t(maxRows));
     if (FPos >= end)
         return false;
-    if (FMaterialized) {
+    if (!FRows.empty()) {
         for (; FPos < end; ++FPos)
             row(FRows[FPos]);
         return FPos < FRecNos.size();
     }
-    std::vector<uint32_t> slice(FRecNos.begin() + qsizetype(FPos), FRecNos.begin() + qsizetype(end));
     std::vector<cds::Value> values(FColumns.size());
-    FTable->ReadRecords(slice, [&](const TDbfRecord& r) {
-        if (r.Deleted())
-            return true;  // deleted by another program since the statement was opened
+    VisitRecords(end, [&](const TDbfRecord& r) {
         for (size_t i = 0; i < FColumns.size(); ++i)
             DbfReadValue(r, FColumns[i], values[i]);
         row(values);
-        return true;
     });
     FPos = end;
     return FPos < FRecNos.size();
@@ -375,7 +388,7 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
 
 bool TDbfQuery::FetchCells(int maxRows, cds::ColumnSink& sink)
 {
-    if (FAggregate || FMaterialized)
+    if (FAggregate || !FRows.empty())
         return Fetch(maxRows, [&](std::vector<cds::Value>& row) {
             for (const cds::Value& v : row)
                 sink.PutValue(v);
@@ -384,15 +397,11 @@ bool TDbfQuery::FetchCells(int maxRows, cds::ColumnSink& sink)
     const size_t end = maxRows < 0 ? FRecNos.size() : std::min(FRecNos.size(), FPos + size_t(maxRows));
     if (FPos >= end)
         return false;
-    std::vector<uint32_t> slice(FRecNos.begin() + qsizetype(FPos), FRecNos.begin() + qsizetype(end));
-    sink.ExpectRows(slice.size());
-    FTable->ReadRecords(slice, [&](const TDbfRecord& r) {
-        if (r.Deleted())
-            return true;  // deleted by another program since the statement was opened
+    sink.ExpectRows(end - FPos);
+    VisitRecords(end, [&](const TDbfRecord& r) {
         for (const int field : FColumns)
             dbfdb::DecodeField(r, field, sink);
         sink.EndRow();
-        return true;
     });
     FPos = end;
     return FPos < FRecNos.size();
@@ -644,6 +653,10 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
     // are taken from the transaction, and the rows are kept with the result.
     TDbfTransaction* tr = ActiveTransaction(t);
     const std::map<uint32_t, QByteArray>* staged = tr ? &tr->Staged() : nullptr;
+    const bool keepValues = std::any_of(q->FFields.begin(), q->FFields.end(),
+                                        [](const cds::FieldDef& d) { return d.type == cds::FieldType::Memo; });
+    const qsizetype length = t.RecordLength();
+    QByteArray images;
     std::vector<std::vector<cds::Value>> rows;
     auto consider = [&](const TDbfRecord& r) {
         if (r.Deleted())
@@ -667,12 +680,14 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
                 k.push_back(DbfCdsValue(r, o.Field));
             sortKeys.push_back(std::move(k));
         }
-        if (staged) {
+        if (staged && keepValues) {
             std::vector<cds::Value> v;
             v.reserve(q->FColumns.size());
             for (const int c : q->FColumns)
                 v.push_back(DbfCdsValue(r, c));
             rows.push_back(std::move(v));
+        } else if (staged) {
+            images.append(r.Raw(), length);
         }
     };
     DbfVisitCandidates(t, tr, cond.Equalities(), consider);
@@ -696,12 +711,17 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
         for (size_t i = 0; i < idx.size(); ++i)
             sorted[i] = q->FRecNos[idx[i]];
         q->FRecNos = std::move(sorted);
-        if (staged) {
+        if (staged && keepValues) {
             q->FRows.reserve(idx.size());
             for (const size_t i : idx)
                 q->FRows.push_back(std::move(rows[i]));
-            q->FMaterialized = true;
+        } else if (staged) {
+            q->FImages.resize(images.size());
+            for (size_t i = 0; i < idx.size(); ++i)
+                std::memcpy(q->FImages.data() + qsizetype(i) * length, images.constData() + qsizetype(idx[i]) * length,
+                            size_t(length));
         }
+        q->FMaterialized = staged != nullptr;
     }
     return q;
 }

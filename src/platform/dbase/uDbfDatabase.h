@@ -70,8 +70,14 @@ private:
     std::vector<int> FColumns;          // table field of each result column
     std::vector<uint32_t> FRecNos;      // matching records in result order
     size_t FPos = 0;
-    bool FMaterialized = false;         // rows read inside a transaction, kept here
+    // Rows read inside a transaction are kept with the result, as the transaction saw them: the
+    // records' bytes back to back in result order, or their values when a column is a memo (the
+    // memo blocks a save holds are gone when it is rolled back).
+    bool FMaterialized = false;
+    QByteArray FImages;
     std::vector<std::vector<cds::Value>> FRows;
+    // Visits the rows [FPos, end) as records, from the kept bytes or the table (no deleted ones).
+    void VisitRecords(size_t end, const std::function<void(const TDbfRecord&)>& visit);
     bool FAggregate = false;            // MAX(col): one row of FAggregateValue
     cds::Value FAggregateValue;
     bool FAggregateDone = false;

@@ -365,13 +365,26 @@ void TDbfIndexSet::Rebuild(TDbfTable& table, int onlyTag)
     FStamp = table.ChangeStamp();
 }
 
-void TDbfIndexSet::Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage)
+void TDbfIndexSet::Replace(const TDbfTable& table, const std::vector<TChange>& changes)
 {
+    std::vector<std::pair<QByteArray, uint32_t>> gone, added;
     for (auto& tag : FTags) {
-        if (oldImage)
-            tag.Erase(tag.Expr->Key(TDbfRecord(&table, oldImage->constData(), recNo)), recNo);
-        if (newImage)
-            tag.Insert(tag.Expr->Key(TDbfRecord(&table, newImage->constData(), recNo)), recNo);
+        gone.clear();
+        added.clear();
+        for (const TChange& c : changes) {
+            QByteArray before, after;
+            if (c.Old)
+                before = tag.Expr->Key(TDbfRecord(&table, c.Old->constData(), c.RecNo));
+            if (c.New)
+                after = tag.Expr->Key(TDbfRecord(&table, c.New->constData(), c.RecNo));
+            if (c.Old && c.New && before == after)
+                continue;
+            if (c.Old)
+                gone.emplace_back(std::move(before), c.RecNo);
+            if (c.New)
+                added.emplace_back(std::move(after), c.RecNo);
+        }
+        tag.Move(gone, added);
     }
 }
 
@@ -397,19 +410,54 @@ std::pair<size_t, size_t> TDbfIndexTag::Range(const TDbfKeyRange& range) const
     return {first, size_t(end - Entries.begin())};
 }
 
-void TDbfIndexTag::Insert(QByteArrayView key, uint32_t recNo)
+void TDbfIndexTag::Move(std::vector<std::pair<QByteArray, uint32_t>>& gone, std::vector<std::pair<QByteArray, uint32_t>>& added)
 {
-    const size_t at = LowerBound(key, recNo);
-    const TDbfIndexEntry e{uint32_t(Pool.size()), uint32_t(key.size()), recNo};
-    Pool.append(key.data(), key.size());
-    Entries.insert(Entries.begin() + qsizetype(at), e);
-}
-
-void TDbfIndexTag::Erase(QByteArrayView key, uint32_t recNo)
-{
-    const size_t at = LowerBound(key, recNo);
-    if (at < Entries.size() && Entries[at].RecNo == recNo && KeyOf(Entries[at]) == key)
-        Entries.erase(Entries.begin() + qsizetype(at));
+    // A few keys are moved where they belong one by one; more in one pass over the entries.
+    constexpr size_t kFew = 16;
+    auto find = [&](const QByteArray& key, uint32_t recNo) {
+        const size_t at = LowerBound(key, recNo);
+        return at < Entries.size() && Entries[at].RecNo == recNo && KeyOf(Entries[at]) == key ? at : Entries.size();
+    };
+    if (gone.size() <= kFew) {
+        for (const auto& [key, recNo] : gone)
+            if (const size_t at = find(key, recNo); at < Entries.size())
+                Entries.erase(Entries.begin() + qsizetype(at));
+    } else {
+        std::vector<char> drop(Entries.size(), 0);
+        for (const auto& [key, recNo] : gone)
+            if (const size_t at = find(key, recNo); at < Entries.size())
+                drop[at] = 1;
+        size_t kept = 0;
+        for (size_t i = 0; i < Entries.size(); ++i)
+            if (!drop[i])
+                Entries[kept++] = Entries[i];
+        Entries.resize(kept);
+    }
+    if (added.size() <= kFew) {
+        for (const auto& [key, recNo] : added) {
+            const size_t at = LowerBound(key, recNo);
+            Entries.insert(Entries.begin() + qsizetype(at), {uint32_t(Pool.size()), uint32_t(key.size()), recNo});
+            Pool.append(key);
+        }
+        return;
+    }
+    std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+    std::vector<TDbfIndexEntry> fresh;
+    fresh.reserve(added.size());
+    for (const auto& [key, recNo] : added) {
+        fresh.push_back({uint32_t(Pool.size()), uint32_t(key.size()), recNo});
+        Pool.append(key);
+    }
+    std::vector<TDbfIndexEntry> merged(Entries.size() + fresh.size());
+    std::merge(Entries.begin(), Entries.end(), fresh.begin(), fresh.end(), merged.begin(),
+               [&](const TDbfIndexEntry& a, const TDbfIndexEntry& b) {
+                   const int c = KeyOf(a).compare(KeyOf(b));
+                   return c != 0 ? c < 0 : a.RecNo < b.RecNo;
+               });
+    Entries = std::move(merged);
 }
 
 void TDbfIndexTag::Clear()

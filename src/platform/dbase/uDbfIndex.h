@@ -82,8 +82,8 @@ struct TDbfIndexTag
     QByteArrayView KeyOf(const TDbfIndexEntry& e) const { return QByteArrayView(Pool.constData() + e.Offset, e.Length); }
     // The first entry not before (key, recNo).
     size_t LowerBound(QByteArrayView key, uint32_t recNo) const;
-    void Insert(QByteArrayView key, uint32_t recNo);
-    void Erase(QByteArrayView key, uint32_t recNo);
+    // Removes the entries of the (key, record) pairs and adds those of the others, in one pass.
+    void Move(std::vector<std::pair<QByteArray, uint32_t>>& gone, std::vector<std::pair<QByteArray, uint32_t>>& added);
     void Clear();
     void Compact();  // keeps only the bytes of live keys
     // The entries whose keys lie in the range (a binary search for each end).
@@ -112,8 +112,16 @@ public:
     void MarkCurrent(uint32_t count, uint32_t stamp, size_t changes);
     bool SaveDue() const;
     bool Unsaved() const { return FUnsaved != 0; }
-    // Moves a record's keys from its old image to its new one (either may be absent).
-    void Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage);
+    // One record's change: its number and its image before and after (either may be absent).
+    struct TChange
+    {
+        uint32_t RecNo = 0;
+        const QByteArray* Old = nullptr;
+        const QByteArray* New = nullptr;
+    };
+    // Moves the records' keys from their old images to their new ones: each tag in one pass over
+    // its keys however many records changed, and a key that a change leaves as it was stays.
+    void Replace(const TDbfTable& table, const std::vector<TChange>& changes);
     const std::vector<TDbfIndexTag>& Tags() const { return FTags; }
     // The tag whose key is exactly the given field, -1 when none.
     int TagOfField(const QString& field) const;

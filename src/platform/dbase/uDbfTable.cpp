@@ -1806,10 +1806,13 @@ void TDbfTransaction::Apply()
         ioFail(t.FFile);
     CrashAt(3);
     if (TDbfIndexSet* set = t.FIndexes.get()) {
+        std::vector<TDbfIndexSet::TChange> changes;
+        changes.reserve(FImages.size());
         for (const auto& [r, img] : FImages) {
             auto orig = FOriginal.find(r);
-            set->Replace(t, r, orig == FOriginal.end() ? nullptr : &orig->second, &img);
+            changes.push_back({r, orig == FOriginal.end() ? nullptr : &orig->second, &img});
         }
+        set->Replace(t, changes);
         set->MarkCurrent(FCount, stamp, FImages.size());
         if (set->SaveDue())
             set->Save(t.CompanionPath("MDX"), FCount, stamp);

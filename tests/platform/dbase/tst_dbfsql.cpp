@@ -224,6 +224,95 @@ TEST_F(DbfSqlTest, StatementsInsideTheTransactionWaitForCommit)
     EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{2, 4, 6}));
 }
 
+namespace {
+
+// Rows as texts, one column after another, from values or from a data set's cells.
+QString RowText(const std::vector<cds::Value>& row)
+{
+    QStringList cells;
+    for (const cds::Value& v : row)
+        cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+    return cells.join(QLatin1Char('|'));
+}
+
+struct TCellTexts : cds::ColumnSink
+{
+    QStringList Rows;
+    std::vector<cds::Value> Row;
+    void PutNull() override { Row.emplace_back(); }
+    void PutInt(qint64 v) override { Row.emplace_back(static_cast<long long>(v)); }
+    void PutFloat(double v) override { Row.emplace_back(v); }
+    void PutJulianDay(qint64 jd) override { Row.push_back(cds::Value::fromJulianDay(jd)); }
+    void PutCodedText(const char* bytes, qsizetype n, const char16_t* table) override
+    {
+        QString t;
+        for (qsizetype i = 0; i < n; ++i)
+            t += QChar(table[static_cast<unsigned char>(bytes[i])]);
+        Row.emplace_back(t);
+    }
+    void PutValue(const cds::Value& v) override { Row.push_back(v); }
+    void EndRow() override
+    {
+        Rows << RowText(Row);
+        Row.clear();
+    }
+};
+
+} // namespace
+
+// Inside the folder's transaction a statement's rows are those the save held when it ran, however
+// the save goes on before they are read: row by row and cell by cell, with a memo column and
+// without one (whose memo the save held and took back).
+TEST_F(DbfSqlTest, InsideTheTransactionAStatementKeepsTheRowsItFound)
+{
+    Db->CreateTable(QStringLiteral("LINES"), {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Memo("NOTE_")});
+    ASSERT_TRUE(Db->StartTransaction());
+    TDbfTransaction& docs = Db->BeginTableTransaction(Db->Table(QStringLiteral("DOCS")));
+    docs.Update(2, {{4, QStringLiteral("Накладная исправленная")}, {5, 21.5}});
+    docs.Append({{0, 8}, {1, 0}, {2, QDate(2010, 3, 4)}, {3, QStringLiteral("Д-8")}, {4, QStringLiteral("Новая")}, {5, 8.25}});
+    TDbfTransaction& lines = Db->BeginTableTransaction(Db->Table(QStringLiteral("LINES")));
+    lines.Append({{0, 1}, {1, QStringLiteral("Примечание к строке")}});
+    const QString statement = QStringLiteral("SELECT ID_, DOCDATE_, DESCR_, SUM_ FROM DOCS WHERE (connect_ = 0) ORDER BY SUM_ DESC");
+    const QStringList expected = {
+        RowText({6, QDate(2008, 12, 31), QStringLiteral("счёт строчными"), 1e6}),
+        RowText({1, QDate(2007, 12, 31), QStringLiteral("Счёт на оплату"), 100.5}),
+        RowText({2, QDate(2008, 1, 1), QStringLiteral("Накладная исправленная"), 21.5}),
+        RowText({8, QDate(2010, 3, 4), QStringLiteral("Новая"), 8.25}),
+        RowText({4, QDate(2009, 2, 1), QStringLiteral("Акт сверки"), 0.0}),
+    };
+    auto changeTheSave = [&](int round) {
+        docs.Update(2, {{4, QStringLiteral("Изменено в %1").arg(round)}, {5, 1.0 + round}});
+        docs.Update(8, {{5, 500.0 + round}});
+        docs.SetDeleted(4, round % 2 == 1);
+    };
+    {
+        auto q = Db->Select(statement);
+        QStringList got;
+        auto take = [&](std::vector<cds::Value>& row) { got << RowText(row); };
+        EXPECT_TRUE(q->Fetch(2, take));
+        changeTheSave(1);
+        EXPECT_FALSE(q->Fetch(-1, take));
+        EXPECT_EQ(got, expected);
+    }
+    changeTheSave(2);
+    docs.Update(2, {{4, QStringLiteral("Накладная исправленная")}, {5, 21.5}});
+    docs.Update(8, {{5, 8.25}});
+    {
+        auto q = Db->Select(statement);
+        TCellTexts cells;
+        EXPECT_TRUE(q->FetchCells(1, cells));
+        changeTheSave(3);
+        EXPECT_FALSE(q->FetchCells(-1, cells));
+        EXPECT_EQ(cells.Rows, expected);
+    }
+    auto memo = Db->Select(QStringLiteral("SELECT ID_, NOTE_ FROM LINES"));
+    Db->Rollback();
+    TCellTexts cells;
+    EXPECT_FALSE(memo->FetchCells(-1, cells));
+    EXPECT_EQ(cells.Rows, QStringList{QStringLiteral("1|Примечание к строке")});
+    EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM LINES")).size(), 0u);
+}
+
 TEST_F(DbfSqlTest, CreateTableStatementMakesATableOfTheCurrentLevel)
 {
     Db->SetLevel(4);

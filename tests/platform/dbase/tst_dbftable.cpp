@@ -829,3 +829,58 @@ TEST_F(DbfTableTest, SmallSavesToALargeTableKeepTheIndexInMemoryAndEveryReaderCo
     EXPECT_EQ(last.RecordCount(), rows);
     EXPECT_EQ(last.Indexes()->Order(0), Ascending(rows));
 }
+
+// A save of a few records and one of many (each tag's keys then moved in one pass) leave the index
+// in memory as a rebuild from the records makes it: keys changed, kept, of records deleted and
+// brought back, and of appended records between and around the stored ones.
+TEST_F(DbfTableTest, ASavesKeysLandWhereARebuildPutsThem)
+{
+    const QString path = PathOf(QStringLiteral("MOVES.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Char("CODE_", 12),
+                             TDbfFieldDef::Numeric("SUM_", 15, 2)},
+                      TDbfLevel::dBase7);
+    TDbfTable t(path);
+    t.Open();
+    {
+        TDbfTransaction tr(t);
+        for (int i = 1; i <= 300; ++i)
+            tr.Append({{0, i}, {1, QStringLiteral("К%1").arg(i % 37)}, {2, i * 1.5}});
+        tr.Commit();
+    }
+    t.AddIndex(QStringLiteral("ID"), QStringLiteral("ID_"), false, true);
+    t.AddIndex(QStringLiteral("CODE"), QStringLiteral("CODE_"), false, false);
+    t.AddIndex(QStringLiteral("CODEID"), QStringLiteral("CODE_;ID_"), true, false);
+    t.AddIndex(QStringLiteral("NAME"), QStringLiteral("UPPER(CODE_)+STR(SUM_,12,2)"), false, false);
+    auto keys = [](const TDbfIndexSet& set) {
+        std::vector<std::vector<std::pair<QByteArray, uint32_t>>> out;
+        for (const TDbfIndexTag& tag : set.Tags()) {
+            out.emplace_back();
+            for (const TDbfIndexEntry& e : tag.Entries)
+                out.back().emplace_back(tag.KeyOf(e).toByteArray(), e.RecNo);
+        }
+        return out;
+    };
+    int next = 1000;
+    for (const int records : {3, 40, 250}) {
+        SCOPED_TRACE(records);
+        {
+            TDbfTransaction tr(t);
+            for (int k = 0; k < records; ++k) {
+                const uint32_t r = uint32_t(1 + (k * 7 + records) % 300);
+                switch (k % 5) {
+                case 0: tr.Update(r, {{1, QStringLiteral("Ж%1").arg(k)}}); break;        // key moves
+                case 1: tr.Update(r, {{2, 0.25 * k}}); break;                             // only the expression's
+                case 2: tr.SetDeleted(r, !tr.Record(r).Deleted()); break;                 // keys stay
+                case 3: tr.Append({{0, ++next}, {1, QStringLiteral("К%1").arg(k % 37)}}); break;
+                default: tr.Append({{0, ++next}, {1, QStringLiteral("А")}, {2, -1.0 * k}}); break;
+                }
+            }
+            tr.Commit();
+        }
+        TDbfIndexSet rebuilt;
+        for (const TDbfIndexTag& tag : t.Indexes()->Tags())
+            rebuilt.AddTag(t, tag.Name, tag.Expression, tag.Descending, tag.Unique);
+        rebuilt.Rebuild(t);
+        EXPECT_EQ(keys(*t.Indexes()), keys(rebuilt));
+    }
+}
