@@ -154,15 +154,22 @@ void TDnDataSet::ctClientDataSet1AfterInsert()
             const QString& def = col->DefValue;
             // A plain default ("0", "1") is the text itself.
             const bool plain = !def.front().isSpace() && !def.back().isSpace() && def.front() != QLatin1Char('\'');
-            if (plain)
+            // "0", the default of most number columns, is that number already.
+            const bool zero = plain && def.size() == 1 && def.front() == QLatin1Char('0');
+            if (zero && f->DataType() == cds::FieldType::Integer)
+                f->SetValue(cds::Value(qint64(0)));
+            else if (zero && f->DataType() == cds::FieldType::Float)
+                f->SetValue(cds::Value(0.0));
+            else if (plain)
                 f->SetValue(cds::Value(def));
             else if (!IsBlank(def))
                 f->SetValue(cds::Value(DefaultValueText(def)));
         }
-        if (name.compare(QLatin1String("IDURL_"), Qt::CaseInsensitive) == 0 && ctx
+        if (name.size() == 6 && name.compare(QLatin1String("IDURL_"), Qt::CaseInsensitive) == 0 && ctx
             && TableKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
             f->SetValue(cds::Value(ctx->DefaultLegalEntity()));
-        if (name.compare(QLatin1String("IDUSER_"), Qt::CaseInsensitive) == 0 && ctx && ctx->UsersLoaded())
+        if (name.size() == 7 && name.compare(QLatin1String("IDUSER_"), Qt::CaseInsensitive) == 0 && ctx
+            && ctx->UsersLoaded())
             f->SetValue(cds::Value(ctx->CurrentUserId()));
     }
 }
