@@ -133,22 +133,43 @@ void TDnDataSet::ctClientDataSet1AfterInsert()
     if (!InEditState(ctClientDataSet1))
         return;
     TDnDataContext* ctx = Context();
+    const TStructureTableCollection& columns = Columns;
+    // The data fields are made in the order of the columns, with the lookup and calculated fields
+    // of a column among them: the column after the last one found is tried first (a new row of a
+    // document is made several times a second: no name is made upper anew, no list searched).
+    qsizetype next = 0;
     for (int i = 0; i < ctClientDataSet1->FieldCount(); ++i) {
         cds::Field* f = ctClientDataSet1->Fields(i);
         if (f->Kind() != cds::FieldKind::Data)
             continue;
         const QString& name = f->FieldName();
-        // The fields are made in the order of the columns: the column at the field's place first
-        // (a new row of a document is made several times a second: no name is made upper anew).
-        const auto* col = i < Columns.size() && Columns.at(i).Field_Name.compare(name, Qt::CaseInsensitive) == 0
-                              ? &Columns.at(i)
-                              : Columns.FindByName(name.toUpper());
-        if (f->IsNull() && col && !IsBlank(col->DefValue))
-            f->SetValue(cds::Value(DefaultValueText(col->DefValue)));
-        if (name.compare(QLatin1String("IDURL_"), Qt::CaseInsensitive) == 0 && ctx
+        const TStructureTableCollectionItem* col = nullptr;
+        if (next < columns.size() && columns.at(next).Field_Name.compare(name, Qt::CaseInsensitive) == 0)
+            col = &columns.at(next);
+        else
+            col = columns.FindByName(name.toUpper());
+        if (col)
+            next = (col - columns.constData()) + 1;
+        if (col && !col->DefValue.isEmpty() && f->IsNull()) {
+            const QString& def = col->DefValue;
+            // A plain default ("0", "1") is the text itself.
+            const bool plain = !def.front().isSpace() && !def.back().isSpace() && def.front() != QLatin1Char('\'');
+            // "0", the default of most number columns, is that number already.
+            const bool zero = plain && def.size() == 1 && def.front() == QLatin1Char('0');
+            if (zero && f->DataType() == cds::FieldType::Integer)
+                f->SetValue(cds::Value(qint64(0)));
+            else if (zero && f->DataType() == cds::FieldType::Float)
+                f->SetValue(cds::Value(0.0));
+            else if (plain)
+                f->SetValue(cds::Value(def));
+            else if (!IsBlank(def))
+                f->SetValue(cds::Value(DefaultValueText(def)));
+        }
+        if (name.size() == 6 && name.compare(QLatin1String("IDURL_"), Qt::CaseInsensitive) == 0 && ctx
             && TableKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
             f->SetValue(cds::Value(ctx->DefaultLegalEntity()));
-        if (name.compare(QLatin1String("IDUSER_"), Qt::CaseInsensitive) == 0 && ctx && ctx->UsersLoaded())
+        if (name.size() == 7 && name.compare(QLatin1String("IDUSER_"), Qt::CaseInsensitive) == 0 && ctx
+            && ctx->UsersLoaded())
             f->SetValue(cds::Value(ctx->CurrentUserId()));
     }
 }

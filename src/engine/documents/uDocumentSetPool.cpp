@@ -150,7 +150,9 @@ TDnDataSet* TDocumentSetPool::Take(const QString& tableKey, bool gridLookups, bo
 
 void TDocumentSetPool::NotePrepared(TDnDataSet* set)
 {
-    if (set && Instance())
+    // A set from the pool came back as it was prepared and has been prepared the same way for
+    // this document: what was noted holds (should it not, the set only goes with its document).
+    if (set && !set->property(kPrepared).isValid() && Instance())
         set->setProperty(kPrepared, PreparedState(set));
 }
 

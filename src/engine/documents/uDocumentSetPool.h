@@ -25,7 +25,7 @@ public:
     // without a condition and with its lookup sets to be read again; none when none is kept.
     TDnDataSet* Take(const QString& tableKey, bool gridLookups, bool allLookups, QObject* owner);
     // Notes a set opened for a document as prepared: what it is like now is what it must be
-    // like when it comes back.
+    // like when it comes back. A set taken from the pool keeps what was noted when it was made.
     static void NotePrepared(TDnDataSet* set);
     // The set goes to the pool when it is as it was prepared; it is deleted otherwise.
     static void Give(TDnDataSet* set);

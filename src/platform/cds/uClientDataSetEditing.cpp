@@ -339,6 +339,8 @@ Delta ClientDataSet::Impl::MakeDelta() const {
         switch (status[id]) {
         case RecStatus::Inserted:
             rec.kind = UpdateKind::Inserted;
+            rec.newValues.reserve(cols.size());
+            rec.changed.reserve(cols.size());
             for (std::size_t i = 0; i < cols.size(); ++i) {
                 rec.newValues.push_back(cols[i].Get(id));
                 rec.changed.push_back(!rec.newValues.back().isNull());
@@ -346,6 +348,9 @@ Delta ClientDataSet::Impl::MakeDelta() const {
             break;
         case RecStatus::Modified:
             rec.kind = UpdateKind::Modified;
+            rec.oldValues.reserve(cols.size());
+            rec.newValues.reserve(cols.size());
+            rec.changed.reserve(cols.size());
             for (std::size_t i = 0; i < cols.size(); ++i) {
                 const auto [oc, orow] = OriginalCell(id, i);
                 rec.oldValues.push_back(oc->Get(orow));

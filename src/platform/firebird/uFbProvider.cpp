@@ -237,21 +237,32 @@ void TFbProvider::ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& r
     QVariantList params;
     switch (record.kind) {
     case cds::UpdateKind::Inserted: {
-        QString cols, marks;
+        // New records of a set mostly fill the same columns: their statement is written once.
+        std::vector<char> inserted(fields.size(), 0);
+        params.reserve(qsizetype(fields.size()));
         for (size_t i = 0; i < fields.size(); ++i)
             if (changed(i)) {
-                if (!cols.isEmpty()) {
-                    cols += QLatin1Char(',');
-                    marks += QLatin1Char(',');
-                }
-                cols += columns.Upper[i];
-                marks += QLatin1Char('?');
+                inserted[i] = 1;
                 params << ToParam(record.newValues[i]);
             }
-        if (cols.isEmpty())
+        if (params.isEmpty())
             return;
-        sql = QStringLiteral("INSERT INTO ") + FUpdateTable + QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks
-              + QLatin1Char(')');
+        if (inserted != FApply.Inserted || FApply.InsertSql.isEmpty()) {
+            QString cols, marks;
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (inserted[i]) {
+                    if (!cols.isEmpty()) {
+                        cols += QLatin1Char(',');
+                        marks += QLatin1Char(',');
+                    }
+                    cols += columns.Upper[i];
+                    marks += QLatin1Char('?');
+                }
+            FApply.Inserted = std::move(inserted);
+            FApply.InsertSql = QStringLiteral("INSERT INTO ") + FUpdateTable + QStringLiteral(" (") + cols
+                               + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+        }
+        sql = FApply.InsertSql;
         break;
     }
     case cds::UpdateKind::Modified: {

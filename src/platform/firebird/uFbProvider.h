@@ -64,11 +64,14 @@ private:
     QString FBoundStatement;   // the statement whose markers take FBoundParams
     QVariantList FBoundParams;
     QSet<QString> FTableColumns;   // upper-cased columns of the update table
-    // The columns of the change log sent last: upper-cased, written into the table, key columns.
+    // The columns of the change log sent last: upper-cased, written into the table, key columns;
+    // the insert of the columns a new record filled last, and those columns.
     struct TApplyColumns
     {
         std::vector<QString> Names, Upper;
         std::vector<char> Written, Key;
+        std::vector<char> Inserted;
+        QString InsertSql;
     };
     TApplyColumns FApply;
     const TApplyColumns& ApplyColumnsOf(const cds::FieldDefs& fields);

@@ -152,14 +152,6 @@ void UnknownKindsAreRefused(T& t)
 TEST_F(FbDocuments, UnknownKindsAreRefusedWithTheirMessage) { UnknownKindsAreRefused(*this); }
 TEST_F(DbfDocuments, UnknownKindsAreRefusedWithTheirMessage) { UnknownKindsAreRefused(*this); }
 
-int StoredCount(const QString& key, const QString& condition)
-{
-    TDnDataSet set(nullptr, key);
-    set.AddCondition(condition, true);
-    EXPECT_TRUE(set.Open());
-    return set.RecordCount();
-}
-
 // A new payment order whose last row holds the key of a row already stored (written first as
 // `storedNumber`): its rows cannot be written.
 std::unique_ptr<TDocument> DocumentWithATakenRowKey(const QDate& date, const QString& storedNumber, const QString& number,

@@ -173,6 +173,14 @@ void AddRow(TDocument& doc, int npp, double sum, double quantity, double vat)
     rows->Post();
 }
 
+int StoredCount(const QString& key, const QString& condition)
+{
+    TDnDataSet set(nullptr, key);
+    set.AddCondition(condition, true);
+    EXPECT_TRUE(set.Open());
+    return set.RecordCount();
+}
+
 QStringList IsqlRows(tDocumentsHost::TDocumentsHost& host, const QString& select)
 {
     const QString database = host.Config()->DBName;

@@ -39,6 +39,8 @@ using TFieldValues = std::map<QString, cds::Value>;
 int WritePostedDocument(TDocument& doc, const TFieldValues& journal, const TFieldValues& header);
 // Appends a row with its number, sum, quantity and VAT (where the rows have those columns).
 void AddRow(TDocument& doc, int npp, double sum, double quantity, double vat);
+// The stored records of a table under a condition, read by a set of their own.
+int StoredCount(const QString& key, const QString& condition);
 
 // The rows of a statement as read by isql-fb from the database file (one line per row, the
 // columns separated by "|", trimmed).

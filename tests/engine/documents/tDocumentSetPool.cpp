@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <map>
 
 namespace tDocumentSetPool {
 
@@ -254,5 +255,102 @@ void AChangedSetGoesWithItsDocument(T& t)
 
 TEST_F(FbSetPool, ASetChangedByItsUserGoesWithItsDocument) { AChangedSetGoesWithItsDocument(*this); }
 TEST_F(DbfSetPool, ASetChangedByItsUserGoesWithItsDocument) { AChangedSetGoesWithItsDocument(*this); }
+
+// The sums of a document's rows as stored, read by a set of its own in the order of the rows.
+QList<double> StoredSums(int documentId)
+{
+    TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + kPayment);
+    rows.AddCondition(QStringLiteral("CONNECT_=%1").arg(documentId), true);
+    rows.SetIndexFields(QStringLiteral("_NPP_"));
+    EXPECT_TRUE(rows.Open());
+    QList<double> sums;
+    for (rows.First(); !rows.ctClientDataSet1->Eof(); rows.Next())
+        sums << rows.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+    return sums;
+}
+
+// Documents of a kind written one after another on the sets the one before left: after more
+// rows, after an edit cancelled and after a write that failed and was given up, each stored
+// document holds exactly its own rows and the next new document starts empty.
+template <typename T>
+void EachStoredDocumentHoldsItsOwnRows(T& t)
+{
+    Q_UNUSED(t);
+    std::map<int, QList<double>> stored;
+    const int first = WritePayment(QStringLiteral("ПС-1"), {10, 20, 30});
+    stored[first] = {10, 20, 30};
+    const int fewer = WritePayment(QStringLiteral("ПС-2"), {5});
+    stored[fewer] = {5};
+
+    QPointer<TDnDataSet> rowsSet;
+    {
+        // The first document opened again, a row and the journal record edited and the edits
+        // cancelled.
+        TDocument doc(nullptr, kPayment, first);
+        ASSERT_TRUE(doc.Loaded);
+        rowsSet = doc.Rows;
+        doc.Rows->ctClientDataSet1->First();
+        doc.Rows->Edit();
+        doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(999.0));
+        doc.Rows->ctClientDataSet1->Cancel();
+        doc.JournalRecord->Edit();
+        doc.JournalRecord->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("ПС-9")));
+        doc.JournalRecord->ctClientDataSet1->Cancel();
+    }
+    const int afterCancel = WritePayment(QStringLiteral("ПС-3"), {7, 8});
+    stored[afterCancel] = {7, 8};
+
+    int failed = 0;
+    {
+        // A new document whose second row takes the key of a stored row: its write fails, and
+        // its user gives it up.
+        TDnDataSet taken(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + kPayment);
+        taken.AddCondition(QStringLiteral("CONNECT_=%1").arg(fewer), true);
+        ASSERT_TRUE(taken.Open());
+        const int takenId = RefIdOf(taken.GetFieldValue(QStringLiteral("_ID_")));
+        auto doc = NewDocument(kPayment, QDate(2024, 9, 2), QStringLiteral("ПС-4"), 0);
+        ASSERT_TRUE(doc->Loaded);
+        AddRow(*doc, 1, 40, 1, 0);
+        AddRow(*doc, 2, 50, 1, 0);
+        doc->Rows->Edit();
+        doc->Rows->SetFieldValue(QStringLiteral("_ID_"), cds::Value(takenId));
+        doc->Rows->Post();
+        failed = doc->ConnectId;
+        TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
+        EXPECT_FALSE(doc->ApplyDocument(false));
+        boxes.DiscardPending();
+        for (TDnDataSet* set : {doc->JournalRecord, doc->Header, doc->Rows})
+            set->CancelUpdates();
+    }
+    const int afterFailure = WritePayment(QStringLiteral("ПС-5"), {1, 2, 3, 4});
+    stored[afterFailure] = {1, 2, 3, 4};
+
+    {
+        // One set of rows served every document since the cancelled edit, and comes to the next
+        // one empty.
+        TDocument next(nullptr, kPayment, 0);
+        ASSERT_TRUE(next.Loaded);
+        EXPECT_EQ(next.Rows, rowsSet.data());
+        EXPECT_EQ(next.Rows->RecordCount(), 0);
+        EXPECT_FALSE(next.Rows->HasChanges());
+        EXPECT_EQ(next.JournalRecord->RecordCount(), 0);
+        EXPECT_EQ(next.Header->RecordCount(), 0);
+    }
+
+    EXPECT_EQ(StoredCount(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_=%1").arg(failed)), 0);
+    EXPECT_EQ(StoredCount(QStringLiteral("ДОКУМЕНТ.") + kPayment, QStringLiteral("CONNECT_=%1").arg(failed)), 0);
+    EXPECT_TRUE(StoredSums(failed).isEmpty());
+    for (const auto& [id, sums] : stored) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(StoredSums(id), sums);
+        EXPECT_EQ(StoredCount(QStringLiteral("ДОКУМЕНТ.") + kPayment, QStringLiteral("CONNECT_=%1").arg(id)), 1);
+        TDocument doc(nullptr, kPayment, id);
+        ASSERT_TRUE(doc.Loaded);
+        EXPECT_EQ(RowSums(doc), sums);
+    }
+}
+
+TEST_F(FbSetPool, EachStoredDocumentHoldsItsOwnRows) { EachStoredDocumentHoldsItsOwnRows(*this); }
+TEST_F(DbfSetPool, EachStoredDocumentHoldsItsOwnRows) { EachStoredDocumentHoldsItsOwnRows(*this); }
 
 }  // namespace tDocumentSetPool
