@@ -8,6 +8,7 @@
 #include "service/datatools/uVerifiedCopy.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uDnButton.h"
+#include "tScreenshots.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -112,6 +113,33 @@ TEST_P(ConvertForm, ARunTicksTheStagesDoneAndEndsWithItsMessage)
     EXPECT_TRUE(boxes.Asked()[3].Text.startsWith(QStringLiteral("Дата документов указана неверно"))) << boxes.Asked()[3].Text.toStdString();
     EXPECT_EQ(Copies, 1);
     EXPECT_TRUE(form.ctBitBtnClose->isEnabled());
+}
+
+// Six stages chosen at once with the documents' date shown: the accounts' warning and the balances'
+// question answered, each stage runs in its order and its item is ticked; the window is kept as a
+// picture where one is asked for.
+TEST_P(ConvertForm, SixStagesRunInOneGoAndEachItemIsTicked)
+{
+    TScriptedMessageBoxes boxes({IDYES, IDYES, IDOK});
+    TConvertPSBudjetForm form;
+    form.show();
+    for (QCheckBox* box : {form.ctCheckIsAccount, form.ctCheckBoxConvertHOper, form.ctCheckBoxSetZeroSaldo, form.ctCheckBoxCreateDocOS,
+                           form.ctCheckBoxCreateDocMat, form.ctCheckBoxCorrectOS})
+        box->setChecked(true);
+    EXPECT_TRUE(form.ctPanelPeriod->isVisible());
+    form.ctInitDateStringFrameBDate->ctMaskEdit->setText(QStringLiteral("01.01.2012"));
+    form.ctBitBtnConvert->click();
+    EXPECT_EQ(Copies, 1);
+    EXPECT_EQ(Ticked(form), (QStringList{"Конвертация счетов", "Замена операций в журнале документов", "Сброс сальдо на начало года",
+                                         "Создание документов по вводу остатков ОС", "Создание документов по вводу остатков материалов",
+                                         "Перевод ОС в особо ценные"}));
+    ASSERT_EQ(boxes.Asked().size(), 3u);
+    EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("не имеют соответствия в новом плане счетов"))) << boxes.Asked()[0].Text.toStdString();
+    EXPECT_TRUE(boxes.Asked()[1].Text.contains(QStringLiteral("01.01.2012"))) << boxes.Asked()[1].Text.toStdString();
+    EXPECT_EQ(boxes.Asked()[2].Text, QStringLiteral("Обработка закончена"));
+    EXPECT_TRUE(form.ctPanelPeriod->isVisible());
+    EXPECT_TRUE(form.ctBitBtnClose->isEnabled());
+    SaveCaptionedScreenshot(&form, QStringLiteral("budgetconv-six-stages-%1.png").arg(QString::fromLatin1(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ConvertForm, ::testing::Values("INTERBASE", "DBF"));
