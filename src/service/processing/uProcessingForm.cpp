@@ -104,7 +104,8 @@ TProcessingForm::TProcessingForm(TProcessing* processing, QWidget* owner) : QDia
     gauge->setContentsMargins(0, 0, 0, 0);
     ctGaugeProcess = new QProgressBar(ctPanelGauge);
     ctGaugeProcess->setObjectName(QStringLiteral("ctGaugeProcess"));
-    ctGaugeProcess->setRange(0, 0);
+    // Empty while nothing runs: a range of 0 to 0 would show Qt's busy indicator instead.
+    ctGaugeProcess->setRange(0, 1);
     ctGaugeProcess->setValue(0);
     ctGaugeProcess->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #a6caf0; }"));
     gauge->addWidget(ctGaugeProcess);
@@ -364,7 +365,13 @@ void TProcessingForm::ShowRecordCounter(int n)
 
 void TProcessingForm::SetGaugeMaximum(int n)
 {
-    ctGaugeProcess->setRange(0, std::max(n, 0));
+    // Nothing to count shows an empty gauge, not the busy indicator of a range of 0 to 0.
+    if (n <= 0) {
+        ctGaugeProcess->setRange(0, 1);
+        ctGaugeProcess->setValue(0);
+        return;
+    }
+    ctGaugeProcess->setRange(0, n);
 }
 
 void TProcessingForm::SetGaugePosition(int n)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,12 @@ public:
 TEST_F(ProcessingRun, TheWindowTicksOnlyByTheRunAndReadsThePeriodBack)
 {
     TTestForm form(new TTestProcessing);
+    // An idle gauge is empty, never Qt's busy indicator (a range of 0 to 0), before and after a run.
+    const auto idleGauge = [&form] {
+        EXPECT_GT(form.ctGaugeProcess->maximum(), form.ctGaugeProcess->minimum());
+        EXPECT_EQ(form.ctGaugeProcess->value(), form.ctGaugeProcess->minimum());
+    };
+    idleGauge();
     QListWidgetItem* item = form.ctCheckListBox->item(0);
     item->setCheckState(Qt::Checked);   // as a click would
     EXPECT_EQ(item->checkState(), Qt::Unchecked);
@@ -274,6 +281,7 @@ TEST_F(ProcessingRun, TheWindowTicksOnlyByTheRunAndReadsThePeriodBack)
     EXPECT_EQ(form.ctCheckListBox->item(1)->checkState(), Qt::Unchecked);
     EXPECT_EQ(form.ctLabelCounterModify->text(), QStringLiteral("[0]"));
     EXPECT_TRUE(form.ctBitBtnClose->isEnabled());
+    idleGauge();
 }
 
 TEST_F(ProcessingRun, DuringARunASecondStartIsIgnoredEscBreaksAndClosingWaitsForTheEnd)
