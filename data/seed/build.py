@@ -498,7 +498,10 @@ STILL_POSTED |= {'68.04', '99.02'}
 
 # The accounts of tax accounting (codes beginning with the Cyrillic "Н"): what the tax-accounting
 # steps of the month close read and write. Cost accounts keep the cost item as analytic 1 (its
-# expense group decides what is rationed); the sales accounts close by kind of nomenclature.
+# expense group decides what is rationed); the sales accounts close by kind of nomenclature. The
+# production accounts keep the department and the kind of nomenclature after it, as 20 and 23 do:
+# the cost of output is shared by department and kind, and the register of work in progress reads
+# them there.
 CHART += [
     ('Н01', 'НУ Основные средства', 1, 'ОС', 'N'),
     ('Н01.01', 'НУ Основные средства в организации', 1, 'ОС', 'N'),
@@ -520,13 +523,13 @@ CHART += [
     ('Н10', 'НУ Материалы', 1, 'МАТ СКЛ', 'N'),
     ('Н10.01', 'НУ Сырье и материалы', 1, 'МАТ СКЛ', 'N'),
     ('Н10.МЦ', 'НУ Малоценные основные средства в эксплуатации', 1, 'МАТ СОТР', 'N'),
-    ('Н20', 'НУ Основное производство', 1, 'СЗ ПОДР НОМ', 'N'),
-    ('Н20.01', 'Прямые расходы', 1, 'СЗ ПОДР НОМ', 'N'),
-    ('Н20.02', 'Косвенные расходы', 1, 'СЗ ПОДР НОМ', 'N'),
+    ('Н20', 'НУ Основное производство', 1, 'СЗ ПОДР ВИДН', 'N'),
+    ('Н20.01', 'Прямые расходы', 1, 'СЗ ПОДР ВИДН', 'N'),
+    ('Н20.02', 'Косвенные расходы', 1, 'СЗ ПОДР ВИДН', 'N'),
     ('Н21', 'НУ Полуфабрикаты собственного производства', 1, 'НОМ СКЛ', 'N'),
-    ('Н23', 'НУ Вспомогательные производства', 1, 'СЗ ПОДР НОМ', 'N'),
-    ('Н23.01', 'Прямые расходы', 1, 'СЗ ПОДР НОМ', 'N'),
-    ('Н23.02', 'Косвенные расходы', 1, 'СЗ ПОДР НОМ', 'N'),
+    ('Н23', 'НУ Вспомогательные производства', 1, 'СЗ ПОДР ВИДН', 'N'),
+    ('Н23.01', 'Прямые расходы', 1, 'СЗ ПОДР ВИДН', 'N'),
+    ('Н23.02', 'Косвенные расходы', 1, 'СЗ ПОДР ВИДН', 'N'),
     ('Н25', 'НУ Общепроизводственные расходы', 1, 'СЗ ПОДР НОМ', 'N'),
     ('Н25.01', 'Прямые расходы', 1, 'СЗ ПОДР НОМ', 'N'),
     ('Н25.02', 'Косвенные расходы', 1, 'СЗ ПОДР НОМ', 'N'),

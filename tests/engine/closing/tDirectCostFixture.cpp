@@ -4,13 +4,21 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uDirectCostAnalysis.h"
 #include "engine/closing/uWorkInProgress.h"
 
+#include "../accounting/tJournalBalances.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
 
 #include <cstring>
 #include <map>
+#include <tuple>
 
 using namespace tMonthCloseFixture;
 
@@ -268,6 +276,120 @@ int TProduction::Operation(const QString& kind) const
             return RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
     ADD_FAILURE() << "no seeded operation of " << kind.toStdString();
     return 0;
+}
+
+std::map<QString, qint64> TProduction::Closing(const char* code) const
+{
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    totals.LegalEntityId = M->LegalEntity;
+    totals.PeriodStart = {2024, 12, 1};
+    totals.PeriodEnd = kDate;
+    totals.CalculateTotals(false, false);
+    std::map<QString, qint64> closing;
+    TRegisterFields f;
+    cds::ClientDataSet* c = totals.MainDataSet->ctClientDataSet1;
+    EXPECT_TRUE(f.Bind(c));
+    const bool output = QLatin1String(code) == QLatin1String("43");
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (TotalsFields::Text(f.Type) != QStringLiteral("С") || AccountCodeById(TotalsFields::Int(f.IdAcc)).trimmed() != QLatin1String(code))
+            continue;
+        QStringList key;
+        for (int n = 0; n < 3; ++n)
+            key << Label(TotalsFields::Int(f.IdAnl[size_t(n)]), output ? (n == 0 ? "ABCDGS" : "W") : (n == 0 ? "P" : n == 1 ? "Z" : "K"));
+        closing[key.join(',')] += (TotalsFields::Money(f.RSaldoEDt) - TotalsFields::Money(f.RSaldoECt)) / 100;
+    }
+    return tJournalBalances::WithoutZeros(closing);
+}
+
+std::map<QString, qint64> TProduction::LedgerByProduct(const QString& journal, const char* account, const QStringList& products,
+                                                       QString* failure) const
+{
+    std::map<QString, qint64> ledger;
+    for (const QString& product : products) {
+        tJournalBalances::TQuery q;
+        q.Tag = QStringLiteral("entity");
+        q.Value = QString::number(M->LegalEntity);
+        q.Tag2 = QStringLiteral("a1");
+        q.Value2 = QString::number(M->Id(product));
+        q.End = kDate.addDays(1);
+        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, failure);
+        if (!failure->isEmpty())
+            return {};
+        if (b.count(QString::fromLatin1(account)))
+            ledger[product + QStringLiteral(",0,0")] = b.at(QString::fromLatin1(account));
+    }
+    return ledger;
+}
+
+bool TProduction::ReadStored(TStoredCosts& stored, QString* why) const
+{
+    stored = {};
+    auto cost = [](const QString& c, const QString& u) {
+        return QStringLiteral("%1/%2").arg(QString::number(c.toDouble(), 'f', 2), QString::number(u.toDouble(), 'f', 2));
+    };
+    auto kopecks = [](const QString& v) { return qRound64(v.toDouble() * 100); };
+    // A movement that takes from its card counts against it (python3-dbfread shows a logical as "True").
+    auto sign = [](const QString& credit) { return credit == QLatin1String("1") || credit == QLatin1String("True") ? -1 : 1; };
+    const QString ids = QStringLiteral("%1,%2,%3").arg(Receipt[0]).arg(Receipt[1]).arg(Receipt[2]);
+    const QString end = kDate.toString(Qt::ISODate);
+    if (FHost.Kind != QLatin1String("DBF")) {
+        for (const QString& r : tDocumentFixture::IsqlRows(FHost, QStringLiteral(
+                 "SELECT 'R|' || SUMSEB_ || '|' || SUMEDSEB_ FROM REGO0005 WHERE IDDOC_ IN (%1) AND DEBCOL_ <> 0 AND ISVNPER_ = '0' "
+                 "AND DOCDATE_ >= '2024-12-01' ORDER BY DOCDATE_, ID_").arg(ids)))
+            stored.Movements << cost(r.section('|', 0, 0), r.section('|', 1, 1));
+        for (const QString& r : tDocumentFixture::IsqlRows(FHost, QStringLiteral(
+                 "SELECT 'R|' || SUMSEB_ || '|' || SUMEDSEB_ FROM DOCT0501 WHERE CONNECT_ IN (%1) ORDER BY CONNECT_, NPP_").arg(ids)))
+            stored.ReceiptRows << cost(r.section('|', 0, 0), r.section('|', 1, 1));
+        for (const QString& r : tDocumentFixture::IsqlRows(FHost, QStringLiteral(
+                 "SELECT 'R|' || c.IDNOM_ || '|' || COALESCE(m.ISCREDIT_, '0') || '|' || COALESCE(m.SUMSEB_, 0) "
+                 "FROM REGO0005 m JOIN REG0005 c ON c.ID_ = m.CONNECT_ WHERE c.IDURL_ = %1 AND m.DOCDATE_ <= '%2'")
+                                                                    .arg(M->LegalEntity)
+                                                                    .arg(end)))
+            stored.ClosingCost[Label(r.section('|', 0, 0).toInt(), "ABCDGS")] +=
+                sign(r.section('|', 1, 1)) * kopecks(r.section('|', 2, 2));
+        stored.ClosingCost = tJournalBalances::WithoutZeros(stored.ClosingCost);
+        return true;
+    }
+    const QDir dir(FHost.Location);
+    QFile f(dir.filePath(QStringLiteral("REGO0005.DBF")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no table " << f.fileName().toStdString();
+        *why = QStringLiteral("no table ") + f.fileName();
+        return false;
+    }
+    const char level = f.read(1).at(0);
+    f.close();
+    if (level == 0x04) {
+        *why = QStringLiteral("a level 7 table: python3-dbfread reads dBASE tables up to level 4");
+        return false;
+    }
+    const QSet<QString> receiptIds{QString::number(Receipt[0]), QString::number(Receipt[1]), QString::number(Receipt[2])};
+    QHash<QString, QString> cards;   // card id -> product label, the legal entity's cards
+    for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("REG0005.DBF")), {"ID_", "IDURL_", "IDNOM_"}))
+        if (r.section('|', 1, 1).toInt() == M->LegalEntity)
+            cards.insert(r.section('|', 0, 0), Label(r.section('|', 2, 2).toInt(), "ABCDGS"));
+    std::map<std::tuple<QString, int>, QString> byDate, byRow;
+    for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("REGO0005.DBF")),
+                                                      {"IDDOC_", "DEBCOL_", "ISVNPER_", "DOCDATE_", "ID_", "SUMSEB_", "SUMEDSEB_",
+                                                       "CONNECT_", "ISCREDIT_"})) {
+        const QString date = r.section('|', 3, 3);
+        if (receiptIds.contains(r.section('|', 0, 0)) && r.section('|', 1, 1).toDouble() != 0 && r.section('|', 2, 2) == "0"
+            && date >= "2024-12-01")
+            byDate[{date, r.section('|', 4, 4).toInt()}] = cost(r.section('|', 5, 5), r.section('|', 6, 6));
+        if (cards.contains(r.section('|', 7, 7)) && !date.isEmpty() && date <= end)
+            stored.ClosingCost[cards.value(r.section('|', 7, 7))] += sign(r.section('|', 8, 8)) * kopecks(r.section('|', 5, 5));
+    }
+    stored.ClosingCost = tJournalBalances::WithoutZeros(stored.ClosingCost);
+    for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("DOCT0501.DBF")), {"CONNECT_", "NPP_", "SUMSEB_", "SUMEDSEB_"}))
+        if (receiptIds.contains(r.section('|', 0, 0)))
+            byRow[{QStringLiteral("%1").arg(r.section('|', 0, 0).toInt(), 9, 10, QLatin1Char('0')), r.section('|', 1, 1).toInt()}] =
+                cost(r.section('|', 2, 2), r.section('|', 3, 3));
+    for (const auto& [key, v] : byDate)
+        stored.Movements << v;
+    for (const auto& [key, v] : byRow)
+        stored.ReceiptRows << v;
+    return true;
 }
 
 }  // namespace tDirectCostFixture

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 class TDirectCostAnalysis;
@@ -49,6 +50,28 @@ public:
     QStringList Rows(TDocument& doc) const;
     // The seeded business operation of a kind.
     int Operation(const QString& kind) const;
+    // The closing balances of the month of an account of the legal entity by analytics 1..3
+    // ("<a1>,<a2>,<a3>" labels: products and warehouses on 43, departments, cost items and kinds
+    // on the others) in kopecks, as the bookkeeping totals give them; zeros left out.
+    std::map<QString, qint64> Closing(const char* code) const;
+    // hledger's balance of the account per product at the end of the month over the journal, the
+    // legal entity's entries only, keyed as Closing keys 43 ("A,0,0"); the reason in `failure`.
+    std::map<QString, qint64> LedgerByProduct(const QString& journal, const char* account, const QStringList& products,
+                                              QString* failure) const;
+
+    // What the independent readers (isql-fb on embedded Firebird, python3-dbfread on a dBASE
+    // folder) read back from the stored tables.
+    struct TStoredCosts
+    {
+        // "<cost>/<unit>" of the December receipt movements of the three receipts (internal
+        // transfers left out) in date and id order, and of the receipts' rows in receipt and row order.
+        QStringList Movements, ReceiptRows;
+        // The goods register's cost per product at the end of the month, the legal entity's cards:
+        // what came in less what went out, in kopecks; zeros left out.
+        std::map<QString, qint64> ClosingCost;
+    };
+    // False, with the reason in `why`, when the storage's reader cannot read its tables.
+    bool ReadStored(TStoredCosts& stored, QString* why) const;
 
 private:
     tDocumentsHost::TDocumentsHost& FHost;

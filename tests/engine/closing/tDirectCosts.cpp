@@ -61,31 +61,6 @@ protected:
         QString error;
         ASSERT_TRUE(fill.Fill(&error)) << error.toStdString();
     }
-    // The closing balances of the month of an account of the legal entity by analytics 1..3
-    // ("<a1>,<a2>,<a3>" labels) in kopecks.
-    std::map<QString, qint64> Closing(TProduction& p, const char* code)
-    {
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        totals.LegalEntityId = p.M->LegalEntity;
-        totals.PeriodStart = {2024, 12, 1};
-        totals.PeriodEnd = tDirectCostFixture::kDate;
-        totals.CalculateTotals(false, false);
-        std::map<QString, qint64> closing;
-        TRegisterFields f;
-        cds::ClientDataSet* c = totals.MainDataSet->ctClientDataSet1;
-        EXPECT_TRUE(f.Bind(c));
-        for (c->First(); !c->Eof(); c->Next()) {
-            if (TotalsFields::Text(f.Type) != QStringLiteral("С") || AccountCodeById(TotalsFields::Int(f.IdAcc)).trimmed() != QLatin1String(code))
-                continue;
-            QStringList key;
-            const bool output = QLatin1String(code) == QLatin1String("43");
-            for (int n = 0; n < 3; ++n)
-                key << p.Label(TotalsFields::Int(f.IdAnl[size_t(n)]), output ? (n == 0 ? "ABCDGS" : "W") : (n == 0 ? "P" : n == 1 ? "Z" : "K"));
-            closing[key.join(',')] += (TotalsFields::Money(f.RSaldoEDt) - TotalsFields::Money(f.RSaldoECt)) / 100;
-        }
-        return tJournalBalances::WithoutZeros(closing);
-    }
 };
 
 using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
@@ -221,8 +196,8 @@ TYPED_TEST(DirectCosts, AnalysedFilledRecostedAndPostedAsWorkedOutByHand)
         ASSERT_TRUE(stored.Loaded && stored.Post(true));
     }
 
-    EXPECT_EQ(this->Closing(p, "20"), (std::map<QString, qint64>{{"P1,Z1,KP", 1000000}}));
-    const std::map<QString, qint64> output = this->Closing(p, "43");
+    EXPECT_EQ(p.Closing("20"), (std::map<QString, qint64>{{"P1,Z1,KP", 1000000}}));
+    const std::map<QString, qint64> output = p.Closing("43");
     EXPECT_EQ(output, (std::map<QString, qint64>{{"A,0,0", 10000}, {"B,0,0", 10000}, {"C,0,0", 300000}, {"S,0,0", 70000}}));
     // The register's December receipts by product (internal transfers left out) equal them.
     std::map<QString, qint64> register43;
@@ -232,43 +207,12 @@ TYPED_TEST(DirectCosts, AnalysedFilledRecostedAndPostedAsWorkedOutByHand)
     EXPECT_EQ(tJournalBalances::WithoutZeros(register43), output);
 
     // The stored movements and receipt rows as the independent readers see them.
-    QStringList movesRead, rowsRead;
-    const QString cost = QStringLiteral("%1/%2");
-    auto fmt = [&](const QString& c, const QString& u) { return cost.arg(QString::number(c.toDouble(), 'f', 2), QString::number(u.toDouble(), 'f', 2)); };
-    const QString ids = QStringLiteral("%1,%2,%3").arg(p.Receipt[0]).arg(p.Receipt[1]).arg(p.Receipt[2]);
-    if (this->Db->Kind == QLatin1String("INTERBASE")) {
-        for (const QString& r : tDocumentFixture::IsqlRows(this->Host(), QStringLiteral(
-                 "SELECT 'R|' || SUMSEB_ || '|' || SUMEDSEB_ FROM REGO0005 WHERE IDDOC_ IN (%1) AND DEBCOL_ <> 0 AND ISVNPER_ = '0' "
-                 "AND DOCDATE_ >= '2024-12-01' ORDER BY DOCDATE_, ID_").arg(ids)))
-            movesRead << fmt(r.section('|', 0, 0), r.section('|', 1, 1));
-        for (const QString& r : tDocumentFixture::IsqlRows(this->Host(), QStringLiteral(
-                 "SELECT 'R|' || SUMSEB_ || '|' || SUMEDSEB_ FROM DOCT0501 WHERE CONNECT_ IN (%1) ORDER BY CONNECT_, NPP_").arg(ids)))
-            rowsRead << fmt(r.section('|', 0, 0), r.section('|', 1, 1));
-    } else {
-        const QDir dir(this->Db->Location());
-        QFile f(dir.filePath(QStringLiteral("REGO0005.DBF")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-        const char level = f.read(1).at(0);
-        f.close();
-        if (level == 0x04)
-            GTEST_SKIP() << "a level 7 table: python3-dbfread reads dBASE tables up to level 4";
-        std::map<std::tuple<QString, int>, QString> byDate, byRow;
-        const QSet<QString> receiptIds{QString::number(p.Receipt[0]), QString::number(p.Receipt[1]), QString::number(p.Receipt[2])};
-        for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("REGO0005.DBF")),
-                                                          {"IDDOC_", "DEBCOL_", "ISVNPER_", "DOCDATE_", "ID_", "SUMSEB_", "SUMEDSEB_"}))
-            if (receiptIds.contains(r.section('|', 0, 0)) && r.section('|', 1, 1).toDouble() != 0 && r.section('|', 2, 2) == "0"
-                && r.section('|', 3, 3) >= "2024-12-01")
-                byDate[{r.section('|', 3, 3), r.section('|', 4, 4).toInt()}] = fmt(r.section('|', 5, 5), r.section('|', 6, 6));
-        for (const QString& r : tDocumentFixture::DbfRows(dir.filePath(QStringLiteral("DOCT0501.DBF")),
-                                                          {"CONNECT_", "NPP_", "SUMSEB_", "SUMEDSEB_"}))
-            if (receiptIds.contains(r.section('|', 0, 0)))
-                byRow[{QStringLiteral("%1").arg(r.section('|', 0, 0).toInt(), 9, 10, QLatin1Char('0')), r.section('|', 1, 1).toInt()}] =
-                    fmt(r.section('|', 2, 2), r.section('|', 3, 3));
-        for (const auto& [key, v] : byDate)
-            movesRead << v;
-        for (const auto& [key, v] : byRow)
-            rowsRead << v;
-    }
+    TProduction::TStoredCosts stored;
+    QString unread;
+    if (!p.ReadStored(stored, &unread))
+        GTEST_SKIP() << unread.toStdString();
+    const QStringList& movesRead = stored.Movements;
+    const QStringList& rowsRead = stored.ReceiptRows;
     QStringList movesWanted, rowsWanted;
     // The works' document costed S.
     for (const QString& m : moves)
@@ -284,32 +228,11 @@ TYPED_TEST(DirectCosts, AnalysedFilledRecostedAndPostedAsWorkedOutByHand)
         GTEST_SKIP() << "hledger is not installed";
     QTemporaryDir dir;
     const QString journal = dir.filePath(QStringLiteral("entries.journal"));
-#ifdef DN_TOTALS_TOOL
-    if (this->Host().Kind == QStringLiteral("DBF")) {
-        QProcess tool;
-        tool.start(QStringLiteral(DN_TOTALS_TOOL), {QStringLiteral("--dbf"), this->Host().Location, QStringLiteral("--export"), journal});
-        ASSERT_TRUE(tool.waitForFinished(120000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    } else
-#endif
-    {
-        TLedgerJournalExport exporter;
-        ASSERT_TRUE(exporter.WriteFile(journal)) << exporter.Error.toStdString();
-    }
-    std::map<QString, qint64> ledger;
-    for (const char* product : {"A", "B", "C", "S"}) {
-        tJournalBalances::TQuery q;
-        q.Tag = QStringLiteral("entity");
-        q.Value = QString::number(p.M->LegalEntity);
-        q.Tag2 = QStringLiteral("a1");
-        q.Value2 = QString::number(p.M->Id(QString::fromLatin1(product)));
-        q.End = QDate(2025, 1, 1);
-        QString failure;
-        const tJournalBalances::TBalances b = tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, &failure);
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        if (b.count(QStringLiteral("43")))
-            ledger[QString::fromLatin1(product) + ",0,0"] = b.at(QStringLiteral("43"));
-    }
+    const QString exported = tDocumentFixture::ExportJournalByTool(this->Host(), journal);
+    ASSERT_TRUE(exported.isEmpty()) << exported.toStdString();
+    QString failure;
+    const std::map<QString, qint64> ledger = p.LedgerByProduct(journal, "43", {"A", "B", "C", "S"}, &failure);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(ledger, output);
 }
 

@@ -107,3 +107,30 @@ TYPED_TEST(TaxAccountingSeeds, ExpenseGroupsAndEnumerationsTheStepsLookUp)
     for (const char* kind : {"ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ", "САЛЬДО_ПД_И_ПР", "ЧРЕЗВЫЧАЙНЫЕ_ДОХОДЫ_И_РАСХОДЫ"})
         EXPECT_EQ(resultKinds.count(QString::fromUtf8(kind)), 1) << kind;
 }
+
+// The production accounts of both charts keep the department, the cost item and the kind of
+// nomenclature that the cost of output keys its amounts by; a tax sub-account is read with its
+// parent and its sibling of the other half, so all three keep them at the same levels, and the
+// register of work in progress reads the department at level 2 and the kind at level 3.
+TYPED_TEST(TaxAccountingSeeds, TheProductionAccountsKeepWhatTheCostOfOutputIsSharedBy)
+{
+    struct TCase
+    {
+        const char* Code;
+        const char* CostItems;   // the book of the account's cost items
+        int Department, Kind;    // their levels
+    };
+    const TCase cases[] = {
+        {" 20", "СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО", 1, 3},        {" 23", "СПРАВОЧНИК.СЗ_ВСПОМОГАТ_ПРОИЗВОДСТВ", 1, 3},
+        {"Н20", "СПРАВОЧНИК.СЗ_ОБЩИЙ", 2, 3},               {"Н20.01", "СПРАВОЧНИК.СЗ_ОБЩИЙ", 2, 3},
+        {"Н20.02", "СПРАВОЧНИК.СЗ_ОБЩИЙ", 2, 3},            {"Н23", "СПРАВОЧНИК.СЗ_ОБЩИЙ", 2, 3},
+        {"Н23.01", "СПРАВОЧНИК.СЗ_ОБЩИЙ", 2, 3},            {"Н23.02", "СПРАВОЧНИК.СЗ_ОБЩИЙ", 2, 3},
+    };
+    for (const TCase& c : cases) {
+        TAccount account;
+        account.SetAccountId(AccountIdByCode(QString::fromUtf8(c.Code)));
+        EXPECT_NE(account.SubcontoIndexByKey(QString::fromUtf8(c.CostItems)), 0) << c.Code;
+        EXPECT_EQ(account.SubcontoIndexByKey(QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ")), c.Department) << c.Code;
+        EXPECT_EQ(account.SubcontoIndexByKey(QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ")), c.Kind) << c.Code;
+    }
+}

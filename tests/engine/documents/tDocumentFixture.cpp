@@ -181,22 +181,39 @@ int StoredCount(const QString& key, const QString& condition)
     return set.RecordCount();
 }
 
+namespace {
+
+// The host's attachment to an embedded Firebird database closed for the life of the object (the
+// embedded engine lets one process open the file), opened again at its end; a server database or
+// a dBASE folder stays open.
+class TAttachmentLent
+{
+public:
+    explicit TAttachmentLent(tDocumentsHost::TDocumentsHost& host)
+        : FHost(host), FOn(host.Kind != QLatin1String("DBF") && !host.Config()->DBName.contains(QLatin1Char(':')))
+    {
+        if (FOn)
+            FHost.CloseDatabase();
+    }
+    ~TAttachmentLent()
+    {
+        if (FOn)
+            FHost.OpenDatabase();
+    }
+    TAttachmentLent(const TAttachmentLent&) = delete;
+    TAttachmentLent& operator=(const TAttachmentLent&) = delete;
+
+private:
+    tDocumentsHost::TDocumentsHost& FHost;
+    bool FOn;
+};
+
+}  // namespace
+
 QStringList IsqlRows(tDocumentsHost::TDocumentsHost& host, const QString& select)
 {
     const QString database = host.Config()->DBName;
-    const bool embedded = !database.contains(QLatin1Char(':'));
-    if (embedded)
-        host.CloseDatabase();
-    struct TReattach
-    {
-        tDocumentsHost::TDocumentsHost& Host;
-        bool On;
-        ~TReattach()
-        {
-            if (On)
-                Host.OpenDatabase();
-        }
-    } reattach{host, embedded};
+    TAttachmentLent lent(host);
     QProcess isql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
@@ -259,6 +276,29 @@ QString ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file)
     if (!exporter.WriteFile(file))
         return exporter.Error;
     return exporter.Written > 0 ? QString() : QStringLiteral("no entries were exported");
+}
+
+QString ExportJournalByTool(tDocumentsHost::TDocumentsHost& host, const QString& file)
+{
+    // The tool the build puts beside the test programs (a test that calls this depends on it).
+    const QString program = QStringLiteral(DN_BINARY_DIR "/bin/pDnTotals");
+    if (!QFile::exists(program))
+        return QStringLiteral("the totals tool is not built: ") + program;
+    const bool dbf = host.Kind == QLatin1String("DBF");
+    const QStringList storage = dbf ? QStringList{QStringLiteral("--dbf"), host.Location}
+                                    : QStringList{QStringLiteral("--firebird"), host.Config()->DBName};
+    TAttachmentLent lent(host);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!dbf)
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
+    tool.setProcessEnvironment(env);
+    tool.start(program, storage + QStringList{QStringLiteral("--export"), file});
+    if (!tool.waitForFinished(120000))
+        return tool.errorString();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QString::fromUtf8(tool.readAllStandardError()) + tool.errorString();
+    return QString();
 }
 
 }  // namespace tDocumentFixture

@@ -87,6 +87,10 @@ private:
 // embedded Firebird database, which this process holds, by the same export in the process. The
 // reason when it fails, else empty.
 QString ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file);
+// The same journal written by the totals tool the build puts beside the test programs, on either
+// storage, as a user runs it; the host's attachment to an embedded database is closed while the
+// tool holds the file.
+QString ExportJournalByTool(tDocumentsHost::TDocumentsHost& host, const QString& file);
 
 // The configuration of a storage kind shared by every suite of the program (built once, freed at
 // the end of the run).
