@@ -259,19 +259,8 @@ QStringList DbfRows(const QString& file, const QStringList& columns)
 
 QString ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file)
 {
-#ifdef DN_TOTALS_TOOL
-    if (host.Kind == QStringLiteral("DBF")) {
-        QProcess tool;
-        tool.start(QStringLiteral(DN_TOTALS_TOOL), {QStringLiteral("--dbf"), host.Location, QStringLiteral("--export"), file});
-        if (!tool.waitForFinished(120000))
-            return tool.errorString();
-        if (tool.exitCode() != 0)
-            return QString::fromUtf8(tool.readAllStandardError());
-        return QString();
-    }
-#else
-    Q_UNUSED(host);
-#endif
+    if (host.Kind == QLatin1String("DBF"))
+        return ExportJournalByTool(host, file);
     TLedgerJournalExport exporter;
     if (!exporter.WriteFile(file))
         return exporter.Error;

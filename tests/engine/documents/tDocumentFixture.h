@@ -83,9 +83,8 @@ private:
 };
 
 // The posted entries as an hledger journal into the file: a dBASE folder through the totals tool
-// beside the test program (where the program names it, DN_TOTALS_TOOL), as a user runs it; an
-// embedded Firebird database, which this process holds, by the same export in the process. The
-// reason when it fails, else empty.
+// the build puts beside the test programs, as a user runs it; an embedded Firebird database, which
+// this process holds, by the same export in the process. The reason when it fails, else empty.
 QString ExportJournal(tDocumentsHost::TDocumentsHost& host, const QString& file);
 // The same journal written by the totals tool the build puts beside the test programs, on either
 // storage, as a user runs it; the host's attachment to an embedded database is closed while the
