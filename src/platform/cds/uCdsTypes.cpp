@@ -246,6 +246,12 @@ QDate Value::toDate(bool *ok) const {
         CdsSetOk(ok, true);
         return QDate::fromJulianDay(rawDate());
     }
+    if (kind() == Kind::DateTime) {
+        // The day of the wall time, without a trip through the local time zone.
+        CdsSetOk(ok, true);
+        const qint64 ms = rawDateTime();
+        return QDate::fromJulianDay(ms / kCdsMsPerDay - (ms % kCdsMsPerDay < 0 ? 1 : 0));
+    }
     return toDateTime(ok).date();
 }
 

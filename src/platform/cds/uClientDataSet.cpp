@@ -949,6 +949,11 @@ bool ClientDataSet::BookmarkValid(const Bookmark &b) const {
 void ClientDataSet::GotoBookmark(const Bookmark &b) {
     d->CheckActive();
     d->CheckBrowseMode();
+    // A view in the order the records came in holds each record at its own place: no search.
+    if (b.IsValid() && std::size_t(b.recordId) < d->view.size() && d->view[std::size_t(b.recordId)] == std::uint32_t(b.recordId)) {
+        d->GoTo(std::size_t(b.recordId));
+        return;
+    }
     auto it = b.IsValid() ? std::find(d->view.begin(), d->view.end(), std::uint32_t(b.recordId)) : d->view.end();
     if (it == d->view.end()) throw Error(QStringLiteral("Запись не найдена"));
     d->GoTo(std::size_t(it - d->view.begin()));

@@ -52,6 +52,9 @@ void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record)
 bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number, int count)
 {
     const int percent = count > 0 ? int(qint64(number) * 100 / count) : 100;
+    // The line and the pending window messages once per percent: the same text again shows nothing new.
+    if (number > 1 && count > 0 && int(qint64(number - 1) * 100 / count) == percent)
+        return !form.Broken;
     return form.ShowProgress(prefix + QString::number(percent) + QLatin1Char('%'));
 }
 

@@ -33,8 +33,8 @@ bool RebuildTableInMemory(TDnDataSet& table, const cds::FieldDefs& defs, const Q
 // parameter record.
 void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record);
 
-// "<prefix>N%" in the status line before record `number` (from 1) of `count`; false when the run
-// was broken.
+// "<prefix>N%" in the status line before record `number` (from 1) of `count`, and the pending window
+// messages run, at the first record and whenever the percent changes; false when the run was broken.
 bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number, int count);
 
 // The row's six amounts (opening, turnover and closing, each side) are all 0.

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <unordered_map>
+
 namespace uR2004RepForm {
 
 using TotalsFields::Int;
@@ -207,26 +209,14 @@ void TR2004RepForm::cmdGetReportExecute()
 
     TDnDataSet* kept = Totals->CollectedEntries;
     if (kept && kept->ctClientDataSet1 && kept->ctClientDataSet1->Active()) {
-        FEntries = kept->ctClientDataSet1;
-        struct TReset
-        {
-            cds::ClientDataSet*& Entries;
-            ~TReset() { Entries = nullptr; }
-        } reset{FEntries};
-        const int count = FEntries->RecordCount();
-        int number = 0;
-        for (FEntries->First(); !FEntries->Eof(); FEntries->Next()) {
-            if (!ShowWalkProgress(*this, QStringLiteral("Проводки - "), ++number, count))
-                return;
-            if (Money(FEntries->FindField(QStringLiteral("SUM_"))) == 0 && Money(FEntries->FindField(QStringLiteral("SUMCUR_"))) == 0)
-                continue;
-            for (const bool debit : {true, false}) {
-                if (!IsEntrySideInAccount(debit))
-                    continue;
-                FDebitSide = debit;
-                FRowAccount = Int(FEntries->FindField(debit ? QStringLiteral("IDACCDT_") : QStringLiteral("IDACCCT_")));
-                PlaceOnTargets([this] { AddEntrySide(); });
-            }
+        std::vector<TEntrySide> sides;
+        if (!CollectEntrySides(*kept->ctClientDataSet1, sides))
+            return;
+        for (const TEntrySide& side : sides) {
+            FSide = side;
+            FDebitSide = side.Debit;
+            FRowAccount = side.Account;
+            PlaceOnTargets([this] { AddEntrySide(); });
         }
     }
     Report->BuildReport(true);
@@ -391,27 +381,85 @@ void TR2004RepForm::AddBalanceAmounts(int type, bool currencyRow, bool turnoverO
     t.SetFieldValue(ct, cds::Value(MoneyToDouble(credit)));
 }
 
-bool TR2004RepForm::IsEntrySideInAccount(bool debit)
+bool TR2004RepForm::IsEntrySideInAccount(int account)
 {
-    const int side = Int(FEntries->FindField(debit ? QStringLiteral("IDACCDT_") : QStringLiteral("IDACCCT_")));
     TTotalsChart& chart = Totals->Chart();
-    if (!chart.Find(side))
+    if (!chart.Find(account))
         return false;
-    return FBound == 0 || chart.IsUnder(side, FBound);
+    return FBound == 0 || chart.IsUnder(account, FBound);
+}
+
+bool TR2004RepForm::CollectEntrySides(cds::ClientDataSet& entries, std::vector<TEntrySide>& sides)
+{
+    // The entry's fields, looked up once.
+    struct TSideFields
+    {
+        cds::Field* Account = nullptr;
+        std::array<cds::Field*, 5> Anl{};
+    } fields[2];
+    for (int s = 0; s < 2; ++s) {
+        const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
+        fields[s].Account = entries.FindField(QStringLiteral("IDACC") + side);
+        for (int n = 1; n <= 5; ++n)
+            fields[s].Anl[size_t(n - 1)] = entries.FindField(QStringLiteral("IDANL%1").arg(n) + side);
+    }
+    const cds::Field* sum = entries.FindField(QStringLiteral("SUM_"));
+    const cds::Field* sumCur = entries.FindField(QStringLiteral("SUMCUR_"));
+    const cds::Field* currency = entries.FindField(QStringLiteral("IDCUR_"));
+    // The rows a side reaches follow from its side, its account, its analytics when the analysis
+    // is by sub-accounts, its currency when kept apart, the correspondent, and the correspondent's
+    // analytics when by its sub-accounts.
+    using TKey = std::array<int, 15>;
+    struct TKeyHash
+    {
+        size_t operator()(const TKey& k) const noexcept { return size_t(qHashRange(k.begin(), k.end())); }
+    };
+    std::unordered_map<TKey, size_t, TKeyHash> found;
+    const int count = entries.RecordCount();
+    int number = 0;
+    for (entries.First(); !entries.Eof(); entries.Next()) {
+        if (!ShowWalkProgress(*this, QStringLiteral("Проводки - "), ++number, count))
+            return false;
+        const TMoney amount = Money(sum), amountCur = Money(sumCur);
+        if (amount == 0 && amountCur == 0)
+            continue;
+        for (const bool debit : {true, false}) {
+            const TSideFields& own = fields[debit ? 0 : 1];
+            const TSideFields& other = fields[debit ? 1 : 0];
+            TEntrySide e;
+            e.Account = Int(own.Account);
+            if (!IsEntrySideInAccount(e.Account))
+                continue;
+            e.Debit = debit;
+            e.Correspondent = Int(other.Account);
+            e.Currency = Int(currency);
+            if (!(FWithCurrencies && e.Currency != FAccountingCurrency))
+                e.Currency = 0;
+            for (size_t n = 0; n < 5; ++n) {
+                e.Own[n] = FBySubAccounts ? Int(own.Anl[n]) : 0;
+                e.Other[n] = FByCorrespondent ? Int(other.Anl[n]) : 0;
+            }
+            TKey key{debit ? 1 : 0, e.Account, e.Currency, e.Correspondent};
+            std::copy(e.Own.begin(), e.Own.end(), key.begin() + 4);
+            std::copy(e.Other.begin(), e.Other.end(), key.begin() + 9);
+            const auto [at, added] = found.try_emplace(key, sides.size());
+            if (added)
+                sides.push_back(e);
+            sides[at->second].Sum += amount;
+            sides[at->second].SumCur += amountCur;
+        }
+    }
+    return true;
 }
 
 void TR2004RepForm::AddEntrySide()
 {
-    const QString own = FDebitSide ? QStringLiteral("DT_") : QStringLiteral("CT_");
-    const QString other = FDebitSide ? QStringLiteral("CT_") : QStringLiteral("DT_");
     FA = {};
     FA.Id = Account->AccountId;
     FA.Code = Account->Code.trimmed();
     FA.Kinds = Account->SubcontoKinds;
     if (FBySubAccounts) {
-        std::array<int, 5> v{};
-        for (int n = 1; n <= 5; ++n)
-            v[size_t(n - 1)] = Int(FEntries->FindField(QStringLiteral("IDANL%1").arg(n) + own));
+        const std::array<int, 5>& v = FSide.Own;
         MapAnalitValues(Account, FRowAccount, v[0], v[1], v[2], v[3], v[4]);
         const std::array<int, 5> mapped = Account->SubcontoValues;
         Account->CreateSubcontoReferences(-1);
@@ -421,10 +469,8 @@ void TR2004RepForm::AddEntrySide()
             if (mapped[size_t(n - 1)] != 0)
                 Account->GetSubcontoText(-1, n, mapped[size_t(n - 1)], false, false, false, false, 0, FA.Texts[size_t(n - 1)]);
     }
-    FCurrency = Int(FEntries->FindField(QStringLiteral("IDCUR_")));
-    if (!(FWithCurrencies && FCurrency != FAccountingCurrency))
-        FCurrency = 0;
-    const int k = Int(FEntries->FindField(QStringLiteral("IDACC") + other));
+    FCurrency = FSide.Currency;
+    const int k = FSide.Correspondent;
     const int rowAccount = FRowAccount;
     // The correspondent and, by its sub-accounts, each parent; otherwise its top-level account.
     const QList<int> targets = Placements(k, FByCorrespondent);
@@ -443,10 +489,7 @@ void TR2004RepForm::AddEntrySide()
 
 void TR2004RepForm::AddCorrespondenceRows(int k)
 {
-    const QString other = FDebitSide ? QStringLiteral("CT_") : QStringLiteral("DT_");
-    std::array<int, 5> v{};
-    for (int n = 1; n <= 5; ++n)
-        v[size_t(n - 1)] = Int(FEntries->FindField(QStringLiteral("IDANL%1").arg(n) + other));
+    const std::array<int, 5>& v = FSide.Other;
     MapAnalitValues(Account, k, v[0], v[1], v[2], v[3], v[4]);
     const std::array<int, 5> kValues = Account->SubcontoValues;
     std::array<int, 5> aSlots{};
@@ -531,7 +574,7 @@ void TR2004RepForm::AddEntryAmounts(int currency)
     auto add = [&t](const QString& key, TMoney amount) {
         t.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(key)) + amount)));
     };
-    add(QStringLiteral("_SUM") + side, Money(FEntries->FindField(QStringLiteral("SUM_"))));
+    add(QStringLiteral("_SUM") + side, FSide.Sum);
     if (currency != 0)
-        add(QStringLiteral("_SUMCUR") + side, Money(FEntries->FindField(QStringLiteral("SUMCUR_"))));
+        add(QStringLiteral("_SUMCUR") + side, FSide.SumCur);
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QCheckBox;
 struct TParamCheckBox;
@@ -54,8 +55,18 @@ private:
     int FAccountingCurrency = 0;
     int FRowAccount = 0;
     const TRegisterFields* FRow = nullptr;
-    cds::ClientDataSet* FEntries = nullptr;
-    // The analysed side of the entry being placed and its account A.
+    // A side of the kept entries in the analysed account, with what its rows are told by: the
+    // side, its account, its analytics, the currency, the correspondent and its analytics; the
+    // amounts of all the entries alike summed.
+    struct TEntrySide
+    {
+        bool Debit = true;
+        int Account = 0, Currency = 0, Correspondent = 0;
+        std::array<int, 5> Own{}, Other{};
+        qint64 Sum = 0, SumCur = 0;
+    };
+    // The side being placed (its account A is the form's account while it is placed).
+    TEntrySide FSide;
     bool FDebitSide = true;
     struct TAnalysed
     {
@@ -86,8 +97,11 @@ private:
                  const std::array<int, 5>& corrAnl, const std::function<void()>& insert);
     void InsertBalanceRow(const std::array<int, 5>& anl, int type, int level, int currency);
     void AddBalanceAmounts(int type, bool currencyRow, bool turnoverOnly);
-    // The side of the current entry lies in the chosen account (any account when none is chosen).
-    bool IsEntrySideInAccount(bool debit);
+    // An entry side on `account` lies in the chosen account (any account when none is chosen).
+    bool IsEntrySideInAccount(int account);
+    // The sides of the kept entries in the analysed account, those alike for the rows they reach
+    // summed into one, in the order of their first entry; false on a break.
+    bool CollectEntrySides(cds::ClientDataSet& entries, std::vector<TEntrySide>& sides);
     // Places the current side for the form's current account A.
     void AddEntrySide();
     // Rows of type 2 for A against the form's current account K'.

@@ -63,6 +63,23 @@ TEST(CdsValue, ConversionsAndComparisons) {
     EXPECT_EQ(Value(QDate(2008, 2, 3)).toVariant().toDate(), QDate(2008, 2, 3));
 }
 
+// The day of a date-time value is the day it was made of, at either end of the day and far from
+// today.
+TEST(CdsValue, ADateTimesDayIsItsOwn) {
+    const QDateTime cases[] = {
+        QDateTime(QDate(2024, 3, 31), QTime(0, 0)),           QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2024, 10, 27), QTime(2, 30)),          QDateTime(QDate(1899, 12, 30), QTime(12, 0)),
+        QDateTime(QDate(1601, 1, 1), QTime(0, 0, 0, 1)),        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+    };
+    for (const QDateTime &dt : cases) {
+        SCOPED_TRACE(dt.toString(Qt::ISODateWithMs).toStdString());
+        bool ok = false;
+        EXPECT_EQ(Value(dt).toDate(&ok), dt.date());
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(Value(dt).toDateTime().date(), dt.date());
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // field objects
 

@@ -61,6 +61,41 @@ TEST(CdsDataSet, BookmarksFollowTheRecordThroughReordering) {
     EXPECT_THROW(set->GotoBookmark(b), Error);
 }
 
+// A bookmark leads to its own record whether the view keeps the records in the order they came
+// in, lost one before it, took one in front or was sorted another way.
+TEST(CdsDataSet, BookmarksFindTheirRecordInAnyViewOrder) {
+    const std::vector<std::pair<const char *, std::function<void(ClientDataSet &)>>> cases = {
+        {"arrival order", [](ClientDataSet &) {}},
+        {"an earlier record deleted",
+         [](ClientDataSet &s) {
+             s.First();
+             s.Delete();
+         }},
+        {"a record inserted in front",
+         [](ClientDataSet &s) {
+             s.First();
+             s.Insert();
+             s.FieldByName(u"ID_")->SetValue(9);
+             s.FieldByName(u"CODE_")->SetValue("Я");
+             s.Post();
+         }},
+        {"sorted by code", [](ClientDataSet &s) { s.SetIndexFieldNames("CODE_"); }},
+    };
+    for (const auto &[name, change] : cases) {
+        SCOPED_TRACE(name);
+        auto set = MakeSet({{1, "В", ""}, {2, "Б", ""}, {3, "А", ""}, {4, "Г", ""}});
+        std::map<int, Bookmark> marks;
+        for (set->First(); !set->Eof(); set->Next())
+            marks[set->FieldByName(u"ID_")->AsInteger()] = set->GetBookmark();
+        change(*set);
+        for (int id : {2, 3, 4}) {
+            set->First();
+            set->GotoBookmark(marks[id]);
+            EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), id);
+        }
+    }
+}
+
 TEST(CdsDataSet, DisabledControlsNestAndReportOnceAtTheEnd) {
     auto set = MakeSet({{1, "01", ""}});
     int changed = 0;

@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +49,13 @@ struct TScanEntry
 struct TScanSet
 {
     std::unique_ptr<TDnDataSet> Set;
-    QHash<QString, QList<TScanEntry>> Sides[2];
+    // The key of a side: its account and its five analytics.
+    using TKey = std::array<int, 6>;
+    struct TKeyHash
+    {
+        size_t operator()(const TKey& k) const noexcept { return size_t(qHashRange(k.begin(), k.end())); }
+    };
+    std::unordered_map<TKey, QList<TScanEntry>, TKeyHash> Sides[2];
     // The data fields of the set and the fields of the kept entries they are copied into, paired
     // when the first entry is kept.
     std::vector<std::pair<const cds::Field*, cds::Field*>> KeptFields;
@@ -56,7 +64,7 @@ struct TScanSet
     bool AllKeptFieldsPaired = false;
 
     // Appends the entry of the record to the kept entries.
-    void Keep(const TScanEntry& e, cds::ClientDataSet* kept)
+    void Keep(qint64 record, cds::ClientDataSet* kept)
     {
         cds::ClientDataSet* source = Set->ctClientDataSet1;
         if (KeptFields.empty()) {
@@ -72,7 +80,7 @@ struct TScanSet
                 dataFields += kept->Fields(i)->Kind() == cds::FieldKind::Data ? 1 : 0;
             AllKeptFieldsPaired = dataFields == int(KeptFields.size());
         }
-        source->GotoBookmark(cds::Bookmark{e.RecordId});
+        source->GotoBookmark(cds::Bookmark{record});
         {
             // The copy writes every field, so the new row does without its defaults.
             struct TSuspended
@@ -92,10 +100,7 @@ struct TScanSet
         kept->Post();
     }
 
-    static QString Key(int account, const std::array<int, 5>& a)
-    {
-        return QStringLiteral("%1_%2_%3_%4_%5_%6").arg(account).arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]).arg(a[4]);
-    }
+    static TKey Key(int account, const std::array<int, 5>& a) { return {account, a[0], a[1], a[2], a[3], a[4]}; }
 
     // The entries of the days from `from` to `to`; with `accounts`, only those with a side on one
     // of them (the rows looked up are of these accounts alone).
@@ -201,9 +206,19 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
             CollectedEntries->AddCondition(SqlText::Nothing(), true);
             CollectedEntries->Open();
             CollectedEntries->ctClientDataSet1->SetLogChanges(false);
-            CollectedEntries->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("ID_"));
+            CollectedEntries->ctClientDataSet1->SetIndexFieldNames(QString());
         }
     }
+    // The kept entries are ordered by ID_ once they are all in, not one by one as each comes.
+    struct TOrderKeptEntries
+    {
+        TDnDataSet* Kept;
+        ~TOrderKeptEntries()
+        {
+            if (Kept && Kept->IsReady && Kept->ctClientDataSet1->Active())
+                Kept->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("ID_"));
+        }
+    } orderKept{collectEntries ? CollectedEntries : nullptr};
 
     // ---- the selection of the rows ----
     QStringList parts;
@@ -305,6 +320,9 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
             collectedIds.insert(Int(id));
     }
 
+    // The entries to keep, by set and record, copied once every row is done in the order they
+    // were read.
+    std::vector<std::pair<TScanSet*, qint64>> toKeep;
     // Scans: 0 start, 1 end, 2 collect.
     auto scan = [&](int which, TMoney& d, TMoney& c) {
         TScanSet* set = which == 0 ? (hasStart ? &startSet : nullptr)
@@ -315,12 +333,15 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         std::array<int, 5> a{};
         for (int i = 0; i < 5; ++i)
             a[i] = Int(f.IdAnl[i]);
-        const QString key = TScanSet::Key(Int(f.IdAcc), a);
+        const TScanSet::TKey key = TScanSet::Key(Int(f.IdAcc), a);
         const QString type = Text(f.Type);
         const int rowCur = Int(f.IdCur), url = Int(f.IdUrl), ua = Int(f.IdUa);
         const QString kind = Text(f.VidUch);
         for (int side = 0; side < 2; ++side) {
-            for (const TScanEntry& e : set->Sides[side].value(key)) {
+            const auto found = set->Sides[side].find(key);
+            if (found == set->Sides[side].end())
+                continue;
+            for (const TScanEntry& e : found->second) {
                 if (!e.Posted || e.Url != url || e.Ua != ua || e.Kind != kind)
                     continue;
                 // Quantity rows collect every currency, as posting writes them under currency 0.
@@ -349,7 +370,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
                     const bool after = e.Date > E || (e.Date == E && !EndTime.isEmpty() && e.Time > EndTime);
                     const QString wanted = TotalsType.isEmpty() ? QStringLiteral("С") : TotalsType;
                     if (!before && !after && type == wanted) {
-                        set->Keep(e, collected);
+                        toKeep.push_back({set, e.RecordId});
                         collectedIds.insert(e.Id);
                     }
                 }
@@ -462,6 +483,9 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         rows->Post();
         rows->Next();
     }
+    std::sort(toKeep.begin(), toKeep.end());
+    for (const auto& [set, record] : toKeep)
+        set->Keep(record, collected);
     ClearStatus();
     Q_UNUSED(ctx);
 
