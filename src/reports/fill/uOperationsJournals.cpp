@@ -60,11 +60,17 @@ struct TEntryCodes
                                                          "СчетКредита", "КБККредита", "КОСГУКредита"};
         return names;
     }
-    static TEntryCodes Of(TDnDataSet& set)
+    static TEntryCodes Of(TLedgerFields& fields)
     {
+        static const std::array<QString, 6> keys = [] {
+            std::array<QString, 6> k;
+            for (size_t i = 0; i < 6; ++i)
+                k[i] = QString::fromLatin1(Fields()[i]);
+            return k;
+        }();
         TEntryCodes c;
         for (size_t i = 0; i < 6; ++i)
-            c.Codes[i] = LedgerText(set.GetFieldValue(QString::fromLatin1(Fields()[i])));
+            c.Codes[i] = LedgerText(fields.Value(keys[i]));
         return c;
     }
     // Writes the codes at the given positions into the book's values.
@@ -93,19 +99,20 @@ bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
 {
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
+    TLedgerFields fields(set);
     StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
     Zero(book, {"СуммаПроводки"});
-    TEntryCodes line = TEntryCodes::Of(set);
+    TEntryCodes line = TEntryCodes::Of(fields);
     line.Put(book, {0, 1, 2, 3, 4, 5});
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(set);
+        const TEntryCodes row = TEntryCodes::Of(fields);
         if (row.Codes != line.Codes) {
             outputLine();
             line = row;
             line.Put(book, {0, 1, 2, 3, 4, 5});
             Zero(book, {"СуммаПроводки"});
         }
-        const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
         Add(book, "Итог", sum);
         Add(book, "СуммаПроводки", sum);
     }
@@ -178,6 +185,7 @@ void FillOtherOperationsJournal(TDNReport& r)
         return;
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
+    TLedgerFields fields(set);
     const bool currency = r.ReportKey == kOtherCurrencyKey;
     SetJournalPageHeader(r);
     TRunningTotals totals(book);
@@ -197,9 +205,9 @@ void FillOtherOperationsJournal(TDNReport& r)
                                                 "CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_");
     StartLedgerWalk(r, journalOrder);
     while (NextLedgerRow(r)) {
-        const QString code1 = LedgerText(set.GetFieldValue(QStringLiteral("_CODEANL3_")));
-        const QString code2 = LedgerText(set.GetFieldValue(QStringLiteral("_CODEANL4_")));
-        const QString code3 = LedgerText(set.GetFieldValue(QStringLiteral("_CODEANL5_")));
+        const QString code1 = LedgerText(fields.Value(QStringLiteral("_CODEANL3_")));
+        const QString code2 = LedgerText(fields.Value(QStringLiteral("_CODEANL4_")));
+        const QString code3 = LedgerText(fields.Value(QStringLiteral("_CODEANL5_")));
         if (code1 != groups.Object[1]) {
             if (!groups.Object[1].isEmpty()) {
                 groups.Close(3, true);
@@ -220,13 +228,13 @@ void FillOtherOperationsJournal(TDNReport& r)
                 groups.Close(3, false);
             groups.Open(3, code3);
         }
-        if (LedgerText(set.GetFieldValue(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
-            const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        if (LedgerText(fields.Value(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
+            const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
             for (const QString& name : levelTotals)
                 totals.Add(name, sum);
         }
         if (currency) {
-            const double sum = set.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble();
+            const double sum = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
             for (const QString& name : levelTotalsCur)
                 totals.Add(name, sum);
         }
@@ -259,14 +267,14 @@ void FillOtherOperationsJournal(TDNReport& r)
         totals.Set(totalCur, 0.0);
         totals.Set(entryTotalCur, 0.0);
     }
-    TEntryCodes line = TEntryCodes::Of(set);
-    QString symbol = LedgerText(set.GetFieldValue(QStringLiteral("_CODECUR_")));
+    TEntryCodes line = TEntryCodes::Of(fields);
+    QString symbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
     line.Put(book, {0, 1, 2, 3, 4, 5});
     book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
     int lines = 0;
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(set);
-        const QString rowSymbol = LedgerText(set.GetFieldValue(QStringLiteral("_CODECUR_")));
+        const TEntryCodes row = TEntryCodes::Of(fields);
+        const QString rowSymbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
         if (row.Codes != line.Codes || rowSymbol != symbol) {
             totals.OutputSection(QStringLiteral("Проводка"));
             for (size_t i : {0, 1, 2, 4, 5})
@@ -289,11 +297,11 @@ void FillOtherOperationsJournal(TDNReport& r)
             line.Put(book, {3});
             lines = 0;
         }
-        const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
         totals.Add(total, sum);
         totals.Add(entryTotal, sum);
         if (currency) {
-            const double cur = set.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble();
+            const double cur = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
             totals.Add(totalCur, cur);
             totals.Add(entryTotalCur, cur);
         }
