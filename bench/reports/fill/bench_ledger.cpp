@@ -348,21 +348,27 @@ void BM_ChessboardFill(benchmark::State& state)
 }
 BENCHMARK(BM_ChessboardFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The chessboard's cells written raw: the same pages, ten columns each, the debit code in front,
+// every row of the matrix per page.
+void WriteChessboardCells(TF1Book61& book)
+{
+    int row = 0;
+    for (int first = 0; first <= kChessAccounts; first += 10) {
+        row += 3;
+        for (int d = 0; d <= kChessAccounts; ++d) {
+            ++row;
+            book.SetTextRC(row, 1, QString::number(d + 1));
+            for (int c = first; c < std::min(first + 10, kChessAccounts); ++c)
+                book.SetNumberRC(row, 2 + c - first, double(d * c % 997) + 0.5);
+        }
+    }
+}
+
 void BM_ChessboardRawFill(benchmark::State& state)
 {
     for (auto _ : state) {
         TF1Book61 book;
-        // the same pages: ten columns each, the debit code in front, every row of the matrix per page
-        int row = 0;
-        for (int first = 0; first <= kChessAccounts; first += 10) {
-            row += 3;
-            for (int d = 0; d <= kChessAccounts; ++d) {
-                ++row;
-                book.SetTextRC(row, 1, QString::number(d + 1));
-                for (int c = first; c < std::min(first + 10, kChessAccounts); ++c)
-                    book.SetNumberRC(row, 2 + c - first, double(d * c % 997) + 0.5);
-            }
-        }
+        WriteChessboardCells(book);
         benchmark::DoNotOptimize(book.LastRow());
     }
     state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
@@ -375,16 +381,7 @@ void BM_ChessboardRawFillIntoTheTemplate(benchmark::State& state)
     World();
     for (auto _ : state) {
         DnF1Book book(nullptr, QStringLiteral("ШАХМАТКА"), nullptr, true, false);
-        int row = 0;
-        for (int first = 0; first <= kChessAccounts; first += 10) {
-            row += 3;
-            for (int d = 0; d <= kChessAccounts; ++d) {
-                ++row;
-                book.SetTextRC(row, 1, QString::number(d + 1));
-                for (int c = first; c < std::min(first + 10, kChessAccounts); ++c)
-                    book.SetNumberRC(row, 2 + c - first, double(d * c % 997) + 0.5);
-            }
-        }
+        WriteChessboardCells(book);
         benchmark::DoNotOptimize(book.LastRow());
     }
     state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;

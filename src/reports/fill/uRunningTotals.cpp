@@ -63,7 +63,8 @@ int TRunningTotals::OutputSection(const QString& section)
 {
     const TF1Book61* layout = FBook.Template();
     const bool readsAny = layout && layout->Formats().HoldsValidationTexts();
-    const QStringList& names = readsAny ? QStringList() : NamesOf(section);
+    static const QStringList none;
+    const QStringList& names = readsAny ? none : NamesOf(section);
     for (auto it = FTotals.begin(); it != FTotals.end(); ++it)
         if (it->Pending && (readsAny || names.contains(it.key(), Qt::CaseInsensitive)))
             Write(it.key(), *it);
