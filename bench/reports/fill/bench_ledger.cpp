@@ -5,9 +5,11 @@
 //  * The .xls export of the filled card against LibreOffice converting that CSV to .xls (the same
 //    run as above, timed alone).
 //  * The cash journal with 100 correspondent accounts over 10,000 documents: the reshaping of the
-//    template (widening, codes, placeholders) against the plain fill of the same number of cells.
+//    template (widening, codes, placeholders) against the plain fill of the same number of cells,
+//    into a bare book and into the template read as the reshaping reads it.
 //  * The chessboard of 150 debit by 150 credit accounts: the template shaped page by page and filled
-//    through the fill routine, against the raw fill of the same matrix.
+//    through the fill routine, against the raw fill of the same matrix, into a bare book and into
+//    the book of the template.
 //  * The synthetic general ledger over a book of 100,000 entries on 200 accounts (a line per day and
 //    journal, 41 pages of the accounts' columns): the fill routine through the program's template,
 //    against the raw workbook fill of the same cells and LibreOffice building the same sheet from CSV.
@@ -283,6 +285,24 @@ void BM_PlainCellsOfTheSameCount(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCellsOfTheSameCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same count of cells written plainly into the template of the cash journal, read as the
+// reshaping reads it: what the reshaping costs beyond reading its template.
+void BM_PlainCellsIntoTheTemplate(benchmark::State& state)
+{
+    World();
+    for (auto _ : state) {
+        DnF1Book book(nullptr, QStringLiteral("ЖУРНАЛ_КАССА"), nullptr, true, false);
+        TF1Book61& layout = *book.Template();
+        for (int side = 0; side < 2; ++side)
+            for (int k = 1; k <= kAccounts; ++k)
+                for (int row = 1; row <= 3; ++row)
+                    layout.SetTextRC(side * 10 + row, 2 + k, QStringLiteral("<_D%1>").arg(k));
+        benchmark::DoNotOptimize(layout.LastRow());
+    }
+    state.counters["accounts"] = kAccounts;
+}
+BENCHMARK(BM_PlainCellsIntoTheTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 constexpr int kChessAccounts = 150;
 
 // The chessboard's matrix: 150 debit rows, the credit-turnover row, 150 credit columns.
@@ -328,26 +348,45 @@ void BM_ChessboardFill(benchmark::State& state)
 }
 BENCHMARK(BM_ChessboardFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The chessboard's cells written raw: the same pages, ten columns each, the debit code in front,
+// every row of the matrix per page.
+void WriteChessboardCells(TF1Book61& book)
+{
+    int row = 0;
+    for (int first = 0; first <= kChessAccounts; first += 10) {
+        row += 3;
+        for (int d = 0; d <= kChessAccounts; ++d) {
+            ++row;
+            book.SetTextRC(row, 1, QString::number(d + 1));
+            for (int c = first; c < std::min(first + 10, kChessAccounts); ++c)
+                book.SetNumberRC(row, 2 + c - first, double(d * c % 997) + 0.5);
+        }
+    }
+}
+
 void BM_ChessboardRawFill(benchmark::State& state)
 {
     for (auto _ : state) {
         TF1Book61 book;
-        // the same pages: ten columns each, the debit code in front, every row of the matrix per page
-        int row = 0;
-        for (int first = 0; first <= kChessAccounts; first += 10) {
-            row += 3;
-            for (int d = 0; d <= kChessAccounts; ++d) {
-                ++row;
-                book.SetTextRC(row, 1, QString::number(d + 1));
-                for (int c = first; c < std::min(first + 10, kChessAccounts); ++c)
-                    book.SetNumberRC(row, 2 + c - first, double(d * c % 997) + 0.5);
-            }
-        }
+        WriteChessboardCells(book);
         benchmark::DoNotOptimize(book.LastRow());
     }
     state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
 }
 BENCHMARK(BM_ChessboardRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same raw fill into the book of the chessboard's template, read as the report reads it.
+void BM_ChessboardRawFillIntoTheTemplate(benchmark::State& state)
+{
+    World();
+    for (auto _ : state) {
+        DnF1Book book(nullptr, QStringLiteral("ШАХМАТКА"), nullptr, true, false);
+        WriteChessboardCells(book);
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
+}
+BENCHMARK(BM_ChessboardRawFillIntoTheTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the synthetic general ledger over 100,000 entries on 200 accounts -------------------------
 
@@ -941,7 +980,9 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_AccountCardFill", "BM_LibreOfficeCsvToXls", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
         reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
+        reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsIntoTheTemplate", "the same cells written plainly into its template");
         reporter.PrintRatio("BM_ChessboardFill", "BM_ChessboardRawFill", "the raw fill of the same matrix");
+        reporter.PrintRatio("BM_ChessboardFill", "BM_ChessboardRawFillIntoTheTemplate", "the raw fill of the same matrix into its template's book");
         reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerRawFill", "the raw workbook fill of the same cells");
         reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderRawFill", "the raw workbook fill of the same cells");

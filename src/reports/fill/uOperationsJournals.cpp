@@ -5,6 +5,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "reports/fill/uCashJournals.h"
 #include "reports/fill/uDNReport.h"
+#include "reports/fill/uRunningTotals.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
 #include "reports/workbook/uDnF1Book.h"
 
@@ -59,11 +60,17 @@ struct TEntryCodes
                                                          "СчетКредита", "КБККредита", "КОСГУКредита"};
         return names;
     }
-    static TEntryCodes Of(TDnDataSet& set)
+    static TEntryCodes Of(TLedgerFields& fields)
     {
+        static const std::array<QString, 6> keys = [] {
+            std::array<QString, 6> k;
+            for (size_t i = 0; i < 6; ++i)
+                k[i] = QString::fromLatin1(Fields()[i]);
+            return k;
+        }();
         TEntryCodes c;
         for (size_t i = 0; i < 6; ++i)
-            c.Codes[i] = LedgerText(set.GetFieldValue(QString::fromLatin1(Fields()[i])));
+            c.Codes[i] = LedgerText(fields.Value(keys[i]));
         return c;
     }
     // Writes the codes at the given positions into the book's values.
@@ -92,19 +99,20 @@ bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
 {
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
+    TLedgerFields fields(set);
     StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
     Zero(book, {"СуммаПроводки"});
-    TEntryCodes line = TEntryCodes::Of(set);
+    TEntryCodes line = TEntryCodes::Of(fields);
     line.Put(book, {0, 1, 2, 3, 4, 5});
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(set);
+        const TEntryCodes row = TEntryCodes::Of(fields);
         if (row.Codes != line.Codes) {
             outputLine();
             line = row;
             line.Put(book, {0, 1, 2, 3, 4, 5});
             Zero(book, {"СуммаПроводки"});
         }
-        const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
         Add(book, "Итог", sum);
         Add(book, "СуммаПроводки", sum);
     }
@@ -121,11 +129,12 @@ void SetJournalPageHeader(TDNReport& r)
                                + QStringLiteral("    c\u0442\u0440. &P"));
 }
 
-// The groups of the journal of other operations: three levels of analytic objects.
+// The groups of the journal of other operations: three levels of analytic objects; the levels'
+// totals run in the routine's totals.
 class TObjectGroups
 {
 public:
-    TObjectGroups(DnF1Book& book, bool currency) : FBook(book), FCurrency(currency)
+    TObjectGroups(DnF1Book& book, TRunningTotals& totals, bool currency) : FBook(book), FTotals(totals), FCurrency(currency)
     {
         for (int level = 1; level <= 3; ++level)
             SetObject(level, QString());
@@ -136,7 +145,7 @@ public:
     void Close(int level, bool clearObject)
     {
         if (!Object[level].isEmpty())
-            FBook.OutputSection(QStringLiteral("ИтогОбъекта") + QString::number(level));
+            FTotals.OutputSection(QStringLiteral("ИтогОбъекта") + QString::number(level));
         ResetTotal(level);
         if (clearObject)
             SetObject(level, QString());
@@ -146,13 +155,13 @@ public:
     {
         SetObject(level, code);
         ResetTotal(level);
-        FBook.OutputSection(QStringLiteral("Объект") + QString::number(level));
+        FTotals.OutputSection(QStringLiteral("Объект") + QString::number(level));
     }
     void ResetTotal(int level)
     {
-        FBook.SetValue(QStringLiteral("Итог") + QString::number(level), cds::Value(0.0));
+        FTotals.Set(QStringLiteral("Итог") + QString::number(level), 0.0);
         if (FCurrency)
-            FBook.SetValue(QStringLiteral("ИтогВ") + QString::number(level), cds::Value(0.0));
+            FTotals.Set(QStringLiteral("ИтогВ") + QString::number(level), 0.0);
     }
 
 private:
@@ -162,6 +171,7 @@ private:
         FBook.SetValue(QStringLiteral("Объект") + QString::number(level), cds::Value(code));
     }
     DnF1Book& FBook;
+    TRunningTotals& FTotals;
     bool FCurrency;
 };
 
@@ -175,20 +185,29 @@ void FillOtherOperationsJournal(TDNReport& r)
         return;
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
+    TLedgerFields fields(set);
     const bool currency = r.ReportKey == kOtherCurrencyKey;
     SetJournalPageHeader(r);
-    TObjectGroups groups(book, currency);
-    Zero(book, {"Итог1", "Итог2", "Итог3", "Итог"});
+    TRunningTotals totals(book);
+    TObjectGroups groups(book, totals, currency);
+    const QString total = QStringLiteral("Итог"), entryTotal = QStringLiteral("СуммаПроводки");
+    const QString totalCur = QStringLiteral("ИтогВ"), entryTotalCur = QStringLiteral("СуммаПроводкиВ");
+    const QString levelTotals[] = {total, QStringLiteral("Итог1"), QStringLiteral("Итог2"), QStringLiteral("Итог3")};
+    const QString levelTotalsCur[] = {totalCur, QStringLiteral("ИтогВ1"), QStringLiteral("ИтогВ2"), QStringLiteral("ИтогВ3")};
+    for (const QString& name : {levelTotals[1], levelTotals[2], levelTotals[3], total})
+        totals.Set(name, 0.0);
     if (currency)
-        Zero(book, {"ИтогВ", "ИтогВ1", "ИтогВ2", "ИтогВ3"});
-    book.OutputSection(QStringLiteral("Заголовок"));
-    book.OutputSection(QStringLiteral("Шапка"));
-    StartLedgerWalk(r, QStringLiteral("_IDANL3_;IDANL4_;IDANL5_;DOCDATE_;DOCNUM_;IDDOC_;CODEACCCT_;CODANLCT1_;CODANLCT2_;"
-                                      "CODEACCDT_;CODANLDT1_;CODANLDT2_"));
+        for (const QString& name : levelTotalsCur)
+            totals.Set(name, 0.0);
+    totals.OutputSection(QStringLiteral("Заголовок"));
+    totals.OutputSection(QStringLiteral("Шапка"));
+    const QString journalOrder = QStringLiteral("_IDANL3_;IDANL4_;IDANL5_;DOCDATE_;DOCNUM_;IDDOC_;CODEACCCT_;CODANLCT1_;"
+                                                "CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_");
+    StartLedgerWalk(r, journalOrder);
     while (NextLedgerRow(r)) {
-        const QString code1 = LedgerText(set.GetFieldValue(QStringLiteral("_CODEANL3_")));
-        const QString code2 = LedgerText(set.GetFieldValue(QStringLiteral("_CODEANL4_")));
-        const QString code3 = LedgerText(set.GetFieldValue(QStringLiteral("_CODEANL5_")));
+        const QString code1 = LedgerText(fields.Value(QStringLiteral("_CODEANL3_")));
+        const QString code2 = LedgerText(fields.Value(QStringLiteral("_CODEANL4_")));
+        const QString code3 = LedgerText(fields.Value(QStringLiteral("_CODEANL5_")));
         if (code1 != groups.Object[1]) {
             if (!groups.Object[1].isEmpty()) {
                 groups.Close(3, true);
@@ -209,84 +228,91 @@ void FillOtherOperationsJournal(TDNReport& r)
                 groups.Close(3, false);
             groups.Open(3, code3);
         }
-        if (LedgerText(set.GetFieldValue(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
-            const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
-            for (const char* name : {"Итог", "Итог1", "Итог2", "Итог3"})
-                Add(book, name, sum);
+        if (LedgerText(fields.Value(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
+            const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
+            for (const QString& name : levelTotals)
+                totals.Add(name, sum);
         }
         if (currency) {
-            const double sum = set.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble();
-            for (const char* name : {"ИтогВ", "ИтогВ1", "ИтогВ2", "ИтогВ3"})
-                Add(book, name, sum);
+            const double sum = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
+            for (const QString& name : levelTotalsCur)
+                totals.Add(name, sum);
         }
-        book.OutputSection(QStringLiteral("Таблица"));
+        totals.OutputSection(QStringLiteral("Таблица"));
     }
     if (r.Broken)
         return;
     for (int level = 3; level >= 1; --level)
         if (!groups.Object[level].isEmpty())
-            book.OutputSection(QStringLiteral("ИтогОбъекта") + QString::number(level));
-    book.OutputSection(QStringLiteral("Итог"));
-    Zero(book, {"Итог"});
+            totals.OutputSection(QStringLiteral("ИтогОбъекта") + QString::number(level));
+    totals.OutputSection(QStringLiteral("Итог"));
+    totals.Set(total, 0.0);
 
-    // The summary of entries: one line per entry combination, a total per credit account.
+    // The summary of entries: one line per entry combination, a total per credit account. The
+    // journal's order is dropped before the filter, so that filtering does not sort the rows by it
+    // once more before the summary's own order sorts them.
+    set.ctClientDataSet1->SetIndexFieldNames(QString());
     TSummaryFilter filter(set, Equals(set, QStringLiteral("FORJE_"), QStringLiteral("1")));
     set.First();
     if (set.RecordCount() == 0) {
-        book.OutputSection(QStringLiteral("Подвал"));
+        set.SetIndexFields(journalOrder);
+        totals.OutputSection(QStringLiteral("Подвал"));
         return;
     }
-    book.OutputSection(QStringLiteral("ШапкаПроводок"));
+    totals.OutputSection(QStringLiteral("ШапкаПроводок"));
     StartLedgerWalk(r, QStringLiteral("_CODECUR_;CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
-    Zero(book, {"Итог", "СуммаПроводки"});
-    if (currency)
-        Zero(book, {"ИтогВ", "СуммаПроводкиВ"});
-    TEntryCodes line = TEntryCodes::Of(set);
-    QString symbol = LedgerText(set.GetFieldValue(QStringLiteral("_CODECUR_")));
+    totals.Set(total, 0.0);
+    totals.Set(entryTotal, 0.0);
+    if (currency) {
+        totals.Set(totalCur, 0.0);
+        totals.Set(entryTotalCur, 0.0);
+    }
+    TEntryCodes line = TEntryCodes::Of(fields);
+    QString symbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
     line.Put(book, {0, 1, 2, 3, 4, 5});
     book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
     int lines = 0;
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(set);
-        const QString rowSymbol = LedgerText(set.GetFieldValue(QStringLiteral("_CODECUR_")));
+        const TEntryCodes row = TEntryCodes::Of(fields);
+        const QString rowSymbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
         if (row.Codes != line.Codes || rowSymbol != symbol) {
-            book.OutputSection(QStringLiteral("Проводка"));
+            totals.OutputSection(QStringLiteral("Проводка"));
             for (size_t i : {0, 1, 2, 4, 5})
                 line.Codes[i] = row.Codes[i];
             line.Put(book, {0, 1, 2, 4, 5});
-            Zero(book, {"СуммаПроводки"});
+            totals.Set(entryTotal, 0.0);
             if (currency)
-                Zero(book, {"СуммаПроводкиВ"});
+                totals.Set(entryTotalCur, 0.0);
             ++lines;
         }
         if (row.Codes[3] != line.Codes[3] || rowSymbol != symbol) {
             if (lines > 1)
-                book.OutputSection(QStringLiteral("ИтогПроводок"));
-            Zero(book, {"Итог"});
+                totals.OutputSection(QStringLiteral("ИтогПроводок"));
+            totals.Set(total, 0.0);
             if (currency)
-                Zero(book, {"ИтогВ"});
+                totals.Set(totalCur, 0.0);
             symbol = rowSymbol;
             book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
             line.Codes[3] = row.Codes[3];
             line.Put(book, {3});
             lines = 0;
         }
-        const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
-        Add(book, "Итог", sum);
-        Add(book, "СуммаПроводки", sum);
+        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
+        totals.Add(total, sum);
+        totals.Add(entryTotal, sum);
         if (currency) {
-            const double cur = set.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble();
-            Add(book, "ИтогВ", cur);
-            Add(book, "СуммаПроводкиВ", cur);
+            const double cur = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
+            totals.Add(totalCur, cur);
+            totals.Add(entryTotalCur, cur);
         }
     }
     if (r.Broken)
         return;
-    book.OutputSection(QStringLiteral("Проводка"));
+    totals.OutputSection(QStringLiteral("Проводка"));
     if (lines + 1 > 1)
-        book.OutputSection(QStringLiteral("ИтогПроводок"));
+        totals.OutputSection(QStringLiteral("ИтогПроводок"));
     filter.Remove();
-    book.OutputSection(QStringLiteral("Подвал"));
+    totals.OutputSection(QStringLiteral("Подвал"));
 }
 
 void FillOperationsJournalForm(TDNReport& r)
