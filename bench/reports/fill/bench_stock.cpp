@@ -4,7 +4,8 @@
 // headless building the same sheet from an equivalent CSV file. One sheet holds at most 65,536 rows,
 // so the sheets hold as many item rows as fit with their headings and totals. The stores issue sheet
 // with 200 materials over 5,000 recipients: the column reshaping and fill against the raw fill of the
-// same matrix.
+// same matrix. Each raw fill is also measured into the report's own template, read from its file as
+// the report reads it.
 
 #include "bench/BenchLibreOffice.h"
 #include "bench/reports/fill/BenchSheetCells.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +66,23 @@ TDnDataSet* MemoryTable(TDNReport& report, const QString& key, const cds::FieldD
 using namespace BenchSheetCells;
 
 TCells TurnoverCells, ListCells, IssueCells;
+
+// The raw fill into the report's own workbook: the template read from its file, as the report reads
+// it, and the same cells written plainly into the sheet the report fills.
+void RawFillIntoTemplate(const TCells& cells, const QString& code, int sheet)
+{
+    TF1Book61 book;
+    int type = 0;
+    book.ReadEx(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"), type);
+    book.SetSheet(std::min(sheet, book.NumSheets()));
+    for (const auto& [r, c, text, v, number] : cells.Cells) {
+        if (number)
+            book.SetNumberRC(r, c, v);
+        else
+            book.SetTextRC(r, c, text);
+    }
+    benchmark::DoNotOptimize(book.LastRow());
+}
 
 // ---- the stock turnover sheet ----
 
@@ -130,6 +149,14 @@ void BM_StockTurnoverRawFill(benchmark::State& state)
 }
 BENCHMARK(BM_StockTurnoverRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_StockTurnoverRawFillIntoTemplate(benchmark::State& state)
+{
+    for (auto _ : state)
+        RawFillIntoTemplate(TurnoverCells, QStringLiteral("ОБОРОТЫ_ТМЦ"), 1);
+    state.counters["cells"] = double(TurnoverCells.Cells.size());
+}
+BENCHMARK(BM_StockTurnoverRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_StockTurnoverLibreOffice(benchmark::State& state)
 {
     LibreOfficeFromCells(TurnoverCells, state);
@@ -190,6 +217,14 @@ void BM_StocktakingListRawFill(benchmark::State& state)
     state.counters["cells"] = double(ListCells.Cells.size());
 }
 BENCHMARK(BM_StocktakingListRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StocktakingListRawFillIntoTemplate(benchmark::State& state)
+{
+    for (auto _ : state)
+        RawFillIntoTemplate(ListCells, QStringLiteral("ИНВ_ОПИСЬ_0504087"), 1);
+    state.counters["cells"] = double(ListCells.Cells.size());
+}
+BENCHMARK(BM_StocktakingListRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StocktakingListLibreOffice(benchmark::State& state)
 {
@@ -255,15 +290,29 @@ void BM_StoresIssueSheetRawFill(benchmark::State& state)
 }
 BENCHMARK(BM_StoresIssueSheetRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_StoresIssueSheetRawFillIntoTemplate(benchmark::State& state)
+{
+    for (auto _ : state)
+        RawFillIntoTemplate(IssueCells, QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), 2);
+    state.counters["cells"] = double(IssueCells.Cells.size());
+}
+BENCHMARK(BM_StoresIssueSheetRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverRawFillIntoTemplate",
+                            "the raw fill of the same cells into the report's template");
         reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListRawFillIntoTemplate",
+                            "the raw fill of the same cells into the report's template");
         reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_StoresIssueSheetFill", "BM_StoresIssueSheetRawFill", "the raw fill of the same matrix");
+        reporter.PrintRatio("BM_StoresIssueSheetFill", "BM_StoresIssueSheetRawFillIntoTemplate",
+                            "the raw fill of the same matrix into the report's template");
     });
 }
