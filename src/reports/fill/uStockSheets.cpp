@@ -163,8 +163,7 @@ public:
     void ReceiptDate()
     {
         const QDate date = Set.GetFieldValue(QStringLiteral("_POSTDATE_")).toDate();
-        Book.SetValue(QStringLiteral("ДатаПоступления"),
-                      cds::Value(date.isValid() && !IsZeroDate(date) ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(date.isValid() ? FormatDateText(true, date) : QString()));
     }
     // Sorts by the list (with the person first when grouping by person); the progress total.
     void Sort(const QString& list)
