@@ -4,7 +4,8 @@
 // headless building the same sheet from an equivalent CSV file. One sheet holds at most 65,536 rows,
 // so the sheets hold as many item rows as fit with their headings and totals. The stores issue sheet
 // with 200 materials over 5,000 recipients: the column reshaping and fill against the raw fill of the
-// same matrix.
+// same matrix. Each raw fill is also measured into the report's own template, read from its file as
+// the report reads it.
 
 #include "bench/BenchLibreOffice.h"
 #include "bench/reports/fill/BenchSheetCells.h"
@@ -24,7 +25,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +69,34 @@ using namespace BenchSheetCells;
 
 TCells TurnoverCells, ListCells, IssueCells;
 
+// The page faults of a timed part: a fill that takes fresh memory from the system pays for its first
+// touch, which on a virtual machine may cost more than the fill itself. Each report fill is timed
+// after a warm-up fill of its own, freed just before it, so that it reuses memory as the raw fill
+// after it does.
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The raw fill into the report's own workbook: the template read from its file, as the report reads
+// it, and the same cells written plainly into the sheet the report fills.
+void RawFillIntoTemplate(const TCells& cells, const QString& code, int sheet)
+{
+    TF1Book61 book;
+    int type = 0;
+    book.ReadEx(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"), type);
+    book.SetSheet(std::min(sheet, book.NumSheets()));
+    for (const auto& [r, c, text, v, number] : cells.Cells) {
+        if (number)
+            book.SetNumberRC(r, c, v);
+        else
+            book.SetTextRC(r, c, text);
+    }
+    benchmark::DoNotOptimize(book.LastRow());
+}
+
 // ---- the stock turnover sheet ----
 
 void BM_StockTurnoverFill(benchmark::State& state)
@@ -73,46 +105,55 @@ void BM_StockTurnoverFill(benchmark::State& state)
     const char* const accounts[][2] = {{"20.01", "2"}, {"20.01.01", "3"}, {"10111", "4"}};
     for (auto _ : state) {
         state.PauseTiming();
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ОБОРОТЫ_ТМЦ"); };
-        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.РАЗВЕРНУТАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ"),
-                                                  QStringLiteral("Оборотная ведомость"), 0, false);
-        report->DataSet2->Edit();
-        report->DataSet2->SetFieldValue(QStringLiteral("_IDMOL1_"), cds::Value(1));
-        report->DataSet2->SetFieldValue(QStringLiteral("_ISNUM_"), cds::Value(QStringLiteral("1")));
-        report->DataSet2->SetFieldValue(QStringLiteral("_ISDATE_"), cds::Value(QStringLiteral("1")));
-        report->DataSet2->Post();
-        cds::FieldDefs defs = {{QStringLiteral("CODEMOL_"), cds::FieldType::String, 30},  {QStringLiteral("CODEACC_"), cds::FieldType::String, 20},
-                               {QStringLiteral("IDACC_"), cds::FieldType::Integer},        {QStringLiteral("CODEKBK_"), cds::FieldType::String, 30},
-                               {QStringLiteral("IDKBK_"), cds::FieldType::Integer},        {QStringLiteral("FULLNOMER_"), cds::FieldType::String, 250},
-                               {QStringLiteral("SUMSEB_"), cds::FieldType::Float},         {QStringLiteral("NPP_"), cds::FieldType::Integer},
-                               {QStringLiteral("DETEIL_"), cds::FieldType::Integer},       {QStringLiteral("DOCNUM_"), cds::FieldType::String, 20},
-                               {QStringLiteral("CODEACCKS_"), cds::FieldType::String, 20}, {QStringLiteral("POSTDATE_"), cds::FieldType::Date},
-                               {QStringLiteral("ISKBK_"), cds::FieldType::String, 1},      {QStringLiteral("NOMNOMER_"), cds::FieldType::String, 30},
-                               {QStringLiteral("CODENOM_"), cds::FieldType::String, 150},  {QStringLiteral("POSTNUM_"), cds::FieldType::String, 20}};
-        for (const char* amount : {"BCOL_", "BSUMSEB_", "DEBCOL_", "DEBSUM_", "CREDCOL_", "CREDSUM_", "ECOL_", "ESUMSEB_"})
-            defs.push_back({QString::fromLatin1(amount), cds::FieldType::Float});
-        TDnDataSet* set = MemoryTable(*report, QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"), defs);
-        for (int i = 0; i < kTurnoverRows; ++i) {
-            const auto& account = accounts[i % 3];
-            set->Insert();
-            set->SetFieldValue(QStringLiteral("_CODEMOL_"), cds::Value(QStringLiteral("МОЛ %1").arg(i % 4)));
-            set->SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(QString::fromLatin1(account[0])));
-            set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(QString::fromLatin1(account[1]).toInt()));
-            const QString code = QStringLiteral("%1").arg(i / 12, 6, 10, QLatin1Char('0'));
-            set->SetFieldValue(QStringLiteral("_FULLNOMER_"), cds::Value(i % 10 == 0 ? QStringLiteral("Г\\") + code : code));
-            set->SetFieldValue(QStringLiteral("_NOMNOMER_"), cds::Value(code));
-            set->SetFieldValue(QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Материал ") + code));
-            set->SetFieldValue(QStringLiteral("_POSTNUM_"), cds::Value(QString::number(i % 97)));
-            set->SetFieldValue(QStringLiteral("_POSTDATE_"), cds::Value(QDate(2024, 1, 1).addDays(i % 90)));
-            const double q = 1 + i % 13;
-            for (const auto& [field, value] : {std::pair{"_BCOL_", q}, {"_BSUMSEB_", 12.5 * q}, {"_DEBCOL_", q / 2}, {"_DEBSUM_", 6.25 * q},
-                                               {"_CREDCOL_", q / 4}, {"_CREDSUM_", 3.125 * q}, {"_ECOL_", 1.25 * q}, {"_ESUMSEB_", 15.625 * q}})
-                set->SetFieldValue(QString::fromLatin1(field), cds::Value(value));
-            set->Post();
-        }
+        auto make = [&] {
+            TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ОБОРОТЫ_ТМЦ"); };
+            auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.РАЗВЕРНУТАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ"),
+                                                      QStringLiteral("Оборотная ведомость"), 0, false);
+            report->DataSet2->Edit();
+            report->DataSet2->SetFieldValue(QStringLiteral("_IDMOL1_"), cds::Value(1));
+            report->DataSet2->SetFieldValue(QStringLiteral("_ISNUM_"), cds::Value(QStringLiteral("1")));
+            report->DataSet2->SetFieldValue(QStringLiteral("_ISDATE_"), cds::Value(QStringLiteral("1")));
+            report->DataSet2->Post();
+            cds::FieldDefs defs = {{QStringLiteral("CODEMOL_"), cds::FieldType::String, 30},  {QStringLiteral("CODEACC_"), cds::FieldType::String, 20},
+                                   {QStringLiteral("IDACC_"), cds::FieldType::Integer},        {QStringLiteral("CODEKBK_"), cds::FieldType::String, 30},
+                                   {QStringLiteral("IDKBK_"), cds::FieldType::Integer},        {QStringLiteral("FULLNOMER_"), cds::FieldType::String, 250},
+                                   {QStringLiteral("SUMSEB_"), cds::FieldType::Float},         {QStringLiteral("NPP_"), cds::FieldType::Integer},
+                                   {QStringLiteral("DETEIL_"), cds::FieldType::Integer},       {QStringLiteral("DOCNUM_"), cds::FieldType::String, 20},
+                                   {QStringLiteral("CODEACCKS_"), cds::FieldType::String, 20}, {QStringLiteral("POSTDATE_"), cds::FieldType::Date},
+                                   {QStringLiteral("ISKBK_"), cds::FieldType::String, 1},      {QStringLiteral("NOMNOMER_"), cds::FieldType::String, 30},
+                                   {QStringLiteral("CODENOM_"), cds::FieldType::String, 150},  {QStringLiteral("POSTNUM_"), cds::FieldType::String, 20}};
+            for (const char* amount : {"BCOL_", "BSUMSEB_", "DEBCOL_", "DEBSUM_", "CREDCOL_", "CREDSUM_", "ECOL_", "ESUMSEB_"})
+                defs.push_back({QString::fromLatin1(amount), cds::FieldType::Float});
+            TDnDataSet* set = MemoryTable(*report, QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"), defs);
+            for (int i = 0; i < kTurnoverRows; ++i) {
+                const auto& account = accounts[i % 3];
+                set->Insert();
+                set->SetFieldValue(QStringLiteral("_CODEMOL_"), cds::Value(QStringLiteral("МОЛ %1").arg(i % 4)));
+                set->SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(QString::fromLatin1(account[0])));
+                set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(QString::fromLatin1(account[1]).toInt()));
+                const QString code = QStringLiteral("%1").arg(i / 12, 6, 10, QLatin1Char('0'));
+                set->SetFieldValue(QStringLiteral("_FULLNOMER_"), cds::Value(i % 10 == 0 ? QStringLiteral("Г\\") + code : code));
+                set->SetFieldValue(QStringLiteral("_NOMNOMER_"), cds::Value(code));
+                set->SetFieldValue(QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Материал ") + code));
+                set->SetFieldValue(QStringLiteral("_POSTNUM_"), cds::Value(QString::number(i % 97)));
+                set->SetFieldValue(QStringLiteral("_POSTDATE_"), cds::Value(QDate(2024, 1, 1).addDays(i % 90)));
+                const double q = 1 + i % 13;
+                for (const auto& [field, value] : {std::pair{"_BCOL_", q}, {"_BSUMSEB_", 12.5 * q}, {"_DEBCOL_", q / 2}, {"_DEBSUM_", 6.25 * q},
+                                                   {"_CREDCOL_", q / 4}, {"_CREDSUM_", 3.125 * q}, {"_ECOL_", 1.25 * q}, {"_ESUMSEB_", 15.625 * q}})
+                    set->SetFieldValue(QString::fromLatin1(field), cds::Value(value));
+                set->Post();
+            }
+            return report;
+        };
+        auto warm = make();
+        warm->BuildReport(false);
+        auto report = make();
+        warm.reset();
         state.ResumeTiming();
+        const long faults = PageFaults();
         report->BuildReport(false);
         state.PauseTiming();
+        state.counters["page faults"] = double(PageFaults() - faults);
         TurnoverCells = Capture(*report->Book, 12);
         state.counters["sheet rows"] = report->Book->LastRow();
         state.ResumeTiming();
@@ -124,11 +165,25 @@ BENCHMARK(BM_StockTurnoverFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StockTurnoverRawFill(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        const long faults = PageFaults();
         RawFill(TurnoverCells);
+        state.counters["page faults"] = double(PageFaults() - faults);
+    }
     state.counters["cells"] = double(TurnoverCells.Cells.size());
 }
 BENCHMARK(BM_StockTurnoverRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StockTurnoverRawFillIntoTemplate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const long faults = PageFaults();
+        RawFillIntoTemplate(TurnoverCells, QStringLiteral("ОБОРОТЫ_ТМЦ"), 1);
+        state.counters["page faults"] = double(PageFaults() - faults);
+    }
+    state.counters["cells"] = double(TurnoverCells.Cells.size());
+}
+BENCHMARK(BM_StockTurnoverRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StockTurnoverLibreOffice(benchmark::State& state)
 {
@@ -144,36 +199,45 @@ void BM_StocktakingListFill(benchmark::State& state)
     World();
     for (auto _ : state) {
         state.PauseTiming();
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ИНВ_ОПИСЬ_0504087"); };
-        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ_0504087"), QStringLiteral("Опись"), 0, false);
-        report->DataSet2->Edit();
-        report->DataSet2->SetFieldValue(QStringLiteral("_VIDNFA_"), cds::Value(QStringLiteral("Материалы")));
-        report->DataSet2->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(4));
-        report->DataSet2->Post();
-        cds::FieldDefs defs = {{QStringLiteral("CODENOM_"), cds::FieldType::String, 30}, {QStringLiteral("NUMNOM_"), cds::FieldType::String, 20},
-                               {QStringLiteral("DESCR_"), cds::FieldType::String, 150},  {QStringLiteral("EDIZM_"), cds::FieldType::String, 50},
-                               {QStringLiteral("IDACC_"), cds::FieldType::Integer},       {QStringLiteral("IDNOM_"), cds::FieldType::Integer},
-                               {QStringLiteral("CODEKBK_"), cds::FieldType::String, 30}};
-        for (const char* amount : {"ECOL_", "SUM_", "FCOL_", "FSUM_", "ESUMEDSEB_"})
-            defs.push_back({QString::fromLatin1(amount), cds::FieldType::Float});
-        TDnDataSet* set = MemoryTable(*report, QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ"), defs);
-        for (int i = 0; i < kListRows; ++i) {
-            set->Insert();
-            const QString code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
-            set->SetFieldValue(QStringLiteral("_CODENOM_"), cds::Value(code));
-            set->SetFieldValue(QStringLiteral("_NUMNOM_"), cds::Value(code));
-            set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Материал ") + code));
-            set->SetFieldValue(QStringLiteral("_EDIZM_"), cds::Value(QStringLiteral("шт")));
-            set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(4));
-            const double q = 1 + i % 11;
-            for (const auto& [field, value] : {std::pair{"_ECOL_", q}, {"_SUM_", 10 * q}, {"_FCOL_", i % 50 ? q : q - 1},
-                                               {"_FSUM_", i % 50 ? 10 * q : 10 * q - 10}, {"_ESUMEDSEB_", 10.0}})
-                set->SetFieldValue(QString::fromLatin1(field), cds::Value(value));
-            set->Post();
-        }
+        auto make = [&] {
+            TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ИНВ_ОПИСЬ_0504087"); };
+            auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ_0504087"), QStringLiteral("Опись"), 0, false);
+            report->DataSet2->Edit();
+            report->DataSet2->SetFieldValue(QStringLiteral("_VIDNFA_"), cds::Value(QStringLiteral("Материалы")));
+            report->DataSet2->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(4));
+            report->DataSet2->Post();
+            cds::FieldDefs defs = {{QStringLiteral("CODENOM_"), cds::FieldType::String, 30}, {QStringLiteral("NUMNOM_"), cds::FieldType::String, 20},
+                                   {QStringLiteral("DESCR_"), cds::FieldType::String, 150},  {QStringLiteral("EDIZM_"), cds::FieldType::String, 50},
+                                   {QStringLiteral("IDACC_"), cds::FieldType::Integer},       {QStringLiteral("IDNOM_"), cds::FieldType::Integer},
+                                   {QStringLiteral("CODEKBK_"), cds::FieldType::String, 30}};
+            for (const char* amount : {"ECOL_", "SUM_", "FCOL_", "FSUM_", "ESUMEDSEB_"})
+                defs.push_back({QString::fromLatin1(amount), cds::FieldType::Float});
+            TDnDataSet* set = MemoryTable(*report, QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ"), defs);
+            for (int i = 0; i < kListRows; ++i) {
+                set->Insert();
+                const QString code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+                set->SetFieldValue(QStringLiteral("_CODENOM_"), cds::Value(code));
+                set->SetFieldValue(QStringLiteral("_NUMNOM_"), cds::Value(code));
+                set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Материал ") + code));
+                set->SetFieldValue(QStringLiteral("_EDIZM_"), cds::Value(QStringLiteral("шт")));
+                set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(4));
+                const double q = 1 + i % 11;
+                for (const auto& [field, value] : {std::pair{"_ECOL_", q}, {"_SUM_", 10 * q}, {"_FCOL_", i % 50 ? q : q - 1},
+                                                   {"_FSUM_", i % 50 ? 10 * q : 10 * q - 10}, {"_ESUMEDSEB_", 10.0}})
+                    set->SetFieldValue(QString::fromLatin1(field), cds::Value(value));
+                set->Post();
+            }
+            return report;
+        };
+        auto warm = make();
+        warm->BuildReport(false);
+        auto report = make();
+        warm.reset();
         state.ResumeTiming();
+        const long faults = PageFaults();
         report->BuildReport(false);
         state.PauseTiming();
+        state.counters["page faults"] = double(PageFaults() - faults);
         ListCells = Capture(*report->Book, 10);
         state.counters["sheet rows"] = report->Book->LastRow();
         state.ResumeTiming();
@@ -185,11 +249,25 @@ BENCHMARK(BM_StocktakingListFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StocktakingListRawFill(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        const long faults = PageFaults();
         RawFill(ListCells);
+        state.counters["page faults"] = double(PageFaults() - faults);
+    }
     state.counters["cells"] = double(ListCells.Cells.size());
 }
 BENCHMARK(BM_StocktakingListRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StocktakingListRawFillIntoTemplate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const long faults = PageFaults();
+        RawFillIntoTemplate(ListCells, QStringLiteral("ИНВ_ОПИСЬ_0504087"), 1);
+        state.counters["page faults"] = double(PageFaults() - faults);
+    }
+    state.counters["cells"] = double(ListCells.Cells.size());
+}
+BENCHMARK(BM_StocktakingListRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StocktakingListLibreOffice(benchmark::State& state)
 {
@@ -208,33 +286,44 @@ void BM_StoresIssueSheetFill(benchmark::State& state)
     World();
     for (auto _ : state) {
         state.PauseTiming();
-        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"); };
-        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), QStringLiteral("Ведомость выдачи"), 0, false);
         QStringList materials, pairs = {QStringLiteral("20.01=10111")};
         cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer}, {QStringLiteral("NAMELK_"), cds::FieldType::String, 150}};
         for (int m = 0; m < kMaterials; ++m) {
             materials << QStringLiteral("Материал %1=%2").arg(m + 1).arg(m + 1);
             defs.push_back({QStringLiteral("F%1").arg(m + 1), cds::FieldType::Float});
         }
-        report->ReportList1 = &materials;
-        report->ReportList2 = &pairs;
-        auto* set = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), -1);
-        set->ctClientDataSet1->SetFieldDefs(defs);
-        set->LoadStructureFromFieldDefs();
-        set->ctClientDataSet1->CreateDataSet();
-        for (int i = 0; i < kRecipients; ++i) {
-            set->Insert();
-            set->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(0));
-            set->SetFieldValue(QStringLiteral("_NAMELK_"), cds::Value(QStringLiteral("Получатель %1").arg(i + 1)));
-            for (int m = 0; m < kMaterials; ++m)
-                if ((i + m) % 3 == 0)
-                    set->SetFieldValue(QStringLiteral("_F%1").arg(m + 1), cds::Value(double(1 + (i + m) % 7)));
-            set->Post();
-        }
-        report->DataSet3 = set;
+        auto make = [&] {
+            TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"); };
+            auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), QStringLiteral("Ведомость выдачи"), 0, false);
+            report->ReportList1 = &materials;
+            report->ReportList2 = &pairs;
+            auto* set = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), -1);
+            set->ctClientDataSet1->SetFieldDefs(defs);
+            set->LoadStructureFromFieldDefs();
+            set->ctClientDataSet1->CreateDataSet();
+            for (int i = 0; i < kRecipients; ++i) {
+                set->Insert();
+                set->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(0));
+                set->SetFieldValue(QStringLiteral("_NAMELK_"), cds::Value(QStringLiteral("Получатель %1").arg(i + 1)));
+                for (int m = 0; m < kMaterials; ++m)
+                    if ((i + m) % 3 == 0)
+                        set->SetFieldValue(QStringLiteral("_F%1").arg(m + 1), cds::Value(double(1 + (i + m) % 7)));
+                set->Post();
+            }
+            report->DataSet3 = set;
+            return report;
+        };
+        auto warm = make();
+        warm->BuildReport(false);
+        auto report = make();
+        warm->ReportList1 = nullptr;
+        warm->ReportList2 = nullptr;
+        warm.reset();
         state.ResumeTiming();
+        const long faults = PageFaults();
         report->BuildReport(false);
         state.PauseTiming();
+        state.counters["page faults"] = double(PageFaults() - faults);
         report->Book->SetSheet(2);
         IssueCells = Capture(*report->Book, kMaterials + 3);
         state.counters["sheet rows"] = report->Book->LastRow();
@@ -249,11 +338,25 @@ BENCHMARK(BM_StoresIssueSheetFill)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 void BM_StoresIssueSheetRawFill(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        const long faults = PageFaults();
         RawFill(IssueCells);
+        state.counters["page faults"] = double(PageFaults() - faults);
+    }
     state.counters["cells"] = double(IssueCells.Cells.size());
 }
 BENCHMARK(BM_StoresIssueSheetRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StoresIssueSheetRawFillIntoTemplate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const long faults = PageFaults();
+        RawFillIntoTemplate(IssueCells, QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), 2);
+        state.counters["page faults"] = double(PageFaults() - faults);
+    }
+    state.counters["cells"] = double(IssueCells.Cells.size());
+}
+BENCHMARK(BM_StoresIssueSheetRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -261,9 +364,15 @@ int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverRawFillIntoTemplate",
+                            "the raw fill of the same cells into the report's template");
         reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListRawFillIntoTemplate",
+                            "the raw fill of the same cells into the report's template");
         reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_StoresIssueSheetFill", "BM_StoresIssueSheetRawFill", "the raw fill of the same matrix");
+        reporter.PrintRatio("BM_StoresIssueSheetFill", "BM_StoresIssueSheetRawFillIntoTemplate",
+                            "the raw fill of the same matrix into the report's template");
     });
 }

@@ -164,6 +164,8 @@ public:
 
     // ---- field access and navigation ----
     cds::Value GetFieldValue(const QString& key, bool typeDefaultOnly = false);
+    // The field a key names (nullptr, the user told, when no column answers to it).
+    cds::Field* FieldOfKey(const QString& key);
     bool SetFieldValue(const QString& key, const cds::Value& value, bool writeWhenEmpty = false);
     void First();
     bool Fetch(bool stay = false);

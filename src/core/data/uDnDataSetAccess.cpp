@@ -99,14 +99,23 @@ cds::Value TDnDataSet::TypeDefaultOf(const cds::Field& field)
     }
 }
 
+cds::Field* TDnDataSet::FieldOfKey(const QString& key)
+{
+    // A key "_NAME" names its column itself: the field is found by the rest of the key as it
+    // stands, as the dictionary would give it, without a copy of the name on every read.
+    if (key.size() > 1 && key.front() == u'_')
+        return ctClientDataSet1->FieldByName(QStringView(key).mid(1));
+    const QString column = FieldNameByKey(key);
+    return column.isEmpty() ? nullptr : ctClientDataSet1->FieldByName(column);
+}
+
 cds::Value TDnDataSet::GetFieldValue(const QString& key, bool typeDefaultOnly)
 {
-    const QString column = FieldNameByKey(key);
-    if (column.isEmpty())
+    const cds::Field* f = FieldOfKey(key);
+    if (!f)
         return {};
-    const cds::Field* f = ctClientDataSet1->FieldByName(column);
     if (typeDefaultOnly)
-        return TypeDefault(column);
+        return TypeDefaultOf(*f);
     return FieldValue(*f);
 }
 
@@ -124,10 +133,9 @@ cds::Value TDnDataSet::FieldValue(const cds::Field& field)
 
 bool TDnDataSet::SetFieldValue(const QString& key, const cds::Value& value, bool writeWhenEmpty)
 {
-    const QString column = FieldNameByKey(key);
-    if (column.isEmpty())
+    cds::Field* f = FieldOfKey(key);
+    if (!f)
         return false;
-    cds::Field* f = ctClientDataSet1->FieldByName(column);
     switch (f->DataType()) {
     case cds::FieldType::Boolean:
         f->SetValue(cds::Value(value.toString() == QLatin1String("1")));

@@ -49,8 +49,22 @@ QString MonthName(int month, bool nominative)
 QString FormatShortDate(const QDate& date)
 {
     const QDate d = date.isValid() ? date : DnZeroDate;
-    return uDates::TwoDigits(d.day()) + u'.' + uDates::TwoDigits(d.month()) + u'.'
-           + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    const int year = d.year();
+    if (year < 0 || year > 9999)
+        return uDates::TwoDigits(d.day()) + u'.' + uDates::TwoDigits(d.month()) + u'.'
+               + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    // Written in place: reports put out a date on every row.
+    QString text(10, u'.');
+    QChar* at = text.data();
+    const auto two = [](QChar* p, int n) {
+        p[0] = QChar(u'0' + n / 10);
+        p[1] = QChar(u'0' + n % 10);
+    };
+    two(at, d.day());
+    two(at + 3, d.month());
+    two(at + 6, year / 100);
+    two(at + 8, year % 100);
+    return text;
 }
 
 QString FormatDateText(bool blankWhenZero, const QDate& date)

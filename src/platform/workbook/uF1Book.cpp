@@ -78,12 +78,13 @@ uint32_t TF1BookData::InternString(const QString& s)
 {
     if (s.isEmpty())
         return 0;
-    auto it = StringIndex.constFind(s);
-    if (it != StringIndex.constEnd())
-        return it.value();
-    const uint32_t id = uint32_t(Strings.size());
-    Strings.push_back(s);
-    StringIndex.insert(s, id);
+    // One look-up for a text met before and a new one alike: a new text's place is made with
+    // id 0, which no text is ever kept under, and given the text's id once it is stored.
+    uint32_t& id = StringIndex[s];
+    if (id == 0) {
+        Strings.push_back(s);
+        id = uint32_t(Strings.size() - 1);
+    }
     return id;
 }
 

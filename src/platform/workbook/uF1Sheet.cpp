@@ -7,11 +7,24 @@
 
 namespace F1SheetImpl {
 inline bool CellColLess(const TF1Cell& c, int col) { return c.Col < col; }
+
+// The place of a column among a row's cells: the cell itself, or where it would be inserted. A
+// report's row holds a cell in every column of its block, so the column is first looked for where
+// it stands in such a dense row.
+template <class Cells> auto PlaceOf(Cells& cells, int col)
+{
+    if (!cells.empty()) {
+        const int dense = col - int(cells.front().Col);
+        if (dense >= 0 && dense < int(cells.size()) && cells[size_t(dense)].Col == col)
+            return cells.begin() + dense;
+    }
+    return std::lower_bound(cells.begin(), cells.end(), col, CellColLess);
+}
 }
 
 const TF1Cell* TF1RowData::Find(int col) const
 {
-    auto it = std::lower_bound(Cells.begin(), Cells.end(), col, F1SheetImpl::CellColLess);
+    auto it = F1SheetImpl::PlaceOf(Cells, col);
     return it != Cells.end() && it->Col == col ? &*it : nullptr;
 }
 
@@ -153,7 +166,7 @@ TF1ColData& TF1Sheet::ColRef(int col)
 TF1Cell& TF1Sheet::CellRef(int row, int col)
 {
     TF1RowData& r = RowRef(row);
-    auto it = std::lower_bound(r.Cells.begin(), r.Cells.end(), col, F1SheetImpl::CellColLess);
+    auto it = F1SheetImpl::PlaceOf(r.Cells, col);
     if (it != r.Cells.end() && it->Col == col)
         return *it;
     TF1Cell c;

@@ -1,6 +1,7 @@
 #include "reports/fill/uStockSheets.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "core/util/uDates.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
@@ -110,7 +111,7 @@ class TStockSheet
 {
 public:
     TStockSheet(TDNReport& r, int deepest, const QStringList& counters)
-        : R(r), Book(*r.Book), Set(*r.MainDataSet), Groups(r, deepest, counters, false)
+        : R(r), Book(*r.Book), Set(*r.MainDataSet), Groups(r, deepest, counters, false), Row(*r.MainDataSet)
     {
     }
     TDNReport& R;
@@ -118,9 +119,11 @@ public:
     TDnDataSet& Set;
     TStockGroups Groups;
     QString Person;
+    // The report table's fields read on every row.
+    TDnFieldReader Row;
 
-    QString Field(const char* key) const { return LedgerText(Set.GetFieldValue(QString::fromLatin1(key))); }
-    double Amount(const char* key) const { return Set.GetFieldValue(QString::fromLatin1(key)).toDouble(); }
+    QString Field(const char* key) { return LedgerText(Row.Value(key)); }
+    double Amount(const char* key) { return Row.Value(key).toDouble(); }
     bool Param(const char* key) const
     {
         return LedgerText(R.DataSet2->GetFieldValue(QString::fromLatin1(key))) == QStringLiteral("1");
@@ -157,14 +160,13 @@ public:
     }
     void AccountGroup()
     {
-        if (Groups.AccountStep(1, Field("_CODEACC_"), Set.GetFieldValue(QStringLiteral("_IDACC_")).toInt()))
+        if (Groups.AccountStep(1, Field("_CODEACC_"), Row.Value("_IDACC_").toInt()))
             Book.OutputSection(QStringLiteral("Объект2"));
     }
     void ReceiptDate()
     {
-        const QDate date = Set.GetFieldValue(QStringLiteral("_POSTDATE_")).toDate();
-        Book.SetValue(QStringLiteral("ДатаПоступления"),
-                      cds::Value(date.isValid() && !IsZeroDate(date) ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+        const QDate date = Row.Value("_POSTDATE_").toDate();
+        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(date.isValid() ? FormatDateText(true, date) : QString()));
     }
     // Sorts by the list (with the person first when grouping by person); the progress total.
     void Sort(const QString& list)
@@ -172,8 +174,8 @@ public:
         StartLedgerWalk(R, QLatin1Char('_') + (ByPerson() ? QStringLiteral("CODEMOL_;") : QString()) + list);
     }
     // An item row below the top level of the item tree is printed but not totalled.
-    bool TopLevel() const { return !Field("_FULLNOMER_").contains(QLatin1Char('\\')); }
-    bool BudgetLine() const { return Field("_ISKBK_") == QStringLiteral("1"); }
+    bool TopLevel() { return !Field("_FULLNOMER_").contains(QLatin1Char('\\')); }
+    bool BudgetLine() { return Field("_ISKBK_") == QStringLiteral("1"); }
     // The groups of a row: its person's page and its account.
     void GroupRow()
     {
@@ -245,7 +247,7 @@ void FillStockTurnoverSheet(TDNReport& r)
     }
     while (NextLedgerRow(r)) {
         s.GroupRow();
-        const int detail = r.MainDataSet->GetFieldValue(QStringLiteral("_DETEIL_")).toInt();
+        const int detail = s.Row.Value("_DETEIL_").toInt();
         if (detail == 1) {
             r.SetCellText(QStringLiteral("КорСчет"), s.Field("_CODEACCKS_"), false);
             r.Book->OutputSection(QStringLiteral("Детализация1"));

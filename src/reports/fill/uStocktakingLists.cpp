@@ -2,11 +2,14 @@
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "core/references/uAccount.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "reports/workbook/uDnF1Book.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -126,6 +129,8 @@ void FillStocktakingList(TDNReport& r)
         }
     };
     const char* const fields[4] = {"_ECOL_", "_SUM_", "_FCOL_", "_FSUM_"};
+    TDnFieldReader row(set);
+    QHash<int, QString> accountNumbers;
     while (NextLedgerRow(r)) {
         if (room < rowHeight) {
             // The row does not fit: the sheet ends with its totals and footer, the next one starts on a
@@ -144,19 +149,26 @@ void FillStocktakingList(TDNReport& r)
         book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(++rowNumber));
         book.SetValue(QStringLiteral("Номер_Лист"), cds::Value(++sheetNumber));
         for (int k = 0; k < 4; ++k) {
-            const double v = set.GetFieldValue(QString::fromLatin1(fields[k])).toDouble();
+            const double v = row.Value(fields[k]).toDouble();
             sheet[k] += v;
             all[k] += v;
         }
-        QString a;
-        account.GetBudgetAccountNumber(set.GetFieldValue(QStringLiteral("_IDACC_")).toInt(), 0, 0, false, a);
-        const QString kbk = LedgerText(set.GetFieldValue(QStringLiteral("_CODEKBK_"))).remove(QLatin1Char(' '));
+        // The rows of a list share a few accounts: each account's number is looked up once.
+        const int accountId = row.Value("_IDACC_").toInt();
+        auto numbered = accountNumbers.constFind(accountId);
+        if (numbered == accountNumbers.constEnd()) {
+            QString number;
+            account.GetBudgetAccountNumber(accountId, 0, 0, false, number);
+            numbered = accountNumbers.insert(accountId, number);
+        }
+        QString a = *numbered;
+        const QString kbk = LedgerText(row.Value("_CODEKBK_")).remove(QLatin1Char(' '));
         if (budget && !kbk.isEmpty())
             a = kbk + QLatin1Char('.') + a + QStringLiteral(".000");
         book.SetValue(QStringLiteral("Счет_Бюджет"), cds::Value(a));
         if (assets)
             book.SetValue(QStringLiteral("Характеристика"),
-                          cds::Value(characteristics.Of(set.GetFieldValue(QStringLiteral("_IDNOM_")).toInt())));
+                          cds::Value(characteristics.Of(row.Value("_IDNOM_").toInt())));
         book.OutputSection(table, false, false, false, false);
         room -= rowHeight;
     }

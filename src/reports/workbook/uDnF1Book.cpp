@@ -355,17 +355,22 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         exact = exactKnown ? v.rawFloat() : 0;
     };
     if (LocateValue(name, byKey)) {
-        const cds::Value old = valueField->AsValue();
-        // A running total reads back the text it stored last time: its number is kept with it.
-        const auto last = old.isText() ? FStoredNumbers.constFind(name) : FStoredNumbers.constEnd();
-        const double* oldNumber = last != FStoredNumbers.constEnd() && last->Text == old.rawText() ? &last->Number : nullptr;
-        cds::Value result = old;
-        if (mode.isEmpty() || old.isNull() || old.toString().isEmpty())
-            result = value;
-        else if (mode == QLatin1String("+"))
-            result = value.isNumber() ? Combine(old, value, false, oldNumber) : cds::Value(old.toString() + value.toString());
-        else if (mode == QLatin1String("-"))
-            result = Combine(old, value, true, oldNumber);
+        // A plain set does not read what was stored before.
+        cds::Value result = value;
+        if (!mode.isEmpty()) {
+            const cds::Value old = valueField->AsValue();
+            // A running total reads back the text it stored last time: its number is kept with it.
+            const auto last = old.isText() ? FStoredNumbers.constFind(name) : FStoredNumbers.constEnd();
+            const double* oldNumber = last != FStoredNumbers.constEnd() && last->Text == old.rawText() ? &last->Number : nullptr;
+            if (old.isNull() || old.toString().isEmpty())
+                result = value;
+            else if (mode == QLatin1String("+"))
+                result = value.isNumber() ? Combine(old, value, false, oldNumber) : cds::Value(old.toString() + value.toString());
+            else if (mode == QLatin1String("-"))
+                result = Combine(old, value, true, oldNumber);
+            else
+                result = old;
+        }
         known(result);
         stored = exactKnown && IsFloat(value) ? QString() : ValueText(result);
         ValueTable->Edit();

@@ -33,6 +33,16 @@ TEST(Dates, DateAndTimeTexts)
     EXPECT_EQ(FormatDateTimeText(QDateTime(D("05.01.2008"), QTime(0, 0))), QStringLiteral("05.01.2008"));
 }
 
+TEST(Dates, ShortDateTextsAsTheDateFormatGivesThem)
+{
+    // Days and months of one and two digits, years of fewer than four digits and the zero date.
+    for (const QDate& d : {QDate(2008, 1, 5), QDate(2024, 12, 31), QDate(1999, 10, 9), QDate(987, 2, 28), QDate(5, 7, 14),
+                           QDate(9999, 12, 31), DnZeroDate})
+        EXPECT_EQ(FormatShortDate(d), d.toString(QStringLiteral("dd.MM.yyyy"))) << qPrintable(d.toString(Qt::ISODate));
+    EXPECT_EQ(FormatShortDate(QDate()), FormatShortDate(DnZeroDate));
+    EXPECT_EQ(FormatShortDate(QDate(10000, 1, 2)), QStringLiteral("02.01.10000"));
+}
+
 TEST(Dates, MonthAndQuarterBounds)
 {
     struct Case { const char* Date; const char* FirstMonth; const char* LastMonth; int Quarter;

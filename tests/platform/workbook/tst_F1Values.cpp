@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct EntryCase {
@@ -300,6 +303,36 @@ TEST(F1Formats, TableKnowsWhetherAFormatHoldsAPromptText)
     book.SetSelection(2, 2, 2, 2);
     book.SetValidation(QString(), QStringLiteral("(A=1)"));
     EXPECT_TRUE(book.Formats().HoldsValidationTexts());
+}
+
+// A row's cells are found by column whether the row is dense (a cell in every column from its
+// first on, as a report's rows are) or has gaps, and cells written out of order keep the row sorted.
+TEST(F1Cells, RowsDenseOrWithGapsFindAndPlaceEveryColumn)
+{
+    TF1Book61 book;
+    const int dense[] = {3, 1, 2, 5, 4};
+    const int gaps[] = {9, 2, 200, 5, 7, 1, 3, 40};
+    for (int c : dense)
+        book.SetNumberRC(1, c, c);
+    for (int c : gaps)
+        book.SetNumberRC(2, c, c);
+    // Written again: the cells found stay where they are.
+    book.SetNumberRC(2, 7, 70);
+    book.SetNumberRC(1, 1, 10);
+    for (int row = 1; row <= 2; ++row) {
+        const auto& written = row == 1 ? std::vector<int>(std::begin(dense), std::end(dense)) : std::vector<int>(std::begin(gaps), std::end(gaps));
+        for (int c = 1; c <= 210; ++c) {
+            const TF1CellValue v = book.CellValue(1, row, c);
+            const bool there = std::find(written.begin(), written.end(), c) != written.end();
+            ASSERT_EQ(v.Kind, there ? F1::ValueKind::Number : F1::ValueKind::Empty) << row << ' ' << c;
+            if (there)
+                EXPECT_EQ(v.Number, (row == 1 && c == 1) ? 10 : (row == 2 && c == 7) ? 70 : c) << row << ' ' << c;
+        }
+        const auto& cells = book.SheetData(1).Rows[size_t(row - 1)].Cells;
+        ASSERT_EQ(cells.size(), written.size());
+        for (size_t i = 1; i < cells.size(); ++i)
+            EXPECT_LT(cells[i - 1].Col, cells[i].Col) << row;
+    }
 }
 
 } // namespace
