@@ -14,6 +14,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "service/processing/uBatchPosting.h"
 #include "service/processing/uDeleteMarkObjects.h"
+#include "service/processing/uProcessing.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uAccount.h"
 #include "uBenchIsql.h"
@@ -71,6 +72,9 @@ std::unique_ptr<TBatchDb> PostedBatch(benchmark::State& state, const QString& ki
         state.SkipWithError("database not made");
         return nullptr;
     }
+    // The documents' year is the year of the bookkeeping totals, as the reference's script
+    // writes the totals rows of that year alone (no balances carried to later years).
+    SetBenchTotalsYear(*db->Host, 2024);
     const QString kindName = QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ");
     db->Operation = db->Host->AddRowEntryOperation(kindName, QStringLiteral("Перепроведение"), QStringLiteral("ДОК.СУМ."));
     db->Accounts.Debit[0] = AccountIdByCode(QStringLiteral(" 10.01"));
@@ -119,12 +123,20 @@ std::unique_ptr<TBatchDb> PostedBatch(benchmark::State& state, const QString& ki
             state.SkipWithError("documents not written");
             return nullptr;
         }
-    for (int id : db->Ids) {
-        TDocument doc(nullptr, kindName, id);
-        if (!doc.Loaded || !doc.Post(true)) {
-            state.SkipWithError("documents not posted");
-            return nullptr;
-        }
+    // Posted in one transaction, which only makes the preparation shorter.
+    const bool posted = RunInOneTransaction(
+        [&] {
+            for (int id : db->Ids) {
+                TDocument doc(nullptr, kindName, id);
+                if (!doc.Loaded || !doc.Post(true, false, true))
+                    return false;
+            }
+            return true;
+        },
+        true);
+    if (!posted) {
+        state.SkipWithError("documents not posted");
+        return nullptr;
     }
     return db;
 }

@@ -3,6 +3,7 @@
 // rows with their warehouse and responsible person, and the rules of a few kinds.
 
 #include "engine/documents/uDocument.h"
+#include "engine/documents/uDocumentPosting.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
@@ -226,21 +227,17 @@ bool TDocument::CheckBeforePost()
         operationFound = true;
         service = Text(operations->GetFieldValue(QStringLiteral("_ISUSLUGA_"))) == QLatin1String("1");
         const int typical = RefIdOf(operations->GetFieldValue(QStringLiteral("_IDENTOP_")));
-        TDnDataSet templates(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"));
-        if (templates.IsReady) {
-            templates.AddCondition(QStringLiteral("(OWNER_ = %1)").arg(typical != 0 ? typical : operationId), true);
-            if (templates.Open()) {
-                const bool hasRows = Rows && Rows->RecordCount() > 0;
-                cds::ClientDataSet* c = templates.ctClientDataSet1;
-                for (c->First(); !c->Eof(); c->Next()) {
-                    haveTemplates = true;
-                    if (hasRows && Text(templates.GetFieldValue(QStringLiteral("_ISNOTGRID_"))) == QLatin1String("1"))
-                        continue;
-                    for (const char* side : {"_SHACCDT_", "_SHACCCT_"}) {
-                        const int index = kSideCodes.indexOf(Text(templates.GetFieldValue(QString::fromLatin1(side))));
-                        if (index > 0)
-                            marked[std::size_t(index)] = true;
-                    }
+        std::vector<TEntryRecord> templates;
+        if (EntryTemplateRows(typical != 0 ? typical : operationId, templates)) {
+            const bool hasRows = Rows && Rows->RecordCount() > 0;
+            for (const TEntryRecord& t : templates) {
+                haveTemplates = true;
+                if (hasRows && t.Text(QStringLiteral("ISNOTGRID_")) == QLatin1String("1"))
+                    continue;
+                for (const char* side : {"SHACCDT_", "SHACCCT_"}) {
+                    const int index = kSideCodes.indexOf(t.Text(QString::fromLatin1(side)));
+                    if (index > 0)
+                        marked[std::size_t(index)] = true;
                 }
             }
         }

@@ -19,6 +19,7 @@
 #include "engine/registers/uRegister.h"
 #include "shell/console/uAppConsole.h"
 
+#include <QMutex>
 #include <QScopeGuard>
 #include <QTime>
 #include <algorithm>
@@ -138,6 +139,27 @@ TPostingFaultHook SetPostingFaultHook(TPostingFaultHook hook)
 // ---------------------------------------------------------------------------------------------
 // Services of a build
 
+namespace uDocumentPosting {
+
+// The accounts last read from the chart book's set, kept while the set stays as it was (every
+// building reads the chart, and the book changes seldom).
+struct TChartAccounts
+{
+    QMutex Lock;
+    const cds::ClientDataSet* Set = nullptr;
+    std::uint64_t Stamp = 0;
+    bool WithConsole = false;
+    QHash<int, TEntryChartAccount> Accounts;
+};
+
+TChartAccounts& LastChartAccounts()
+{
+    static TChartAccounts last;
+    return last;
+}
+
+}  // namespace uDocumentPosting
+
 TDocumentEntryServices::TDocumentEntryServices()
 {
     TReferenceServices* services = ReferenceServices();
@@ -145,7 +167,18 @@ TDocumentEntryServices::TDocumentEntryServices()
     if (!chart || !chart->MainDataSet || !chart->MainDataSet->ctClientDataSet1->Active())
         return;
     cds::ClientDataSet* c = chart->MainDataSet->ctClientDataSet1;
-    // Only the columns read below, found once: the whole chart is read for every posting.
+    // A record being edited is read as it stands, and not kept.
+    const bool steady = c->State() == cds::DataSetState::Browse;
+    const bool withConsole = AppConsole() != nullptr;
+    TChartAccounts& last = LastChartAccounts();
+    if (steady) {
+        QMutexLocker lock(&last.Lock);
+        if (last.Set == c && last.Stamp == c->ChangeStamp() && last.WithConsole == withConsole) {
+            FChart = last.Accounts;
+            return;
+        }
+    }
+    // Only the columns read below, found once.
     QList<std::pair<QString, cds::Field*>> fields;
     for (const char* column : {"ID_", "CODE_", "ELEMENT_", "NOBALANCE_", "QUANTITY_", "IFIN_", "IDJE_", "NBNU_", "IDSC1_", "IDSC2_",
                                "IDSC3_", "IDSC4_", "IDSC5_"})
@@ -171,9 +204,16 @@ TDocumentEntryServices::TDocumentEntryServices()
             FChart.insert(a.Id, a);
     }
     c->GotoBookmark(mark);
-    if (AppConsole())
+    if (withConsole)
         for (TEntryChartAccount& a : FChart)
             a.TaxAccounting = IsTaxAccountingAccount(a.Id);
+    if (steady) {
+        QMutexLocker lock(&last.Lock);
+        last.Set = c;
+        last.Stamp = c->ChangeStamp();
+        last.WithConsole = withConsole;
+        last.Accounts = FChart;
+    }
 }
 
 const TEntryChartAccount* TDocumentEntryServices::Account(int id)
@@ -427,6 +467,46 @@ TEntryBuildDocument EntryBuildDocumentOf(TDocument* document)
     return d;
 }
 
+namespace uDocumentPosting {
+
+TPostingReads* gPostingReads = nullptr;
+
+}  // namespace uDocumentPosting
+
+TPostingReads::TPostingReads() : FOuter(gPostingReads)
+{
+    if (!FOuter)
+        gPostingReads = this;
+}
+
+TPostingReads::~TPostingReads()
+{
+    if (gPostingReads == this)
+        gPostingReads = nullptr;
+}
+
+bool EntryTemplateRows(int owner, std::vector<TEntryRecord>& rows)
+{
+    rows.clear();
+    if (gPostingReads) {
+        const auto kept = gPostingReads->Templates.constFind(owner);
+        if (kept != gPostingReads->Templates.constEnd()) {
+            rows = kept.value();
+            return true;
+        }
+    }
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"));
+    if (!set.IsReady)
+        return false;
+    set.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(owner), QStringLiteral("="), QStringLiteral("and"), true);
+    if (!set.ctClientDataSet1->Active())
+        return false;
+    rows = RowsOf(&set);
+    if (gPostingReads)
+        gPostingReads->Templates.insert(owner, rows);
+    return true;
+}
+
 std::vector<TEntryTemplate> EntryTemplatesOf(int operationId)
 {
     std::vector<TEntryTemplate> templates;
@@ -434,15 +514,12 @@ std::vector<TEntryTemplate> EntryTemplatesOf(int operationId)
     if (!operation.Has(QStringLiteral("ID_")))
         return templates;
     const int owner = operation.Id(QStringLiteral("IDENTOP_")) != 0 ? operation.Id(QStringLiteral("IDENTOP_")) : operationId;
-    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"));
-    if (!set.IsReady)
-        return templates;
-    set.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(owner), QStringLiteral("="), QStringLiteral("and"), true);
+    std::vector<TEntryRecord> rows;
     // Templates that cannot be read fail the posting: a document is never marked posted without
     // the entries its operation gives.
-    if (!set.ctClientDataSet1->Active())
+    if (!EntryTemplateRows(owner, rows))
         throw std::runtime_error("the entry templates of the operation cannot be read");
-    for (const TEntryRecord& r : RowsOf(&set)) {
+    for (const TEntryRecord& r : rows) {
         if (r.Has(QStringLiteral("ELEMENT_")) && r.Text(QStringLiteral("ELEMENT_")) == QLatin1String("0"))
             continue;
         templates.push_back(TEntryTemplate::FromRecord(r));
@@ -641,6 +718,8 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
         return false;
     int code = 0;
     bool ok = false, cancelled = false, handMet = false;
+    // The check and the building read the operation's templates once.
+    const TPostingReads reads;
     // A nested posting inside a caller's transaction that holds the posting lock already (taken
     // for the whole transaction) is covered by it: the lock is neither taken again nor given back
     // here, so the caller keeps it to its end and no commit is spent on it per document.

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <functional>
+#include <vector>
 
 class TDnDataSet;
 class TDnDataContext;
@@ -65,6 +66,26 @@ private:
 TEntryBuildDocument EntryBuildDocumentOf(TDocument* document);
 // The templates of a business operation, in the order of their ids.
 std::vector<TEntryTemplate> EntryTemplatesOf(int operationId);
+
+// While one lives, the entry templates read are kept for it: the check before posting and the
+// building of a posting read each owner's templates once. Scopes nest, the outer one keeping.
+class TPostingReads
+{
+public:
+    TPostingReads();
+    ~TPostingReads();
+    TPostingReads(const TPostingReads&) = delete;
+    TPostingReads& operator=(const TPostingReads&) = delete;
+
+    QHash<int, std::vector<TEntryRecord>> Templates;   // owner of the templates -> its rows
+
+private:
+    TPostingReads* FOuter;
+};
+
+// The rows of the entry templates that `owner` holds (groups included); false when they cannot
+// be read. Inside a TPostingReads the rows read are kept.
+bool EntryTemplateRows(int owner, std::vector<TEntryRecord>& rows);
 
 // The end of one posting: the transaction it started and the posting lock it took. Finish commits
 // the transaction when ok, else rolls it back without the transaction's own message and runs the

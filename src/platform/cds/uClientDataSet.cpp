@@ -296,8 +296,11 @@ struct ClientDataSet::Impl::CellSink : ColumnSink {
 struct ClientDataSet::Impl::Sink : RowSink {
     Impl *d;
     CellSink cells;
-    explicit Sink(Impl *impl) : d(impl), cells(impl) {}
-    ~Sink() override { cells.Discard(); }
+    explicit Sink(Impl *impl) : d(impl), cells(impl) { d->Changed(); }
+    ~Sink() override {
+        cells.Discard();
+        d->Changed();
+    }
     Sink(const Sink &) = delete;
     Sink &operator=(const Sink &) = delete;
     void AddRow(std::span<const Value> values) override { d->AddRowFromValues(values); }
@@ -985,6 +988,7 @@ void ClientDataSet::EnableControls() {
     if (moved && d->disableCount == 0 && d->active) emit CursorMoved(int(d->cur));
 }
 bool ClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
+std::uint64_t ClientDataSet::ChangeStamp() const { return d->changeStamp; }
 
 Value ClientDataSet::GetValue(int fieldIndex) const { return Fields(fieldIndex)->AsValue(); }
 void ClientDataSet::SetValue(int fieldIndex, const Value &v) { Fields(fieldIndex)->SetValue(v); }

@@ -271,6 +271,11 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const;
+    // A number that changes with every change of the rows, their values, the columns or the
+    // order (an opening, a read, a post, a delete, a refresh, a filter), unique among all sets
+    // of the program; cursor moves leave it. A record being edited counts once it is posted.
+    // Lets a reader keep what it derived from the set until the set changes.
+    std::uint64_t ChangeStamp() const;
 
     // ---- editing ----
     void Edit();

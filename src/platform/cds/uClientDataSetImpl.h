@@ -15,6 +15,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -108,6 +109,13 @@ struct ClientDataSet::Impl {
     qint64 tag = 0;
     bool logChanges = true;
 
+    // The last change of the rows, their values or their order (ChangeStamp).
+    std::uint64_t changeStamp = 0;
+    void Changed() {
+        static std::atomic<std::uint64_t> last{0};
+        changeStamp = ++last;
+    }
+
     // ---- views ----
     int disableCount = 0;
     bool pendingReset = false;
@@ -171,6 +179,7 @@ struct ClientDataSet::Impl {
     void InvalidateCalc() { calcRecord = -100; }
 
     void NotifyReset() {
+        Changed();
         InvalidateCalc();
         if (disableCount > 0) {
             pendingReset = true;
@@ -179,6 +188,7 @@ struct ClientDataSet::Impl {
         emit q->DataSetChanged();
     }
     void NotifyRecord(std::size_t row) {
+        Changed();
         InvalidateCalc();
         if (disableCount > 0) {
             pendingReset = true;

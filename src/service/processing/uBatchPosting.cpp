@@ -4,6 +4,7 @@
 #include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uDocument.h"
+#include "engine/documents/uDocumentPosting.h"
 #include "engine/documents/uJournalDoc.h"
 #include "service/processing/uProcessingRows.h"
 #include "shell/console/uAppConsole.h"
@@ -155,6 +156,7 @@ QString TBatchPosting::DocumentCondition()
 
 void TBatchPosting::FreeRunObjects()
 {
+    FPostingReads.reset();
     FSelection = nullptr;
     delete FJournal;
     FJournal = nullptr;
@@ -178,6 +180,7 @@ bool TBatchPosting::Prepare()
     FJournal = new TJournalDoc(this, QString());
     FOperations = new TDnDataSet(this, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
     FEntryTemplates = new TDnDataSet(this, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"));
+    FPostingReads = std::make_unique<TPostingReads>();
     FailedIds.clear();
     return true;
 }

@@ -13,10 +13,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TDnDataSet;
 class TDocument;
 class TJournalDoc;
+class TPostingReads;
 
 class TBatchPosting : public TProcessing
 {
@@ -77,6 +79,8 @@ public:
     TJournalDoc* FJournal = nullptr;
     TDnDataSet* FOperations = nullptr;
     TDnDataSet* FEntryTemplates = nullptr;
+    // The entry templates read by the run's postings, each operation's once for the run.
+    std::unique_ptr<TPostingReads> FPostingReads;
 
 private:
     // The action on one document; true on success.

@@ -3,9 +3,13 @@
 #include "tTotalsFixture.h"
 
 #include "core/data/uDataContext.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uFbStorage.h"
+
+#include <QScopeGuard>
 
 using namespace tTotalsFixture;
 
@@ -250,6 +254,37 @@ TEST_F(TotalsStatements, StatementsGiveTheRowsOfStandalonePostingWithBoundValues
     // Amounts travel exact: quantities keep four decimals, not two.
     EXPECT_EQ(statements.at(QStringLiteral("_1_5_0_0_0_0_1_0_НУ_|2024|К|0")).Money.at("OBDT6_"), MoneyOf(3.3333));
     EXPECT_EQ(statements.at(QStringLiteral("_2_0_0_0_0_0_1_0__|2024|С|1")).Money.at("SALDOB_"), MoneyOf(123.45));
+}
+
+// The chart a posting reads follows the chart book: an account marked as keeping quantities in
+// the book gets quantity rows from the next posting on, and loses them when the mark goes.
+TEST_F(TotalsStatements, PostingReadsTheChartBookAsItIsNow)
+{
+    TDnDataSet* chart = ReferenceServices()->ChartOfAccounts()->MainDataSet;
+    // The book's marks are changed in memory only and taken back at the end.
+    const auto restore = qScopeGuard([chart] { chart->CancelUpdates(); });
+    auto markQuantity = [chart](const QString& flag) {
+        ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(Acc50), false, cds::LocateDefault));
+        chart->Edit();
+        chart->SetFieldValue(QStringLiteral("_QUANTITY_"), cds::Value(flag));
+        ASSERT_TRUE(chart->Post());
+    };
+    const QString quantityRow = QStringLiteral("_2_0_0_0_0_0_1_0__|2024|К|0");
+    const QStringList book = {Entry("2024-03-12", "", "50", "99", "10.00", "qty=2")};
+    struct Step
+    {
+        const char* Flag;
+        bool QuantityRow;
+    };
+    for (const Step& step : {Step{"0", false}, Step{"1", true}, Step{"0", false}}) {
+        SCOPED_TRACE(step.Flag);
+        markQuantity(QString::fromLatin1(step.Flag));
+        Db->Clear();
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        ASSERT_TRUE(Db->Post(book, totals, QStringLiteral("statements")));
+        EXPECT_EQ(Db->Stored().count(quantityRow) == 1, step.QuantityRow);
+    }
 }
 
 // Entry by entry, the register's rows of each side are read by one prepared statement whatever

@@ -180,6 +180,60 @@ TEST(CdsDataSet, AMoveWhileDisabledReachesTheViewsOnceAtTheEnd) {
     }
 }
 
+TEST(CdsDataSet, ChangeStampFollowsChangesNotMoves) {
+    struct Case {
+        const char *name;
+        std::function<void(ClientDataSet &)> steps;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a walk and a locate", [](ClientDataSet &s) {
+             for (s.First(); !s.Eof(); s.Next()) {}
+             s.SetRecNo(2);
+             s.GotoBookmark(s.GetBookmark());
+         }, false},
+        {"a value posted", [](ClientDataSet &s) {
+             s.Edit();
+             s.FieldByName(u"DESCR_")->SetValue(QStringLiteral("Другое"));
+             s.Post();
+         }, true},
+        {"a value posted with the views held", [](ClientDataSet &s) {
+             s.DisableControls();
+             s.Edit();
+             s.FieldByName(u"CODE_")->SetValue(QStringLiteral("09"));
+             s.Post();
+         }, true},
+        {"a record appended", [](ClientDataSet &s) {
+             s.Append();
+             s.FieldByName(u"ID_")->SetValue(4);
+             s.Post();
+         }, true},
+        {"a record deleted", [](ClientDataSet &s) { s.Delete(); }, true},
+        {"the changes taken back", [](ClientDataSet &s) {
+             s.Delete();
+             const std::uint64_t afterDelete = s.ChangeStamp();
+             s.CancelUpdates();
+             EXPECT_NE(s.ChangeStamp(), afterDelete);
+         }, true},
+        {"another order", [](ClientDataSet &s) { s.SetIndexFieldNames(QStringLiteral("DESCR_")); }, true},
+        {"closed and opened", [](ClientDataSet &s) {
+             s.Close();
+             s.CreateDataSet();
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = MakeSet({{1, "01", "Один"}, {2, "02", "Два"}, {3, "03", "Три"}});
+        const std::uint64_t before = set->ChangeStamp();
+        c.steps(*set);
+        EXPECT_EQ(set->ChangeStamp() != before, c.changes);
+    }
+    // Unique among sets: a set made in the place of another does not take its stamp.
+    auto first = MakeSet({{1, "01", "Один"}});
+    auto second = MakeSet({{1, "01", "Один"}});
+    EXPECT_NE(first->ChangeStamp(), second->ChangeStamp());
+}
+
 TEST(CdsDataSet, TagIsKeptAsSet) {
     auto set = MakeSet();
     EXPECT_EQ(set->Tag(), 0);

@@ -9,6 +9,8 @@
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 
+#include <QMutex>
+
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------
@@ -147,6 +149,26 @@ using namespace uBookkeepingTotals;
 // ---------------------------------------------------------------------------------------------
 // Chart snapshot
 
+namespace uBookkeepingTotals {
+
+// The snapshot last taken of the chart book's set, kept while the set stays as it was: every
+// posting reads the chart, and the book changes seldom.
+struct TChartSnapshot
+{
+    QMutex Lock;
+    const cds::ClientDataSet* Set = nullptr;
+    std::uint64_t Stamp = 0;
+    TTotalsChart Chart;
+};
+
+TChartSnapshot& LastChartSnapshot()
+{
+    static TChartSnapshot snapshot;
+    return snapshot;
+}
+
+}  // namespace uBookkeepingTotals
+
 void TTotalsChart::Load()
 {
     FAccounts.clear();
@@ -159,6 +181,27 @@ void TTotalsChart::Load()
     if (!book || !book->MainDataSet || !book->MainDataSet->ctClientDataSet1->Active())
         return;
     cds::ClientDataSet* set = book->MainDataSet->ctClientDataSet1;
+    // A record being edited is read as it stands, and not kept.
+    const bool steady = set->State() == cds::DataSetState::Browse;
+    TChartSnapshot& last = LastChartSnapshot();
+    if (steady) {
+        QMutexLocker lock(&last.Lock);
+        if (last.Set == set && last.Stamp == set->ChangeStamp()) {
+            *this = last.Chart;
+            return;
+        }
+    }
+    LoadFrom(set);
+    if (steady) {
+        QMutexLocker lock(&last.Lock);
+        last.Set = set;
+        last.Stamp = set->ChangeStamp();
+        last.Chart = *this;
+    }
+}
+
+void TTotalsChart::LoadFrom(cds::ClientDataSet* set)
+{
     const cds::Bookmark mark = set->GetBookmark();
     cds::Field* id = F(set, QStringLiteral("ID_"));
     cds::Field* parent = F(set, QStringLiteral("PARENT_"));

@@ -80,6 +80,8 @@ public:
     const QList<int>& Ids() const { return FOrder; }
 
 private:
+    void LoadFrom(cds::ClientDataSet* set);
+
     bool FLoaded = false;
     QHash<int, TTotalsChartAccount> FAccounts;
     QHash<QString, int> FByCode;

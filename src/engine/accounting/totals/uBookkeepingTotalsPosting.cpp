@@ -104,13 +104,16 @@ const char* const kInsertColumns =
     "OBDT7_,OBDT8_,OBDT9_,OBDT10_,OBDT11_,OBDT12_,OBCT1_,OBCT2_,OBCT3_,OBCT4_,OBCT5_,OBCT6_,OBCT7_,OBCT8_,OBCT9_,"
     "OBCT10_,OBCT11_,OBCT12_";
 
-QString InsertStatement()
+const QString& InsertStatement()
 {
-    QStringList marks;
-    for (int i = 0; i < 47; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO REG0001 (") + QString::fromLatin1(kInsertColumns) + QStringLiteral(")VALUES(")
-           + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    static const QString statement = [] {
+        QStringList marks;
+        for (int i = 0; i < 47; ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO REG0001 (") + QString::fromLatin1(kInsertColumns) + QStringLiteral(")VALUES(")
+               + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }();
+    return statement;
 }
 
 // Bulk-mode search index of the main data set, kept while the bulk posting runs.
@@ -672,7 +675,7 @@ bool TBookkeepingTotals::PostSideTypeDirect(const TEntrySide& side, const TTotal
                              : QStringLiteral("%1 = %1 - ?").arg(column);
     const QString where = QStringLiteral(" WHERE (MDXKEY_ = ?)and(PERIOD_ = ?)and(TYPE_ = ?)and(IDCUR_ = ?)");
     const double value = MoneyToDouble(amount);
-    const QString insert = InsertStatement();
+    const QString& insert = InsertStatement();
     auto insertRow = [&](const QString& key, const std::array<int, 5>& analytics, int account, const QDate& year,
                          TMoney saldo, bool withTurnover) {
         bool ok = false;
