@@ -2,7 +2,10 @@
 // rows each written as the document form writes them (proposal, numbering lock, check, numerator,
 // journal record, header and rows in one transaction) on embedded Firebird and on a dBASE folder,
 // against the same rows inserted by isql-fb from one script, with one COMMIT per document and in
-// one transaction. DN_BENCH_DOCS sets another count.
+// one transaction. DN_BENCH_DOCS sets another count. The databases lie on the ordinary disk, in
+// the folder of this program, whatever TMPDIR says (a commit waits for the disk there, as a
+// user's does; Firebird's forced writes are on); DN_BENCH_DOCS_DIR names another folder, such as
+// one on tmpfs to see the processor's share alone.
 
 #include "tDocumentsHost.h"
 
@@ -15,9 +18,13 @@
 #include "platform/firebird/uFbClient.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/vfs.h>
 
 namespace bDocuments {
 
@@ -25,6 +32,27 @@ int Count()
 {
     const int n = qEnvironmentVariableIntValue("DN_BENCH_DOCS");
     return n > 0 ? n : 10000;
+}
+
+// The folder the databases are made in.
+QString Folder()
+{
+    const QString dir = qEnvironmentVariable("DN_BENCH_DOCS_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+// A temporary folder for one run's database under Folder().
+QString RunFolderTemplate()
+{
+    return QDir(Folder()).filePath(QStringLiteral("bench-documents-XXXXXX"));
+}
+
+void PrintFolder()
+{
+    struct statfs fs {};
+    const bool tmpfs = ::statfs(QFile::encodeName(Folder()).constData(), &fs) == 0 && fs.f_type == 0x01021994;
+    std::fprintf(stderr, "Databases in %s (%s)\n", qPrintable(QDir(Folder()).absolutePath()),
+                 tmpfs ? "tmpfs, in memory" : "disk");
 }
 
 const int kRows = 5;
@@ -60,7 +88,7 @@ void Write(benchmark::State& state, const QString& kind)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        QTemporaryDir dir(RunFolderTemplate());
         auto host = std::make_unique<tDocumentsHost::TDocumentsHost>(
             kind, dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/b.fdb")));
         host->SetSuppressMessages(true);
@@ -68,6 +96,8 @@ void Write(benchmark::State& state, const QString& kind)
             state.SkipWithError(host->Error.toUtf8().constData());
             return;
         }
+        if (kind != QLatin1String("DBF"))
+            state.counters["forced_writes"] = host->FIBDatabase.ForcedWrites() ? 1 : 0;
         const int url = host->AddLegalEntity(QStringLiteral("ПП-"), QString());
         state.ResumeTiming();
         for (int i = 0; i < Count(); ++i)
@@ -92,7 +122,7 @@ void IsqlScript(benchmark::State& state, bool commitEach)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        QTemporaryDir dir(RunFolderTemplate());
         const QString db = dir.path() + QStringLiteral("/i.fdb");
         {
             tDocumentsHost::TDocumentsHost host(QStringLiteral("INTERBASE"), db);
@@ -101,6 +131,7 @@ void IsqlScript(benchmark::State& state, bool commitEach)
                 state.SkipWithError(host.Error.toUtf8().constData());
                 return;
             }
+            state.counters["forced_writes"] = host.FIBDatabase.ForcedWrites() ? 1 : 0;
             host.CloseDatabase();
         }
         QString script = QStringLiteral("SET AUTODDL OFF;\n");
@@ -161,5 +192,5 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_WriteNumbered_Firebird", "BM_IsqlScript_Firebird",
                             "isql-fb script of the same rows in one transaction");
         reporter.PrintRatio("BM_WriteNumbered_Dbf", "BM_WriteNumbered_Firebird", "the same documents on Firebird");
-    });
+    }, bDocuments::PrintFolder);
 }

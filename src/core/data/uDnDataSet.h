@@ -174,6 +174,9 @@ public:
     bool Prior();
     int GetCurrentId(bool cached = false);
     void SetControlsEnabled(bool enabled);
+    // A walk (First, Fetch) keeps the bound views still until the program is back in its event
+    // loop; this lets them go now, for a set handed on before then.
+    void EndWalk();
     int RecordCount() const;
     bool LocateRecord(const QString& key, const cds::Value& value, bool skipCurrentCheck = false,
                       unsigned options = cds::LocateCaseInsensitive, bool noIndexSearch = false);
@@ -194,7 +197,10 @@ public:
     bool Edit();
     bool Insert();
     bool Post();
-    bool ApplyUpdates(bool force = false);
+    // Saves the change log. sent, when given, receives the changes sent (after a saving that
+    // succeeded, what it took out of the log), so that a caller whose enclosing transaction is
+    // then rolled back can put them back.
+    bool ApplyUpdates(bool force = false, cds::Delta* sent = nullptr);
     bool FlushChanges();
     int ChangeCount() const;
     int UnsavedChangeCount() const { return ChangeCount(); }
@@ -274,7 +280,7 @@ private:
     bool ReadCurrentId();
     void DisableControlsForWalk();
     bool EnterEditState(bool append);
-    bool SendChangeLog(bool* hadErrors);
+    bool SendChangeLog(bool* hadErrors, cds::Delta* sent);
     void CollectRefusal(const cds::DeltaRecord& record, const cds::UpdateError& error);
     int IntegerThreshold() const;
     cds::FieldDef FieldDefOfColumn(const TStructureTableCollectionItem& column) const;

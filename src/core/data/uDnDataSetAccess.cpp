@@ -190,11 +190,17 @@ void TDnDataSet::DisableControlsForWalk()
     ctClientDataSet1->DisableControls();
     FWalkDisabledControls = true;
     QTimer::singleShot(0, this, [this] {
-        if (FWalkDisabledControls && ctClientDataSet1) {
-            FWalkDisabledControls = false;
-            ctClientDataSet1->EnableControls();
-        }
+        if (ctClientDataSet1)
+            EndWalk();
     });
+}
+
+void TDnDataSet::EndWalk()
+{
+    if (FWalkDisabledControls) {
+        FWalkDisabledControls = false;
+        ctClientDataSet1->EnableControls();
+    }
 }
 
 void TDnDataSet::First()
@@ -261,10 +267,7 @@ void TDnDataSet::SetControlsEnabled(bool enabled)
         ctClientDataSet1->DisableControls();
         return;
     }
-    if (FWalkDisabledControls) {
-        FWalkDisabledControls = false;
-        ctClientDataSet1->EnableControls();
-    }
+    EndWalk();
     if (ctClientDataSet1->ControlsDisabled())
         ctClientDataSet1->EnableControls();
 }

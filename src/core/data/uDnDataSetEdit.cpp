@@ -262,13 +262,17 @@ cds::ReconcileAction TDnDataSet::ctClientDataSet1ReconcileError(const cds::Delta
 }
 
 // Sends the whole change log without touching it: it is forgotten only once the storage has
-// accepted every record, so that a refused saving keeps every change for the next attempt.
-bool TDnDataSet::SendChangeLog(bool* hadErrors)
+// accepted every record, so that a refused saving keeps every change for the next attempt. sent,
+// when given, receives what was sent.
+bool TDnDataSet::SendChangeLog(bool* hadErrors, cds::Delta* sent)
 {
     *hadErrors = false;
-    const cds::Delta delta = ctClientDataSet1->GetDelta();
-    if (delta.records.empty())
+    cds::Delta delta = ctClientDataSet1->GetDelta();
+    if (delta.records.empty()) {
+        if (sent)
+            *sent = std::move(delta);
         return true;
+    }
     cds::Provider* provider = WritingProvider();
     cds::ApplyResult result;
     provider->BeginApply(delta);
@@ -293,10 +297,12 @@ bool TDnDataSet::SendChangeLog(bool* hadErrors)
         }
     }
     provider->EndApply(result);
+    if (sent)
+        *sent = std::move(delta);
     return !*hadErrors;
 }
 
-bool TDnDataSet::ApplyUpdates(bool force)
+bool TDnDataSet::ApplyUpdates(bool force, cds::Delta* sent)
 {
     if (!Post())
         return false;
@@ -320,7 +326,7 @@ bool TDnDataSet::ApplyUpdates(bool force)
             RefusedRecords.clear();
             bool errors = false;
             try {
-                SendChangeLog(&errors);
+                SendChangeLog(&errors, sent);
             } catch (const cds::Error& e) {
                 errors = true;
                 RefusedRecords << e.message();
@@ -347,6 +353,8 @@ bool TDnDataSet::ApplyUpdates(bool force)
     bool result = false;
     try {
         if (!SavesToDatabase()) {
+            if (sent)
+                *sent = ctClientDataSet1->GetDelta();
             ctClientDataSet1->MergeChangeLog();
             Refresh();
             result = true;
@@ -364,10 +372,12 @@ bool TDnDataSet::ApplyUpdates(bool force)
                     // The chart's copy is not bound to the database: its changes go all or none.
                     if (force && !ChartSnapshot) {
                         // What the storage accepts is written; refused records stay in the log.
+                        if (sent)
+                            *sent = ctClientDataSet1->GetDelta();
                         const cds::ApplyResult r = ctClientDataSet1->ApplyUpdates();
                         errors = r.errors > 0;
                     } else {
-                        SendChangeLog(&errors);
+                        SendChangeLog(&errors, sent);
                     }
                 } catch (const cds::Error& e) {
                     errors = true;

@@ -298,9 +298,7 @@ bool TDocument::ApplyDocument(bool force)
         if (!set)
             continue;
         cds::Delta delta;
-        if (set->Post() && set->ctClientDataSet1->Active())
-            delta = set->ctClientDataSet1->GetDelta();
-        if (!set->ApplyUpdates(force)) {
+        if (!set->ApplyUpdates(force, &delta)) {
             ok = false;
             break;
         }

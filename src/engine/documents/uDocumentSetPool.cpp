@@ -161,6 +161,8 @@ void TDocumentSetPool::Give(TDnDataSet* set)
     if (!set)
         return;
     TDocumentSetPool* pool = Instance();
+    // A walk over its rows just before has no views left to keep still.
+    set->EndWalk();
     if (!pool || !Reusable(set)) {
         delete set;
         return;

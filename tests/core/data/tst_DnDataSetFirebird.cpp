@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace DataFixture;
 using cds::Value;
 
@@ -236,6 +238,66 @@ TEST_F(DnDataSetFirebird, ARefusedRecordRollsBackTheWholeSavingAndKeepsTheChange
     EXPECT_TRUE(set.ApplyUpdates());
     EXPECT_EQ(StoredCount(QStringLiteral("SUM_ = 77")), 1);
     EXPECT_EQ(StoredCount(QStringLiteral("DESCR_ = 'Дубль'")), 1);
+}
+
+// A saving hands back what it took out of the change log (as a caller whose own transaction is
+// rolled back afterwards needs it to put the changes back), whether it commits by itself or is
+// part of the console's transaction.
+TEST_F(DnDataSetFirebird, SavingHandsBackWhatItTookOutOfTheLog)
+{
+    const struct
+    {
+        bool InTransaction;
+        int Deleted;
+        double OldSum, NewSum;
+    } cases[] = {{false, 3, 10.25, 55.0}, {true, 2, 55.0, 66.0}};
+    for (const auto& c : cases) {
+        const bool inTransaction = c.InTransaction;
+        SCOPED_TRACE(inTransaction ? "in the console's transaction" : "on its own");
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), -1);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(1)));
+        set.Edit();
+        set.SetFieldValue(QStringLiteral("СУММА"), Value(c.NewSum));
+        set.Post();
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(c.Deleted)));
+        set.ctClientDataSet1->Delete();
+        ASSERT_TRUE(set.Insert());
+        set.SetFieldValue(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("Новый")));
+        set.Post();
+        const int inserted = set.GetFieldValue(QStringLiteral("_ID_")).toInt();
+        if (inTransaction) {
+            if (!tr->Active())
+                tr->Start();
+            ctx.InTr = true;
+        }
+        cds::Delta sent;
+        ASSERT_TRUE(set.ApplyUpdates(false, &sent));
+        ctx.InTr = false;
+        EXPECT_EQ(set.ChangeCount(), 0);
+        ASSERT_EQ(sent.records.size(), 3u);
+        const int id = sent.FieldIndex(u"ID_");
+        const int sum = sent.FieldIndex(u"SUM_");
+        ASSERT_GE(id, 0);
+        ASSERT_GE(sum, 0);
+        std::map<int, cds::UpdateKind> kinds;
+        for (const cds::DeltaRecord& r : sent.records) {
+            const int key = r.keyValue(id).toInt();
+            kinds[key] = r.kind;
+            if (key == 1) {
+                EXPECT_DOUBLE_EQ(r.oldValues[size_t(sum)].toDouble(), c.OldSum);
+                EXPECT_DOUBLE_EQ(r.newValues[size_t(sum)].toDouble(), c.NewSum);
+            }
+        }
+        EXPECT_EQ(kinds, (std::map<int, cds::UpdateKind>{{1, cds::UpdateKind::Modified},
+                                                          {c.Deleted, cds::UpdateKind::Deleted},
+                                                          {inserted, cds::UpdateKind::Inserted}}));
+        if (inTransaction)
+            tr->Rollback();
+        else
+            EXPECT_EQ(StoredCount(QStringLiteral("ID_ = 3")), 0);
+    }
+
 }
 
 } // namespace tDnDataSetFirebird

@@ -225,6 +225,9 @@ void AChangedSetGoesWithItsDocument(T& t)
         {"a row not written",
          [](TDocument& d) { AddRow(d, 1, 9, 1, 0); return d.Rows; },
          [](TDocument& d) { return d.Rows->RecordCount() == 0 && !d.Rows->HasChanges(); }},
+        {"its views held still by its user",
+         [](TDocument& d) { d.Rows->ctClientDataSet1->DisableControls(); return d.Rows; },
+         [](TDocument& d) { return !d.Rows->ctClientDataSet1->ControlsDisabled(); }},
         {"a window still listening",
          [&listener](TDocument& d) {
              QObject::connect(d.Rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, &listener, [] {});
@@ -255,6 +258,45 @@ void AChangedSetGoesWithItsDocument(T& t)
 
 TEST_F(FbSetPool, ASetChangedByItsUserGoesWithItsDocument) { AChangedSetGoesWithItsDocument(*this); }
 TEST_F(DbfSetPool, ASetChangedByItsUserGoesWithItsDocument) { AChangedSetGoesWithItsDocument(*this); }
+
+// A walk over a document's rows holds the bound views still until the program is back in its
+// event loop; a document read that way and destroyed before then (a batch, a service) still
+// leaves its sets to the next document of the kind, their views free.
+template <typename T>
+void SetsWalkedJustBeforeComeBack(T& t)
+{
+    Q_UNUSED(t);
+    const int id = WritePayment(QStringLiteral("ПХ-1"), {10, 20});
+    QPointer<TDnDataSet> journal, header, rows;
+    {
+        TDocument doc(nullptr, kPayment, id);
+        ASSERT_TRUE(doc.Loaded);
+        EXPECT_EQ(RowSums(doc), (QList<double>{10, 20}));
+        for (TDnDataSet* set : {doc.JournalRecord, doc.Header}) {
+            set->First();
+            while (set->Fetch())
+                ;
+        }
+        ASSERT_TRUE(doc.Rows->ctClientDataSet1->ControlsDisabled());
+        journal = doc.JournalRecord;
+        header = doc.Header;
+        rows = doc.Rows;
+    }
+    ASSERT_FALSE(rows.isNull());
+    ASSERT_FALSE(journal.isNull());
+    ASSERT_FALSE(header.isNull());
+    TDocument next(nullptr, kPayment, 0);
+    ASSERT_TRUE(next.Loaded);
+    EXPECT_EQ(next.JournalRecord, journal.data());
+    EXPECT_EQ(next.Header, header.data());
+    EXPECT_EQ(next.Rows, rows.data());
+    for (TDnDataSet* set : {next.JournalRecord, next.Header, next.Rows})
+        EXPECT_FALSE(set->ctClientDataSet1->ControlsDisabled());
+    EXPECT_EQ(next.Rows->RecordCount(), 0);
+}
+
+TEST_F(FbSetPool, SetsWalkedJustBeforeTheirDocumentWentComeBack) { SetsWalkedJustBeforeComeBack(*this); }
+TEST_F(DbfSetPool, SetsWalkedJustBeforeTheirDocumentWentComeBack) { SetsWalkedJustBeforeComeBack(*this); }
 
 // The sums of a document's rows as stored, read by a set of its own in the order of the rows.
 QList<double> StoredSums(int documentId)
