@@ -8,10 +8,10 @@
 #include "core/util/uDates.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,16 +83,13 @@ struct TScanSet
         source->GotoBookmark(cds::Bookmark{record});
         {
             // The copy writes every field, so the new row does without its defaults.
-            struct TSuspended
-            {
-                std::function<void(cds::ClientDataSet&)>& Slot;
-                std::function<void(cds::ClientDataSet&)> Held;
-                explicit TSuspended(std::function<void(cds::ClientDataSet&)>& slot) : Slot(slot), Held(std::exchange(slot, nullptr)) {}
-                ~TSuspended() { Slot = std::move(Held); }
-            };
-            std::optional<TSuspended> suspended;
+            std::function<void(cds::ClientDataSet&)> held;
             if (AllKeptFieldsPaired)
-                suspended.emplace(kept->AfterInsert);
+                held = std::exchange(kept->AfterInsert, nullptr);
+            const auto restore = qScopeGuard([&] {
+                if (AllKeptFieldsPaired)
+                    kept->AfterInsert = std::move(held);
+            });
             kept->Append();
         }
         for (const auto& [from, to] : KeptFields)
