@@ -78,9 +78,9 @@ inline TCells Capture(const TF1Book61& book, int cols)
     return cells;
 }
 
-inline void RawFill(const TCells& cells)
+// Writes the cells plainly into the book's current sheet.
+inline void WriteCells(TF1Book61& book, const TCells& cells)
 {
-    TF1Book61 book;
     for (const auto& [r, c, text, v, number] : cells.Cells) {
         if (number)
             book.SetNumberRC(r, c, v);
@@ -88,6 +88,12 @@ inline void RawFill(const TCells& cells)
             book.SetTextRC(r, c, text);
     }
     benchmark::DoNotOptimize(book.LastRow());
+}
+
+inline void RawFill(const TCells& cells)
+{
+    TF1Book61 book;
+    WriteCells(book, cells);
 }
 
 inline bool LibreOfficeFromCells(const TCells& cells, benchmark::State& state)

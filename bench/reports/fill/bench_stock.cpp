@@ -88,13 +88,22 @@ void RawFillIntoTemplate(const TCells& cells, const QString& code, int sheet)
     int type = 0;
     book.ReadEx(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"), type);
     book.SetSheet(std::min(sheet, book.NumSheets()));
-    for (const auto& [r, c, text, v, number] : cells.Cells) {
-        if (number)
-            book.SetNumberRC(r, c, v);
+    WriteCells(book, cells);
+}
+
+// A raw fill timed with the page faults it cost: into a fresh book, or with a template's code into
+// that template's sheet.
+void RawFillTimed(benchmark::State& state, const TCells& cells, const QString& code = QString(), int sheet = 0)
+{
+    for (auto _ : state) {
+        const long faults = PageFaults();
+        if (code.isEmpty())
+            RawFill(cells);
         else
-            book.SetTextRC(r, c, text);
+            RawFillIntoTemplate(cells, code, sheet);
+        state.counters["page faults"] = double(PageFaults() - faults);
     }
-    benchmark::DoNotOptimize(book.LastRow());
+    state.counters["cells"] = double(cells.Cells.size());
 }
 
 // ---- the stock turnover sheet ----
@@ -163,26 +172,10 @@ void BM_StockTurnoverFill(benchmark::State& state)
 }
 BENCHMARK(BM_StockTurnoverFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StockTurnoverRawFill(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        RawFill(TurnoverCells);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
-    state.counters["cells"] = double(TurnoverCells.Cells.size());
-}
+void BM_StockTurnoverRawFill(benchmark::State& state) { RawFillTimed(state, TurnoverCells); }
 BENCHMARK(BM_StockTurnoverRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StockTurnoverRawFillIntoTemplate(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        RawFillIntoTemplate(TurnoverCells, QStringLiteral("ОБОРОТЫ_ТМЦ"), 1);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
-    state.counters["cells"] = double(TurnoverCells.Cells.size());
-}
+void BM_StockTurnoverRawFillIntoTemplate(benchmark::State& state) { RawFillTimed(state, TurnoverCells, QStringLiteral("ОБОРОТЫ_ТМЦ"), 1); }
 BENCHMARK(BM_StockTurnoverRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StockTurnoverLibreOffice(benchmark::State& state)
@@ -247,26 +240,10 @@ void BM_StocktakingListFill(benchmark::State& state)
 }
 BENCHMARK(BM_StocktakingListFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StocktakingListRawFill(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        RawFill(ListCells);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
-    state.counters["cells"] = double(ListCells.Cells.size());
-}
+void BM_StocktakingListRawFill(benchmark::State& state) { RawFillTimed(state, ListCells); }
 BENCHMARK(BM_StocktakingListRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StocktakingListRawFillIntoTemplate(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        RawFillIntoTemplate(ListCells, QStringLiteral("ИНВ_ОПИСЬ_0504087"), 1);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
-    state.counters["cells"] = double(ListCells.Cells.size());
-}
+void BM_StocktakingListRawFillIntoTemplate(benchmark::State& state) { RawFillTimed(state, ListCells, QStringLiteral("ИНВ_ОПИСЬ_0504087"), 1); }
 BENCHMARK(BM_StocktakingListRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StocktakingListLibreOffice(benchmark::State& state)
@@ -336,26 +313,10 @@ void BM_StoresIssueSheetFill(benchmark::State& state)
 }
 BENCHMARK(BM_StoresIssueSheetFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StoresIssueSheetRawFill(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        RawFill(IssueCells);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
-    state.counters["cells"] = double(IssueCells.Cells.size());
-}
+void BM_StoresIssueSheetRawFill(benchmark::State& state) { RawFillTimed(state, IssueCells); }
 BENCHMARK(BM_StoresIssueSheetRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StoresIssueSheetRawFillIntoTemplate(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        RawFillIntoTemplate(IssueCells, QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), 2);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
-    state.counters["cells"] = double(IssueCells.Cells.size());
-}
+void BM_StoresIssueSheetRawFillIntoTemplate(benchmark::State& state) { RawFillTimed(state, IssueCells, QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), 2); }
 BENCHMARK(BM_StoresIssueSheetRawFillIntoTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
