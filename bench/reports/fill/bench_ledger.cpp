@@ -271,15 +271,22 @@ void BM_CashJournalReshape(benchmark::State& state)
 }
 BENCHMARK(BM_CashJournalReshape)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The reshaping's count of cells written plainly into the book: a placeholder per account, three
+// rows on each side.
+void WritePlainCells(TF1Book61& book)
+{
+    for (int side = 0; side < 2; ++side)
+        for (int k = 1; k <= kAccounts; ++k)
+            for (int row = 1; row <= 3; ++row)
+                book.SetTextRC(side * 10 + row, 2 + k, QStringLiteral("<_D%1>").arg(k));
+    benchmark::DoNotOptimize(book.LastRow());
+}
+
 void BM_PlainCellsOfTheSameCount(benchmark::State& state)
 {
     for (auto _ : state) {
         TF1Book61 book;
-        for (int side = 0; side < 2; ++side)
-            for (int k = 1; k <= kAccounts; ++k)
-                for (int row = 1; row <= 3; ++row)
-                    book.SetTextRC(side * 10 + row, 2 + k, QStringLiteral("<_D%1>").arg(k));
-        benchmark::DoNotOptimize(book.LastRow());
+        WritePlainCells(book);
     }
     state.counters["accounts"] = kAccounts;
 }
@@ -293,11 +300,7 @@ void BM_PlainCellsIntoTheTemplate(benchmark::State& state)
     for (auto _ : state) {
         DnF1Book book(nullptr, QStringLiteral("ЖУРНАЛ_КАССА"), nullptr, true, false);
         TF1Book61& layout = *book.Template();
-        for (int side = 0; side < 2; ++side)
-            for (int k = 1; k <= kAccounts; ++k)
-                for (int row = 1; row <= 3; ++row)
-                    layout.SetTextRC(side * 10 + row, 2 + k, QStringLiteral("<_D%1>").arg(k));
-        benchmark::DoNotOptimize(layout.LastRow());
+        WritePlainCells(layout);
     }
     state.counters["accounts"] = kAccounts;
 }

@@ -91,6 +91,31 @@ void RawFillIntoTemplate(const TCells& cells, const QString& code, int sheet)
     WriteCells(book, cells);
 }
 
+// The report `make` gives built and timed after a warm-up build of another, freed just before the
+// timed one starts (`release` lets go of what the warm-up does not own first); returned with the
+// timing paused and its page faults counted.
+template <class TMake, class TRelease>
+auto BuildAfterWarmUp(benchmark::State& state, TMake make, TRelease release)
+{
+    auto warm = make();
+    warm->BuildReport(false);
+    auto report = make();
+    release(*warm);
+    warm.reset();
+    state.ResumeTiming();
+    const long faults = PageFaults();
+    report->BuildReport(false);
+    state.PauseTiming();
+    state.counters["page faults"] = double(PageFaults() - faults);
+    return report;
+}
+
+template <class TMake>
+auto BuildAfterWarmUp(benchmark::State& state, TMake make)
+{
+    return BuildAfterWarmUp(state, make, [](auto&) {});
+}
+
 // A raw fill timed with the page faults it cost: into a fresh book, or with a template's code into
 // that template's sheet.
 void RawFillTimed(benchmark::State& state, const TCells& cells, const QString& code = QString(), int sheet = 0)
@@ -154,15 +179,7 @@ void BM_StockTurnoverFill(benchmark::State& state)
             }
             return report;
         };
-        auto warm = make();
-        warm->BuildReport(false);
-        auto report = make();
-        warm.reset();
-        state.ResumeTiming();
-        const long faults = PageFaults();
-        report->BuildReport(false);
-        state.PauseTiming();
-        state.counters["page faults"] = double(PageFaults() - faults);
+        auto report = BuildAfterWarmUp(state, make);
         TurnoverCells = Capture(*report->Book, 12);
         state.counters["sheet rows"] = report->Book->LastRow();
         state.ResumeTiming();
@@ -222,15 +239,7 @@ void BM_StocktakingListFill(benchmark::State& state)
             }
             return report;
         };
-        auto warm = make();
-        warm->BuildReport(false);
-        auto report = make();
-        warm.reset();
-        state.ResumeTiming();
-        const long faults = PageFaults();
-        report->BuildReport(false);
-        state.PauseTiming();
-        state.counters["page faults"] = double(PageFaults() - faults);
+        auto report = BuildAfterWarmUp(state, make);
         ListCells = Capture(*report->Book, 10);
         state.counters["sheet rows"] = report->Book->LastRow();
         state.ResumeTiming();
@@ -290,17 +299,10 @@ void BM_StoresIssueSheetFill(benchmark::State& state)
             report->DataSet3 = set;
             return report;
         };
-        auto warm = make();
-        warm->BuildReport(false);
-        auto report = make();
-        warm->ReportList1 = nullptr;
-        warm->ReportList2 = nullptr;
-        warm.reset();
-        state.ResumeTiming();
-        const long faults = PageFaults();
-        report->BuildReport(false);
-        state.PauseTiming();
-        state.counters["page faults"] = double(PageFaults() - faults);
+        auto report = BuildAfterWarmUp(state, make, [](auto& warm) {
+            warm.ReportList1 = nullptr;
+            warm.ReportList2 = nullptr;
+        });
         report->Book->SetSheet(2);
         IssueCells = Capture(*report->Book, kMaterials + 3);
         state.counters["sheet rows"] = report->Book->LastRow();

@@ -3,23 +3,32 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 
-cds::Value TDnFieldReader::Value(const char* key)
+cds::Value TDnFieldReader::Read(TKnown& known)
 {
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
     // A field found before still stands at its place: a set opened again on other fields has
     // the key looked up anew.
-    auto known = FKnown.begin();
-    while (known != FKnown.end() && known->Key != key)
-        ++known;
-    if (known != FKnown.end() && data && known->Index < data->FieldCount() && data->Fields(known->Index) == known->Field)
-        return TDnDataSet::FieldValue(*known->Field);
-    const cds::Field* field = FSet.FieldOfKey(QString::fromLatin1(key));
-    if (!field)
-        return {};
-    const TKnown found{key, field->Index(), field};
-    if (known != FKnown.end())
-        *known = found;
-    else
-        FKnown.push_back(found);
-    return TDnDataSet::FieldValue(*field);
+    if (!known.Field || !data || known.Index >= data->FieldCount() || data->Fields(known.Index) != known.Field) {
+        known.Field = FSet.FieldOfKey(known.Name);
+        known.Index = known.Field ? known.Field->Index() : -1;
+    }
+    return known.Field ? TDnDataSet::FieldValue(*known.Field) : cds::Value();
+}
+
+cds::Value TDnFieldReader::Value(const char* key)
+{
+    for (TKnown& known : FKnown)
+        if (known.Key == key)
+            return Read(known);
+    FKnown.push_back({key, QString::fromLatin1(key), -1, nullptr});
+    return Read(FKnown.back());
+}
+
+cds::Value TDnFieldReader::Value(const QString& key)
+{
+    for (TKnown& known : FKnown)
+        if (!known.Key && known.Name == key)
+            return Read(known);
+    FKnown.push_back({nullptr, key, -1, nullptr});
+    return Read(FKnown.back());
 }

@@ -4,6 +4,8 @@
 
 #include "platform/cds/uCdsTypes.h"
 
+#include <QString>
+
 #include <vector>
 
 class TDnDataSet;
@@ -13,16 +15,21 @@ class TDnFieldReader
 {
 public:
     explicit TDnFieldReader(TDnDataSet& set) : FSet(set) {}
-    // The value of a key on the current row, as GetFieldValue gives it. A key is known by its
-    // address: a text that lives as long as the reader (a literal).
+    // The value of a key on the current row, as GetFieldValue gives it. A key given as a literal
+    // is known by its address (a text that lives as long as the reader); one given as a text, by
+    // the text.
     cds::Value Value(const char* key);
+    cds::Value Value(const QString& key);
 
 private:
     struct TKnown {
-        const char* Key;
+        const char* Key;  // null for a key given as a text
+        QString Name;
         int Index;
         const cds::Field* Field;
     };
+    // The value of the known key, the field found again where the set no longer holds it there.
+    cds::Value Read(TKnown& known);
     TDnDataSet& FSet;
     std::vector<TKnown> FKnown;
 };

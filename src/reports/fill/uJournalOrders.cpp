@@ -1,6 +1,7 @@
 #include "reports/fill/uJournalOrders.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "reports/fill/uCashJournals.h"
@@ -28,7 +29,7 @@ private:
     DnF1Book& Book;
     TDnDataSet& Set;
     // The report table's row read by key.
-    mutable TLedgerFields Row{Set};
+    mutable TDnFieldReader Row{Set};
     QString Detail;
     bool DateModes = false, AccountModes = false, Analytics = false, InCur = false;
     bool BSaldoD = false, BSaldoC = false, OborotD = false, OborotC = false, ESaldoD = false, ESaldoC = false;

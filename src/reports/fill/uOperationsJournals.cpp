@@ -1,6 +1,7 @@
 #include "reports/fill/uOperationsJournals.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "core/data/uSqlText.h"
 #include "platform/cds/uClientDataSet.h"
 #include "reports/fill/uCashJournals.h"
@@ -60,7 +61,7 @@ struct TEntryCodes
                                                          "СчетКредита", "КБККредита", "КОСГУКредита"};
         return names;
     }
-    static TEntryCodes Of(TLedgerFields& fields)
+    static TEntryCodes Of(TDnFieldReader& fields)
     {
         static const std::array<QString, 6> keys = [] {
             std::array<QString, 6> k;
@@ -99,7 +100,7 @@ bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
 {
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
-    TLedgerFields fields(set);
+    TDnFieldReader fields(set);
     StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
     Zero(book, {"СуммаПроводки"});
     TEntryCodes line = TEntryCodes::Of(fields);
@@ -185,7 +186,7 @@ void FillOtherOperationsJournal(TDNReport& r)
         return;
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
-    TLedgerFields fields(set);
+    TDnFieldReader fields(set);
     const bool currency = r.ReportKey == kOtherCurrencyKey;
     SetJournalPageHeader(r);
     TRunningTotals totals(book);

@@ -1,7 +1,6 @@
 #include "reports/fill/uTurnoverBalanceSheets.h"
 
 #include "core/data/uDataContext.h"
-#include "core/data/uDataDictionary.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
@@ -16,19 +15,6 @@
 QString LedgerText(const cds::Value& v)
 {
     return v.toString().trimmed();
-}
-
-cds::Value TLedgerFields::Value(const QString& key)
-{
-    const cds::ClientDataSet* table = FSet.ctClientDataSet1;
-    const auto known = FKnown.constFind(key);
-    if (known != FKnown.constEnd() && table && known->Index < table->FieldCount() && table->Fields(known->Index) == known->Field)
-        return TDnDataSet::FieldValue(*known->Field);
-    const cds::Value value = FSet.GetFieldValue(key);
-    const QString column = table ? DataDictionary::ResolveFieldKey(FSet.Columns, key, nullptr) : QString();
-    if (const cds::Field* field = column.isEmpty() ? nullptr : table->FindField(column))
-        FKnown.insert(key, TKnown{field, field->Index()});
-    return value;
 }
 
 namespace uTurnoverBalanceSheets {

@@ -6,7 +6,6 @@
 
 #include "platform/cds/uCdsTypes.h"
 
-#include <QHash>
 #include <QString>
 
 class TDNReport;
@@ -28,24 +27,6 @@ void StartLedgerWalk(TDNReport& report, const QString& index);
 bool NextLedgerRow(TDNReport& report);
 // The same over another data set of the report.
 bool NextLedgerRowOf(TDNReport& report, TDnDataSet& set);
-
-// The fields of a report table read by key row after row: a key is resolved to its field once and
-// the field read straight away on every row after, as GetFieldValue reads it. A key that names
-// no field, or a set reopened on other fields, goes through GetFieldValue again.
-class TLedgerFields
-{
-public:
-    explicit TLedgerFields(TDnDataSet& set) : FSet(set) {}
-    cds::Value Value(const QString& key);
-
-private:
-    struct TKnown {
-        const cds::Field* Field = nullptr;
-        int Index = -1;
-    };
-    TDnDataSet& FSet;
-    QHash<QString, TKnown> FKnown;
-};
 
 void FillTurnoverBalanceSheet(TDNReport& report);
 void FillAccountTurnoverBalanceSheet(TDNReport& report);
