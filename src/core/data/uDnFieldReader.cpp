@@ -26,9 +26,9 @@ cds::Value TDnFieldReader::Value(const char* key)
 
 cds::Value TDnFieldReader::Value(const QString& key)
 {
-    for (TKnown& known : FKnown)
-        if (!known.Key && known.Name == key)
-            return Read(known);
+    if (const auto it = FByText.constFind(key); it != FByText.cend())
+        return Read(FKnown[*it]);
+    FByText.insert(key, FKnown.size());
     FKnown.push_back({nullptr, key, -1, nullptr});
     return Read(FKnown.back());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/cds/uCdsTypes.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -32,4 +33,6 @@ private:
     cds::Value Read(TKnown& known);
     TDnDataSet& FSet;
     std::vector<TKnown> FKnown;
+    // The keys given as texts, by their text (a report reads dozens of them on every row).
+    QHash<QString, size_t> FByText;
 };
