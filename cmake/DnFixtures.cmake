@@ -30,6 +30,7 @@ function(dn_add_fixture name)
   if(DN_BENCH AND TARGET dn_test_pch AND NOT "${DN_TEST_OPTIMIZE}" STREQUAL "${DN_BENCH_OPTIMIZE}")
     set(bench ${name}_bench)
     dn_fixture_object_library(${bench} ${A_SOURCE} ${A_DEPS})
+    set_target_properties(${bench} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     if(DN_BENCH_OPTIMIZE)
       target_compile_options(${bench} PRIVATE ${DN_BENCH_OPTIMIZE})
     endif()
@@ -58,6 +59,21 @@ function(dn_fixture_libraries)
                  DEPS reports_printforms reports_workbook platform_sheetview platform_xls engine_documents engine_accounting)
   dn_add_fixture(dn_fixture_report SOURCE ${t}/reports/fill/tReportFixture.cpp
                  DEPS reports_fill reports_workbook totalstool shell)
+endfunction()
+
+# dn_benchmarks_target(): the benchmarks stay out of the default build; the target `benchmarks`
+# builds every one of them.
+function(dn_benchmarks_target)
+  dn_targets_below(${PROJECT_SOURCE_DIR}/bench targets)
+  set(programs)
+  foreach(target ${targets})
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND programs ${target})
+    endif()
+  endforeach()
+  add_custom_target(benchmarks DEPENDS ${programs})
 endfunction()
 
 # Every target below `dir`, recursively.

@@ -8,8 +8,9 @@ if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 fi
-# DN_BENCH_OPTIMIZE in the environment sets the benchmarks' optimisation (the test command builds them
-# with -O0, only to keep them compiling); unset, the build folder keeps what it has.
+# Arguments go to `cmake --build` (e.g. `--target benchmarks`: the benchmarks are not in the default
+# build). DN_BENCH_OPTIMIZE in the environment sets the benchmarks' optimisation (-O0 only to see that
+# they compile); unset, the build folder keeps what it has.
 if [ -n "${DN_BENCH_OPTIMIZE+set}" ]; then
   cmake -S . -B build -DDN_BENCH_OPTIMIZE="$DN_BENCH_OPTIMIZE" > /dev/null
 fi

@@ -3,9 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# The benchmarks are compiled, not run: unoptimised, at half the compile time (a benchmark built so
-# refuses to run; scripts/build.sh with DN_BENCH_OPTIMIZE= builds them for figures).
-DN_BENCH_OPTIMIZE=-O0 bash scripts/build.sh
+# The product, its programs and the tests; the benchmarks are not part of it
+# (`bash scripts/build.sh --target benchmarks` builds them, optimised, for figures).
+bash scripts/build.sh
 # The readers under the sanitizers: every fuzz target on its corpus and a bounded number of
 # mutations (about a minute in all).
 bash scripts/fuzz.sh
