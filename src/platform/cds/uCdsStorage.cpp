@@ -189,6 +189,17 @@ Value Column::Get(std::size_t r) const {
     case FieldType::Float: return Value(f64[r]);
     case FieldType::String:
     case FieldType::Memo: {
+        if (!flag && !wideText) {
+            // the characters of a one-byte pool straight into the value's string
+            const std::uint32_t n = LengthAt(r);
+            if (n > 0) {
+                QString s(qsizetype(n), Qt::Uninitialized);
+                char16_t *to = reinterpret_cast<char16_t *>(s.data());
+                const std::uint8_t *b = pool8.data() + off[r];
+                for (std::uint32_t i = 0; i < n; ++i) to[i] = CharOfByte(b[i]);
+                return Value(std::move(s));
+            }
+        }
         TextBuffer buf;
         return Value(Text(r, buf).toString());
     }
