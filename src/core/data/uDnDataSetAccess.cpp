@@ -126,8 +126,11 @@ cds::Value TDnDataSet::FieldValue(const cds::Field& field)
         v = cds::Value(v.rawBool() ? QStringLiteral("1") : QStringLiteral("0"));
     if (v.isNull())
         return TypeDefaultOf(field);
-    if (IsTextField(&field) && v.isText())
-        return cds::Value(TrimRightBlanks(v.rawText()));
+    if (IsTextField(&field) && v.isText()) {
+        const QString& text = v.rawText();
+        if (!text.isEmpty() && text.back() <= QLatin1Char(' '))
+            return cds::Value(TrimRightBlanks(text));
+    }
     return v;
 }
 

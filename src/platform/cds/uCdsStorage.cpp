@@ -189,6 +189,17 @@ Value Column::Get(std::size_t r) const {
     case FieldType::Float: return Value(f64[r]);
     case FieldType::String:
     case FieldType::Memo: {
+        if (!flag && !wideText) {
+            // the characters of a one-byte pool straight into the value's string
+            const std::uint32_t n = LengthAt(r);
+            if (n > 0) {
+                QString s(qsizetype(n), Qt::Uninitialized);
+                char16_t *to = reinterpret_cast<char16_t *>(s.data());
+                const std::uint8_t *b = pool8.data() + off[r];
+                for (std::uint32_t i = 0; i < n; ++i) to[i] = CharOfByte(b[i]);
+                return Value(std::move(s));
+            }
+        }
         TextBuffer buf;
         return Value(Text(r, buf).toString());
     }
@@ -678,69 +689,87 @@ PrefixKey Column::KeyOf(std::size_t r) const {
     }
 }
 
+// The letter of a primary weight in the order keys: the weights of blanks, punctuation, digits and
+// Latin and Cyrillic letters in one byte (1 .. 0xC4, in the order of the weights), every other
+// weight (0x1000 and above) as 0xFF and two bytes; 0 is left for the end of a text.
+inline std::uint8_t *PutLetter(std::uint8_t *o, std::uint32_t w) {
+    if (w <= 0x80) {
+        *o++ = std::uint8_t(w);
+    } else if (w >= 0x200 && w <= 0x209) {
+        *o++ = std::uint8_t(0x81 + (w - 0x200));
+    } else if (w >= 0x300 && w <= 0x319) {
+        *o++ = std::uint8_t(0x8B + (w - 0x300));
+    } else if (w >= 0x400 && w <= 0x43E && (w & 1) == 0) {
+        *o++ = std::uint8_t(0xA5 + (w - 0x400) / 2);
+    } else {
+        const std::uint32_t e = w - 0x1000;  // weights beyond the table: 0x1000 + a character
+        *o++ = 0xFF;
+        *o++ = std::uint8_t(e >> 8);
+        *o++ = std::uint8_t(e);
+    }
+    return o;
+}
+
 void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const {
     const std::size_t start = out.size();
-    auto put = [&out](std::uint64_t v, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
+    // written in place: room for the longest key of the cell, cut to what was written
+    auto put = [](std::uint8_t *o, std::uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) *o++ = std::uint8_t(v >> (8 * i));
+        return o;
     };
+    std::uint8_t *o = nullptr;
     if (IsNull(r)) {
-        out.push_back(0);  // null before every value
-    } else {
-        out.push_back(1);
-        switch (type) {
-        case FieldType::String:
-        case FieldType::Memo: {
-            // the letters (two bytes each, larger weights escaped by 0xFFFF) ended by 0x0000, so
-            // that a text comes before the texts it begins; then the marks and, unless case does
-            // not count, the cases: a 0 when there is none, else a byte per character
-            TextBuffer buf;
-            const QStringView s = Text(r, buf);
-            bool anyMark = false, anyUpper = false;
-            for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
-                std::uint32_t p;
-                std::uint8_t sec, ter;
-                CollationWeights(c, p, sec, ter);
-                const std::uint32_t w = p < 0x1000 ? p : p - 0x1000 + 0x500;
-                if (w < 0xFFFF) {
-                    put(w, 2);
-                } else {
-                    put(0xFFFF, 2);
-                    put(w - 0xFFFF, 2);
-                }
-                anyMark = anyMark || sec;
-                anyUpper = anyUpper || ter;
-            }
-            put(0, 2);
-            out.push_back(anyMark ? 1 : 0);
-            if (anyMark)
-                for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
-                    std::uint32_t p;
-                    std::uint8_t sec, ter;
-                    CollationWeights(c, p, sec, ter);
-                    out.push_back(sec);
-                }
-            if (!(flags & CompareCaseInsensitive)) {
-                out.push_back(anyUpper ? 1 : 0);
-                if (anyUpper)
-                    for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
-                        std::uint32_t p;
-                        std::uint8_t sec, ter;
-                        CollationWeights(c, p, sec, ter);
-                        out.push_back(ter);
-                    }
-            }
-            break;
+        out.resize(start + 1);
+        o = out.data() + start;
+        *o++ = 0;  // null before every value
+    } else if (IsText()) {
+        // the letters ended by a 0, so that a text comes before the texts it begins; then the
+        // marks and, unless case does not count, the cases: a 0 when there is none, else a byte
+        // per character
+        TextBuffer buf;
+        const QStringView s = Text(r, buf);
+        const std::size_t n = std::size_t(s.size());
+        out.resize(start + 5 * n + 5);
+        o = out.data() + start;
+        *o++ = 1;
+        QVarLengthArray<std::uint8_t, 128> marks, cases;
+        marks.resize(qsizetype(n));
+        cases.resize(qsizetype(n));
+        bool anyMark = false, anyUpper = false;
+        const char16_t *chars = s.utf16();
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t p;
+            std::uint8_t sec, ter;
+            CollationWeights(chars[i], p, sec, ter);
+            o = PutLetter(o, p);
+            marks[qsizetype(i)] = sec;
+            cases[qsizetype(i)] = ter;
+            anyMark = anyMark || sec;
+            anyUpper = anyUpper || ter;
         }
+        *o++ = 0;
+        *o++ = anyMark ? 1 : 0;
+        if (anyMark) o = std::copy_n(marks.data(), n, o);
+        if (!(flags & CompareCaseInsensitive)) {
+            *o++ = anyUpper ? 1 : 0;
+            if (anyUpper) o = std::copy_n(cases.data(), n, o);
+        }
+    } else {
+        out.resize(start + 9);
+        o = out.data() + start;
+        *o++ = 1;
+        switch (type) {
         case FieldType::Float: {
             const double d = f64[r] == 0 ? 0.0 : f64[r];  // -0 equals 0
-            put(storagekeys::OrderedDouble(d), 8);
+            o = put(o, storagekeys::OrderedDouble(d), 8);
             break;
         }
-        case FieldType::Boolean: out.push_back(u8[r]); break;
-        case FieldType::Date: put(std::uint32_t(i32[r]) ^ 0x80000000u, 4); break;
-        default: put(storagekeys::OrderedInt(Int(r)), 8); break;
+        case FieldType::Boolean: *o++ = u8[r]; break;
+        case FieldType::Date: o = put(o, std::uint32_t(i32[r]) ^ 0x80000000u, 4); break;
+        default: o = put(o, storagekeys::OrderedInt(Int(r)), 8); break;
         }
     }
+    out.resize(std::size_t(o - out.data()));
     if (descending)
         for (std::size_t i = start; i < out.size(); ++i) out[i] = std::uint8_t(~out[i]);
 }

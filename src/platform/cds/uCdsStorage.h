@@ -11,6 +11,7 @@
 
 #include <QtCore/QVarLengthArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -99,6 +100,16 @@ inline int ByteOfChar(char16_t c) {
 }
 
 constexpr qint64 kMsPerDay = 86400000;
+
+// Asks the processor to fetch the cache line at `p`. GCC (12, at -O2) drops a __builtin_prefetch
+// that runs only under a condition, so on x86 the instruction is written out.
+inline void PrefetchLine(const void *p) {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
 
 // Gregorian dates by arithmetic, for the file reader and writer. CivilFromJulianDay gives
 // years before 1 as 0, -1, ... (astronomical); JulianDayFromCivil takes a date that
@@ -220,18 +231,32 @@ struct Column {
     // Asks the processor to fetch the places of the cell `r` (a text's length and offset,
     // not yet its characters) ahead of a comparison.
     void Prefetch(std::size_t r) const {
-        if (flag) return __builtin_prefetch(c1.data() + r);
+        if (flag) return PrefetchLine(c1.data() + r);
         if (IsText()) {
-            __builtin_prefetch(len16.data() + r);
-            return __builtin_prefetch(off.data() + r);
+            PrefetchLine(len16.data() + r);
+            return PrefetchLine(off.data() + r);
         }
-        __builtin_prefetch(nulls.data() + (r >> 6));
+        PrefetchLine(nulls.data() + (r >> 6));
         switch (type) {
-        case FieldType::Date: return __builtin_prefetch(i32.data() + r);
-        case FieldType::Integer: return wideInt ? __builtin_prefetch(i64.data() + r) : __builtin_prefetch(i32.data() + r);
-        case FieldType::Float: return __builtin_prefetch(f64.data() + r);
-        case FieldType::Boolean: return __builtin_prefetch(u8.data() + r);
-        default: return __builtin_prefetch(i64.data() + r);
+        case FieldType::Date: return PrefetchLine(i32.data() + r);
+        case FieldType::Integer: return wideInt ? PrefetchLine(i64.data() + r) : PrefetchLine(i32.data() + r);
+        case FieldType::Float: return PrefetchLine(f64.data() + r);
+        case FieldType::Boolean: return PrefetchLine(u8.data() + r);
+        default: return PrefetchLine(i64.data() + r);
+        }
+    }
+    // Asks for the characters of the text cell `r`, its places fetched before (see Prefetch).
+    void PrefetchText(std::size_t r) const {
+        if (flag || !IsText() || r >= len16.size()) return;
+        const std::uint16_t n = len16[r];
+        if (n == kLen16Null || n == 0) return;
+        const std::size_t at = off[r], last = at + std::min<std::size_t>(n, 256) - 1;
+        if (wideText) {
+            PrefetchLine(pool.data() + at);
+            PrefetchLine(pool.data() + last);
+        } else {
+            PrefetchLine(pool8.data() + at);
+            PrefetchLine(pool8.data() + last);
         }
     }
     // Integer: the number; Boolean: 1/0; Date: Julian day; DateTime: ms.

@@ -10,6 +10,7 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <unordered_map>
@@ -33,6 +34,7 @@ Value ClientDataSet::Impl::ValueOf(const Field &f, qint64 rec) {
     switch (f.m_kind) {
     case FieldKind::Data:
         if (rec == kReadEditBuffer) return editBuf[f.m_column];
+        NoteRead(f.m_column);
         return cols[f.m_column].Get(std::size_t(rec));
     case FieldKind::Calculated: return CalcValue(f, rec);
     case FieldKind::Lookup: return LookupValue(f, rec);
@@ -528,6 +530,25 @@ void ClientDataSet::Impl::FetchAllRows() {
 // =========================================================================================
 // ClientDataSet::Impl: navigation
 
+// The cells of the columns read on the row left behind: their places (lengths, offsets, null
+// bits, numbers) two rows ahead, the characters of their texts on the next row, whose places
+// were asked for a step before. The bits start again for the row reached.
+void ClientDataSet::Impl::ReadAhead() {
+    const std::size_t rows = RowCount();
+    const std::uint32_t next = cur + 1 < view.size() ? view[cur + 1] : std::uint32_t(rows);
+    const std::uint32_t after = cur + 2 < view.size() ? view[cur + 2] : std::uint32_t(rows);
+    for (std::size_t w = 0; w < readColumns.size(); ++w) {
+        for (std::uint64_t bits = readColumns[w]; bits; bits &= bits - 1) {
+            const std::size_t c = w * 64 + std::size_t(std::countr_zero(bits));
+            if (c >= cols.size()) break;
+            const Column &col = cols[c];
+            if (after < rows) col.Prefetch(after);
+            if (next < rows) col.PrefetchText(next);
+        }
+        readColumns[w] = 0;
+    }
+}
+
 void ClientDataSet::Impl::First() {
     CheckActive();
     CheckBrowseMode();
@@ -551,6 +572,7 @@ void ClientDataSet::Impl::Next() {
     if (cur + 1 < view.size() || (!ReadingFromEnd() && readMore() && cur + 1 < view.size())) {
         ++cur;
         eof = false;
+        ReadAhead();
     } else {
         eof = true;
     }

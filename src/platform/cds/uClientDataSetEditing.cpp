@@ -96,9 +96,9 @@ void ClientDataSet::Impl::Post() {
         PlaceInView(id, hint);
     } else {
         const std::uint32_t id = editRecord;
-        bool changed = false;
-        for (std::size_t i = 0; i < cols.size() && !changed; ++i)
-            changed = !cols[i].SameCell(id, editBuf[i]);
+        std::size_t first = 0;  // the first column changed (the columns before it are not)
+        while (first < cols.size() && cols[first].SameCell(id, editBuf[first])) ++first;
+        const bool changed = first < cols.size();
         if (changed) {
             std::uint32_t slot = kNoSlot;
             if (logChanges && status[id] == RecStatus::Unchanged) {
@@ -109,8 +109,8 @@ void ClientDataSet::Impl::Post() {
                 slot = OriginalSlot(id);
             }
             bool keyChanged = false;
-            for (std::size_t i = 0; i < cols.size(); ++i) {
-                if (cols[i].SameCell(id, editBuf[i])) continue;
+            for (std::size_t i = first; i < cols.size(); ++i) {
+                if (i > first && cols[i].SameCell(id, editBuf[i])) continue;
                 if (slot != kNoSlot) KeepOriginalCell(slot, i, id);
                 cols[i].Set(id, editBuf[i]);
                 keyChanged = keyChanged || std::find(sort.cols.begin(), sort.cols.end(), int(i)) != sort.cols.end();

@@ -131,6 +131,19 @@ struct ClientDataSet::Impl {
     QString indexName;
     SortSpec sort;
 
+    // ---- reading ahead ----
+    // The columns read since the cursor last moved on, one bit each: a walk reads the same
+    // columns on every row, so Next asks for the cells of those columns in the rows ahead
+    // while the caller works on the row it reached (rows in a sorted order lie anywhere in
+    // the columns, and each read would wait for memory).
+    std::vector<std::uint64_t> readColumns;
+    void NoteRead(int column) {
+        const std::size_t w = std::size_t(column) >> 6;
+        if (w >= readColumns.size()) readColumns.resize(w + 1, 0);
+        readColumns[w] |= std::uint64_t(1) << (column & 63);
+    }
+    inline void ReadAhead();
+
     // ---- reading records other than the current one ----
     qint64 readOverride = kReadCurrent;
     // calculated fields: values of one record

@@ -208,8 +208,12 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     detail::ColumnVector<Item> items(n);
     auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
         detail::ColumnVector<std::uint8_t> &out = bytes[p];
-        out.reserve((to - from) * 24);
+        // room for the keys as long as those of the first records are: a buffer grown by doubling
+        // would copy them and take about twice the fresh memory (each first touch a page fault)
+        constexpr std::size_t kFirstKeys = 256;
+        out.reserve(std::min(to - from, kFirstKeys) * 64);
         for (std::size_t i = from; i < to; ++i) {
+            if (i == from + kFirstKeys) out.reserve(out.size() / kFirstKeys * (to - from) / 8 * 9 + 64);
             const std::uint32_t r = records[i];
             const std::uint32_t off = std::uint32_t(out.size());
             for (std::size_t c = 0; c < sort.cols.size(); ++c)

@@ -102,6 +102,9 @@ void FillStocktakingList(TDNReport& r)
     QString number;
     account.GetBudgetAccountNumber(r.DataSet2->GetFieldValue(QStringLiteral("_IDACC_")).toInt(), 0, 0, false, number);
     book.SetValue(QStringLiteral("Счет_Бюджет"), cds::Value(number));
+    // What "Счет_Бюджет" holds: the rows of a list mostly share their account, and only a row of
+    // another account writes it again.
+    QString bookedAccount = number;
 
     // The title and the head blocks are the list's first sheet; the sheets of rows are numbered from 2,
     // each on a page of its own, and the closing totals and signatures take the sheet after the last.
@@ -165,7 +168,10 @@ void FillStocktakingList(TDNReport& r)
         const QString kbk = LedgerText(row.Value("_CODEKBK_")).remove(QLatin1Char(' '));
         if (budget && !kbk.isEmpty())
             a = kbk + QLatin1Char('.') + a + QStringLiteral(".000");
-        book.SetValue(QStringLiteral("Счет_Бюджет"), cds::Value(a));
+        if (a != bookedAccount) {
+            book.SetValue(QStringLiteral("Счет_Бюджет"), cds::Value(a));
+            bookedAccount = a;
+        }
         if (assets)
             book.SetValue(QStringLiteral("Характеристика"),
                           cds::Value(characteristics.Of(row.Value("_IDNOM_").toInt())));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 
 
@@ -1142,4 +1143,65 @@ TEST(CdsIndex, IndexOnAMissingFieldIsRefused) {
     auto set = MakeSet({{1, "a", ""}});
     EXPECT_THROW(set->SetIndexFieldNames("NOSUCH_"), Error);
     EXPECT_THROW(set->SetIndexName("NoIndex"), Error);
+}
+
+TEST(CdsIndex, AWalkInIndexOrderReadsEveryKindOfCellWhateverItReadOnTheRowsBefore) {
+    // more than 64 columns of every kind, nulls among them; the first records' order keys short,
+    // the later ones long (the room for the keys grows past what the first ones asked for)
+    const FieldType kinds[] = {FieldType::String, FieldType::Memo,    FieldType::Integer, FieldType::Float,
+                               FieldType::Date,   FieldType::DateTime, FieldType::Boolean};
+    FieldDefs defs = {{"KEY_", FieldType::String, 80},
+                      {"FLAG_", FieldType::String, 1},
+                      {"WIDE_", FieldType::String, 20},
+                      {"ROW_", FieldType::Integer}};
+    constexpr std::size_t kFirst = 4;
+    for (int c = 0; c < 70; ++c) {
+        const FieldType type = kinds[c % 7];
+        defs.push_back({QStringLiteral("C%1_").arg(c), type, type == FieldType::String ? 40 : 0});
+    }
+    constexpr int kRows = 700;
+    const auto cell = [&](int row, std::size_t c) -> Value {
+        if (c == 3) return Value(row);
+        if ((row + int(c)) % 11 == 0) return Value();
+        if (c == 0)
+            return row < 300 ? Value(QString(QChar(char16_t(u'а' + row % 32))))
+                             : Value(QStringLiteral("Ёлка №%1 ").arg(row).repeated(4).left(80));
+        if (c == 1) return Value(row % 3 ? QStringLiteral("1") : QString());
+        if (c == 2) return Value(QStringLiteral("日本 %1").arg(row));
+        switch (defs[c].type) {
+        case FieldType::String: return Value(QStringLiteral("Строка %1-%2").arg(row).arg(c));
+        case FieldType::Memo: return Value(QStringLiteral("Текст ").repeated(row % 50) + QString::number(c));
+        case FieldType::Integer: return Value(qint64(row) * 1000003 - qint64(c) * (row % 2 ? 5000000000LL : 1));
+        case FieldType::Float: return Value(row / 7.0 + double(c));
+        case FieldType::Date: return Value(QDate(2024, 1, 1).addDays(row + int(c)));
+        case FieldType::DateTime: return Value(QDateTime(QDate(2024, 3, 1).addDays(row), QTime(int(c) % 24, row % 60, 7)));
+        default: return Value((row + int(c)) % 2 == 0);
+        }
+    };
+    ClientDataSet set;
+    set.SetFieldDefs(defs);
+    set.CreateDataSet();
+    std::vector<int> order(kRows);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int row : order) {
+        set.Append();
+        for (std::size_t c = 0; c < defs.size(); ++c) set.Fields(int(c))->SetValue(cell(row, c));
+        set.Post();
+    }
+    set.SetIndexFieldNames("KEY_;ROW_");
+    QString previous;
+    int walked = 0;
+    for (set.First(); !set.Eof(); set.Next(), ++walked) {
+        const int row = int(set.FieldByName(u"ROW_")->AsInteger());
+        SCOPED_TRACE(row);
+        const QString key = set.FieldByName(u"KEY_")->AsString();
+        EXPECT_LE(CompareText(previous, key), 0);
+        previous = key;
+        // each row reads other columns than the row before
+        for (std::size_t c = 0; c < defs.size(); ++c)
+            if (c < kFirst || (c + std::size_t(walked)) % 3 != 0)
+                EXPECT_EQ(set.Fields(int(c))->AsValue(), cell(row, c)) << defs[c].name.toStdString();
+    }
+    EXPECT_EQ(walked, kRows);
 }

@@ -7,6 +7,7 @@
 
 #include "tStockSheets.h"
 
+#include "core/references/uAccount.h"
 #include "reports/fill/uStocktakingLists.h"
 
 #include <QStandardPaths>
@@ -232,6 +233,42 @@ TYPED_TEST(StocktakingLists, AccountTextAndCharacteristicOfEachRow)
         EXPECT_EQ(RowsFrom(shown, expected.first(), 3), expected);
     }
     this->Shell.Budget = false;
+}
+
+TYPED_TEST(StocktakingLists, EachRowShowsItsOwnAccountWhereAccountsAndCodesChange)
+{
+    // (account, budget classification code) of each row, and the text the row shows in budget mode
+    const struct
+    {
+        int Account;
+        const char* Kbk;
+        const char* Shown;
+    } rows[] = {
+        {Acc10111, "01 02 03", "010203.10111.000"}, {Acc10111, "01 02 03", "010203.10111.000"}, {Acc10111, "", "10111"},
+        {Acc2001, "", "%1"},                        {Acc10111, "", "10111"},                    {Acc10111, "04", "04.10111.000"},
+    };
+    this->Db->Clear();
+    this->Shell.Budget = true;
+    auto report = this->List(QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ_ОС"), QStringLiteral("ИНВ_ОПИСЬ_ОС"),
+                             {{QStringLiteral("_VIDNFA_"), S(QStringLiteral("Основные средства"))}});
+    std::vector<TFields> items;
+    for (int n = 1; n <= int(std::size(rows)); ++n)
+        items.push_back(ListItem(n, 1, 100 * n, 1, 100 * n,
+                                 {{QStringLiteral("_IDACC_"), cds::Value(rows[n - 1].Account)},
+                                  {QStringLiteral("_CODEKBK_"), S(QString::fromUtf8(rows[n - 1].Kbk))}}));
+    AddRows(*report, items);
+    ASSERT_TRUE(report->BuildReport(false));
+    ASSERT_NE(report->Book, nullptr) << this->TakeMessages().join(QLatin1Char('\n')).toStdString();
+    this->Shell.Budget = false;
+    QString other;
+    TAccount().GetBudgetAccountNumber(Acc2001, 0, 0, false, other);
+    ASSERT_FALSE(other.isEmpty());
+    QStringList expected;
+    for (int n = 1; n <= int(std::size(rows)); ++n)
+        expected << QStringLiteral("%1|Предмет %1 |%2||10.00|").arg(n).arg(n, 5, 10, QLatin1Char('0')) + Q(1) + QLatin1Char('|')
+                        + M(100 * n) + QLatin1Char('|') + Q(1) + QLatin1Char('|') + M(100 * n) + QLatin1Char('|')
+                        + QString::fromUtf8(rows[n - 1].Shown).arg(other);
+    EXPECT_EQ(RowsFrom(BookRows(*report->Book, 10), expected.first(), int(expected.size())), expected);
 }
 
 TYPED_TEST(StocktakingLists, TheActPrintsItsHeadOnly)
