@@ -31,6 +31,7 @@
 #include "../../engine/accounting/tJournalBalances.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QPointer>
