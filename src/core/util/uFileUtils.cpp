@@ -17,7 +17,7 @@
 
 // The version record of every program built with the core library (see GetFileVersionText).
 extern "C" {
-[[gnu::used]] extern const char DnFileVersionRecord[];
+extern const char DnFileVersionRecord[];
 [[gnu::used]] const char DnFileVersionRecord[] = "\x01" "DNFILE" "VERSION=" DN_VERSION "\x01";
 }
 

@@ -26,6 +26,9 @@ TD0503DocForm::TD0503DocForm(const TDocFormParams& params, QWidget* parent) : TC
     QFormLayout* np = AddFormPanel(ctPanelHeader, form, "ctPanelAccNP", &ctPanelAccNP);
     ctRefChoiceFrameAccNP = new TRefChoiceFrame(ctPanelAccNP);
     ctRefChoiceFrameAccNP->setObjectName(QStringLiteral("ctRefChoiceFrameAccNP"));
+    // The dictionary names no book for this column: without it the frame would neither show,
+    // find nor open the chart.
+    ctRefChoiceFrameAccNP->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
     np->addRow(QStringLiteral("Счет незаверш.пр-ва:"), ctRefChoiceFrameAccNP);
     if (Document && Document->Header) {
         ctRefChoiceFrameAccNP->SetDataSource(Document->Header, QStringLiteral("IDACCNP_"));

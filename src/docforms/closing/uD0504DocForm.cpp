@@ -41,6 +41,8 @@ TD0504DocForm::TD0504DocForm(const TDocFormParams& params, QWidget* parent)
     QFormLayout* rule = AddFormPanel(ctPanelHeader, form, "ctPanelRKZ", &ctPanelRKZ);
     ctRefChoiceFrameRKZ = new TRefChoiceFrame(ctPanelRKZ);
     ctRefChoiceFrameRKZ->setObjectName(QStringLiteral("ctRefChoiceFrameRKZ"));
+    // The dictionary names no book for this column (see the work-in-progress account's frame).
+    ctRefChoiceFrameRKZ->RefTableKey = QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ");
     rule->addRow(QStringLiteral("Правило распределения:"), ctRefChoiceFrameRKZ);
     QFormLayout* nu = AddFormPanel(ctPanelHeader, form, "ctPanelSumNUKFVD", &ctPanelSumNUKFVD);
     ctDBEditSumNUKFVD = new QLineEdit(ctPanelSumNUKFVD);

@@ -2,6 +2,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uDates.h"
+#include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "reports/fill/uDNReport.h"
@@ -350,9 +351,9 @@ void FillGroupInventoryCard(TDNReport& r)
     std::array<int, 5> group{};
     StartLedgerWalk(r, QStringLiteral("_IDURL_;IDACC_;IDSCLAD_;IDMOL_;MARKER_;DOCDATE_;TYPE_"));
     while (NextLedgerRow(r)) {
-        const std::array<int, 5> rowGroup = {set.GetFieldValue(QStringLiteral("_IDURL_")).toInt(), set.GetFieldValue(QStringLiteral("_IDACC_")).toInt(),
-                                             set.GetFieldValue(QStringLiteral("_IDKBK_")).toInt(), set.GetFieldValue(QStringLiteral("_IDSCLAD_")).toInt(),
-                                             set.GetFieldValue(QStringLiteral("_IDMOL_")).toInt()};
+        const std::array<int, 5> rowGroup = {RefIdOf(set.GetFieldValue(QStringLiteral("_IDURL_"))), RefIdOf(set.GetFieldValue(QStringLiteral("_IDACC_"))),
+                                             RefIdOf(set.GetFieldValue(QStringLiteral("_IDKBK_"))), RefIdOf(set.GetFieldValue(QStringLiteral("_IDSCLAD_"))),
+                                             RefIdOf(set.GetFieldValue(QStringLiteral("_IDMOL_")))};
         const int type = LedgerText(set.GetFieldValue(QStringLiteral("_TYPE_"))).toInt();
         // A new group closes the previous one and starts its amounts and revaluations again.
         if (first || rowGroup != group) {

@@ -115,7 +115,7 @@ TDocumentRows::TDocumentRows(const QString& tableKey) : FSet(std::make_unique<TD
     const bool ordered = FSet->ctClientDataSet1->FindField(QStringLiteral("NPP_")) != nullptr;
     for (FSet->First(); !FSet->ctClientDataSet1->Eof(); FSet->Next())
         rows.push_back({RefIdOf(FSet->GetFieldValue(QStringLiteral("_CONNECT_"))),
-                        ordered ? FSet->GetFieldValue(QStringLiteral("_NPP_")).toInt() : 0,
+                        ordered ? int(FSet->GetFieldValue(QStringLiteral("_NPP_")).toInt()) : 0,
                         RefIdOf(FSet->GetFieldValue(QStringLiteral("_ID_"))), ++position});
     std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
         return a.Record != b.Record ? a.Record < b.Record : a.Order != b.Order ? a.Order < b.Order : a.Id < b.Id;

@@ -565,11 +565,11 @@ void Statement(BankEndToEnd<Dbf>& t, bool budget)
         // Moving between rows re-applies each row's sub-operation (the КОСГУ sides of the row's
         // frames follow its direction) once the move has settled.
         form->cmdCustomPriorExecute();
-        QTest::qWaitFor([&] { return form->ctAnalitFrameEltKS->KOSGUSide == QStringLiteral("0"); }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return form->ctAnalitFrameEltKS->KOSGUSide == QStringLiteral("0"); }, 5000));
         EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_"))), incoming);
         EXPECT_EQ(form->ctAnalitFrameEltKS->KOSGUSide, QStringLiteral("0"));
         form->cmdCustomNextExecute();
-        QTest::qWaitFor([&] { return form->ctAnalitFrameEltKS->KOSGUSide == QStringLiteral("1"); }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return form->ctAnalitFrameEltKS->KOSGUSide == QStringLiteral("1"); }, 5000));
         EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_"))), outgoing);
         EXPECT_EQ(form->ctAnalitFrameEltKS->KOSGUSide, QStringLiteral("1"));
         form->ctPageControl->setCurrentIndex(form->GridPageIndex);

@@ -31,7 +31,9 @@
 #include "../../engine/accounting/tJournalBalances.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -167,10 +169,16 @@ TYPED_TEST(DirectCostEndToEnd, AMonthsOutputCostedThroughTheWindowsIsWhatTheLedg
     this->TypeHeader(wip, QStringLiteral("НП-%1").arg(m.LegalEntity), QStringLiteral("Незавершенное производство"));
     EXPECT_EQ(RefIdOf(wip->Document->JournalValue(QStringLiteral("_IDHOPER_"))), p.Operation(tDirectCostFixture::kWip));
     EXPECT_EQ(RefIdOf(wip->Document->JournalValue(QStringLiteral("_IDURL_"))), m.LegalEntity);
-    // The account as the chart's choice window writes it into the frame's column.
-    tDocumentFixture::SetValue(wip->Document->Header, "_IDACCNP_", cds::Value(TProduction::Acc("20")));
+    // The account typed into its frame: the edit takes the focus (the form narrows the chart to
+    // the operation's accounts), "20" is typed into the find box and the first line offered taken.
+    auto* account = wip->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameAccNP"));
+    ASSERT_TRUE(account);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(account->ctDBEdit, &focus);
+    tFormsFixture::Choose(account, QStringLiteral("20"));
     wip->ApplicationEvents1Idle();
     ASSERT_EQ(RefIdOf(wip->Document->HeaderValue(QStringLiteral("_IDACCNP_"))), TProduction::Acc("20"));
+    EXPECT_TRUE(account->ctDBEdit->text().startsWith(QStringLiteral("20"))) << account->ctDBEdit->text().toStdString();
     EXPECT_EQ(this->Press(wip, "ctBitBtnCountAm", {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
     // A row per balance of 20 on the 31st, nothing yet staying in production.
     EXPECT_EQ(WipRows(p, *wip->Document),

@@ -124,8 +124,9 @@ TYPED_TEST(IndirectCostForm, AnalyseFollowDistributeTotalAndPost)
     }
     ASSERT_NE(operation, 0);
     SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
-    SetValue(form->Document->Header, "_IDRKZ_", cds::Value(rule));
-    form->ShowRuleFactors();
+    // The rule typed into its frame by a word of its name; taking it shows the rule's factors.
+    tFormsFixture::Choose(form->ctRefChoiceFrameRKZ, QStringLiteral("Общепроизв"));
+    ASSERT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDRKZ_"))), rule);
     // The rule's general factor: the transport panel with its other caption.
     EXPECT_FALSE(form->ctPanelSumKFTR->isHidden());
     EXPECT_TRUE(form->ctPanelSumNUKFVD->isHidden());

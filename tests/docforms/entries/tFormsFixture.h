@@ -1,7 +1,8 @@
 #pragma once
 // What the form tests share: the newest form of a class made the active window, a journal of
 // "Журналы" opened and a document opened from it, typing into an
-// edit by object name as the user leaves it, pressing a bottom button after the idle step,
+// edit by object name as the user leaves it, an element chosen by the text typed into a choice
+// frame's find box, pressing a bottom button after the idle step,
 // "Синхронизация" of one row, and closing every document form at the end of a test.
 
 #include "docforms/base/uCustomDocumentForm.h"
@@ -12,9 +13,11 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -100,6 +103,18 @@ inline void Type(QWidget* form, const char* name, const QString& text)
     edit->setText(text);
     edit->setModified(true);
     emit edit->editingFinished();
+}
+
+// The element found in the frame's book by the text typed into its find box, as the user picks
+// the first line offered.
+inline void Choose(TRefChoiceFrame* frame, const QString& text)
+{
+    ASSERT_TRUE(frame);
+    frame->ShowFindBox();
+    frame->ctComboBoxFind->lineEdit()->clear();
+    frame->ctComboBoxFind->lineEdit()->insert(text);  // as typed: the find follows the user's edits
+    ASSERT_GT(frame->ctComboBoxFind->count(), 0) << text.toStdString();
+    emit frame->ctComboBoxFind->activated(0);
 }
 
 // One row of a "Синхронизация" check: the row's item (also its first analytic), debit account and

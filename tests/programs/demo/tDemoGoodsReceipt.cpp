@@ -74,17 +74,6 @@ int IdOf(const QString& table, const QString& code)
     return 0;
 }
 
-// The element found in the frame's book by the text typed into its find box, as the user picks
-// the first line offered.
-void Choose(TRefChoiceFrame* frame, const QString& text)
-{
-    frame->ShowFindBox();
-    frame->ctComboBoxFind->lineEdit()->clear();
-    frame->ctComboBoxFind->lineEdit()->insert(text);  // as typed: the find follows the user's edits
-    ASSERT_GT(frame->ctComboBoxFind->count(), 0) << text.toStdString();
-    emit frame->ctComboBoxFind->activated(0);
-}
-
 // The form made the active window again (a choice takes the activation away).
 void Activate(TD1301DocForm* form)
 {

@@ -7,6 +7,7 @@
 
 #include "tBudgetFormFixture.h"
 
+#include "core/references/uReference.h"
 #include "reports/budgetreports/uR2053RepForm.h"
 
 #include <QFocusEvent>
