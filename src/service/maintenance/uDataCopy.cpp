@@ -58,6 +58,14 @@ std::function<void(const QString&)>& StepHook()
 
 using namespace uDataCopy;
 
+void TLinePump::operator()()
+{
+    if (FClock.isValid() && FClock.elapsed() < 40)
+        return;
+    Pump();
+    FClock.start();
+}
+
 TDataCopy::TDataCopy(TAppConsoleCustom& console) : FConsole(console) {}
 
 void TDataCopy::SetStepHook(std::function<void(const QString& step)> hook)
@@ -247,6 +255,7 @@ bool TDataCopy::MakeFirebird()
     const auto counts = FbTableRowCounts(params);
     int line = 0;
     const int maximum = 20000;
+    TLinePump pump;
     auto progress = [&](const QString& prefix, const QString& step) {
         return [&, prefix, step](const QString& text) {
             Step(step);
@@ -254,7 +263,7 @@ bool TDataCopy::MakeFirebird()
                 OnStatus(prefix + text);
             if (OnGauge)
                 OnGauge(std::min(++line, maximum), maximum);
-            Pump();
+            pump();
         };
     };
     try {
@@ -447,6 +456,7 @@ bool TDataCopy::RestoreFirebird(const QString& copyFile)
                          + QLatin1Char('.') + db.suffix();
     const QString part = file + PartSuffix();
     int line = 0;
+    TLinePump pump;
     TFbConnectParams restored = params;
     restored.DatabaseName = part;
     try {
@@ -456,7 +466,7 @@ bool TDataCopy::RestoreFirebird(const QString& copyFile)
                 OnStatus(QStringLiteral("Восстановление - ") + text);
             if (OnGauge)
                 OnGauge(std::min(++line, 16000), 16000);
-            Pump();
+            pump();
         });
         if (!FbTableRowCounts(restored).count(UsersTable)) {
             TFbDatabase drop;

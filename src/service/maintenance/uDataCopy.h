@@ -13,11 +13,24 @@
 #include "platform/firebird/uFbClient.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
 
 class TAppConsoleCustom;
+
+// Gives the windows their events while a step reports line after line (a backup or a restore
+// tells of every table and index): at most once in 40 ms, since painting the status anew for
+// each of thousands of lines took a large part of the step's own time.
+class TLinePump
+{
+public:
+    void operator()();
+
+private:
+    QElapsedTimer FClock;
+};
 
 class TDataCopy
 {

@@ -215,6 +215,7 @@ bool TInitDataBaseForm::OptimizeInterBase()
     const TFbConnectParams params = copy.ConnectParams();
     const bool remote = FbIsRemoteDatabaseName(cfg->DBName);
     int line = 0;
+    TLinePump pump;
     auto progress = [&](const QString& text) {
         if (StatusLabel)
             StatusLabel->setText(QStringLiteral("Восстановление - ") + text);
@@ -222,7 +223,7 @@ bool TInitDataBaseForm::OptimizeInterBase()
             Gauge->setMaximum(16000);
             Gauge->setValue(std::min(++line, 16000));
         }
-        QCoreApplication::processEvents();
+        pump();
     };
     TActiveUsers* sessions = TStartup::Current() ? TStartup::Current()->ActiveUsers() : nullptr;
     auto withoutAttachments = [&](const std::function<void()>& work) {

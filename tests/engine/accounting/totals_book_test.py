@@ -29,7 +29,7 @@ failures = []
 
 
 def run(args):
-    r = subprocess.run([TOOL] + args, capture_output=True, text=True)
+    r = subprocess.run([TOOL] + list(args), capture_output=True, text=True)
     if r.returncode != 0:
         raise SystemExit(f"pDnTotals {' '.join(args)} failed: {r.stderr}")
     return r.stdout
@@ -50,6 +50,18 @@ def raw_rows(text, drop=()):
         key = (r['MDXKEY_'], r['PERIOD_'], r['TYPE_'], r['IDCUR_'])
         out[key] = {k: v for k, v in r.items() if k not in drop}
     return out
+
+
+answers = {}
+
+
+def memo(read, *args):
+    """What read(*args) gave the first time: the same question to the same program on the same files is
+    asked once (the tool's figures are compared with each engine, an engine's postings summed at two depths)."""
+    key = (read.__name__,) + args
+    if key not in answers:
+        answers[key] = read(*args)
+    return answers[key]
 
 
 work = tempfile.mkdtemp(prefix='totals_book_')
@@ -113,8 +125,8 @@ try:
     with open(os.path.join(book, 'chart.csv'), encoding='utf-8') as f:
         chart = {r['code']: r for r in csv.DictReader(f)}
 
-    def engine_sums(engine, depth, begin, end, commodity, tag=None):
-        """Sums per account name cut to depth, postings dated begin <= d < end (begin None: all before end)."""
+    def engine_postings(engine, begin, end, commodity, tag=None):
+        """(account, amount) of each posting dated begin <= d < end (begin None: all before end)."""
         if engine == 'hledger':
             args = ['hledger', '-f', journal, 'register', '-O', 'csv', f'cur:^{commodity}$', '-e', end.isoformat()]
             if begin:
@@ -122,12 +134,8 @@ try:
             if tag:
                 args.append(f'tag:side={tag}')
             out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
-            sums = collections.Counter()
-            for r in csv.DictReader(io.StringIO(out)):
-                amount = r['amount'].replace(commodity, '').replace(',', '').strip()
-                name = ':'.join(r['account'].strip('()').split(':')[:depth])
-                sums[name] += Decimal(amount)
-            return sums
+            return [(r['account'], Decimal(r['amount'].replace(commodity, '').replace(',', '').strip()))
+                    for r in csv.DictReader(io.StringIO(out))]
         args = ['ledger', '-f', journal, 'register', '--format', '%(account)|%(quantity(amount))\n', '-e', end.isoformat(),
                 '-l', f'commodity == "{commodity}"']
         if begin:
@@ -135,13 +143,19 @@ try:
         if tag:
             args += ['%side=' + tag]
         out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
-        sums = collections.Counter()
+        postings = []
         for line in out.splitlines():
             if '|' not in line:
                 continue
             account, amount = line.rsplit('|', 1)
-            name = ':'.join(account.strip('()').split(':')[:depth])
-            sums[name] += Decimal(amount)
+            postings.append((account, Decimal(amount)))
+        return postings
+
+    def engine_sums(engine, depth, begin, end, commodity, tag=None):
+        """Sums per account name cut to depth; the engine is asked once per query, whatever the depth."""
+        sums = collections.Counter()
+        for account, amount in memo(engine_postings, engine, begin, end, commodity, tag):
+            sums[':'.join(account.strip('()').split(':')[:depth])] += amount
         return sums
 
     def tool_sums(kind, begin, end, typ='С', currency=None):
@@ -167,7 +181,7 @@ try:
             stop = end + datetime.timedelta(days=1)
             for kind, depth in (('account', 1), ('analytics', 2)):
                 for typ, commodity in (('С', 'RUB'), ('К', 'QTY')):
-                    mine = tool_sums(kind, begin, end, typ)
+                    mine = memo(tool_sums, kind, begin, end, typ)
                     opening = engine_sums(engine, depth, None, begin, commodity)
                     debit = engine_sums(engine, depth, begin, stop, commodity, 'dt')
                     credit = engine_sums(engine, depth, begin, stop, commodity, 'ct')
@@ -188,8 +202,8 @@ try:
             stop = end + datetime.timedelta(days=1)
             for (debit, credit), _ in pairs.most_common(3):
                 for kind, account, corr, tag, sign in (('ДО', debit, credit, 'dt', 1), ('КО', credit, debit, 'ct', -1)):
-                    out = run(['--firebird', db, '--report', 'rule', '--rule-account', account, '--rule-corr', corr,
-                               '--rule-kind', kind, '--from', begin.isoformat(), '--to', end.isoformat()])
+                    out = memo(run, ('--firebird', db, '--report', 'rule', '--rule-account', account, '--rule-corr', corr,
+                                     '--rule-kind', kind, '--from', begin.isoformat(), '--to', end.isoformat()))
                     got = Decimal(out.split()[-1])
                     pattern = '^A' + account.replace('.', '\\.') + ':'
                     if engine == 'hledger':

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +42,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,26 @@ int RowCount(const QString& key, const QString& condition)
     return set.Open() ? set.RecordCount() : -1;
 }
 
+// The shipped dictionary restructured into a new Firebird database is most of a test's work:
+// the first test of the program keeps a closed copy of what its restructuring made, and later
+// tests start from copies of it, each in a database of its own.
+QString RestructuredFirebirdCopy()
+{
+    static QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("restructured.fdb"));
+}
+
+// The configuration's database (closed meanwhile) copied to or from the kept copy.
+bool CopyFirebirdDatabase(TAppConsoleCustom& console, bool keep)
+{
+    const QString database = console.Config()->DBName;
+    console.CloseDatabase();
+    const bool copied = keep ? QFile::copy(database, RestructuredFirebirdCopy())
+                             : QFile::remove(database) && QFile::copy(RestructuredFirebirdCopy(), database);
+    console.OpenDatabase();
+    return copied;
+}
+
 }  // namespace
 
 class DictionaryBooks : public ::testing::TestWithParam<const char*>
@@ -125,7 +147,14 @@ protected:
     {
         Config = std::make_unique<TConfiguration>(QString::fromLatin1(GetParam()), false, true);
         ASSERT_TRUE(Config->Failure.isEmpty()) << Config->Failure.toStdString();
-        ASSERT_EQ(RestructureQuietly(*Config->Console), 1);
+        const bool firebird = Config->Kind == QLatin1String("INTERBASE");
+        if (firebird && QFileInfo::exists(RestructuredFirebirdCopy())) {
+            ASSERT_TRUE(CopyFirebirdDatabase(*Config->Console, false));
+        } else {
+            ASSERT_EQ(RestructureQuietly(*Config->Console), 1);
+            if (firebird)
+                ASSERT_TRUE(CopyFirebirdDatabase(*Config->Console, true));
+        }
         {
             TScriptedMessageBoxes boxes;
             ASSERT_TRUE(Config->Start());
