@@ -1483,8 +1483,10 @@ QString TF1Book61::DefinedName(const QString& name) const
         return s.PageSetup.PrintArea.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintArea;
     if (F1Names::IsPrintTitles(name))
         return s.PageSetup.PrintTitles.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintTitles;
+    // Names of another length never match (case is folded letter by letter); the same spelling
+    // needs no folding.
     for (const TF1DefinedName& n : d->Names)
-        if (n.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (n.Name.size() == name.size() && (n.Name == name || n.Name.compare(name, Qt::CaseInsensitive) == 0))
             return n.Definition;
     return QString();
 }

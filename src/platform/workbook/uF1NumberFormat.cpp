@@ -592,6 +592,73 @@ TF1FormattedText TF1NumberFormat::FormatNumber(double value, const TF1Separators
     return {FormatNumberSection(*sec, value, sep, dropSign), sec->Color};
 }
 
+uint32_t TF1NumberFormat::NumberShape(double value) const
+{
+    using namespace F1NumFmt;
+    if (!std::isfinite(value) || d->General || d->Sections.empty())
+        return 0;
+    const size_t n = d->Sections.size();
+    if (d->Sections[0].HasCondition || (n > 1 && d->Sections[1].HasCondition))
+        return 0;
+    // The section FormatNumber takes.
+    size_t index = 0;
+    bool dropSign = false;
+    if (value < 0 && n > 1 && !d->Sections[1].IsText) {
+        index = 1;
+        dropSign = true;
+    } else if (value == 0 && n > 2 && !d->Sections[2].IsText) {
+        index = 2;
+    }
+    const Section& s = d->Sections[index];
+    if (s.General || s.IsDate || s.IsText || s.HasExp || !s.HasDigits)
+        return 0;
+    // Digits only from "0" and "#" before the point and "0" after it: the integer part then shows
+    // every digit it has (at least as many as its zeros), the decimals all of theirs.
+    int intZeros = 0, decCount = 0;
+    bool afterPoint = false;
+    for (const Token& t : s.Tokens) {
+        if (t.Kind == TokKind::Point) {
+            afterPoint = true;
+        } else if (t.Kind == TokKind::Digit) {
+            if (t.Digit == u'?' || (afterPoint && t.Digit != u'0'))
+                return 0;
+            if (afterPoint)
+                ++decCount;
+            else if (t.Digit == u'0')
+                ++intZeros;
+        } else if (t.Kind != TokKind::Literal) {
+            return 0;
+        }
+    }
+    // The value as the section shows it.
+    double v = dropSign ? std::fabs(value) : value;
+    for (int k = 0; k < s.Percent; ++k)
+        v *= 100.0;
+    for (int k = 0; k < s.Scaling; ++k)
+        v /= 1000.0;
+    const double a = std::fabs(v);
+    if (!(a < 1e15) || decCount > 15)
+        return 0;
+    // Rounded to decCount decimals (half away from zero), a value reaches 10^k from 10^k - half on;
+    // too near such a step, the text alone tells.
+    const double half = 0.5 / std::pow(10.0, decCount);
+    auto near = [a](double step, double scale) { return std::fabs(a - step) <= 1e-9 * scale; };
+    if (near(half, half))
+        return 0;
+    const bool anyNonZero = a > half;
+    int intDigits = 0;   // the integer part's digits shown without padding (none for a lone "0")
+    for (double power = 1; power <= 1e15; power *= 10) {
+        if (near(power - half, power))
+            return 0;
+        if (a < power - half)
+            break;
+        ++intDigits;
+    }
+    const int intSize = std::max(intZeros, intDigits);
+    const bool minus = v < 0 && anyNonZero;
+    return 1u | uint32_t(index) << 1 | uint32_t(minus) << 3 | uint32_t(intSize) << 4;
+}
+
 TF1FormattedText TF1NumberFormat::FormatText(const QString& text) const
 {
     using namespace F1NumFmt;
