@@ -32,6 +32,11 @@ struct Section {
     bool HasExp = false;
     bool HasSeconds = false;
     bool AmPm = false;
+    // Where the section fixes the look of a number's text (digits only from "0" and "#" before
+    // the point and "0" after it, nothing but literals besides): the zeros before the point and
+    // the decimals. ShapeDecimals < 0: the look is not fixed.
+    int ShapeZeros = 0;
+    int ShapeDecimals = -1;
 };
 
 static uint32_t ColorByName(const QString& n)
@@ -516,6 +521,33 @@ static bool CondHolds(const Section& s, double v)
     return v == s.CondValue;
 }
 
+static void NoteShape(Section& s)
+{
+    s.ShapeDecimals = -1;
+    if (s.General || s.IsDate || s.IsText || s.HasExp || !s.HasDigits || s.HasCondition)
+        return;
+    int zeros = 0, decimals = 0;
+    bool afterPoint = false;
+    for (const Token& t : s.Tokens) {
+        if (t.Kind == TokKind::Point) {
+            afterPoint = true;
+        } else if (t.Kind == TokKind::Digit) {
+            if (t.Digit == u'?' || (afterPoint && t.Digit != u'0'))
+                return;
+            if (afterPoint)
+                ++decimals;
+            else if (t.Digit == u'0')
+                ++zeros;
+        } else if (t.Kind != TokKind::Literal) {
+            return;
+        }
+    }
+    if (decimals > 15)
+        return;
+    s.ShapeZeros = zeros;
+    s.ShapeDecimals = decimals;
+}
+
 } // namespace F1NumFmt
 
 class TF1NumberFormatPrivate {
@@ -533,8 +565,10 @@ TF1NumberFormat::TF1NumberFormat(const QString& format) : d(std::make_unique<TF1
     d->General = t.isEmpty() || t.compare(u"General", Qt::CaseInsensitive) == 0;
     d->Text = t == u"@";
     if (!d->General)
-        for (const QString& sec : F1NumFmt::SplitSections(format))
+        for (const QString& sec : F1NumFmt::SplitSections(format)) {
             d->Sections.push_back(F1NumFmt::ParseSection(sec));
+            F1NumFmt::NoteShape(d->Sections.back());
+        }
 }
 
 TF1NumberFormat::~TF1NumberFormat() = default;
@@ -610,51 +644,35 @@ uint32_t TF1NumberFormat::NumberShape(double value) const
         index = 2;
     }
     const Section& s = d->Sections[index];
-    if (s.General || s.IsDate || s.IsText || s.HasExp || !s.HasDigits)
+    if (s.ShapeDecimals < 0)
         return 0;
-    // Digits only from "0" and "#" before the point and "0" after it: the integer part then shows
-    // every digit it has (at least as many as its zeros), the decimals all of theirs.
-    int intZeros = 0, decCount = 0;
-    bool afterPoint = false;
-    for (const Token& t : s.Tokens) {
-        if (t.Kind == TokKind::Point) {
-            afterPoint = true;
-        } else if (t.Kind == TokKind::Digit) {
-            if (t.Digit == u'?' || (afterPoint && t.Digit != u'0'))
-                return 0;
-            if (afterPoint)
-                ++decCount;
-            else if (t.Digit == u'0')
-                ++intZeros;
-        } else if (t.Kind != TokKind::Literal) {
-            return 0;
-        }
-    }
-    // The value as the section shows it.
+    // The value as the section shows it: the integer part then shows every digit it has (at
+    // least as many as its zeros), the decimals all of theirs.
     double v = dropSign ? std::fabs(value) : value;
     for (int k = 0; k < s.Percent; ++k)
         v *= 100.0;
     for (int k = 0; k < s.Scaling; ++k)
         v /= 1000.0;
     const double a = std::fabs(v);
-    if (!(a < 1e15) || decCount > 15)
+    if (!(a < 1e15))
         return 0;
-    // Rounded to decCount decimals (half away from zero), a value reaches 10^k from 10^k - half on;
+    // Rounded to the decimals (half away from zero), a value reaches 10^k from 10^k - half on;
     // too near such a step, the text alone tells.
-    const double half = 0.5 / std::pow(10.0, decCount);
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double half = 0.5 / kPowers[s.ShapeDecimals];
     auto near = [a](double step, double scale) { return std::fabs(a - step) <= 1e-9 * scale; };
     if (near(half, half))
         return 0;
     const bool anyNonZero = a > half;
     int intDigits = 0;   // the integer part's digits shown without padding (none for a lone "0")
-    for (double power = 1; power <= 1e15; power *= 10) {
+    for (const double power : kPowers) {
         if (near(power - half, power))
             return 0;
         if (a < power - half)
             break;
         ++intDigits;
     }
-    const int intSize = std::max(intZeros, intDigits);
+    const int intSize = std::max(s.ShapeZeros, intDigits);
     const bool minus = v < 0 && anyNonZero;
     return 1u | uint32_t(index) << 1 | uint32_t(minus) << 3 | uint32_t(intSize) << 4;
 }
