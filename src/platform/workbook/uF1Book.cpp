@@ -1463,6 +1463,15 @@ int TF1Book61::DefinedNameCount() const
     return int(d->Names.size()) + (ps.PrintArea.isEmpty() ? 0 : 1) + (ps.PrintTitles.isEmpty() ? 0 : 1);
 }
 
+bool TF1Book61::HasDefinedName(const QString& name) const
+{
+    for (const TF1DefinedName& n : d->Names)
+        if (n.Name == name)
+            return true;
+    const TF1PageSetup& ps = d->Cur().PageSetup;
+    return (!ps.PrintArea.isEmpty() && name == u"Print_Area") || (!ps.PrintTitles.isEmpty() && name == u"Print_Titles");
+}
+
 QString TF1Book61::DefinedNameByIndex(int index) const
 {
     if (index >= 1 && index <= int(d->Names.size()))

@@ -176,7 +176,6 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
         memo.Generation = Formats.Generation();
         memo.Sep = Sep;
         memo.ShapeFormats.clear();
-        memo.ShapeWidths.clear();
         if (++memo.Stamp == 0) {
             // The stamps went round: every place is forgotten.
             std::fill(memo.Places.begin(), memo.Places.end(), TNumberWidth());
@@ -196,12 +195,11 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
     }
     if (byShape.Format)
         if (const uint32_t shape = byShape.Format->NumberShape(cell.Number)) {
-            const uint64_t key = uint64_t(cell.FormatId) << 32 | shape;
-            const auto known = memo.ShapeWidths.find(key);
-            if (known != memo.ShapeWidths.end())
-                return known->second;
-            const int width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
-            memo.ShapeWidths.emplace(key, width);
+            if (shape >= byShape.Widths.size())
+                byShape.Widths.resize(size_t(shape) + 1, -1);
+            int& width = byShape.Widths[shape];
+            if (width < 0)
+                width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
             return width;
         }
     if (memo.Places.empty())

@@ -37,6 +37,7 @@ struct Section {
     // the decimals. ShapeDecimals < 0: the look is not fixed.
     int ShapeZeros = 0;
     int ShapeDecimals = -1;
+    double ShapeHalf = 0;   // half of the last decimal's unit
 };
 
 static uint32_t ColorByName(const QString& n)
@@ -542,10 +543,11 @@ static void NoteShape(Section& s)
             return;
         }
     }
-    if (decimals > 15)
+    if (decimals > 15 || zeros > 255)
         return;
     s.ShapeZeros = zeros;
     s.ShapeDecimals = decimals;
+    s.ShapeHalf = 0.5 / std::pow(10.0, decimals);
 }
 
 } // namespace F1NumFmt
@@ -654,24 +656,22 @@ uint32_t TF1NumberFormat::NumberShape(double value) const
     for (int k = 0; k < s.Scaling; ++k)
         v /= 1000.0;
     const double a = std::fabs(v);
-    if (!(a < 1e15))
+    if (!(a < 1e14))
         return 0;
     // Rounded to the decimals (half away from zero), a value reaches 10^k from 10^k - half on;
     // too near such a step, the text alone tells.
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double half = 0.5 / kPowers[s.ShapeDecimals];
+    const double half = s.ShapeHalf;
     auto near = [a](double step, double scale) { return std::fabs(a - step) <= 1e-9 * scale; };
     if (near(half, half))
         return 0;
     const bool anyNonZero = a > half;
     int intDigits = 0;   // the integer part's digits shown without padding (none for a lone "0")
-    for (const double power : kPowers) {
-        if (near(power - half, power))
-            return 0;
-        if (a < power - half)
-            break;
+    while (a >= kPowers[intDigits] - half)
         ++intDigits;
-    }
+    // The steps on either side.
+    if (near(kPowers[intDigits] - half, kPowers[intDigits]) || (intDigits > 0 && near(kPowers[intDigits - 1] - half, kPowers[intDigits - 1])))
+        return 0;
     const int intSize = std::max(s.ShapeZeros, intDigits);
     const bool minus = v < 0 && anyNonZero;
     return 1u | uint32_t(index) << 1 | uint32_t(minus) << 3 | uint32_t(intSize) << 4;

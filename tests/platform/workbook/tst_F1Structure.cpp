@@ -61,6 +61,14 @@ TEST(F1Names, CountIndexAndPrintNames)
     EXPECT_EQ(book.DefinedName(QStringLiteral("Заголовок")), QStringLiteral("Лист1!$1:$2"));
     EXPECT_EQ(book.DefinedNameByIndex(3), QStringLiteral("Print_Titles"));
     EXPECT_EQ(book.DefinedName(QStringLiteral("Print_Titles")), QStringLiteral("Лист1!$1:$2"));
+    // A definition is found whatever the case of the name; a listed name only as it is spelled.
+    EXPECT_EQ(book.DefinedName(QStringLiteral("ТАБЛИЦА")), QStringLiteral("Лист1!$3:$3"));
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Таблиц")), QString());
+    EXPECT_TRUE(book.HasDefinedName(QStringLiteral("Таблица")));
+    EXPECT_TRUE(book.HasDefinedName(QStringLiteral("Print_Titles")));
+    EXPECT_FALSE(book.HasDefinedName(QStringLiteral("ТАБЛИЦА")));
+    EXPECT_FALSE(book.HasDefinedName(QStringLiteral("Print_Area")));
+    EXPECT_FALSE(book.HasDefinedName(QStringLiteral("Таблица ")));
     book.SetSelection(QStringLiteral("Таблица"));
     EXPECT_EQ(book.SelStartRow(), 3);
     EXPECT_EQ(book.SelEndCol(), F1::MaxCol);
