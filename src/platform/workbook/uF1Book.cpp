@@ -1463,6 +1463,15 @@ int TF1Book61::DefinedNameCount() const
     return int(d->Names.size()) + (ps.PrintArea.isEmpty() ? 0 : 1) + (ps.PrintTitles.isEmpty() ? 0 : 1);
 }
 
+bool TF1Book61::HasDefinedName(const QString& name) const
+{
+    for (const TF1DefinedName& n : d->Names)
+        if (n.Name == name)
+            return true;
+    const TF1PageSetup& ps = d->Cur().PageSetup;
+    return (!ps.PrintArea.isEmpty() && name == u"Print_Area") || (!ps.PrintTitles.isEmpty() && name == u"Print_Titles");
+}
+
 QString TF1Book61::DefinedNameByIndex(int index) const
 {
     if (index >= 1 && index <= int(d->Names.size()))
@@ -1483,8 +1492,10 @@ QString TF1Book61::DefinedName(const QString& name) const
         return s.PageSetup.PrintArea.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintArea;
     if (F1Names::IsPrintTitles(name))
         return s.PageSetup.PrintTitles.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintTitles;
+    // Names of another length never match (case is folded letter by letter); the same spelling
+    // needs no folding.
     for (const TF1DefinedName& n : d->Names)
-        if (n.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (n.Name.size() == name.size() && (n.Name == name || n.Name.compare(name, Qt::CaseInsensitive) == 0))
             return n.Definition;
     return QString();
 }

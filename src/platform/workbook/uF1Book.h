@@ -352,6 +352,8 @@ public:
     // Names are book-wide; "Print_Area" and "Print_Titles" are those of the current sheet.
     int DefinedNameCount() const;
     QString DefinedNameByIndex(int index) const;   // 1-based
+    // Whether one of the names DefinedNameByIndex lists is spelled exactly so.
+    bool HasDefinedName(const QString& name) const;
     QString DefinedName(const QString& name) const; // definition ("Лист1!$5:$10"); empty when none
     void SetDefinedName(const QString& name, const QString& definition);
     void DeleteDefinedName(const QString& name);

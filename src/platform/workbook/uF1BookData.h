@@ -186,7 +186,17 @@ private:
         uint32_t Stamp = 0;
         uint32_t Generation = 0;
         TF1Separators Sep;
-        std::vector<TNumberWidth> Places;
+        std::vector<TNumberWidth> Places;   // taken up by the first number no shape tells
+        // Per format id: its number format where a number's shape tells its width (the shape's
+        // digits are all as wide in the format's font), else null; Known says it was looked at.
+        // Its widths by shape (TF1NumberFormat::NumberShape; -1 not measured yet): a column of
+        // amounts in one format has a handful of shapes, however many values it shows.
+        struct TShapeFormat {
+            bool Known = false;
+            const TF1NumberFormat* Format = nullptr;
+            std::vector<int> Widths;
+        };
+        std::vector<TShapeFormat> ShapeFormats;
     };
     mutable TNumberWidths FNumberWidths;
     // The height of a row of the default font, for the format table's generation it was taken in

@@ -367,18 +367,21 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     };
     const int dRow = drow - sr.Row1, dCol = dcol - sr.Col1;
     const TF1Range dst(drow, dcol, std::min(F1::MaxRow, drow + sr.Rows() - 1), std::min(F1::MaxCol, dcol + sr.Cols() - 1));
-    // Gather first: the source may overlap the destination.
+    // Whole rows of another book put below every row this sheet holds (a report putting out its
+    // next section): nothing there to clear or to keep, so the rows' cells are written straight
+    // into them below. Anything else is gathered first: the source may overlap the destination.
+    const bool direct = !same && values && formats && sizes && sr.IsWholeRows() && dCol == 0 && dst.Row1 > int(ds.Rows.size());
     using Item = TCopyItem;
     std::vector<Item>& items = FCopyItems;
     items.clear();
     const int lastSrc = std::min(sr.Row2, int(ss.Rows.size()));
-    {
+    if (!direct) {
         size_t count = 0;
         for (int r = sr.Row1; r <= lastSrc; ++r)
             count += ss.Rows[size_t(r - 1)].Cells.size();
         items.reserve(count);
     }
-    for (int r = sr.Row1; r <= lastSrc; ++r) {
+    for (int r = sr.Row1; r <= lastSrc && !direct; ++r) {
         const auto& cells = ss.Rows[size_t(r - 1)].Cells;
         auto it = std::lower_bound(cells.begin(), cells.end(), sr.Col1, [](const TF1Cell& c, int v) { return c.Col < v; });
         for (; it != cells.end() && it->Col <= sr.Col2; ++it)
@@ -401,6 +404,9 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         uint32_t progTop = 0;
         for (const Item& it : items)
             progTop = std::max(progTop, it.Cell.FormulaId);
+        for (int r = sr.Row1; r <= lastSrc && direct; ++r)
+            for (const TF1Cell& c : ss.Rows[size_t(r - 1)].Cells)
+                progTop = std::max(progTop, c.FormulaId);
         if (progTop > 0)
             progMap = TCopyIdMap(size_t(progTop) + 1);
     }
@@ -433,7 +439,7 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     }
     if (formats)
         ds.RemoveMergesIn(dst);
-    if (size_t(dst.Row2) > ds.Rows.capacity() && !items.empty())
+    if (size_t(dst.Row2) > ds.Rows.capacity() && (!items.empty() || direct))
         ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
     // Place: rows that receive cells get their room at once (no growth by doubling).
     for (size_t i = 0; i < items.size();) {
@@ -481,6 +487,22 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         }
         if (formats)
             dc.FormatId = cell.FormatId;
+    }
+    // The rows below the sheet's: each source row's cells in its order (ids are mapped in the
+    // order the gathered copy maps them), each row given its room once.
+    for (int r = sr.Row1; r <= lastSrc && r + dRow <= F1::MaxRow && direct; ++r) {
+        const std::vector<TF1Cell>& cells = ss.Rows[size_t(r - 1)].Cells;
+        if (cells.empty())
+            continue;
+        std::vector<TF1Cell>& out = ds.RowRef(r + dRow).Cells;
+        out.reserve(cells.size());
+        for (const TF1Cell& c : cells) {
+            TF1Cell& cell = out.emplace_back(c);
+            cell.Error = F1::CellError(uint8_t(cell.Error) & F1Calc::ErrMask);
+            cell.FormatId = mapFmt(cell.FormatId);
+            cell.TextId = mapStr(cell.TextId);
+            cell.FormulaId = mapProg(cell.FormulaId);
+        }
     }
     for (size_t i = 0; i < rowInfo.size(); ++i) {
         TF1RowData& rd = ds.RowRef(sr.Row1 + int(i) + dRow);

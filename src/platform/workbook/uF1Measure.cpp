@@ -173,16 +173,37 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
         return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
     TNumberWidths& memo = FNumberWidths;
     if (memo.Stamp == 0 || memo.Generation != Formats.Generation() || !(memo.Sep == Sep)) {
-        if (memo.Places.empty())
-            memo.Places.resize(size_t(1) << TNumberWidths::kPlaceBits);
         memo.Generation = Formats.Generation();
         memo.Sep = Sep;
+        memo.ShapeFormats.clear();
         if (++memo.Stamp == 0) {
             // The stamps went round: every place is forgotten.
             std::fill(memo.Places.begin(), memo.Places.end(), TNumberWidth());
             memo.Stamp = 1;
         }
     }
+    // A number whose format fixes the look of its text is as wide as every other of its shape.
+    if (cell.FormatId >= memo.ShapeFormats.size())
+        memo.ShapeFormats.resize(size_t(cell.FormatId) + 1);
+    TNumberWidths::TShapeFormat& byShape = memo.ShapeFormats[cell.FormatId];
+    if (!byShape.Known) {
+        byShape.Known = true;
+        const TF1Format& f = Formats.Get(cell.FormatId);
+        const TF1NumberFormat& nf = NumFmt(f.NumberFormat);
+        if (!nf.IsText() && (!F1Measure::HaveGui() || TextWidthsOf(f.Font).DigitsOfOneWidth))
+            byShape.Format = &nf;
+    }
+    if (byShape.Format)
+        if (const uint32_t shape = byShape.Format->NumberShape(cell.Number)) {
+            if (shape >= byShape.Widths.size())
+                byShape.Widths.resize(size_t(shape) + 1, -1);
+            int& width = byShape.Widths[shape];
+            if (width < 0)
+                width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
+            return width;
+        }
+    if (memo.Places.empty())
+        memo.Places.resize(size_t(1) << TNumberWidths::kPlaceBits);
     const uint64_t bits = std::bit_cast<uint64_t>(cell.Number);
     const uint64_t hash = (bits ^ (uint64_t(cell.FormatId) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
     TNumberWidth& place = memo.Places[size_t(hash >> (64 - TNumberWidths::kPlaceBits))];

@@ -32,6 +32,12 @@ struct Section {
     bool HasExp = false;
     bool HasSeconds = false;
     bool AmPm = false;
+    // Where the section fixes the look of a number's text (digits only from "0" and "#" before
+    // the point and "0" after it, nothing but literals besides): the zeros before the point and
+    // the decimals. ShapeDecimals < 0: the look is not fixed.
+    int ShapeZeros = 0;
+    int ShapeDecimals = -1;
+    double ShapeHalf = 0;   // half of the last decimal's unit
 };
 
 static uint32_t ColorByName(const QString& n)
@@ -516,6 +522,34 @@ static bool CondHolds(const Section& s, double v)
     return v == s.CondValue;
 }
 
+static void NoteShape(Section& s)
+{
+    s.ShapeDecimals = -1;
+    if (s.General || s.IsDate || s.IsText || s.HasExp || !s.HasDigits || s.HasCondition)
+        return;
+    int zeros = 0, decimals = 0;
+    bool afterPoint = false;
+    for (const Token& t : s.Tokens) {
+        if (t.Kind == TokKind::Point) {
+            afterPoint = true;
+        } else if (t.Kind == TokKind::Digit) {
+            if (t.Digit == u'?' || (afterPoint && t.Digit != u'0'))
+                return;
+            if (afterPoint)
+                ++decimals;
+            else if (t.Digit == u'0')
+                ++zeros;
+        } else if (t.Kind != TokKind::Literal) {
+            return;
+        }
+    }
+    if (decimals > 15 || zeros > 255)
+        return;
+    s.ShapeZeros = zeros;
+    s.ShapeDecimals = decimals;
+    s.ShapeHalf = 0.5 / std::pow(10.0, decimals);
+}
+
 } // namespace F1NumFmt
 
 class TF1NumberFormatPrivate {
@@ -533,8 +567,10 @@ TF1NumberFormat::TF1NumberFormat(const QString& format) : d(std::make_unique<TF1
     d->General = t.isEmpty() || t.compare(u"General", Qt::CaseInsensitive) == 0;
     d->Text = t == u"@";
     if (!d->General)
-        for (const QString& sec : F1NumFmt::SplitSections(format))
+        for (const QString& sec : F1NumFmt::SplitSections(format)) {
             d->Sections.push_back(F1NumFmt::ParseSection(sec));
+            F1NumFmt::NoteShape(d->Sections.back());
+        }
 }
 
 TF1NumberFormat::~TF1NumberFormat() = default;
@@ -590,6 +626,55 @@ TF1FormattedText TF1NumberFormat::FormatNumber(double value, const TF1Separators
     if (sec->IsDate)
         return {FormatDate(*sec, value, sep), sec->Color};
     return {FormatNumberSection(*sec, value, sep, dropSign), sec->Color};
+}
+
+uint32_t TF1NumberFormat::NumberShape(double value) const
+{
+    using namespace F1NumFmt;
+    if (!std::isfinite(value) || d->General || d->Sections.empty())
+        return 0;
+    const size_t n = d->Sections.size();
+    if (d->Sections[0].HasCondition || (n > 1 && d->Sections[1].HasCondition))
+        return 0;
+    // The section FormatNumber takes.
+    size_t index = 0;
+    bool dropSign = false;
+    if (value < 0 && n > 1 && !d->Sections[1].IsText) {
+        index = 1;
+        dropSign = true;
+    } else if (value == 0 && n > 2 && !d->Sections[2].IsText) {
+        index = 2;
+    }
+    const Section& s = d->Sections[index];
+    if (s.ShapeDecimals < 0)
+        return 0;
+    // The value as the section shows it: the integer part then shows every digit it has (at
+    // least as many as its zeros), the decimals all of theirs.
+    double v = dropSign ? std::fabs(value) : value;
+    for (int k = 0; k < s.Percent; ++k)
+        v *= 100.0;
+    for (int k = 0; k < s.Scaling; ++k)
+        v /= 1000.0;
+    const double a = std::fabs(v);
+    if (!(a < 1e14))
+        return 0;
+    // Rounded to the decimals (half away from zero), a value reaches 10^k from 10^k - half on;
+    // too near such a step, the text alone tells.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double half = s.ShapeHalf;
+    auto near = [a](double step, double scale) { return std::fabs(a - step) <= 1e-9 * scale; };
+    if (near(half, half))
+        return 0;
+    const bool anyNonZero = a > half;
+    int intDigits = 0;   // the integer part's digits shown without padding (none for a lone "0")
+    while (a >= kPowers[intDigits] - half)
+        ++intDigits;
+    // The steps on either side.
+    if (near(kPowers[intDigits] - half, kPowers[intDigits]) || (intDigits > 0 && near(kPowers[intDigits - 1] - half, kPowers[intDigits - 1])))
+        return 0;
+    const int intSize = std::max(s.ShapeZeros, intDigits);
+    const bool minus = v < 0 && anyNonZero;
+    return 1u | uint32_t(index) << 1 | uint32_t(minus) << 3 | uint32_t(intSize) << 4;
 }
 
 TF1FormattedText TF1NumberFormat::FormatText(const QString& text) const

@@ -46,6 +46,12 @@ public:
     bool IsDate() const;           // the first section shows a date or a time
 
     TF1FormattedText FormatNumber(double value, const TF1Separators& sep) const;
+    // What fixes the look of a number's text where the format alone decides it: every number of
+    // one key (not 0) is shown with the same characters in the same places, only which digits
+    // differs. 0 where the format leaves the look open (General, dates, texts, conditions,
+    // exponents, "?" placeholders, "#" among the decimals) or the value lies so near a place
+    // where rounding adds a digit or drops the sign that only its text tells.
+    uint32_t NumberShape(double value) const;
     // A text value: through the fourth section ("@" stands for the text) when there is one.
     TF1FormattedText FormatText(const QString& text) const;
 

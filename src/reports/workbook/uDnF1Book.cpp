@@ -5,6 +5,7 @@
 #include "core/data/uDnCustomAggregate.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
@@ -417,12 +418,21 @@ QString DnF1Book::ValueText(const cds::Value& value)
             text.replace(u'.', u',');
         return text;
     }
+    // A date of the years the short format writes in four digits is written in place (reports
+    // write one on many rows); others as the value gives them.
+    const auto dateText = [](qint64 julianDay) {
+        const QDate date = QDate::fromJulianDay(julianDay);
+        return date.isValid() && date.year() >= 1 && date.year() <= 9999 ? FormatShortDate(date)
+                                                                         : cds::Value::fromJulianDay(julianDay).toString();
+    };
+    if (value.kind() == cds::Value::Kind::Date)
+        return dateText(value.rawDate());
     if (value.kind() == cds::Value::Kind::DateTime) {
         // A date column of the database comes as a date-time: midnight is written as the date.
         constexpr qint64 msPerDay = 86400000;
         const qint64 ms = value.rawDateTime();
         if (ms % msPerDay == 0)
-            return cds::Value::fromJulianDay(ms / msPerDay).toString();
+            return dateText(ms / msPerDay);
     }
     return value.toString();
 }
@@ -666,13 +676,7 @@ void DnF1Book::SetShowTabs(bool show)
 
 bool DnF1Book::SectionExists(const QString& name) const
 {
-    if (!FTemplate)
-        return false;
-    const int count = FTemplate->DefinedNameCount();
-    for (int i = 1; i <= count; ++i)
-        if (FTemplate->DefinedNameByIndex(i) == name)
-            return true;
-    return false;
+    return FTemplate && FTemplate->HasDefinedName(name);
 }
 
 int DnF1Book::TemplateNameCount() const { return FTemplate ? FTemplate->DefinedNameCount() : 0; }

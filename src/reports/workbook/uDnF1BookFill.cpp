@@ -240,7 +240,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     if (needed > 0 && needed >= RowHeight(row))
         SetRowHeight(row, needed);
     const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
-    if (numeric && fit && (ShowZeroValues() || !zero) && !centerAcross)
+    if (numeric && fit && (!zero || ShowZeroValues()) && !centerAcross)
         FitColumnWidthOf(row, c, block);
 }
 

@@ -61,6 +61,14 @@ TEST(F1Names, CountIndexAndPrintNames)
     EXPECT_EQ(book.DefinedName(QStringLiteral("Заголовок")), QStringLiteral("Лист1!$1:$2"));
     EXPECT_EQ(book.DefinedNameByIndex(3), QStringLiteral("Print_Titles"));
     EXPECT_EQ(book.DefinedName(QStringLiteral("Print_Titles")), QStringLiteral("Лист1!$1:$2"));
+    // A definition is found whatever the case of the name; a listed name only as it is spelled.
+    EXPECT_EQ(book.DefinedName(QStringLiteral("ТАБЛИЦА")), QStringLiteral("Лист1!$3:$3"));
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Таблиц")), QString());
+    EXPECT_TRUE(book.HasDefinedName(QStringLiteral("Таблица")));
+    EXPECT_TRUE(book.HasDefinedName(QStringLiteral("Print_Titles")));
+    EXPECT_FALSE(book.HasDefinedName(QStringLiteral("ТАБЛИЦА")));
+    EXPECT_FALSE(book.HasDefinedName(QStringLiteral("Print_Area")));
+    EXPECT_FALSE(book.HasDefinedName(QStringLiteral("Таблица ")));
     book.SetSelection(QStringLiteral("Таблица"));
     EXPECT_EQ(book.SelStartRow(), 3);
     EXPECT_EQ(book.SelEndCol(), F1::MaxCol);
@@ -157,6 +165,71 @@ TEST(F1Structure, CopyRangeBetweenBooksShiftsFormulasAndKeepsMergesHeightsValida
     EXPECT_EQ(out.SelStartCol(), 1);
     EXPECT_EQ(out.SelEndCol(), 3);
     EXPECT_EQ(out.RowHeight(13), 600);
+}
+
+// Whole rows of a template put below every row of the sheet give the book (its file byte for
+// byte) that copying them over rows the sheet already holds gives: texts shared and not, numbers,
+// formulas, merges across and down, row heights, a hidden row, a row's own format, an empty row,
+// validation, a block copied twice, and a block cut at the sheet's last row.
+TEST(F1Structure, RowsPutBelowTheSheetAreThoseCopiedOverItsRows)
+{
+    TF1Book61 tpl;
+    tpl.SetTextRC(1, 1, QStringLiteral("Наименование"));
+    tpl.SetTextRC(1, 4, QStringLiteral("Наименование"));
+    tpl.SetSelection(1, 1, 1, 3);
+    TF1CellFormat merged;
+    merged.SetMergeCells(true);
+    merged.SetFontBold(true);
+    merged.SetBorderAll(F1::BorderThin);
+    tpl.SetCellFormat(merged);
+    tpl.SetNumberRC(2, 1, 5.25);
+    tpl.SetFormulaRC(2, 2, QStringLiteral("A2*2+$A$2"));
+    tpl.SetTextRC(2, 200, QStringLiteral("<_ИМЯ_>"));
+    tpl.SetRowHeight(2, 600);
+    tpl.SetSelection(2, 2, 2, 2);
+    tpl.SetValidation(QStringLiteral("IDREF=СПРАВОЧНИК.X"), QStringLiteral("(IDDOC=<_ID_>|)"));
+    tpl.SetRowHidden(3, 3, true);
+    tpl.SetTextRC(3, 2, QStringLiteral("скрыта"));
+    tpl.SetTextRC(4, 1, QStringLiteral("вниз"));
+    tpl.SetSelection(4, 1, 5, 1);
+    tpl.SetCellFormat(merged);
+    tpl.SetSelection(5, 1, 5, F1::MaxCol);
+    TF1CellFormat italic;
+    italic.SetFontItalic(true);
+    tpl.SetCellFormat(italic);
+    tpl.SetNumberRC(5, 3, -1);
+    tpl.SetTextRC(7, 1, QStringLiteral("после пустой"));
+    struct Case {
+        const char* what;
+        int row1, row2;   // the template's rows
+        int times;        // copies, one below the other
+        int at;           // the first destination row
+    };
+    const Case cases[] = {
+        {"one row", 1, 1, 1, 3},          {"merges, formula, validation", 1, 3, 2, 3},
+        {"merge down, row format", 4, 5, 2, 2}, {"an empty row inside", 5, 7, 1, 4},
+        {"all", 1, 7, 3, 1},              {"cut at the last row", 1, 7, 1, F1::MaxRow - 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int h = c.row2 - c.row1 + 1;
+        auto fill = [&](bool overRows) {
+            auto out = std::make_unique<TF1Book61>();
+            out->SetTextRC(1, 1, QStringLiteral("Заголовок"));
+            if (overRows)   // a cell below every destination row: the copies land among the sheet's rows
+                out->SetNumberRC(F1::MaxRow, 1, 1);
+            for (int k = 0; k < c.times; ++k) {
+                const int at = c.at + k * h;
+                out->CopyRange(at, 1, std::min(at + h - 1, F1::MaxRow), F1::MaxCol, tpl.SS(), c.row1, 1, c.row2, F1::MaxCol);
+            }
+            if (overRows && c.at + c.times * h - 1 < F1::MaxRow)
+                out->ClearRange(F1::MaxRow, 1, F1::MaxRow, 1, F1::ClearAll);
+            return out;
+        };
+        const auto below = fill(false), over = fill(true);
+        EXPECT_EQ(below->SaveToVts(), over->SaveToVts());
+        EXPECT_EQ(below->LastRow(), over->LastRow());
+    }
 }
 
 TEST(F1Structure, CopyFromDestroyedBookIsRefused)

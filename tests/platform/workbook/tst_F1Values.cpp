@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -128,6 +130,61 @@ TEST(F1NumberFormat, TextSectionDecoratesTexts)
     EXPECT_EQ(f.FormatText(QStringLiteral("abc")).Text, QStringLiteral("<abc>"));
     TF1NumberFormat red(QStringLiteral("0;[Red]-0"));
     EXPECT_EQ(red.FormatNumber(-5, TF1Separators::C()).Color, 0xFF0000u);
+}
+
+// Numbers of one shape are written with the same characters in the same places, their digits
+// aside (the widths of a column's numbers are taken by shape): checked for every value of a table
+// that holds the steps where rounding adds a digit or drops the sign, in formats that fix the look
+// and in formats that leave it open (these give no shape).
+TEST(F1NumberFormat, NumbersOfOneShapeDifferOnlyInTheirDigits)
+{
+    std::vector<double> values = {0, -0.0, 0.001, -0.001, 0.004999, 0.005, -0.005, 0.0051, 0.05, 0.5, -0.5, 0.49999,
+                                  0.995, 0.9949, 0.9951, 1, 9.994, 9.995, 9.996, 9.9999, 10, 99.5, 99.49, 99.995,
+                                  999.9995, 1000, 99999.995, 123456.789, -123456.789, 1e14, 99999999999999.0, 1e14, 1e15, 1e300,
+                                  -1e-300, 0.125, 2.675, 1234.5, -1234.5};
+    unsigned seed = 12345;
+    for (int k = 0; k < 4000; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const double mantissa = double(seed % 1000003u) / 1000.0;
+        double v = mantissa * std::pow(10.0, int(seed >> 20) % 13 - 6);
+        values.push_back(seed & 0x10 ? -v : v);
+    }
+    auto digitsAsZero = [](QString text) {
+        for (QChar& ch : text)
+            if (ch >= u'1' && ch <= u'9')
+                ch = u'0';
+        return text;
+    };
+    struct Case {
+        const char* format;
+        bool shaped;   // the format fixes the look of its numbers
+    };
+    const Case cases[] = {{"0.00", true},       {"0", true},          {"0.000", true},        {"#,##0.00", true},
+                          {"# ##0", true},      {"0.0%", true},       {"#,##0,", true},       {"00000.0", true},
+                          {"#,##0.00;-[Red]#,##0.00", true},          {"0.00;(0.00);\"-\";@", true},
+                          {"#,##0.00\" руб.\"", true},                {"0-0", true},          {"General", false},
+                          {"@", false},         {"#.##", false},      {"0.0?", false},        {"dd.mm.yyyy", false},
+                          {"0.00E+00", false},  {"[>100]0;0.0", false}};
+    for (const Case& c : cases)
+        for (const TF1Separators& sep : {TF1Separators::C(), TF1Separators::Russian()}) {
+            SCOPED_TRACE(c.format);
+            const TF1NumberFormat f(QString::fromUtf8(c.format));
+            std::map<uint32_t, QString> shapes;
+            int shaped = 0;
+            for (const double v : values) {
+                const uint32_t shape = f.NumberShape(v);
+                if (!shape)
+                    continue;
+                ++shaped;
+                const QString text = digitsAsZero(f.FormatNumber(v, sep).Text);
+                const auto [first, fresh] = shapes.emplace(shape, text);
+                EXPECT_EQ(text, first->second) << v;
+            }
+            if (c.shaped)
+                EXPECT_GT(shaped, int(values.size()) * 9 / 10);
+            else
+                EXPECT_EQ(shaped, 0);
+        }
 }
 
 TEST(F1NumberFormat, DisplayHonoursZeroFlagAndLocalFormat)

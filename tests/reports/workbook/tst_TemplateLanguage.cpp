@@ -253,6 +253,27 @@ TEST_P(LanguageTest, PassesEndWithoutLooping)
     EXPECT_EQ(TakeMessages().size(), 1);
 }
 
+// A date is written as its value writes it, whether it comes as a date or as a date-time at
+// midnight: the first and the last day of the four-digit years, the day before the Gregorian
+// reform's first leap rule matters, the spreadsheet's day zero, and days the short format does
+// not write in four digits (year 10000, years before Christ).
+TEST(TemplateLanguage, DatesWrittenAsTheirValuesWriteThem)
+{
+    constexpr qint64 msPerDay = 86400000;
+    const QDate days[] = {QDate(1, 1, 1),     QDate(1582, 10, 15), QDate(1600, 2, 29), QDate(1899, 12, 30),
+                          QDate(1970, 1, 1),  QDate(2024, 3, 5),   QDate(9999, 12, 31), QDate(10000, 1, 1),
+                          QDate(-44, 3, 15)};
+    for (const QDate& day : days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        const qint64 jd = day.toJulianDay();
+        EXPECT_EQ(DnF1Book::ValueText(Value::fromJulianDay(jd)), Value::fromJulianDay(jd).toString());
+        EXPECT_EQ(DnF1Book::ValueText(Value::fromDateTimeMs(jd * msPerDay)), Value::fromJulianDay(jd).toString());
+        // Another time of the day keeps its time.
+        const Value noon = Value::fromDateTimeMs(jd * msPerDay + msPerDay / 2);
+        EXPECT_EQ(DnF1Book::ValueText(noon), noon.toString());
+    }
+}
+
 TEST(TemplateLanguage, ArithmeticTexts)
 {
     EXPECT_TRUE(DnF1Book::IsArithmeticText(QStringLiteral("#(2+3)*4")));
