@@ -1,6 +1,7 @@
 #include "reports/fill/uGeneralLedgers.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "reports/fill/uChessboardSheets.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
@@ -152,25 +153,33 @@ void FillGeneralLedger(TDNReport& r)
         }
         book.OutputSection(firstPage ? QStringLiteral("Заголовок1") : QStringLiteral("Заголовок2"));
         book.OutputSection(firstPage ? QStringLiteral("Шапка1") : QStringLiteral("Шапка2"));
+        // The page's row sections: opening balances, closing balances, the period's turnovers, a
+        // day's total line and a journal's line.
         const QString suffix = firstPage ? QString() : QStringLiteral("2");
+        const QString opening = firstPage ? QStringLiteral("Начало") : QStringLiteral("Начало2");
+        const QString closing = firstPage ? QStringLiteral("Конец") : QStringLiteral("Начало2");
+        const QString turnovers = QStringLiteral("Итого") + suffix;
+        const QString dayTotal = QStringLiteral("Итого_по_дням") + suffix;
+        const QString line = (byDay ? QStringLiteral("Таблица_по_дням") : QStringLiteral("Таблица")) + suffix;
+        TDnFieldReader fields(set);
         r.ProgressCount = 0;
         r.ProgressTotal = set.RecordCount();
         set.First();
         while (NextLedgerRowOf(r, set)) {
-            const int type = set.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
-            QString section;
+            const int type = fields.Value("_TYPE_").toInt();
+            const QString* section = nullptr;
             if (type == 0)
-                section = firstPage ? QStringLiteral("Начало") : QStringLiteral("Начало2");
+                section = &opening;
             else if (type == 3)
-                section = firstPage ? QStringLiteral("Конец") : QStringLiteral("Начало2");
+                section = &closing;
             else if (type == 2)
-                section = QStringLiteral("Итого") + suffix;
-            else if (type == 1 && set.GetFieldValue(QStringLiteral("_TYPER_")).toInt() == 1)
-                section = QStringLiteral("Итого_по_дням") + suffix;
+                section = &turnovers;
+            else if (type == 1 && fields.Value("_TYPER_").toInt() == 1)
+                section = &dayTotal;
             else if (type == 1)
-                section = (byDay ? QStringLiteral("Таблица_по_дням") : QStringLiteral("Таблица")) + suffix;
-            if (!section.isEmpty())
-                book.OutputSection(section);
+                section = &line;
+            if (section)
+                book.OutputSection(*section);
         }
         if (r.Broken)
             return;   // the result table stays the book's data set, as a break leaves it
