@@ -7,6 +7,8 @@
 #include "reports/fill/uTurnoverBalanceSheets.h"
 #include "reports/workbook/uDnF1Book.h"
 
+#include <iterator>
+
 namespace uGeneralLedgers {
 
 QString LedgerSection(int n)
@@ -213,20 +215,24 @@ void FillGeneralLedgerForm(TDNReport& r)
         {"_OBOROTDTY_", "ГодовойОборотПоДебету"}, {"_OBOROTCTY_", "ГодовойОборотПоКредиту"},
         {"_ESALDODT_", "ИтогоДебетНаКонец"},      {"_ESALDOCT_", "ИтогоКредитНаКонец"},
     };
-    for (const auto& a : kAmounts)
-        book.SetValue(QString::fromUtf8(a[1]), cds::Value(0.0));
+    QString totals[std::size(kAmounts)];
+    for (size_t i = 0; i < std::size(kAmounts); ++i) {
+        totals[i] = QString::fromUtf8(kAmounts[i][1]);
+        book.SetValue(totals[i], cds::Value(0.0));
+    }
     book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(0));
     book.OutputSection(QStringLiteral("Заголовок"));
     book.OutputSection(QStringLiteral("Шапка"), false, true);
-    TDnDataSet& set = *r.MainDataSet;
+    TDnFieldReader fields(*r.MainDataSet);
+    const QString plus = QStringLiteral("+");
     while (NextLedgerRow(r)) {
         bool any = false;
         for (const auto& a : kAmounts)
-            any = any || set.GetFieldValue(QString::fromLatin1(a[0])).toDouble() != 0;
+            any = any || fields.Value(a[0]).toDouble() != 0;
         if (!any)
             continue;
-        book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(1), QStringLiteral("+"));
-        const int type = set.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+        book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(1), plus);
+        const int type = fields.Value("_TYPE_").toInt();
         if (type == 1)
             book.OutputSection(QStringLiteral("Таблица2"));
         else if (type == 2)
@@ -238,8 +244,8 @@ void FillGeneralLedgerForm(TDNReport& r)
         if (type != 0)
             continue;
         book.OutputSection(QStringLiteral("Таблица1"));
-        for (const auto& a : kAmounts)
-            book.SetValue(QString::fromUtf8(a[1]), set.GetFieldValue(QString::fromLatin1(a[0])), QStringLiteral("+"));
+        for (size_t i = 0; i < std::size(kAmounts); ++i)
+            book.SetValue(totals[i], fields.Value(kAmounts[i][0]), plus);
     }
     if (!r.Broken && form0504072)
         book.OutputSection(QStringLiteral("Итог"));
