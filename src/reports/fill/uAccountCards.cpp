@@ -5,6 +5,7 @@
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "reports/fill/uDNReport.h"
+#include "reports/fill/uRowValues.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
 #include "reports/workbook/uDnF1Book.h"
 
@@ -126,6 +127,7 @@ void FillAccountCard(TDNReport& r)
     book.OutputSection(QStringLiteral("Шапка"));
     StartLedgerWalk(r, QString());
     TDnFieldReader fields(set);
+    TRowValues values(book);
     // The correspondents' codes as the card shows them, each worked out once per run.
     QHash<QString, QString> shownCodes;
     const auto shownCode = [&r, &shownCodes](const QString& code) {
@@ -151,20 +153,20 @@ void FillAccountCard(TDNReport& r)
             book.OutputSection(QStringLiteral("Сальдо"));
             break;
         case 2:
-            Put(book, QStringLiteral("Оборот"),
+            values.Set(QStringLiteral("Оборот"),
                 cds::Value(fields.Value("_DOCDATE_").toDate().toString(QStringLiteral("dd.MM.yyyy"))));
             book.OutputSection(QStringLiteral("Оборот"));
             break;
         case 3:
-            Put(book, QStringLiteral("Оборот"), cds::Value(QStringLiteral("период")));
+            values.Set(QStringLiteral("Оборот"), cds::Value(QStringLiteral("период")));
             book.OutputSection(QStringLiteral("Оборот"));
             break;
         case 1: {
-            Put(book, QStringLiteral("Счет_Дебет"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCDT_")))));
-            Put(book, QStringLiteral("Счет_Кредит"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCCT_")))));
+            values.Set(QStringLiteral("Счет_Дебет"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCDT_")))));
+            values.Set(QStringLiteral("Счет_Кредит"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCCT_")))));
             const double saldo = fields.Value("_SALDO_").toDouble();
-            Put(book, QStringLiteral("Тип_Сальдо"), cds::Value(saldo > 0 ? debitSide : saldo < 0 ? creditSide : QString()));
-            Put(book, QStringLiteral("Сальдо"), cds::Value(saldo < 0 ? -saldo : saldo));
+            values.Set(QStringLiteral("Тип_Сальдо"), cds::Value(saldo > 0 ? debitSide : saldo < 0 ? creditSide : QString()));
+            values.Set(QStringLiteral("Сальдо"), cds::Value(saldo < 0 ? -saldo : saldo));
             QString text = LedgerText(fields.Value("_DESCR_"));
             for (const auto& [id, code] : kAnalytics) {
                 if (fields.Value(id).toInt() == 0)
@@ -173,7 +175,7 @@ void FillAccountCard(TDNReport& r)
                     text += QLatin1Char('\n');
                 text += LedgerText(fields.Value(code));
             }
-            Put(book, QStringLiteral("Содержание"), cds::Value(text));
+            values.Set(QStringLiteral("Содержание"), cds::Value(text));
             book.OutputSection(QStringLiteral("Таблица"));
             break;
         }
