@@ -43,8 +43,12 @@ void TRowValues::Set(const QString& name, const cds::Value& value)
     FBook.SetValue(name, value);
     FTable = FBook.ValueTable;
     FStamp = FTable ? FTable->ChangeStamp() : 0;
-    // the book finds a name in any letter case: another spelling now holds this value
+    if (const auto known = FLast.find(name); known != FLast.end()) {
+        *known = value;
+        return;
+    }
+    // the book finds a name in any letter case: another spelling kept before now holds this value
     for (auto it = FLast.begin(); it != FLast.end();)
-        it = it.key() != name && it.key().compare(name, Qt::CaseInsensitive) == 0 ? FLast.erase(it) : std::next(it);
+        it = it.key().compare(name, Qt::CaseInsensitive) == 0 ? FLast.erase(it) : std::next(it);
     FLast.insert(name, value);
 }
