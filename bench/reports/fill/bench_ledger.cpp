@@ -22,7 +22,10 @@
 //    65,536 rows a sheet holds) on
 //    three levels of analytic objects, with its summary of entries: the fill routine through the
 //    program's template, against the raw workbook fill of the same cells and LibreOffice.
+// Every report fill is timed after a warm-up fill of its own (BenchWarmUp.h), as the raw fill after it
+// reuses the memory the report freed; both count the page faults of their timed part.
 #include "bench/BenchLibreOffice.h"
+#include "bench/reports/fill/BenchWarmUp.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
 #include "platform/xls/uXlsBinding.h"
@@ -49,6 +52,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using BenchWarmUp::BuildAfterWarmUp;
+using BenchWarmUp::CountFaults;
 
 constexpr int kRows = 60000;
 constexpr int kAccounts = 100;
@@ -142,9 +148,14 @@ void BM_AccountCardFill(benchmark::State& state)
 {
     World();
     for (auto _ : state) {
-        Built = CardReport();
-        Built->BuildReport(false);
+        state.PauseTiming();
+        // the card's table is the world's: a report let go of leaves it
+        const auto keepTable = [](TDNReport& report) { report.MainDataSet = nullptr; };
+        if (Built)
+            keepTable(*Built);
+        Built = BuildAfterWarmUp(state, CardReport, keepTable);
         benchmark::DoNotOptimize(Built->Book);
+        state.ResumeTiming();
     }
     state.counters["rows"] = kRows;
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsRate);
@@ -154,7 +165,7 @@ BENCHMARK(BM_AccountCardFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_RawFillSameCells(benchmark::State& state)
 {
     TWorld& w = World();
-    for (auto _ : state) {
+    for (auto _ : state) CountFaults(state, [&w] {
         TF1Book61 book;
         TDnDataSet& set = *w.Card;
         set.First();
@@ -175,7 +186,7 @@ void BM_RawFillSameCells(benchmark::State& state)
             book.SetNumberRC(r, 9, saldo < 0 ? -saldo : saldo);
         }
         benchmark::DoNotOptimize(book.LastRow());
-    }
+    });
     state.counters["rows"] = kRows;
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsRate);
 }
@@ -315,8 +326,7 @@ void BM_ChessboardFill(benchmark::State& state)
     QStringList credit;
     for (int i = 1; i <= kChessAccounts; ++i)
         credit << QStringLiteral("%1").arg(1000 + i);
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto make = [&credit] {
         TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ШАХМАТКА"); };
         auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ШАХМАТКА"), QStringLiteral("Шахматка"), 0, true);
         auto* matrix = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
@@ -339,9 +349,11 @@ void BM_ChessboardFill(benchmark::State& state)
         }
         report->DataSet3 = matrix;
         report->ReportList1 = &credit;
-        state.ResumeTiming();
-        report->BuildReport(false);
+        return report;
+    };
+    for (auto _ : state) {
         state.PauseTiming();
+        auto report = BuildAfterWarmUp(state, make, [](TDNReport& warm) { warm.ReportList1 = nullptr; });
         state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
         report->ReportList1 = nullptr;
         report.reset();
@@ -369,11 +381,11 @@ void WriteChessboardCells(TF1Book61& book)
 
 void BM_ChessboardRawFill(benchmark::State& state)
 {
-    for (auto _ : state) {
+    for (auto _ : state) CountFaults(state, [] {
         TF1Book61 book;
         WriteChessboardCells(book);
         benchmark::DoNotOptimize(book.LastRow());
-    }
+    });
     state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
 }
 BENCHMARK(BM_ChessboardRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -382,11 +394,11 @@ BENCHMARK(BM_ChessboardRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ChessboardRawFillIntoTheTemplate(benchmark::State& state)
 {
     World();
-    for (auto _ : state) {
+    for (auto _ : state) CountFaults(state, [] {
         DnF1Book book(nullptr, QStringLiteral("ШАХМАТКА"), nullptr, true, false);
         WriteChessboardCells(book);
         benchmark::DoNotOptimize(book.LastRow());
-    }
+    });
     state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
 }
 BENCHMARK(BM_ChessboardRawFillIntoTheTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -478,8 +490,7 @@ void BM_GeneralLedgerFill(benchmark::State& state)
     QStringList list;
     for (const QString& s : data.Suffixes)
         list << QStringLiteral("A") + s.leftJustified(19) + u'=' + s;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto make = [&data, &list] {
         TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ГЛАВНАЯ_КНИГА"); };
         auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ"),
                                                   QStringLiteral("Главная книга"), 0, true);
@@ -512,9 +523,11 @@ void BM_GeneralLedgerFill(benchmark::State& state)
         }
         report->DataSet3 = table;
         report->ReportList1 = &list;
-        state.ResumeTiming();
-        report->BuildReport(false);
+        return report;
+    };
+    for (auto _ : state) {
         state.PauseTiming();
+        auto report = BuildAfterWarmUp(state, make, [](TDNReport& warm) { warm.ReportList1 = nullptr; });
         state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
         report->ReportList1 = nullptr;
         report.reset();
@@ -534,7 +547,7 @@ using TSheetWalk = void (*)(const TCellSink& cell);
 // The raw workbook fill of the cells a walk gives.
 void RawFillOf(benchmark::State& state, TSheetWalk walk, int entries)
 {
-    for (auto _ : state) {
+    for (auto _ : state) CountFaults(state, [walk] {
         TF1Book61 book;
         walk([&book](int row, int col, const QString* text, double number) {
             if (text)
@@ -543,7 +556,7 @@ void RawFillOf(benchmark::State& state, TSheetWalk walk, int entries)
                 book.SetNumberRC(row, col, number);
         });
         benchmark::DoNotOptimize(book.LastRow());
-    }
+    });
     state.counters["entries"] = entries;
 }
 
@@ -685,8 +698,7 @@ void JournalOrderFill(benchmark::State& state, bool totalsInBookValues)
         debit << QStringLiteral("60.%1").arg(k + 1, 2, 10, QLatin1Char('0')).leftJustified(20) + u'=' + OrderSuffix(true, k);
         credit << QStringLiteral("62.%1").arg(k + 1, 2, 10, QLatin1Char('0')).leftJustified(20) + u'=' + OrderSuffix(false, k);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto make = [&data, &debit, &credit] {
         TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ЖУРНАЛ_ОРДЕР"); };
         auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_АНАЛИТИКЕ"), QStringLiteral("Журнал-ордер"), 0, true);
         auto* params = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
@@ -740,6 +752,11 @@ void JournalOrderFill(benchmark::State& state, bool totalsInBookValues)
         report->DataSet3 = table;
         report->ReportList1 = &debit;
         report->ReportList2 = &credit;
+        return report;
+    };
+    const auto release = [](TDNReport& warm) { warm.ReportList1 = warm.ReportList2 = nullptr; };
+    for (auto _ : state) {
+        state.PauseTiming();
         TDNReport::RegisterFillRoutine(QStringLiteral("FillJournalOrder"), [&data, totalsInBookValues](TDNReport& r) {
             FillJournalOrder(r);
             if (!totalsInBookValues || !r.Book)
@@ -764,9 +781,7 @@ void JournalOrderFill(benchmark::State& state, bool totalsInBookValues)
                 }
             }
         });
-        state.ResumeTiming();
-        report->BuildReport(false);
-        state.PauseTiming();
+        auto report = BuildAfterWarmUp(state, make, release);
         state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
         report->ReportList1 = report->ReportList2 = nullptr;
         report.reset();
@@ -869,8 +884,7 @@ void BM_OtherOperationsJournalFill(benchmark::State& state)
 {
     World();
     const std::vector<TOtherRow>& rows = OtherRows();
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto make = [&rows] {
         TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ЖУРНАЛ_ПРОЧИЕ"); };
         auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ"),
                                                   QStringLiteral("Журнал по прочим операциям"), 0, true);
@@ -911,9 +925,11 @@ void BM_OtherOperationsJournalFill(benchmark::State& state)
             table->Post();
         }
         report->MainDataSet = table;
-        state.ResumeTiming();
-        report->BuildReport(false);
+        return report;
+    };
+    for (auto _ : state) {
         state.PauseTiming();
+        auto report = BuildAfterWarmUp(state, make);
         state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
         report.reset();
         state.ResumeTiming();

@@ -1,11 +1,15 @@
 #include "reports/fill/uAccountCards.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "reports/fill/uDNReport.h"
+#include "reports/fill/uRowValues.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
 #include "reports/workbook/uDnF1Book.h"
+
+#include <QHash>
 
 #include <map>
 #include <vector>
@@ -122,43 +126,56 @@ void FillAccountCard(TDNReport& r)
     book.OutputSection(QStringLiteral("Заголовок2"));
     book.OutputSection(QStringLiteral("Шапка"));
     StartLedgerWalk(r, QString());
+    TDnFieldReader fields(set);
+    TRowValues values(book);
+    // The correspondents' codes as the card shows them, each worked out once per run.
+    QHash<QString, QString> shownCodes;
+    const auto shownCode = [&r, &shownCodes](const QString& code) {
+        auto found = shownCodes.constFind(code);
+        if (found == shownCodes.constEnd()) {
+            QString text;
+            r.FormatBudgetAccountCode(code, text);
+            found = shownCodes.insert(code, text);
+        }
+        return *found;
+    };
+    // The analytic levels of the two sides: the value's id and its code.
+    static const char* const kAnalytics[][2] = {
+        {"_IDANL1DT_", "_CODANL1DT_"}, {"_IDANL2DT_", "_CODANL2DT_"}, {"_IDANL3DT_", "_CODANL3DT_"},
+        {"_IDANL4DT_", "_CODANL4DT_"}, {"_IDANL5DT_", "_CODANL5DT_"}, {"_IDANL1CT_", "_CODANL1CT_"},
+        {"_IDANL2CT_", "_CODANL2CT_"}, {"_IDANL3CT_", "_CODANL3CT_"}, {"_IDANL4CT_", "_CODANL4CT_"},
+        {"_IDANL5CT_", "_CODANL5CT_"}};
+    const QString debitSide = QStringLiteral("Д"), creditSide = QStringLiteral("К");
     while (NextLedgerRow(r)) {
-        switch (set.GetFieldValue(QStringLiteral("_TYP_")).toInt()) {
+        switch (fields.Value("_TYP_").toInt()) {
         case 0:
         case 4:
             book.OutputSection(QStringLiteral("Сальдо"));
             break;
         case 2:
-            Put(book, QStringLiteral("Оборот"),
-                cds::Value(set.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate().toString(QStringLiteral("dd.MM.yyyy"))));
+            values.Set(QStringLiteral("Оборот"),
+                cds::Value(fields.Value("_DOCDATE_").toDate().toString(QStringLiteral("dd.MM.yyyy"))));
             book.OutputSection(QStringLiteral("Оборот"));
             break;
         case 3:
-            Put(book, QStringLiteral("Оборот"), cds::Value(QStringLiteral("период")));
+            values.Set(QStringLiteral("Оборот"), cds::Value(QStringLiteral("период")));
             book.OutputSection(QStringLiteral("Оборот"));
             break;
         case 1: {
-            QString code;
-            r.FormatBudgetAccountCode(LedgerText(set.GetFieldValue(QStringLiteral("_CODEACCDT_"))), code);
-            Put(book, QStringLiteral("Счет_Дебет"), cds::Value(code));
-            r.FormatBudgetAccountCode(LedgerText(set.GetFieldValue(QStringLiteral("_CODEACCCT_"))), code);
-            Put(book, QStringLiteral("Счет_Кредит"), cds::Value(code));
-            const double saldo = set.GetFieldValue(QStringLiteral("_SALDO_")).toDouble();
-            Put(book, QStringLiteral("Тип_Сальдо"),
-                cds::Value(saldo > 0 ? QStringLiteral("Д") : saldo < 0 ? QStringLiteral("К") : QString()));
-            Put(book, QStringLiteral("Сальдо"), cds::Value(saldo < 0 ? -saldo : saldo));
-            QString text = LedgerText(set.GetFieldValue(QStringLiteral("_DESCR_")));
-            for (const char* side : {"DT_", "CT_"}) {
-                for (int n = 1; n <= 5; ++n) {
-                    const QString level = QString::number(n) + QString::fromLatin1(side);
-                    if (set.GetFieldValue(QStringLiteral("_IDANL") + level).toInt() == 0)
-                        continue;
-                    if (!text.isEmpty())
-                        text += QLatin1Char('\n');
-                    text += LedgerText(set.GetFieldValue(QStringLiteral("_CODANL") + level));
-                }
+            values.Set(QStringLiteral("Счет_Дебет"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCDT_")))));
+            values.Set(QStringLiteral("Счет_Кредит"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCCT_")))));
+            const double saldo = fields.Value("_SALDO_").toDouble();
+            values.Set(QStringLiteral("Тип_Сальдо"), cds::Value(saldo > 0 ? debitSide : saldo < 0 ? creditSide : QString()));
+            values.Set(QStringLiteral("Сальдо"), cds::Value(saldo < 0 ? -saldo : saldo));
+            QString text = LedgerText(fields.Value("_DESCR_"));
+            for (const auto& [id, code] : kAnalytics) {
+                if (fields.Value(id).toInt() == 0)
+                    continue;
+                if (!text.isEmpty())
+                    text += QLatin1Char('\n');
+                text += LedgerText(fields.Value(code));
             }
-            Put(book, QStringLiteral("Содержание"), cds::Value(text));
+            values.Set(QStringLiteral("Содержание"), cds::Value(text));
             book.OutputSection(QStringLiteral("Таблица"));
             break;
         }

@@ -1,6 +1,7 @@
 #include "reports/fill/uCashJournals.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "reports/fill/uDNReport.h"
@@ -106,34 +107,43 @@ bool WalkSide(TDNReport& r, const TSide& side, bool currency, bool personal)
 {
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
-    const auto lines = CorrespondentLines(side.Lines);
+    TDnFieldReader fields(set);
+    // Per correspondent account: its amount's field and the names of its totals in roubles and in
+    // currency, all worked out once per side.
+    struct TColumn
+    {
+        QString Field, Total, TotalCur;
+    };
+    std::vector<TColumn> columns;
+    for (const auto& [code, id] : CorrespondentLines(side.Lines))
+        columns.push_back({QStringLiteral("_") + side.Prefix + id, QStringLiteral("I") + id, QStringLiteral("IV") + id});
+    const QString totalField = QStringLiteral("_") + side.Total;
+    const QString plus = QStringLiteral("+");
     int number = 1;
     bool any = false;
     set.First();
     while (set.Fetch()) {
         if (r.Broken)
             return false;
-        const bool inCurrency = set.GetFieldValue(QStringLiteral("_TYPE")).toInt() != 0;
+        const bool inCurrency = fields.Value("_TYPE").toInt() != 0;
         bool row = false;
-        for (const auto& [code, id] : lines) {
-            const double amount = set.GetFieldValue(QStringLiteral("_") + side.Prefix + id).toDouble();
+        for (const TColumn& column : columns) {
+            const double amount = fields.Value(column.Field).toDouble();
             if (amount == 0)
                 continue;
             row = true;
             any = true;
-            book.SetValue((inCurrency ? QStringLiteral("IV") : QStringLiteral("I")) + id, cds::Value(amount),
-                          QStringLiteral("+"));
+            book.SetValue(inCurrency ? column.TotalCur : column.Total, cds::Value(amount), plus);
         }
         if (!row)
             continue;
         book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(number));
-        const QString date = set.GetFieldValue(QStringLiteral("_DOCDATE")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString date = fields.Value("_DOCDATE").toDate().toString(QStringLiteral("dd.MM.yyyy"));
         if (personal)
             book.SetValue(QStringLiteral("Дата"), cds::Value(date));
         else
-            book.SetValue(QStringLiteral("Документ"),
-                          cds::Value(date + QStringLiteral(" № ") + LedgerText(set.GetFieldValue(QStringLiteral("_DOCNUM")))));
-        const double total = set.GetFieldValue(QStringLiteral("_") + side.Total).toDouble();
+            book.SetValue(QStringLiteral("Документ"), cds::Value(date + QStringLiteral(" № ") + LedgerText(fields.Value("_DOCNUM"))));
+        const double total = fields.Value(totalField).toDouble();
         if (inCurrency) {
             book.SetValue(QStringLiteral("IVITOG"), cds::Value(total), QStringLiteral("+"));
             book.OutputSection(side.RowCur);

@@ -1,10 +1,13 @@
 #include "reports/fill/uGeneralLedgers.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/data/uDnFieldReader.h"
 #include "reports/fill/uChessboardSheets.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uTurnoverBalanceSheets.h"
 #include "reports/workbook/uDnF1Book.h"
+
+#include <iterator>
 
 namespace uGeneralLedgers {
 
@@ -152,25 +155,33 @@ void FillGeneralLedger(TDNReport& r)
         }
         book.OutputSection(firstPage ? QStringLiteral("Заголовок1") : QStringLiteral("Заголовок2"));
         book.OutputSection(firstPage ? QStringLiteral("Шапка1") : QStringLiteral("Шапка2"));
+        // The page's row sections: opening balances, closing balances, the period's turnovers, a
+        // day's total line and a journal's line.
         const QString suffix = firstPage ? QString() : QStringLiteral("2");
+        const QString opening = firstPage ? QStringLiteral("Начало") : QStringLiteral("Начало2");
+        const QString closing = firstPage ? QStringLiteral("Конец") : QStringLiteral("Начало2");
+        const QString turnovers = QStringLiteral("Итого") + suffix;
+        const QString dayTotal = QStringLiteral("Итого_по_дням") + suffix;
+        const QString line = (byDay ? QStringLiteral("Таблица_по_дням") : QStringLiteral("Таблица")) + suffix;
+        TDnFieldReader fields(set);
         r.ProgressCount = 0;
         r.ProgressTotal = set.RecordCount();
         set.First();
         while (NextLedgerRowOf(r, set)) {
-            const int type = set.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
-            QString section;
+            const int type = fields.Value("_TYPE_").toInt();
+            const QString* section = nullptr;
             if (type == 0)
-                section = firstPage ? QStringLiteral("Начало") : QStringLiteral("Начало2");
+                section = &opening;
             else if (type == 3)
-                section = firstPage ? QStringLiteral("Конец") : QStringLiteral("Начало2");
+                section = &closing;
             else if (type == 2)
-                section = QStringLiteral("Итого") + suffix;
-            else if (type == 1 && set.GetFieldValue(QStringLiteral("_TYPER_")).toInt() == 1)
-                section = QStringLiteral("Итого_по_дням") + suffix;
+                section = &turnovers;
+            else if (type == 1 && fields.Value("_TYPER_").toInt() == 1)
+                section = &dayTotal;
             else if (type == 1)
-                section = (byDay ? QStringLiteral("Таблица_по_дням") : QStringLiteral("Таблица")) + suffix;
-            if (!section.isEmpty())
-                book.OutputSection(section);
+                section = &line;
+            if (section)
+                book.OutputSection(*section);
         }
         if (r.Broken)
             return;   // the result table stays the book's data set, as a break leaves it
@@ -204,20 +215,24 @@ void FillGeneralLedgerForm(TDNReport& r)
         {"_OBOROTDTY_", "ГодовойОборотПоДебету"}, {"_OBOROTCTY_", "ГодовойОборотПоКредиту"},
         {"_ESALDODT_", "ИтогоДебетНаКонец"},      {"_ESALDOCT_", "ИтогоКредитНаКонец"},
     };
-    for (const auto& a : kAmounts)
-        book.SetValue(QString::fromUtf8(a[1]), cds::Value(0.0));
+    QString totals[std::size(kAmounts)];
+    for (size_t i = 0; i < std::size(kAmounts); ++i) {
+        totals[i] = QString::fromUtf8(kAmounts[i][1]);
+        book.SetValue(totals[i], cds::Value(0.0));
+    }
     book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(0));
     book.OutputSection(QStringLiteral("Заголовок"));
     book.OutputSection(QStringLiteral("Шапка"), false, true);
-    TDnDataSet& set = *r.MainDataSet;
+    TDnFieldReader fields(*r.MainDataSet);
+    const QString plus = QStringLiteral("+");
     while (NextLedgerRow(r)) {
         bool any = false;
         for (const auto& a : kAmounts)
-            any = any || set.GetFieldValue(QString::fromLatin1(a[0])).toDouble() != 0;
+            any = any || fields.Value(a[0]).toDouble() != 0;
         if (!any)
             continue;
-        book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(1), QStringLiteral("+"));
-        const int type = set.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+        book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(1), plus);
+        const int type = fields.Value("_TYPE_").toInt();
         if (type == 1)
             book.OutputSection(QStringLiteral("Таблица2"));
         else if (type == 2)
@@ -229,8 +244,8 @@ void FillGeneralLedgerForm(TDNReport& r)
         if (type != 0)
             continue;
         book.OutputSection(QStringLiteral("Таблица1"));
-        for (const auto& a : kAmounts)
-            book.SetValue(QString::fromUtf8(a[1]), set.GetFieldValue(QString::fromLatin1(a[0])), QStringLiteral("+"));
+        for (size_t i = 0; i < std::size(kAmounts); ++i)
+            book.SetValue(totals[i], fields.Value(kAmounts[i][0]), plus);
     }
     if (!r.Broken && form0504072)
         book.OutputSection(QStringLiteral("Итог"));

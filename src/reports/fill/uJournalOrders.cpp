@@ -47,6 +47,8 @@ private:
     std::vector<double> Sums[2][6];
     std::vector<int> ShownSlots;
     int RowCurrency = 0;   // of the row being added: 0 roubles, 1 currency
+    // The open object of each level (1-5), as the book's value "ОбъектN" holds it.
+    QString Objects[6];
 
     bool Flag(const char* key) const
     {
@@ -66,6 +68,7 @@ private:
     void CloseObjectBalances(int n);
     void CloseLevels(int from);
     void RememberBalances();
+    void SetObject(int n, const QString& code);
 };
 
 // The result table's field of an amount: "_BSALDOD_" for the fixed amounts, "_D<suffix>" for a
@@ -259,10 +262,16 @@ void TJournalOrder::CloseObjectBalances(int n)
     FirstRow[0] = FirstRow[1] = true;
 }
 
+void TJournalOrder::SetObject(int n, const QString& code)
+{
+    Objects[n] = code;
+    Book.SetValue(Level("Объект", n), cds::Value(code));
+}
+
 void TJournalOrder::CloseLevels(int from)
 {
     for (int n = 5; n >= from; --n) {
-        if (LedgerText(Book.GetValue(Level("Объект", n))).isEmpty())
+        if (Objects[n].isEmpty())
             continue;
         if (DateModes)
             CloseObjectBalances(n);
@@ -272,7 +281,7 @@ void TJournalOrder::CloseLevels(int from)
             WriteTotals(n, 1);
             Book.OutputSection(Level("ВИтогОбъекта", n));
         }
-        Book.SetValue(Level("Объект", n), cds::Value(QString()));
+        SetObject(n, QString());
     }
 }
 
@@ -325,7 +334,7 @@ void TJournalOrder::Run()
     const std::vector<std::pair<int, QString>> debitSlots = slotsOf("D", Debit), creditSlots = slotsOf("C", Credit);
     Book.MainDataSet = &Set;
     for (int n = 1; n <= 5; ++n)
-        Book.SetValue(Level("Объект", n), cds::Value(QString()));
+        SetObject(n, QString());
     Book.OutputSection(QStringLiteral("Заголовок"));
     Book.OutputSection(QStringLiteral("Шапка"));
     const QString levels = QStringLiteral("CODEANL1_;CODEANL2_;CODEANL3_;CODEANL4_;CODEANL5_;");
@@ -347,20 +356,21 @@ void TJournalOrder::Run()
     R.ProgressCount = 0;
     R.ProgressTotal = Set.RecordCount();
     Set.First();
+    const QString levelKeys[] = {QString(), QStringLiteral("_CODEANL1_"), QStringLiteral("_CODEANL2_"), QStringLiteral("_CODEANL3_"),
+                                 QStringLiteral("_CODEANL4_"), QStringLiteral("_CODEANL5_")};
     while (NextLedgerRowOf(R, Set)) {
         if (Detail == QStringLiteral("Счет"))
             R.SetCellText(QStringLiteral("СчетОтч"), Field(QStringLiteral("_CODEACC_")), false);
         if (!Analytics)
             for (int l = 1; l <= 5; ++l) {
-                const QString code = Field(QStringLiteral("_CODEANL%1_").arg(l));
-                const QString object = LedgerText(Book.GetValue(Level("Объект", l)));
-                if (code == object)
+                const QString code = Field(levelKeys[l]);
+                if (code == Objects[l])
                     continue;
-                if (!object.isEmpty()) {
+                if (!Objects[l].isEmpty()) {
                     CloseLevels(l);
                     ResetObjectTotals(l);
                 }
-                Book.SetValue(Level("Объект", l), cds::Value(code));
+                SetObject(l, code);
                 Book.OutputSection(Level("Объект", l));
             }
         const bool sums = Field(QStringLiteral("_ISNOSUM_")) == kZero;
@@ -402,7 +412,7 @@ void TJournalOrder::Run()
     if (R.Broken)
         return;
     if (!Analytics) {
-        const bool noGroup = LedgerText(Book.GetValue(QStringLiteral("Объект1"))).isEmpty();
+        const bool noGroup = Objects[1].isEmpty();
         CloseLevels(1);
         if (DateModes && noGroup)
             CloseObjectBalances(1);
