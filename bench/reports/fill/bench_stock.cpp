@@ -9,6 +9,7 @@
 
 #include "bench/BenchLibreOffice.h"
 #include "bench/reports/fill/BenchSheetCells.h"
+#include "bench/reports/fill/BenchWarmUp.h"
 #include "bench/uBenchMain.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
@@ -27,8 +28,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -66,19 +65,9 @@ TDnDataSet* MemoryTable(TDNReport& report, const QString& key, const cds::FieldD
 }
 
 using namespace BenchSheetCells;
+using namespace BenchWarmUp;
 
 TCells TurnoverCells, ListCells, IssueCells;
-
-// The page faults of a timed part: a fill that takes fresh memory from the system pays for its first
-// touch, which on a virtual machine may cost more than the fill itself. Each report fill is timed
-// after a warm-up fill of its own, freed just before it, so that it reuses memory as the raw fill
-// after it does.
-long PageFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
 
 // The raw fill into the report's own workbook: the template read from its file, as the report reads
 // it, and the same cells written plainly into the sheet the report fills.
@@ -91,43 +80,17 @@ void RawFillIntoTemplate(const TCells& cells, const QString& code, int sheet)
     WriteCells(book, cells);
 }
 
-// The report `make` gives built and timed after a warm-up build of another, freed just before the
-// timed one starts (`release` lets go of what the warm-up does not own first); returned with the
-// timing paused and its page faults counted.
-template <class TMake, class TRelease>
-auto BuildAfterWarmUp(benchmark::State& state, TMake make, TRelease release)
-{
-    auto warm = make();
-    warm->BuildReport(false);
-    auto report = make();
-    release(*warm);
-    warm.reset();
-    state.ResumeTiming();
-    const long faults = PageFaults();
-    report->BuildReport(false);
-    state.PauseTiming();
-    state.counters["page faults"] = double(PageFaults() - faults);
-    return report;
-}
-
-template <class TMake>
-auto BuildAfterWarmUp(benchmark::State& state, TMake make)
-{
-    return BuildAfterWarmUp(state, make, [](auto&) {});
-}
-
 // A raw fill timed with the page faults it cost: into a fresh book, or with a template's code into
 // that template's sheet.
 void RawFillTimed(benchmark::State& state, const TCells& cells, const QString& code = QString(), int sheet = 0)
 {
-    for (auto _ : state) {
-        const long faults = PageFaults();
-        if (code.isEmpty())
-            RawFill(cells);
-        else
-            RawFillIntoTemplate(cells, code, sheet);
-        state.counters["page faults"] = double(PageFaults() - faults);
-    }
+    for (auto _ : state)
+        CountFaults(state, [&] {
+            if (code.isEmpty())
+                RawFill(cells);
+            else
+                RawFillIntoTemplate(cells, code, sheet);
+        });
     state.counters["cells"] = double(cells.Cells.size());
 }
 
