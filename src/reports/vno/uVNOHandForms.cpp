@@ -78,6 +78,11 @@ bool TVNOHandFormOutput::ReadRows()
             row.insert(c.Field_Name, set.GetFieldValue(QLatin1Char('_') + c.Field_Name));
         FRows << row;
     }
+    // In the order the rows were entered: the database hands them over in whatever order it keeps
+    // them, and rows equal in a form's order keys would otherwise change places from run to run.
+    std::stable_sort(FRows.begin(), FRows.end(), [](const TRow& a, const TRow& b) {
+        return a.value(QStringLiteral("ID_")).toInt() < b.value(QStringLiteral("ID_")).toInt();
+    });
     return true;
 }
 
