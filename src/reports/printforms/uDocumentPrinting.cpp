@@ -184,6 +184,8 @@ bool TDocumentPrinting::Run(int documentId, const QString& kindKey, int operatio
     if (!console)
         return false;
     bool shown = false;
+    // The books' rows the form names are read once for the whole print.
+    const TRowsReadOnce rowsReadOnce;
     std::unique_ptr<TDocument> document(new TDocument(this, kindKey, documentId, true, false));
     Document = document.get();
     struct TRelease

@@ -20,10 +20,22 @@ bool IsElementRow(TDnDataSet* set)
     return set->GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed() == QLatin1String("1");
 }
 
-// The row of a table by id, as texts by column name; empty when the id names no row.
 std::map<QString, QString> RowById(const QString& tableKey, int id)
 {
-    return ReadRowById(tableKey, id);
+    return ReferenceRowById(tableKey, id);
+}
+
+// The rows read while a TRowsReadOnce lives, by table key and id.
+struct TRowsKept
+{
+    int Depth = 0;
+    std::map<std::pair<QString, int>, std::map<QString, QString>> Rows;
+};
+
+TRowsKept& RowsKept()
+{
+    static TRowsKept kept;
+    return kept;
 }
 
 QString Field(const std::map<QString, QString>& row, const char* column)
@@ -152,6 +164,30 @@ int TAppConsole::FindAccountForSource(TDnDataSet* chart, int accountId, const QS
     }
     chart->ctClientDataSet1->SetIndexFieldNames(previousIndex.isEmpty() ? QStringLiteral("ID_") : previousIndex);
     return result;
+}
+
+std::map<QString, QString> ReferenceRowById(const QString& tableKey, int id)
+{
+    uAppConsoleAccounting::TRowsKept& kept = uAppConsoleAccounting::RowsKept();
+    if (kept.Depth == 0 || id == 0)
+        return ReadRowById(tableKey, id);
+    const auto key = std::make_pair(tableKey, id);
+    auto found = kept.Rows.find(key);
+    if (found == kept.Rows.end())
+        found = kept.Rows.emplace(key, ReadRowById(tableKey, id)).first;
+    return found->second;
+}
+
+TRowsReadOnce::TRowsReadOnce()
+{
+    ++uAppConsoleAccounting::RowsKept().Depth;
+}
+
+TRowsReadOnce::~TRowsReadOnce()
+{
+    uAppConsoleAccounting::TRowsKept& kept = uAppConsoleAccounting::RowsKept();
+    if (--kept.Depth == 0)
+        kept.Rows.clear();
 }
 
 void TAppConsole::AmountInWords(int currencyId, QString& text, double amount) const
