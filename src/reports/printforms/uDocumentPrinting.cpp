@@ -11,6 +11,7 @@
 #include "engine/documents/uDocument.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uRowsReadOnce.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uDnF1Book.h"

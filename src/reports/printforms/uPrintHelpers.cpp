@@ -12,6 +12,7 @@
 #include "core/util/uDates.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uRowsReadOnce.h"
 #include "reports/workbook/uDnF1Book.h"
 
 #include <memory>

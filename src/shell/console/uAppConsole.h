@@ -269,23 +269,6 @@ bool EvaluateEntryAlgorithm(const QString& expression, double& value);
 // The console in use (set while a TAppConsole lives).
 TAppConsole* AppConsole();
 
-// The row of a book by id, as texts by column name ("CODE_"); empty when the id names no row.
-// While a TRowsReadOnce lives, each row is read from the database once and given again after.
-std::map<QString, QString> ReferenceRowById(const QString& tableKey, int id);
-
-// The time of one printed form: a form names the same rows of books over and over (the currency
-// of every amount in words, a bank or a counterparty on every line) and writes none of them, so
-// ReferenceRowById reads each row once while one of these lives; the rows are forgotten when the
-// outermost one ends, and the next form reads them afresh.
-class TRowsReadOnce
-{
-public:
-    TRowsReadOnce();
-    ~TRowsReadOnce();
-    TRowsReadOnce(const TRowsReadOnce&) = delete;
-    TRowsReadOnce& operator=(const TRowsReadOnce&) = delete;
-};
-
 // The print-form catalogue's template of an object (kinds "REF", "DOC", "REP", "JURENT"): the rows
 // that are neither deleted nor switched off; with several, choose picks one ("description=code"
 // lines; an empty answer cancels). None gives "Шаблон отсутствует"; a cancelled choice no message.

@@ -1,6 +1,7 @@
 // The console's accounting services: sources of financing, the account of a source, amounts in
 // words in a currency, document numbers, bank details and entry algorithms.
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uRowsReadOnce.h"
 #include "core/references/uRefValues.h"
 
 #include "core/data/uDnDataSet.h"
@@ -20,22 +21,11 @@ bool IsElementRow(TDnDataSet* set)
     return set->GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed() == QLatin1String("1");
 }
 
+// The row of a table by id, as texts by column name; empty when the id names no row (read once
+// in the time of a printed form).
 std::map<QString, QString> RowById(const QString& tableKey, int id)
 {
     return ReferenceRowById(tableKey, id);
-}
-
-// The rows read while a TRowsReadOnce lives, by table key and id.
-struct TRowsKept
-{
-    int Depth = 0;
-    std::map<std::pair<QString, int>, std::map<QString, QString>> Rows;
-};
-
-TRowsKept& RowsKept()
-{
-    static TRowsKept kept;
-    return kept;
 }
 
 QString Field(const std::map<QString, QString>& row, const char* column)
@@ -164,30 +154,6 @@ int TAppConsole::FindAccountForSource(TDnDataSet* chart, int accountId, const QS
     }
     chart->ctClientDataSet1->SetIndexFieldNames(previousIndex.isEmpty() ? QStringLiteral("ID_") : previousIndex);
     return result;
-}
-
-std::map<QString, QString> ReferenceRowById(const QString& tableKey, int id)
-{
-    uAppConsoleAccounting::TRowsKept& kept = uAppConsoleAccounting::RowsKept();
-    if (kept.Depth == 0 || id == 0)
-        return ReadRowById(tableKey, id);
-    const auto key = std::make_pair(tableKey, id);
-    auto found = kept.Rows.find(key);
-    if (found == kept.Rows.end())
-        found = kept.Rows.emplace(key, ReadRowById(tableKey, id)).first;
-    return found->second;
-}
-
-TRowsReadOnce::TRowsReadOnce()
-{
-    ++uAppConsoleAccounting::RowsKept().Depth;
-}
-
-TRowsReadOnce::~TRowsReadOnce()
-{
-    uAppConsoleAccounting::TRowsKept& kept = uAppConsoleAccounting::RowsKept();
-    if (--kept.Depth == 0)
-        kept.Rows.clear();
 }
 
 void TAppConsole::AmountInWords(int currencyId, QString& text, double amount) const
