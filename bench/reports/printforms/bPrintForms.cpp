@@ -4,7 +4,11 @@
 //   write-back) with the filled book rendered to PDF by the program's page renderer, against
 //   LibreOffice headless converting the same filled book, saved as .xls, to PDF;
 // - 1,000 payment-order prints in a row (document opened, template chosen, loaded and filled, no
-//   window) against loading the template alone 1,000 times (the raw limit).
+//   window) against loading the template alone 1,000 times (the raw limit), and against reading
+//   the document's rows from Firebird alone 1,000 times (the statements that open it, every value
+//   read through the client layer without a data set: the floor of any print of it);
+// - the corrective invoice of 2,000 lines against loading its template alone and against reading
+//   its rows and its base's from Firebird alone in the same way;
 // - TORG-12 of 5,000 rows with names that wrap: the print with its page logic and the filled book
 //   rendered to PDF, against LibreOffice converting the same book, saved as .xls, to PDF.
 // - the simplified-tax expense calculation of a month close over a month of 100,000 entries and
@@ -29,6 +33,7 @@
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uPrintDocument.h"
 #include "platform/cds/uClientDataSet.h"
+#include "platform/firebird/uFbClient.h"
 #include "platform/sheetview/uSheetPrint.h"
 #include "platform/xls/uXlsBinding.h"
 #include "reports/printforms/uDocumentPrinting.h"
@@ -413,6 +418,60 @@ TBenchDb& Db()
     return db;
 }
 
+// The statements that open a document (journal record, header, lines and extra tables, every
+// column), prepared once in a read-only transaction of the configuration's attachment and run
+// as often as asked, each value of each row read as a data set keeps it.
+class TRawReads
+{
+public:
+    explicit TRawReads(TFbDatabase& db) : FTr(db, RawReadParams()) {}
+
+    void AddDocument(int id)
+    {
+        TDocument doc(nullptr, QString(), id);
+        Add(QStringLiteral("SELECT * FROM ") + doc.JournalRecord->TableName + QStringLiteral(" WHERE ID_=?"), id);
+        for (TDnDataSet* set : {doc.Header, doc.Rows, doc.Extra1, doc.Extra2, doc.Extra3})
+            if (set)
+                Add(QStringLiteral("SELECT * FROM ") + set->TableName + QStringLiteral(" WHERE CONNECT_=?"), id);
+    }
+    void Add(const QString& sql, int id)
+    {
+        if (!FTr.Active())
+            FTr.Start();
+        FStatements.push_back(std::make_unique<TFbStatement>(FTr.Database(), FTr));
+        FStatements.back()->Prepare(sql);
+        FIds.push_back(id);
+    }
+    // Runs every statement once; the rows read.
+    qint64 Run()
+    {
+        qint64 rows = 0;
+        cds::Value v;
+        for (size_t n = 0; n < FStatements.size(); ++n) {
+            TFbStatement& st = *FStatements[n];
+            st.SetParams({FIds[n]});
+            st.Execute();
+            while (st.Fetch()) {
+                ++rows;
+                for (int i = 0; i < st.ColumnCount(); ++i)
+                    st.ReadValue(i, v);
+            }
+        }
+        return rows;
+    }
+
+private:
+    static TFbTransactionParams RawReadParams()
+    {
+        TFbTransactionParams p;
+        p.ReadOnly = true;
+        return p;
+    }
+    TFbTransaction FTr;
+    std::vector<std::unique_ptr<TFbStatement>> FStatements;
+    std::vector<int> FIds;
+};
+
 // Prints the document through the print entry; the filled book is rendered to <name>.pdf by the
 // page renderer and saved as <name>.xls for the reference run.
 void PrintToPdf(benchmark::State& state, int document, const QString& kind, const QString& name)
@@ -532,6 +591,24 @@ void BM_TemplateLoadsOnly(benchmark::State& state)
     state.counters["us_per_load"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_PaymentOrderReadsOnly(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty() || !db.PaymentOrder) {
+        state.SkipWithError("payment order not made");
+        return;
+    }
+    const int count = Count("DN_BENCH_PRINTS", 1000);
+    TRawReads reads(db.Host->FIBDatabase);
+    reads.AddDocument(db.PaymentOrder);
+    qint64 rows = 0;
+    for (auto _ : state)
+        for (int n = 0; n < count; ++n)
+            rows += reads.Run();
+    state.counters["rows_per_read"] = double(rows) / double(count * std::max<int64_t>(1, state.iterations()));
+    state.counters["us_per_read"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The corrective invoice of many lines: open, load, fill every line against its base line (no
 // window, no PDF).
 void BM_CorrectiveInvoiceFill(benchmark::State& state)
@@ -574,6 +651,29 @@ void BM_CorrectiveTemplateLoadOnly(benchmark::State& state)
         benchmark::DoNotOptimize(book->Created);
         DnF1Book::Cleanup(book.get());
     }
+}
+
+// What the corrective invoice's print reads of the two documents: the corrective invoice whole,
+// the base's journal record and the compared columns of its lines.
+void BM_CorrectiveInvoiceReadsOnly(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty() || !db.CorrectiveInvoice) {
+        state.SkipWithError("invoices not made");
+        return;
+    }
+    TDocument doc(nullptr, QString(), db.CorrectiveInvoice);
+    const int base = RefIdOf(doc.Header->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
+    TRawReads reads(db.Host->FIBDatabase);
+    reads.AddDocument(db.CorrectiveInvoice);
+    reads.Add(QStringLiteral("SELECT * FROM ") + doc.JournalRecord->TableName + QStringLiteral(" WHERE ID_=?"), base);
+    reads.Add(QStringLiteral("SELECT ID_,COL_,SUMED_,SUMEDFREE_,SUM_,SUMFREE_,EXCISE_,NDS_ FROM ") + doc.Rows->TableName
+                  + QStringLiteral(" WHERE CONNECT_=?"),
+              base);
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = reads.Run();
+    state.counters["rows"] = double(rows);
 }
 
 void BM_SimplifiedTaxCalculation(benchmark::State& state)
@@ -651,10 +751,12 @@ BENCHMARK(BM_CashBookSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeXlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaymentOrderPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TemplateLoadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaymentOrderReadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Torg12ToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeTorg12XlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorrectiveInvoiceFill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorrectiveTemplateLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CorrectiveInvoiceReadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SimplifiedTaxCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HledgerBalanceByCounterparty)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FeeReceiptsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -668,7 +770,9 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_CashBookSheetToPdf", "BM_LibreOfficeXlsToPdf", "LibreOffice converting the filled book");
         reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
         reporter.PrintRatio("BM_Torg12ToPdf", "BM_LibreOfficeTorg12XlsToPdf", "LibreOffice converting the filled book");
+        reporter.PrintRatio("BM_PaymentOrderPrints", "BM_PaymentOrderReadsOnly", "reading the document from Firebird alone");
         reporter.PrintRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveTemplateLoadOnly", "loading the template alone");
+        reporter.PrintRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveInvoiceReadsOnly", "reading the documents from Firebird alone");
         reporter.PrintRatio("BM_SimplifiedTaxCalculation", "BM_HledgerBalanceByCounterparty", "hledger balance by counterparty");
         reporter.PrintRatio("BM_FeeReceiptsToPdf", "BM_LibreOfficeReceiptsXlsToPdf", "LibreOffice converting the filled book");
     }, [] {

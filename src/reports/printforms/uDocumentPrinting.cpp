@@ -11,6 +11,7 @@
 #include "engine/documents/uDocument.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uRowsReadOnce.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uDnF1Book.h"
@@ -184,6 +185,8 @@ bool TDocumentPrinting::Run(int documentId, const QString& kindKey, int operatio
     if (!console)
         return false;
     bool shown = false;
+    // The books' rows the form names are read once for the whole print.
+    const TRowsReadOnce rowsReadOnce;
     std::unique_ptr<TDocument> document(new TDocument(this, kindKey, documentId, true, false));
     Document = document.get();
     struct TRelease

@@ -113,6 +113,9 @@ public:
     bool IssuedWhenPutIntoService();
     void FillInvoice();
     void FillCorrectiveInvoice();
+    // The base document of a corrective invoice: "НомерСФ" and "ДатаСФ", and its lines by _ID_
+    // (FBaseLines, FBaseIsInvoice).
+    void ReadBaseDocument(int baseId);
     // The named values of the current corrective row against the base document's row with that
     // _ID_ (before, after, decrease "Б", increase "В"; the totals run on).
     void CorrectionLineValues(int baseRowId);

@@ -12,6 +12,7 @@
 #include "core/util/uDates.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uRowsReadOnce.h"
 #include "reports/workbook/uDnF1Book.h"
 
 #include <memory>
@@ -383,6 +384,15 @@ QString TDocumentPrinting::ElementField(const QString& tableKey, int id, const Q
 {
     if (id == 0)
         return {};
+    // A column by its key ("_CODE_"): from the row as the print reads it once.
+    if (fieldKey.size() > 2 && fieldKey.startsWith(QLatin1Char('_')) && fieldKey.endsWith(QLatin1Char('_'))) {
+        const std::map<QString, QString> row = ReferenceRowById(tableKey, id);
+        if (row.empty())
+            return {};
+        const auto column = row.find(fieldKey.mid(1).toUpper());
+        if (column != row.end())
+            return column->second.trimmed();
+    }
     std::unique_ptr<TDnDataSet> set(new TDnDataSet(nullptr, tableKey, -1));
     if (!set->IsReady
         || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true)

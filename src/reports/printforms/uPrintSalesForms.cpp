@@ -4,6 +4,8 @@
 
 #include "reports/printforms/uDocumentPrinting.h"
 
+#include "core/data/uDataContext.h"
+#include "core/data/uDataDictionary.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
@@ -21,6 +23,12 @@ namespace {
 bool IsFilledDate(const QDate& d)
 {
     return d.isValid() && !IsZeroDate(d);
+}
+
+bool TableKnown(const QString& tableKey)
+{
+    TDnDataContext* context = DnDataContext();
+    return context && context->Dictionary().FindTable(tableKey) != nullptr;
 }
 
 }  // namespace
@@ -219,36 +227,8 @@ void TDocumentPrinting::FillCorrectiveInvoice()
         setSide(QStringLiteral("Покупатель"), entityField, false);
     }
 
-    // The base document, open for the time of the print: its number and date, and its lines.
-    std::unique_ptr<TDocument> base(new TDocument(nullptr, QString(), baseId, true, false));
-    FBaseLines.clear();
-    FBaseIsInvoice = base->Loaded && base->Kind.startsWith(QStringLiteral("СФ_"));
-    if (base->Loaded && base->JournalRecord && base->JournalRecord->RecordCount() > 0) {
-        TDnDataSet* j = base->JournalRecord;
-        SetValue(QStringLiteral("НомерСФ"), cds::Value(TrimmedText(j->GetFieldValue(FBaseIsInvoice ? QStringLiteral("_DOCNUM_")
-                                                                                                   : QStringLiteral("_SFNUM_")))));
-        SetValue(QStringLiteral("ДатаСФ"),
-                 cds::Value(ShortDateText(j->GetFieldValue(FBaseIsInvoice ? QStringLiteral("_DOCDATE_") : QStringLiteral("_SFDATE_")))));
-        TDnDataSet* rows = base->MainDataSet;
-        if (rows && rows->RecordCount() > 0) {
-            auto has = [&](const char* key) { return rows->Columns.FindByName(QString::fromLatin1(key) + QLatin1Char('_')); };
-            auto value = [&](const char* key) {
-                return has(key) ? rows->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(key) + QLatin1Char('_')).toDouble() : 0.0;
-            };
-            cds::ClientDataSet* c = rows->ctClientDataSet1;
-            for (c->First(); !c->Eof(); c->Next()) {
-                TBaseLine line;
-                line.Quantity = value("COL");
-                line.Price = FBaseIsInvoice ? value("SUMED") : value("SUMEDFREE");
-                line.Cost = FBaseIsInvoice ? value("SUM") : value("SUMFREE");
-                line.Excise = FBaseIsInvoice ? value("EXCISE") : 0.0;
-                line.Tax = value("NDS");
-                line.Total = value("SUM") + value("NDS");
-                FBaseLines[RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_")))] = line;
-            }
-        }
-    }
-
+    // The base document: its number and date, and its lines.
+    ReadBaseDocument(baseId);
     Output(QStringLiteral("Заголовок"));
     Output(QStringLiteral("Шапка"));
     if (HasRows()) {
@@ -260,6 +240,65 @@ void TDocumentPrinting::FillCorrectiveInvoice()
     }
     Output(QStringLiteral("Подвал"));
     FBaseLines.clear();
+}
+
+void TDocumentPrinting::ReadBaseDocument(int baseId)
+{
+    // Only what the corrective lines need of the base is read: its journal record and the
+    // columns of its lines that the correction compares with (a base of many lines would
+    // otherwise be read whole, every column of every line, for six numbers a line).
+    FBaseLines.clear();
+    FBaseIsInvoice = false;
+    std::unique_ptr<TDnDataSet> journal(new TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1));
+    if (!journal->IsReady
+        || !journal->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(baseId), QStringLiteral("="), QStringLiteral("and"), true))
+        return;
+    // The kind as the document itself would know it; a base without one is told as opening it
+    // tells it.
+    QString kind;
+    TDnDataSet* kinds = DocumentKinds();
+    if (kinds && journal->RecordCount() > 0
+        && kinds->LocateRecord(QStringLiteral("_ID_"), cds::Value(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCODE_")))), false,
+                               cds::LocateDefault))
+        kind = TrimmedText(kinds->GetFieldValue(QStringLiteral("_KIND_")));
+    if (kind.isEmpty()) {
+        ShowMessageBox(kind, QStringLiteral("Идентификатор документа не определен!"), MB_ICONERROR);
+        return;
+    }
+    FBaseIsInvoice = kind.startsWith(QStringLiteral("СФ_"));
+    SetValue(QStringLiteral("НомерСФ"), cds::Value(TrimmedText(journal->GetFieldValue(FBaseIsInvoice ? QStringLiteral("_DOCNUM_")
+                                                                                                   : QStringLiteral("_SFNUM_")))));
+    SetValue(QStringLiteral("ДатаСФ"),
+             cds::Value(ShortDateText(journal->GetFieldValue(FBaseIsInvoice ? QStringLiteral("_DOCDATE_") : QStringLiteral("_SFDATE_")))));
+    // Its lines; a kind without a table of lines has its header in their place.
+    QString linesKey = QStringLiteral("ДОК.ТАБЛИЦА.") + kind;
+    if (!TableKnown(linesKey))
+        linesKey = QStringLiteral("ДОКУМЕНТ.") + kind;
+    std::unique_ptr<TDnDataSet> rows(new TDnDataSet(nullptr, linesKey, baseId));
+    if (!rows->IsReady)
+        return;
+    QStringList columns{QStringLiteral("ID_")};
+    for (const char* name : {"COL_", "SUMED_", "SUMEDFREE_", "SUM_", "SUMFREE_", "EXCISE_", "NDS_"})
+        if (rows->Columns.FindByName(QString::fromLatin1(name)))
+            columns << QString::fromLatin1(name);
+    rows->FieldList = columns.join(QLatin1Char(','));
+    if (!rows->Open() || rows->RecordCount() == 0)
+        return;
+    auto value = [&](const char* key) {
+        const QString column = QString::fromLatin1(key) + QLatin1Char('_');
+        return columns.contains(column) ? rows->GetFieldValue(QLatin1Char('_') + column).toDouble() : 0.0;
+    };
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        TBaseLine line;
+        line.Quantity = value("COL");
+        line.Price = FBaseIsInvoice ? value("SUMED") : value("SUMEDFREE");
+        line.Cost = FBaseIsInvoice ? value("SUM") : value("SUMFREE");
+        line.Excise = FBaseIsInvoice ? value("EXCISE") : 0.0;
+        line.Tax = value("NDS");
+        line.Total = value("SUM") + value("NDS");
+        FBaseLines[RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_")))] = line;
+    }
 }
 
 void TDocumentPrinting::CorrectionLineValues(int baseRowId)

@@ -1,6 +1,7 @@
 // The console's accounting services: sources of financing, the account of a source, amounts in
 // words in a currency, document numbers, bank details and entry algorithms.
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uRowsReadOnce.h"
 #include "core/references/uRefValues.h"
 
 #include "core/data/uDnDataSet.h"
@@ -20,10 +21,11 @@ bool IsElementRow(TDnDataSet* set)
     return set->GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed() == QLatin1String("1");
 }
 
-// The row of a table by id, as texts by column name; empty when the id names no row.
+// The row of a table by id, as texts by column name; empty when the id names no row (read once
+// in the time of a printed form).
 std::map<QString, QString> RowById(const QString& tableKey, int id)
 {
-    return ReadRowById(tableKey, id);
+    return ReferenceRowById(tableKey, id);
 }
 
 QString Field(const std::map<QString, QString>& row, const char* column)

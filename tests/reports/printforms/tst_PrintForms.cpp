@@ -272,6 +272,26 @@ using FormsDbf = PrintForms<true>;
         EXPECT_TRUE(text.contains(QStringLiteral("остаток|1332.00")));                                                 \
         EXPECT_FALSE(text.contains(QStringLiteral("перерасход|")));                                                    \
         EXPECT_EQ(printed.Book->NextRowPageBreak(0) > 0, true);                                                        \
+    }                                                                                                                  \
+    TEST_F(Suite, AmountInWordsTakesTheCurrencyAsItIsAtEachPrint)                                                       \
+    {                                                                                                                   \
+        auto doc = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 3, 5), QStringLiteral("0043"), EntityId); \
+        SetValue(doc->JournalRecord, "_DOCSUM_", Value(1180.0));                                                        \
+        const int id = Write(*doc);                                                                                     \
+        Choice = QStringLiteral("ПКО");                                                                                 \
+        const QString before = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                            \
+        EXPECT_TRUE(before.contains(QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"))) << before.toStdString(); \
+        /* the currency's words changed between two prints show in the second */                                        \
+        const int rouble = RefIdOf(Host().OptionByKey(QStringLiteral("_IDCUR_")));                                      \
+        const auto setWord = [&](const QString& word) {                                                                 \
+            TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), -1);                                           \
+            return set.AddFieldCondition(QStringLiteral("_ID_"), Value(rouble), QStringLiteral("="), QStringLiteral("and"), true) \
+                   && set.Edit() && set.SetFieldValue(QStringLiteral("_OE5_"), Value(word)) && set.Post() && set.ApplyUpdates(false); \
+        };                                                                                                              \
+        ASSERT_TRUE(setWord(QStringLiteral("целковых")));                                                               \
+        const QString after = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                             \
+        EXPECT_TRUE(setWord(QStringLiteral("рублей")));                                                                 \
+        EXPECT_TRUE(after.contains(QStringLiteral("Одна тысяча сто восемьдесят целковых 00 копеек"))) << after.toStdString(); \
     }
 
 FORM_TESTS(FormsFb)

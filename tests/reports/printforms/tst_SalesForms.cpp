@@ -312,6 +312,25 @@ static double ColumnSum(const TPrinted& printed, const QString& label, int colum
         EXPECT_EQ(printed.Row(line).join('|').toStdString(), QStringLiteral("Гвозди|А (до изменения)|4|3.00|12.00|0.00|20%|2.40|14.40").toStdString()); \
         EXPECT_EQ(printed.Row(line + 1).join('|').toStdString(), QStringLiteral("|Б (после изменения)|5|3.00|15.00|0.00|20%|3.00|18.00").toStdString()); \
     }                                                                                                                  \
+    TEST_F(Suite, CorrectiveInvoiceOfABaseThatIsGoneHasNothingBefore)                                                   \
+    {                                                                                                                   \
+        auto doc = Invoice(QStringLiteral("314"), QDate(2024, 7, 21));                                                  \
+        SetValue(doc->Header, "_ISCORECT_", Value(QStringLiteral("1")));                                                \
+        SetValue(doc->Header, "_IDDOCOSN_", Value(99999999));                                                           \
+        Line(*doc, 1, QStringLiteral("Молоко"), 1, 5, 5, 1, 12345678);                                                  \
+        const int id = Write(*doc);                                                                                     \
+        Choice = QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ");                                                                 \
+        TakeMessages();                                                                                                 \
+        TPrinted printed = Print(id, QStringLiteral("СФ_ВЫДАННЫЙ"));                                                    \
+        ASSERT_TRUE(printed.Shown);                                                                                     \
+        EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Идентификатор документа не определен!: ")});              \
+        const QString text = printed.Text();                                                                            \
+        EXPECT_TRUE(text.contains(QStringLiteral("КОРРЕКТИРОВОЧНЫЙ СЧЕТ-ФАКТУРА № 314 от 21.07.2024"))) << text.toStdString(); \
+        const int line = printed.FindRow(QStringLiteral("Молоко|А (до изменения)"));                                    \
+        ASSERT_NE(line, 0) << text.toStdString();                                                                       \
+        EXPECT_EQ(printed.Row(line).join('|').toStdString(), QStringLiteral("Молоко|А (до изменения)|0|0.00|0.00|0.00|20%|0.00|0.00").toStdString()); \
+        EXPECT_EQ(printed.Row(line + 1).join('|').toStdString(), QStringLiteral("|Б (после изменения)|1|5.00|5.00|0.00|20%|1.00|6.00").toStdString()); \
+    }                                                                                                                   \
     TEST_F(Suite, BillServiceActAndLicenceActTotalTheirRows)                                                           \
     {                                                                                                                  \
         const int bank = Bank(QStringLiteral("ПАО Банк"), QStringLiteral("г. Тверь"), QStringLiteral("30101810000000000700"), \
