@@ -1,5 +1,7 @@
 #include "service/maintenance/uFbBackup.h"
 
+#include "platform/firebird/uFbTableAggregates.h"
+
 #include <ibase.h>
 
 #include <QFile>
@@ -233,11 +235,12 @@ std::map<QString, qint64> FbTableRowCounts(const TFbConnectParams& db)
     for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
                                                           "and RDB$VIEW_BLR is null")))
         counts[r.at(0).toString().trimmed()] = 0;
-    for (auto& [table, rows] : counts) {
-        if (!FbIsPlainIdentifier(table))
-            continue;
-        rows = FbQueryValue(tr, QStringLiteral("select count(*) from ") + table).toLongLong();
-    }
+    QStringList tables;
+    for (const auto& [table, rows] : counts)
+        if (FbIsPlainIdentifier(table))
+            tables << table;
+    FbAggregatePerTable(tr, QStringLiteral("count(*)"), tables,
+                        [&](qsizetype i, const QVariant& rows) { counts[tables[i]] = rows.toLongLong(); });
     // The sessions change with every heart-beat and are not data.
     counts.erase(QStringLiteral("TECH0001"));
     tr.Commit();

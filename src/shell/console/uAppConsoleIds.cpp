@@ -7,6 +7,7 @@
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfLockFiles.h"
+#include "platform/firebird/uFbTableAggregates.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -245,14 +246,27 @@ void TAppConsoleCustom::RepairGenerators(const TProgress& progress)
             p.ReadOnly = true;
             TFbTransaction tr(FIBDatabase, p);
             tr.Start();
+            // A name the engine must not see stops the check there, as a table that fails does:
+            // the tables before it are checked and logged.
+            std::vector<TDictTableRow> tables;
+            QStringList codes;
+            QString badName;
             for (const TDictTableRow& t : uAppConsoleIds::TablesWithKey(FDictionary, true)) {
                 if (progress)
                     progress(QStringLiteral("Проверка ID: ") + t.KIND_);
                 if (t.TABLETYPE_ == 1)
                     continue;
-                if (!FbIsPlainIdentifier(t.CODE_))
-                    throw EFirebirdError(QStringLiteral("Недопустимое имя таблицы: %1").arg(t.CODE_));
-                const qint64 highest = FbQueryValue(tr, QStringLiteral("SELECT ID_ FROM %1 ORDER BY ID_ DESC").arg(t.CODE_)).toLongLong();
+                if (!FbIsPlainIdentifier(t.CODE_)) {
+                    badName = t.CODE_;
+                    break;
+                }
+                tables.push_back(t);
+                codes << t.CODE_;
+            }
+            // The highest keys of many tables in one statement.
+            FbAggregatePerTable(tr, QStringLiteral("max(ID_)"), codes, [&](qsizetype i, const QVariant& value) {
+                const TDictTableRow& t = tables[size_t(i)];
+                const qint64 highest = value.toLongLong();
                 const QString gen = uAppConsoleIds::GeneratorName(t.ID_);
                 if (!existing.contains(gen)) {
                     creates << QStringLiteral("CREATE GENERATOR ") + gen;
@@ -261,7 +275,9 @@ void TAppConsoleCustom::RepairGenerators(const TProgress& progress)
                 if (highest != 0)
                     sets << QStringLiteral("SET GENERATOR %1 TO %2").arg(gen).arg(highest);
                 log << QStringLiteral("%1, %2=%3").arg(t.CODE_, gen).arg(highest);
-            }
+            });
+            if (!badName.isEmpty())
+                throw EFirebirdError(QStringLiteral("Недопустимое имя таблицы: %1").arg(badName));
             tr.Commit();
         }
         uAppConsoleIds::ExecAll(FIBDatabase, creates);

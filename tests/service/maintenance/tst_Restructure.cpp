@@ -216,6 +216,30 @@ TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
     EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TEMPBASE'"))[0][0].toInt(), 0);
 }
 
+// After a run that rebuilt tables holding rows, every table's identifier generator stands at its
+// highest key: rows in several tables, keys not in the order of the rows, an empty table at 0.
+TEST(RestructureFirebird, GeneratorsStandAtTheHighestKeyOfEveryTableAfterARun)
+{
+    TProgramFolder folder(false);
+    CopyChartSeed(folder);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
+    FbExec(folder.DbName(), {QStringLiteral("insert into SPR0001 (ID_, CODE_) values (250, 'А')"),
+                             QStringLiteral("insert into SPR0001 (ID_, CODE_) values (3, 'Б')"),
+                             QStringLiteral("insert into REG0001 (ID_, SUM_) values (7, 1)"), QStringLiteral("delete from SET0002 where ID_ > 300"),
+                             QStringLiteral("set generator DN_TABLEID_21 to 900")});
+    folder.WriteDictionary(SmallDictionary(true));
+    auto console = folder.Connect(QStringLiteral("IB"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    ASSERT_EQ(CreatedIn(folder.Path()), (QStringList{QStringLiteral("REG0001"), QStringLiteral("SPR0001")}));
+    EXPECT_EQ(console->NextTableId(20, false), 250);
+    EXPECT_EQ(console->NextTableId(21, false), 7);     // set down to the highest key
+    EXPECT_EQ(console->NextTableId(16, false), 300);   // an unchanged table with rows
+    FbExec(folder.DbName(), {QStringLiteral("delete from REG0001")});
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    EXPECT_EQ(console->NextTableId(21, false), 7);     // an empty table leaves its generator as it is
+    EXPECT_EQ(console->NextTableId(20, false), 250);
+}
+
 TEST(RestructureFirebird, FullRestRebuildsEveryTable)
 {
     TProgramFolder folder(false);
