@@ -504,14 +504,11 @@ void TDNReportCustom::StepProgress()
     // The text changes only with the whole percentage; the line is repainted and the events
     // pumped (so that Ctrl+C can arrive) when it changes, or at least every tenth of a second.
     const qint64 percent = qint64(ProgressCount) * 100 / ProgressTotal;
-    if (percent == FShownPercent && FPumpClock.isValid() && FPumpClock.elapsed() < 100)
+    if (percent == FShownPercent && !FPump.Due())
         return;
     FShownPercent = percent;
     ShowStatus(ProgressCaption + QStringLiteral(" - ") + QString::number(percent) + QStringLiteral("%"));
-    if (!FPumpClock.isValid() || FPumpClock.elapsed() >= 100) {
-        FPumpClock.restart();
-        QCoreApplication::processEvents();
-    }
+    FPump();
 }
 
 void TDNReportCustom::WidenColumnSection(const QStringList& rowSections, const QString& columnSection, int count,

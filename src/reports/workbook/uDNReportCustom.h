@@ -12,8 +12,8 @@
 // The fill step is the concrete report's (TDNReport); this class only frames it.
 
 #include "core/data/uDnCustomAggregate.h"
+#include "core/util/uEventPump.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -140,5 +140,5 @@ protected:
 
 private:
     qint64 FShownPercent = -1;
-    QElapsedTimer FPumpClock;
+    TEventPump FPump{100};
 };

@@ -58,14 +58,6 @@ std::function<void(const QString&)>& StepHook()
 
 using namespace uDataCopy;
 
-void TLinePump::operator()()
-{
-    if (FClock.isValid() && FClock.elapsed() < 40)
-        return;
-    Pump();
-    FClock.start();
-}
-
 TDataCopy::TDataCopy(TAppConsoleCustom& console) : FConsole(console) {}
 
 void TDataCopy::SetStepHook(std::function<void(const QString& step)> hook)

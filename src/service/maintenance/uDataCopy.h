@@ -10,26 +10,22 @@
 // takes the database's place at the next start (the restore request of the start-up), and the
 // replaced database is kept aside under its dated name.
 
+#include "core/util/uEventPump.h"
 #include "platform/firebird/uFbClient.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
 
 class TAppConsoleCustom;
 
-// Gives the windows their events while a step reports line after line (a backup or a restore
-// tells of every table and index): at most once in 40 ms, since painting the status anew for
-// each of thousands of lines took a large part of the step's own time.
-class TLinePump
+// Gives the windows their events while a backup or a restore reports line after line: at most
+// once in 40 ms (a cancel is seen that soon).
+class TLinePump : public TEventPump
 {
 public:
-    void operator()();
-
-private:
-    QElapsedTimer FClock;
+    TLinePump() : TEventPump(40) {}
 };
 
 class TDataCopy
