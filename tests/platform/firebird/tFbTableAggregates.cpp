@@ -35,13 +35,8 @@ protected:
         TFbCreateParams cp;
         cp.DatabaseName = dir.filePath(QStringLiteral("agg.gdb"));
         cp.User = QStringLiteral("DNUSER01");
-        cp.Password = QStringLiteral("h58vt2ry");
         TFbDatabase::Create(cp);
-        TFbConnectParams p;
-        p.DatabaseName = cp.DatabaseName;
-        p.User = cp.User;
-        p.Password = cp.Password;
-        db.Attach(p);
+        db.Attach({cp.DatabaseName, cp.User, {}, {}, QStringLiteral("UTF8"), 1});
         TFbTransaction ddl(db);
         ddl.Start();
         for (int i = 0; i < 70; ++i) {
