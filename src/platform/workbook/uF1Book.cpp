@@ -48,8 +48,7 @@ void TF1BookData::Reset()
     const TF1Format def = Formats.Get(0);
     Formats.Clear();
     Formats.SetDefault(def);
-    Strings.assign(1, QString());
-    StringIndex.clear();
+    Strings.Clear();
     Programs.assign(1, nullptr);
     ProgramIndex.clear();
     ForeignPrograms.clear();
@@ -72,20 +71,6 @@ int TF1BookData::SheetIndex0(const QString& name) const
         if (Sheets[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
-}
-
-uint32_t TF1BookData::InternString(const QString& s)
-{
-    if (s.isEmpty())
-        return 0;
-    // One look-up for a text met before and a new one alike: a new text's place is made with
-    // id 0, which no text is ever kept under, and given the text's id once it is stored.
-    uint32_t& id = StringIndex[s];
-    if (id == 0) {
-        Strings.push_back(s);
-        id = uint32_t(Strings.size() - 1);
-    }
-    return id;
 }
 
 uint32_t TF1BookData::InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p)

@@ -3,12 +3,14 @@
 
 #include "platform/workbook/uF1Book.h"
 #include "platform/workbook/uF1Formula.h"
+#include "platform/workbook/uF1StringPool.h"
 
 #include <QByteArray>
 #include <QHash>
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Calculation state kept in the high bits of TF1Cell::Error while recalculating.
@@ -34,8 +36,7 @@ public:
     int Current = 0; // 0-based
 
     TF1FormatTable Formats;
-    std::vector<QString> Strings{QString()};
-    QHash<QString, uint32_t> StringIndex;
+    TF1StringPool Strings;
     std::vector<std::shared_ptr<const TF1FormulaProgram>> Programs{nullptr};
     QHash<QByteArray, uint32_t> ProgramIndex;
     std::vector<TF1DefinedName> Names;
@@ -66,7 +67,8 @@ public:
     TF1Sheet& SheetAt(int sheet1) const; // 1-based, EF1Error when out of range
     int SheetIndex0(const QString& name) const;
 
-    uint32_t InternString(const QString& s);
+    uint32_t InternString(const QString& s) { return Strings.Intern(s); }
+    uint32_t InternString(QString&& s) { return Strings.Intern(std::move(s)); }
     uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
     const TF1NumberFormat& NumFmt(const QString& f) const;
 

@@ -1,0 +1,78 @@
+#include "platform/workbook/uF1StringPool.h"
+
+#include <QHashFunctions>
+
+#include <utility>
+
+namespace {
+constexpr size_t kFirstSlots = 256;
+}
+
+TF1StringPool::TF1StringPool()
+{
+    Clear();
+}
+
+void TF1StringPool::Clear()
+{
+    FTexts.assign(1, QString());
+    FSlots.assign(kFirstSlots, TSlot());
+    FMask = kFirstSlots - 1;
+}
+
+uint32_t TF1StringPool::HashOf(const QString& s)
+{
+    // The process's seed: texts read from a file cannot be chosen to fall on one slot.
+    const size_t h = qHash(QStringView(s), QHashSeed::globalSeed());
+    return uint32_t(h ^ (uint64_t(h) >> 32));
+}
+
+TF1StringPool::TSlot& TF1StringPool::Find(const QString& s, uint32_t hash)
+{
+    for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+        TSlot& slot = FSlots[i];
+        if (slot.Id == 0
+            || (slot.Hash == hash && slot.Size == s.size() && QStringView(slot.Chars, slot.Size) == QStringView(s)))
+            return slot;
+    }
+}
+
+void TF1StringPool::Grow()
+{
+    std::vector<TSlot> old(FSlots.size() * 2);
+    old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.Id == 0)
+            continue;
+        size_t i = slot.Hash & FMask;
+        while (FSlots[i].Id != 0)
+            i = (i + 1) & FMask;
+        FSlots[i] = slot;
+    }
+}
+
+template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
+{
+    if (s.isEmpty())
+        return 0;
+    const uint32_t hash = HashOf(s);
+    TSlot* slot = &Find(s, hash);
+    if (slot->Id != 0)
+        return slot->Id;
+    // A new text: the table is grown before it would be more than half taken.
+    if ((FTexts.size() + 1) * 2 > FSlots.size()) {
+        Grow();
+        slot = &Find(s, hash);
+    }
+    const uint32_t id = uint32_t(FTexts.size());
+    const QString& kept = FTexts.emplace_back(std::forward<S>(s));
+    slot->Chars = kept.constData();
+    slot->Size = kept.size();
+    slot->Hash = hash;
+    slot->Id = id;
+    return id;
+}
+
+uint32_t TF1StringPool::Intern(const QString& s) { return InternImpl(s); }
+uint32_t TF1StringPool::Intern(QString&& s) { return InternImpl(std::move(s)); }
