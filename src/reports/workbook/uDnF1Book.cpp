@@ -269,58 +269,78 @@ void DnF1Book::ApplyGrid()
 // ---------------------------------------------------------------------------------------------
 // Named values
 
-bool DnF1Book::LocateValue(const QString& name, bool byKey) const
+DnF1Book::TNamedValue* DnF1Book::LocateValue(const QString& name) const
 {
     if (!ValueTable || !ValueTable->Active())
-        return false;
-    if (byKey)
-        return ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateDefault);
-    // A name found before is at the same place while the table keeps its records: a value written
-    // never moves a record (the table is ordered by name) and a record added or deleted changes
-    // the count. The record there must still bear the name, else every place is found anew.
-    {
-        const int count = ValueTable->RecordCount();
-        if (FValuePlacesTable != ValueTable || FValuePlacesCount != count) {
-            FValuePlaces.clear();
-            FValuePlacesTable = ValueTable;
-            FValuePlacesCount = count;
-            FValueNames = ValueTable->FindField(kKind);
-        }
-        const auto place = FValuePlaces.constFind(name);
-        if (place != FValuePlaces.constEnd() && FValueNames) {
-            ValueTable->SetRecNo(*place);
-            if (ValueTable->RecNo() == *place && FValueNames->AsString() == name)
-                return true;
-            FValuePlaces.clear();
-        }
+        return nullptr;
+    const std::uint64_t stamp = ValueTable->ChangeStamp();
+    if (FValuePlacesTable != ValueTable || FValuePlacesStamp != stamp) {
+        // Written by another hand, records added or deleted, the order or columns changed: the
+        // places found so far no longer count, the columns are found again.
+        ++FPlaceGeneration;
+        FValuePlacesTable = ValueTable;
+        FValuePlacesStamp = stamp;
+        FValueField = ValueTable->FindField(kValue);
+        FValueOrderByName = !ValueTable->Filtered()
+                            && ValueTable->IndexFieldNames().compare(kKind, Qt::CaseInsensitive) == 0;
+    }
+    const auto known = FNamedValues.find(name);
+    if (known != FNamedValues.end() && known->Generation == FPlaceGeneration) {
+        ValueTable->SetRecNo(known->Place);
+        if (ValueTable->RecNo() == known->Place)
+            return &*known;
     }
     if (!ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive))
-        return false;
-    FValuePlaces.insert(name, ValueTable->RecNo());
-    return true;
+        return nullptr;
+    TNamedValue& entry = known != FNamedValues.end() ? *known : FNamedValues[name];
+    entry.Place = ValueTable->RecNo();
+    entry.Generation = FPlaceGeneration;
+    return &entry;
+}
+
+bool DnF1Book::LocateValueByKey(const QString& name) const
+{
+    return ValueTable && ValueTable->Active() && ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateDefault);
+}
+
+cds::Field* DnF1Book::ValueField() const
+{
+    if (FValueField && FValuePlacesTable == ValueTable && FValuePlacesStamp == ValueTable->ChangeStamp())
+        return FValueField;
+    return ValueTable->FieldByName(kValue);
+}
+
+cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
+{
+    const cds::Value v = ValueField()->AsValue();
+    number = entry.NumberKept && v.isText() && v.rawText() == entry.Text ? &entry.Number : nullptr;
+    return v.isNull() ? cds::Value(QString()) : v;
+}
+
+cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+{
+    number = nullptr;
+    const TNamedValue* entry = LocateValue(name);
+    return entry ? LocatedValue(*entry, number) : cds::Value(QString());
 }
 
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const
 {
-    value = cds::Value(QString());
-    if (LocateValue(name, false)) {
-        const cds::Value v = ValueTable->FieldByName(kValue)->AsValue();
-        value = v.isNull() ? cds::Value(QString()) : v;
-    }
+    const double* number = nullptr;
+    value = GetValue(name, number);
 }
 
 cds::Value DnF1Book::GetValue(const QString& name) const
 {
-    cds::Value v;
-    GetValue(name, v);
-    return v;
+    const double* number = nullptr;
+    return GetValue(name, number);
 }
 
-bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name, false); }
+bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name) != nullptr; }
 
 int DnF1Book::ValueColumnSize() const
 {
-    cds::Field* f = ValueTable ? ValueTable->FindField(kValue) : nullptr;
+    const cds::Field* f = ValueTable ? ValueField() : nullptr;
     return f && f->Size() > 0 ? f->Size() : 3000;
 }
 
@@ -345,8 +365,17 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
 {
     if (!ValueTable)
         return;
-    cds::Field* valueField = ValueTable->FieldByName(kValue);
+    TNamedValue* entry = byKey ? nullptr : LocateValue(name);
+    const bool found = byKey ? LocateValueByKey(name) : entry != nullptr;
+    cds::Field* valueField = ValueField();
+    // The number kept with the name, also for a set by key.
+    TNamedValue* kept = entry;
+    if (!kept) {
+        const auto it = FNamedValues.find(name);
+        kept = it != FNamedValues.end() ? &*it : nullptr;
+    }
     QString stored;
+    std::uint64_t before = 0;   // the table's change stamp before the record's edit
     // The number the stored text reads where it is a floating-point value's own text: a
     // floating-point value is written in the fewest digits that read back as the same number.
     double exact = 0;
@@ -355,14 +384,13 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         exactKnown = IsFloat(v) && std::isfinite(v.rawFloat());
         exact = exactKnown ? v.rawFloat() : 0;
     };
-    if (LocateValue(name, byKey)) {
+    if (found) {
         // A plain set does not read what was stored before.
         cds::Value result = value;
         if (!mode.isEmpty()) {
             const cds::Value old = valueField->AsValue();
             // A running total reads back the text it stored last time: its number is kept with it.
-            const auto last = old.isText() ? FStoredNumbers.constFind(name) : FStoredNumbers.constEnd();
-            const double* oldNumber = last != FStoredNumbers.constEnd() && last->Text == old.rawText() ? &last->Number : nullptr;
+            const double* oldNumber = kept && kept->NumberKept && old.isText() && kept->Text == old.rawText() ? &kept->Number : nullptr;
             if (old.isNull() || old.toString().isEmpty())
                 result = value;
             else if (mode == QLatin1String("+"))
@@ -374,6 +402,7 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         }
         known(result);
         stored = exactKnown && IsFloat(value) ? QString() : ValueText(result);
+        before = ValueTable->ChangeStamp();
         ValueTable->Edit();
     } else {
         known(value);
@@ -400,12 +429,23 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         stored = stored.left(size);
         rounded = false;
     }
-    if (rounded)
-        FStoredNumbers.insert(name, TStoredNumber{stored, number});
-    else
-        FStoredNumbers.remove(name);
+    if (rounded) {
+        TNamedValue& e = kept ? *kept : FNamedValues[name];
+        e.Text = stored;
+        // the number its text reads: a zero without its sign
+        e.Number = number == 0 ? 0.0 : number;
+        e.NumberKept = true;
+    } else if (kept) {
+        kept->NumberKept = false;
+        kept->Text.clear();
+    }
     valueField->SetValue(value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored));
     ValueTable->Post();
+    // A value written into a record of a table ordered by name, unfiltered, leaves every record
+    // where it was: the places found stay good (unless a handler of the post wrote more).
+    if (found && FValueOrderByName && FValuePlacesTable == ValueTable && FValuePlacesStamp == before
+        && !ValueTable->BeforePost && !ValueTable->AfterPost)
+        FValuePlacesStamp = ValueTable->ChangeStamp();
 }
 
 QString DnF1Book::ValueText(const cds::Value& value)
