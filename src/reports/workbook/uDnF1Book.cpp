@@ -11,6 +11,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "platform/xls/uXlsBinding.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "reports/workbook/uKeptTemplates.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,12 +106,11 @@ DnF1Book::DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggrega
     }
     if (!templateName.isEmpty()) {
         FTemplate = std::make_unique<TF1Book61>();
-        // A section's plan holds the template's texts: any change of the template drops them.
-        connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { FSectionPlans.clear(); });
+        ConnectTemplate();
         FTemplate->InitializeControl();
         FTemplate->SetTableName(QStringLiteral("SH") + templateName);
         FTemplate->SetTitle(FTemplate->TableName());
-        if (!ReadTemplateFile())
+        if (!ReadTemplateFile(true))
             return;
         for (int i = 1; i <= FTemplate->NumSheets(); ++i)
             if (FTemplate->SheetName(i) == kSettingsSheet) {
@@ -136,6 +136,7 @@ DnF1Book::DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggrega
 
 DnF1Book::~DnF1Book()
 {
+    GiveTemplateBack();
     // The value table is a child of the book when owned; the link table goes when still held.
     delete LinkTable.data();
     if (!FHandOverFile.isEmpty() && FHandOverFile != FSavedFile)
@@ -146,6 +147,7 @@ void DnF1Book::Cleanup(DnF1Book* book)
 {
     if (!book)
         return;
+    book->GiveTemplateBack();
     if (book->FTemplate)
         book->FTemplate->ReleaseControl();
     book->ReleaseControl();
@@ -192,25 +194,70 @@ void DnF1Book::ShowMissingTemplate(const QString& code)
                    TDnF1BookEnvironment::Current().ApplicationTitle(), MB_ICONERROR);
 }
 
-bool DnF1Book::ReadTemplateFile()
+void DnF1Book::ConnectTemplate()
+{
+    // A section's plan holds the template's texts: any change of the template drops them.
+    connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { FSectionPlans.clear(); });
+}
+
+namespace {
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool DnF1Book::ReadTemplateFile(bool mayTakeKept)
 {
     const QString code = TableName();
     const QString path = TemplatePath(code);
+    FTemplateKeepable = false;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ShowMissingTemplate(code);
         return false;
     }
+    // The file is read on every print: a template kept parsed from the very same bytes stands
+    // for it, any other version of the file is parsed.
+    const QByteArray bytes = TKeptTemplates::Available() ? FileBytes(path) : QByteArray();
     try {
-        int type = 0;
         FSectionPlans.clear();
-        FTemplate->ReadEx(path, type);
+        std::unique_ptr<TF1Book61> kept = mayTakeKept && !bytes.isEmpty() ? TKeptTemplates::Take(path, bytes) : nullptr;
+        bool keepable = !bytes.isEmpty();
+        if (kept) {
+            FTemplate = std::move(kept);
+            ConnectTemplate();
+        } else {
+            int type = 0;
+            FTemplate->ReadEx(path, type);
+            // a file written while it was read is not kept under the bytes read before
+            keepable = keepable && FileBytes(path) == bytes;
+        }
         FTemplate->SetTableName(QStringLiteral("SH") + code);
         FTemplate->SetTitle(FTemplate->TableName());
+        if (keepable && !FTemplate->Modified()) {
+            FTemplatePath = path;
+            FTemplateBytes = bytes;
+            FTemplateView = TKeptTemplates::ViewOf(*FTemplate);
+            FTemplateKeepable = true;
+        }
     } catch (const EF1Error& e) {
         ShowMessageBox(e.Message(), QStringLiteral("Ошибка"), MB_ICONERROR);
         return false;
     }
     return true;
+}
+
+void DnF1Book::GiveTemplateBack()
+{
+    if (!FTemplate || !FTemplateKeepable)
+        return;
+    FTemplateKeepable = false;
+    disconnect(FTemplate.get(), nullptr, this, nullptr);
+    TKeptTemplates::GiveBack(FTemplatePath, FTemplateBytes, std::move(FTemplate), FTemplateView);
 }
 
 void DnF1Book::CopyTemplateLayout()
@@ -738,7 +785,7 @@ void DnF1Book::ReloadTemplate()
 {
     if (TableName().isEmpty() || !FTemplate)
         return;
-    ReadTemplateFile();
+    ReadTemplateFile(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "platform/cds/uCdsTypes.h"
 #include "reports/workbook/uSectionPlan.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
@@ -34,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TDnCustomAggregate;
 class TDnDataSet;
@@ -234,7 +236,16 @@ private:
     QString FSavedFile;
     QString FHandOverFile;
 
-    bool ReadTemplateFile();
+    // Reads the template file; a template kept parsed from the same bytes is taken where allowed.
+    bool ReadTemplateFile(bool mayTakeKept);
+    void ConnectTemplate();
+    // The template given back to be kept when the book leaves it as it read it.
+    void GiveTemplateBack();
+    // What the template was read from and its view then, while it may be kept after the book.
+    bool FTemplateKeepable = false;
+    QString FTemplatePath;
+    QByteArray FTemplateBytes;
+    std::vector<int> FTemplateView;
     void ShowMissingTemplate(const QString& code);
     void CopyTemplateLayout();
     void ApplyGrid();
