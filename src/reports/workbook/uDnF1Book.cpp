@@ -147,7 +147,12 @@ void DnF1Book::Cleanup(DnF1Book* book)
 {
     if (!book)
         return;
-    book->GiveTemplateBack();
+    // A template kept for the next book leaves an empty one behind, as a released one is.
+    if (book->FTemplate && book->FTemplateKeepable) {
+        book->GiveTemplateBack();
+        book->FTemplate = std::make_unique<TF1Book61>();
+        book->ConnectTemplate();
+    }
     if (book->FTemplate)
         book->FTemplate->ReleaseControl();
     book->ReleaseControl();
