@@ -3,8 +3,9 @@
 // - a cash book sheet of 3,000 entries of one day: the whole print (totals, lines, pages, the
 //   write-back) with the filled book rendered to PDF by the program's page renderer, against
 //   LibreOffice headless converting the same filled book, saved as .xls, to PDF;
-// - 1,000 payment-order prints in a row (document opened, template chosen, loaded and filled, no
-//   window) against loading the template alone 1,000 times (the raw limit), and against reading
+// - 1,000 payment-order prints in a row (document opened, template chosen, its file read (parsed
+//   again only when it changed) and filled, no window) against loading the template alone 1,000
+//   times (the file parsed every time: the raw limit), and against reading
 //   the document's rows from Firebird alone 1,000 times (the statements that open it, every value
 //   read through the client layer without a data set: the floor of any print of it);
 // - the corrective invoice of 2,000 lines against loading its template alone and against reading
@@ -575,6 +576,23 @@ void BM_PaymentOrderPrints(benchmark::State& state)
     state.counters["us_per_print"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A template marked changed is not kept after its book: the next book parses the file again, so
+// that the references below stay the load of the template itself (prints keep the parsed template
+// between them while its file stays the same).
+void ParseAgainNextTime(DnF1Book& book)
+{
+    if (TF1Book61* t = book.Template())
+        t->SetModified(true);
+}
+
+// The template a print before left kept, taken and dropped: the first load timed parses too.
+void DropKeptTemplate(const QString& code)
+{
+    std::unique_ptr<DnF1Book> book(DnF1Book::Create1(nullptr, code, nullptr, true, false));
+    ParseAgainNextTime(*book);
+    DnF1Book::Cleanup(book.get());
+}
+
 void BM_TemplateLoadsOnly(benchmark::State& state)
 {
     if (!Db().Failure.isEmpty()) {
@@ -582,10 +600,12 @@ void BM_TemplateLoadsOnly(benchmark::State& state)
         return;
     }
     const int count = Count("DN_BENCH_PRINTS", 1000);
+    DropKeptTemplate(QStringLiteral("ПП_0401060_2"));
     for (auto _ : state)
         for (int n = 0; n < count; ++n) {
             std::unique_ptr<DnF1Book> book(DnF1Book::Create1(nullptr, QStringLiteral("ПП_0401060_2"), nullptr, true, false));
             benchmark::DoNotOptimize(book->Created);
+            ParseAgainNextTime(*book);
             DnF1Book::Cleanup(book.get());
         }
     state.counters["us_per_load"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -646,9 +666,11 @@ void BM_CorrectiveTemplateLoadOnly(benchmark::State& state)
         state.SkipWithError("database not made");
         return;
     }
+    DropKeptTemplate(QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ"));
     for (auto _ : state) {
         std::unique_ptr<DnF1Book> book(DnF1Book::Create1(nullptr, QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ"), nullptr, true, false));
         benchmark::DoNotOptimize(book->Created);
+        ParseAgainNextTime(*book);
         DnF1Book::Cleanup(book.get());
     }
 }

@@ -1,6 +1,7 @@
 #include "core/util/uAmounts.h"
 
 #include "core/util/uExceptions.h"
+#include "platform/cds/uCdsTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,6 +297,29 @@ QString AssetStateText(const QString& stateCode)
     if (stateCode.size() == 1 && stateCode[0] >= u'0' && stateCode[0] <= u'7')
         return states[stateCode[0].unicode() - u'0'];
     return {};
+}
+
+QString TwoDecimalsText(double value)
+{
+    // Below 10^13 the hundredths, a whole number, read back from their double exactly and
+    // written with two decimals are the number itself: they are written digit by digit. Larger
+    // values (and infinities, NaN) take the number format's own road.
+    const double hundredths = std::round(std::fabs(value) * 100.0);
+    if (!(hundredths < 1e15))
+        return cds::FormatNumber(value, QStringLiteral("0.00"));
+    qint64 n = qint64(hundredths);
+    char16_t text[24];
+    int at = 24;
+    for (int i = 0; i < 2; ++i, n /= 10)
+        text[--at] = char16_t(u'0' + n % 10);
+    text[--at] = u'.';
+    do {
+        text[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (value < 0 && hundredths != 0)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(text + at), 24 - at);
 }
 
 QString GroupedKopecksText(qint64 kopecks)

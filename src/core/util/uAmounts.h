@@ -52,6 +52,11 @@ void CollapseBalanceByActivity(int activity, double& debit, double& credit);
 // digits; with drop set a whole value has no decimals.
 QString FormatNumberPlain(int decimals, bool dropDecimalsOfWhole, double value);
 
+// The value rounded half away from zero to hundredths, written as the number format "0.00" writes it
+// ("-1234.50", "0.00": '.' as the separator, no grouping, a minus only where the rounded value is
+// not zero).
+QString TwoDecimalsText(double value);
+
 // An amount in kopecks as "-1 234 567,89": thousands separated by blanks, a comma and two decimals.
 QString GroupedKopecksText(qint64 kopecks);
 

@@ -17,6 +17,8 @@
 #include "reports/workbook/uDnF1Book.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -301,32 +303,52 @@ void TDocumentPrinting::ReadBaseDocument(int baseId)
     }
 }
 
+namespace {
+
+// A compared column of the corrective invoice: its number in the form, the line's column of the
+// change, and the names of its values (built once: a print sets them on every line).
+struct TCorrectionColumn {
+    int Number = 0;
+    QString ChangeKey;
+    QString Before, After, Decrease, Increase, TotalDecrease, TotalIncrease;
+};
+
+const std::vector<TCorrectionColumn>& CorrectionColumns()
+{
+    static const std::vector<TCorrectionColumn> columns = [] {
+        std::vector<TCorrectionColumn> list;
+        for (const auto& [number, key] : {std::pair{3, "_COL_"}, std::pair{4, "_SUMED_"}, std::pair{5, "_SUM_"},
+                                          std::pair{6, "_EXCISE_"}, std::pair{8, "_NDS_"}, std::pair{9, "_SUMFULL_"}}) {
+            const QString n = QStringLiteral("П") + QString::number(number);
+            list.push_back({number, QString::fromLatin1(key), n, n + QStringLiteral("А"), n + QStringLiteral("Б"),
+                            n + QStringLiteral("В"), QStringLiteral("И") + n + QStringLiteral("Б"), QStringLiteral("И") + n + QStringLiteral("В")});
+        }
+        return list;
+    }();
+    return columns;
+}
+
+} // namespace
+
 void TDocumentPrinting::CorrectionLineValues(int baseRowId)
 {
     const auto found = FBaseLines.find(baseRowId);
     const TBaseLine before = found != FBaseLines.end() ? found->second : TBaseLine{};
-    struct TColumn
-    {
-        int Number;
-        const char* ChangeKey;
-        double Before;
-    };
-    const TColumn columns[] = {{3, "_COL_", before.Quantity}, {4, "_SUMED_", before.Price}, {5, "_SUM_", before.Cost},
-                               {6, "_EXCISE_", before.Excise}, {8, "_NDS_", before.Tax},    {9, "_SUMFULL_", before.Total}};
-    for (const TColumn& column : columns) {
-        const double change = RowField(QString::fromLatin1(column.ChangeKey)).toDouble();
-        const QString n = QString::number(column.Number);
-        SetValue(QStringLiteral("П") + n, cds::Value(column.Before));
-        SetValue(QStringLiteral("П") + n + QStringLiteral("А"), cds::Value(column.Before + change));
+    const double befores[] = {before.Quantity, before.Price, before.Cost, before.Excise, before.Tax, before.Total};
+    const std::vector<TCorrectionColumn>& columns = CorrectionColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TCorrectionColumn& column = columns[i];
+        const double change = RowField(column.ChangeKey).toDouble();
+        SetValue(column.Before, cds::Value(befores[i]));
+        SetValue(column.After, cds::Value(befores[i] + change));
         if (column.Number < 5)
             continue;
         // Б the decrease, В the increase of the line; their totals leave out the excise column.
         const bool decrease = change < 0;
-        SetValue(QStringLiteral("П") + n + QStringLiteral("Б"), cds::Value(decrease ? -change : 0.0));
-        SetValue(QStringLiteral("П") + n + QStringLiteral("В"), cds::Value(decrease ? 0.0 : change));
+        SetValue(column.Decrease, cds::Value(decrease ? -change : 0.0));
+        SetValue(column.Increase, cds::Value(decrease ? 0.0 : change));
         if (column.Number != 6)
-            AddValue(QStringLiteral("ИП") + n + (decrease ? QStringLiteral("Б") : QStringLiteral("В")),
-                     cds::Value(decrease ? -change : change));
+            AddValue(decrease ? column.TotalDecrease : column.TotalIncrease, cds::Value(decrease ? -change : change));
     }
 }
 

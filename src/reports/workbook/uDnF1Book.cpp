@@ -11,6 +11,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "platform/xls/uXlsBinding.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "reports/workbook/uKeptTemplates.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,12 +106,11 @@ DnF1Book::DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggrega
     }
     if (!templateName.isEmpty()) {
         FTemplate = std::make_unique<TF1Book61>();
-        // A section's plan holds the template's texts: any change of the template drops them.
-        connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { FSectionPlans.clear(); });
+        ConnectTemplate();
         FTemplate->InitializeControl();
         FTemplate->SetTableName(QStringLiteral("SH") + templateName);
         FTemplate->SetTitle(FTemplate->TableName());
-        if (!ReadTemplateFile())
+        if (!ReadTemplateFile(true))
             return;
         for (int i = 1; i <= FTemplate->NumSheets(); ++i)
             if (FTemplate->SheetName(i) == kSettingsSheet) {
@@ -136,6 +136,7 @@ DnF1Book::DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggrega
 
 DnF1Book::~DnF1Book()
 {
+    GiveTemplateBack();
     // The value table is a child of the book when owned; the link table goes when still held.
     delete LinkTable.data();
     if (!FHandOverFile.isEmpty() && FHandOverFile != FSavedFile)
@@ -146,6 +147,12 @@ void DnF1Book::Cleanup(DnF1Book* book)
 {
     if (!book)
         return;
+    // A template kept for the next book leaves an empty one behind, as a released one is.
+    if (book->FTemplate && book->FTemplateKeepable) {
+        book->GiveTemplateBack();
+        book->FTemplate = std::make_unique<TF1Book61>();
+        book->ConnectTemplate();
+    }
     if (book->FTemplate)
         book->FTemplate->ReleaseControl();
     book->ReleaseControl();
@@ -192,25 +199,70 @@ void DnF1Book::ShowMissingTemplate(const QString& code)
                    TDnF1BookEnvironment::Current().ApplicationTitle(), MB_ICONERROR);
 }
 
-bool DnF1Book::ReadTemplateFile()
+void DnF1Book::ConnectTemplate()
+{
+    // A section's plan holds the template's texts: any change of the template drops them.
+    connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { FSectionPlans.clear(); });
+}
+
+namespace {
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool DnF1Book::ReadTemplateFile(bool mayTakeKept)
 {
     const QString code = TableName();
     const QString path = TemplatePath(code);
+    FTemplateKeepable = false;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ShowMissingTemplate(code);
         return false;
     }
+    // The file is read on every print: a template kept parsed from the very same bytes stands
+    // for it, any other version of the file is parsed.
+    const QByteArray bytes = TKeptTemplates::Available() ? FileBytes(path) : QByteArray();
     try {
-        int type = 0;
         FSectionPlans.clear();
-        FTemplate->ReadEx(path, type);
+        std::unique_ptr<TF1Book61> kept = mayTakeKept && !bytes.isEmpty() ? TKeptTemplates::Take(path, bytes) : nullptr;
+        bool keepable = !bytes.isEmpty();
+        if (kept) {
+            FTemplate = std::move(kept);
+            ConnectTemplate();
+        } else {
+            int type = 0;
+            FTemplate->ReadEx(path, type);
+            // a file written while it was read is not kept under the bytes read before
+            keepable = keepable && FileBytes(path) == bytes;
+        }
         FTemplate->SetTableName(QStringLiteral("SH") + code);
         FTemplate->SetTitle(FTemplate->TableName());
+        if (keepable && !FTemplate->Modified()) {
+            FTemplatePath = path;
+            FTemplateBytes = bytes;
+            FTemplateView = TKeptTemplates::ViewOf(*FTemplate);
+            FTemplateKeepable = true;
+        }
     } catch (const EF1Error& e) {
         ShowMessageBox(e.Message(), QStringLiteral("Ошибка"), MB_ICONERROR);
         return false;
     }
     return true;
+}
+
+void DnF1Book::GiveTemplateBack()
+{
+    if (!FTemplate || !FTemplateKeepable)
+        return;
+    FTemplateKeepable = false;
+    disconnect(FTemplate.get(), nullptr, this, nullptr);
+    TKeptTemplates::GiveBack(FTemplatePath, FTemplateBytes, std::move(FTemplate), FTemplateView);
 }
 
 void DnF1Book::CopyTemplateLayout()
@@ -269,58 +321,78 @@ void DnF1Book::ApplyGrid()
 // ---------------------------------------------------------------------------------------------
 // Named values
 
-bool DnF1Book::LocateValue(const QString& name, bool byKey) const
+DnF1Book::TNamedValue* DnF1Book::LocateValue(const QString& name) const
 {
     if (!ValueTable || !ValueTable->Active())
-        return false;
-    if (byKey)
-        return ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateDefault);
-    // A name found before is at the same place while the table keeps its records: a value written
-    // never moves a record (the table is ordered by name) and a record added or deleted changes
-    // the count. The record there must still bear the name, else every place is found anew.
-    {
-        const int count = ValueTable->RecordCount();
-        if (FValuePlacesTable != ValueTable || FValuePlacesCount != count) {
-            FValuePlaces.clear();
-            FValuePlacesTable = ValueTable;
-            FValuePlacesCount = count;
-            FValueNames = ValueTable->FindField(kKind);
-        }
-        const auto place = FValuePlaces.constFind(name);
-        if (place != FValuePlaces.constEnd() && FValueNames) {
-            ValueTable->SetRecNo(*place);
-            if (ValueTable->RecNo() == *place && FValueNames->AsString() == name)
-                return true;
-            FValuePlaces.clear();
-        }
+        return nullptr;
+    const std::uint64_t stamp = ValueTable->ChangeStamp();
+    if (FValuePlacesTable != ValueTable || FValuePlacesStamp != stamp) {
+        // Written by another hand, records added or deleted, the order or columns changed: the
+        // places found so far no longer count, the columns are found again.
+        ++FPlaceGeneration;
+        FValuePlacesTable = ValueTable;
+        FValuePlacesStamp = stamp;
+        FValueField = ValueTable->FindField(kValue);
+        FValueOrderByName = !ValueTable->Filtered()
+                            && ValueTable->IndexFieldNames().compare(kKind, Qt::CaseInsensitive) == 0;
+    }
+    const auto known = FNamedValues.find(name);
+    if (known != FNamedValues.end() && known->Generation == FPlaceGeneration) {
+        ValueTable->SetRecNo(known->Place);
+        if (ValueTable->RecNo() == known->Place)
+            return &*known;
     }
     if (!ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive))
-        return false;
-    FValuePlaces.insert(name, ValueTable->RecNo());
-    return true;
+        return nullptr;
+    TNamedValue& entry = known != FNamedValues.end() ? *known : FNamedValues[name];
+    entry.Place = ValueTable->RecNo();
+    entry.Generation = FPlaceGeneration;
+    return &entry;
+}
+
+bool DnF1Book::LocateValueByKey(const QString& name) const
+{
+    return ValueTable && ValueTable->Active() && ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateDefault);
+}
+
+cds::Field* DnF1Book::ValueField() const
+{
+    if (FValueField && FValuePlacesTable == ValueTable && FValuePlacesStamp == ValueTable->ChangeStamp())
+        return FValueField;
+    return ValueTable->FieldByName(kValue);
+}
+
+cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
+{
+    const cds::Value v = ValueField()->AsValue();
+    number = entry.NumberKept && v.isText() && v.rawText() == entry.Text ? &entry.Number : nullptr;
+    return v.isNull() ? cds::Value(QString()) : v;
+}
+
+cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+{
+    number = nullptr;
+    const TNamedValue* entry = LocateValue(name);
+    return entry ? LocatedValue(*entry, number) : cds::Value(QString());
 }
 
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const
 {
-    value = cds::Value(QString());
-    if (LocateValue(name, false)) {
-        const cds::Value v = ValueTable->FieldByName(kValue)->AsValue();
-        value = v.isNull() ? cds::Value(QString()) : v;
-    }
+    const double* number = nullptr;
+    value = GetValue(name, number);
 }
 
 cds::Value DnF1Book::GetValue(const QString& name) const
 {
-    cds::Value v;
-    GetValue(name, v);
-    return v;
+    const double* number = nullptr;
+    return GetValue(name, number);
 }
 
-bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name, false); }
+bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name) != nullptr; }
 
 int DnF1Book::ValueColumnSize() const
 {
-    cds::Field* f = ValueTable ? ValueTable->FindField(kValue) : nullptr;
+    const cds::Field* f = ValueTable ? ValueField() : nullptr;
     return f && f->Size() > 0 ? f->Size() : 3000;
 }
 
@@ -345,8 +417,17 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
 {
     if (!ValueTable)
         return;
-    cds::Field* valueField = ValueTable->FieldByName(kValue);
+    TNamedValue* entry = byKey ? nullptr : LocateValue(name);
+    const bool found = byKey ? LocateValueByKey(name) : entry != nullptr;
+    cds::Field* valueField = ValueField();
+    // The number kept with the name, also for a set by key.
+    TNamedValue* kept = entry;
+    if (!kept) {
+        const auto it = FNamedValues.find(name);
+        kept = it != FNamedValues.end() ? &*it : nullptr;
+    }
     QString stored;
+    std::uint64_t before = 0;   // the table's change stamp before the record's edit
     // The number the stored text reads where it is a floating-point value's own text: a
     // floating-point value is written in the fewest digits that read back as the same number.
     double exact = 0;
@@ -355,14 +436,13 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         exactKnown = IsFloat(v) && std::isfinite(v.rawFloat());
         exact = exactKnown ? v.rawFloat() : 0;
     };
-    if (LocateValue(name, byKey)) {
+    if (found) {
         // A plain set does not read what was stored before.
         cds::Value result = value;
         if (!mode.isEmpty()) {
             const cds::Value old = valueField->AsValue();
             // A running total reads back the text it stored last time: its number is kept with it.
-            const auto last = old.isText() ? FStoredNumbers.constFind(name) : FStoredNumbers.constEnd();
-            const double* oldNumber = last != FStoredNumbers.constEnd() && last->Text == old.rawText() ? &last->Number : nullptr;
+            const double* oldNumber = kept && kept->NumberKept && old.isText() && kept->Text == old.rawText() ? &kept->Number : nullptr;
             if (old.isNull() || old.toString().isEmpty())
                 result = value;
             else if (mode == QLatin1String("+"))
@@ -374,6 +454,7 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         }
         known(result);
         stored = exactKnown && IsFloat(value) ? QString() : ValueText(result);
+        before = ValueTable->ChangeStamp();
         ValueTable->Edit();
     } else {
         known(value);
@@ -400,12 +481,23 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         stored = stored.left(size);
         rounded = false;
     }
-    if (rounded)
-        FStoredNumbers.insert(name, TStoredNumber{stored, number});
-    else
-        FStoredNumbers.remove(name);
+    if (rounded) {
+        TNamedValue& e = kept ? *kept : FNamedValues[name];
+        e.Text = stored;
+        // the number its text reads: a zero without its sign
+        e.Number = number == 0 ? 0.0 : number;
+        e.NumberKept = true;
+    } else if (kept) {
+        kept->NumberKept = false;
+        kept->Text.clear();
+    }
     valueField->SetValue(value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored));
     ValueTable->Post();
+    // A value written into a record of a table ordered by name, unfiltered, leaves every record
+    // where it was: the places found stay good (unless a handler of the post wrote more).
+    if (found && FValueOrderByName && FValuePlacesTable == ValueTable && FValuePlacesStamp == before
+        && !ValueTable->BeforePost && !ValueTable->AfterPost)
+        FValuePlacesStamp = ValueTable->ChangeStamp();
 }
 
 QString DnF1Book::ValueText(const cds::Value& value)
@@ -698,7 +790,7 @@ void DnF1Book::ReloadTemplate()
 {
     if (TableName().isEmpty() || !FTemplate)
         return;
-    ReadTemplateFile();
+    ReadTemplateFile(false);
 }
 
 // ---------------------------------------------------------------------------------------------

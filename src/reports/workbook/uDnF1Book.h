@@ -25,6 +25,7 @@
 #include "platform/cds/uCdsTypes.h"
 #include "reports/workbook/uSectionPlan.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
@@ -32,7 +33,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class TDnCustomAggregate;
 class TDnDataSet;
@@ -185,6 +188,11 @@ private:
     struct TFormattedParts {
         QString Normalised;
         QStringList Parts;
+        // With two parts or more: the type and format in capitals, and where the value comes from.
+        QString Type;
+        QString Format;
+        enum { FromText, FromField, FromNamedValue, FromNothing } Source = FromText;
+        QString Key;    // the field's key or the value's name, without "#"
     };
     QHash<QString, TFormattedParts> FFormattedParts;
     // The plans of the sections output so far; dropped whenever the template changes.
@@ -228,7 +236,16 @@ private:
     QString FSavedFile;
     QString FHandOverFile;
 
-    bool ReadTemplateFile();
+    // Reads the template file; a template kept parsed from the same bytes is taken where allowed.
+    bool ReadTemplateFile(bool mayTakeKept);
+    void ConnectTemplate();
+    // The template given back to be kept when the book leaves it as it read it.
+    void GiveTemplateBack();
+    // What the template was read from and its view then, while it may be kept after the book.
+    bool FTemplateKeepable = false;
+    QString FTemplatePath;
+    QByteArray FTemplateBytes;
+    std::vector<int> FTemplateView;
     void ShowMissingTemplate(const QString& code);
     void CopyTemplateLayout();
     void ApplyGrid();
@@ -246,20 +263,38 @@ private:
     // The template cell of a relative address; false when it lies outside the sheet.
     bool TemplateCell(int row, int col, const QString& rowSection, const QString& columnSection, int& r, int& c) const;
     TDnDataSet* DataSetOfKey(QString& key, bool& wholeTable) const;
-    bool LocateValue(const QString& name, bool byKey) const;
-    // The places (record numbers) of the names found in the value table, kept for the table and
-    // its count of records they were found at.
-    mutable QHash<QString, int> FValuePlaces;
-    // The last floating-point value stored under a name: its text and the number it reads.
-    struct TStoredNumber {
+    // What the book knows of a name of the value table: where its record is, and the last
+    // floating-point value it stored under the name (its text and the number the text reads).
+    struct TNamedValue {
+        int Place = 0;              // the record number, while Generation is FPlaceGeneration
+        quint64 Generation = 0;
         QString Text;
         double Number = 0;
+        bool NumberKept = false;
     };
-    QHash<QString, TStoredNumber> FStoredNumbers;
+    // The name's record made current; null when the table holds no such name (or is closed).
+    // A place found before is taken without reading the name back while the table shows no
+    // change since the book last looked (its change stamp): the book's own writes of a value
+    // never move a record. After any other change every name is found anew.
+    TNamedValue* LocateValue(const QString& name) const;
+    // The same for a set by key (the name as the index compares it).
+    bool LocateValueByKey(const QString& name) const;
+    // The value of a located name, and the number it reads where the book stored that text.
+    cds::Value LocatedValue(const TNamedValue& entry, const double*& number) const;
+    mutable QHash<QString, TNamedValue> FNamedValues;
+    mutable quint64 FPlaceGeneration = 1;
+    // The table and its change stamp the kept places and the fields below were last known for.
     mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;
-    mutable int FValuePlacesCount = -1;
-    mutable const cds::Field* FValueNames = nullptr;
+    mutable std::uint64_t FValuePlacesStamp = 0;
+    mutable cds::Field* FValueField = nullptr;
+    // The table is ordered by name and unfiltered: writing a value moves no record.
+    mutable bool FValueOrderByName = false;
+    // The table's value column (found by name unless known for the table as it stands).
+    cds::Field* ValueField() const;
     int ValueColumnSize() const;
+    // The named value of a placeholder token and, where the book stored it as a number, that
+    // number (null otherwise).
+    cds::Value GetValue(const QString& name, const double*& number) const;
     int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
     // The one-cell book texts are measured in, made on the first measuring and kept: every
     // measuring writes the cell's width, text and font anew.

@@ -86,9 +86,6 @@ void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar c
     text.replace(open + token + close, value);
 }
 
-// The value formatted "0.00" (two decimals, rounded half away from zero).
-QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -534,15 +531,29 @@ cds::Value DnF1Book::FormatValue(const QString& text)
         // The routine skips a text without visible characters; the parts are then the one empty one.
         if (split.isEmpty() && normalised.size() >= 2)
             split << QString();
-        known = FFormattedParts.insert(text, TFormattedParts{normalised, split});
+        TFormattedParts parts{normalised, split};
+        if (split.size() >= 2) {
+            parts.Type = split[1].toUpper();
+            parts.Format = split.size() > 2 ? split[2].toUpper() : QString();
+            QString token;
+            if (FieldToken(split[0], token)) {
+                parts.Source = TFormattedParts::FromField;
+                parts.Key = token.remove(u'#');
+            } else if (split[0].contains(u'&')) {
+                parts.Source = NamedValueToken(split[0], token) ? TFormattedParts::FromNamedValue : TFormattedParts::FromNothing;
+                parts.Key = token.remove(u'#');
+            }
+        }
+        known = FFormattedParts.insert(text, parts);
     }
-    const QString normalised = known->Normalised;
-    const QStringList parts = known->Parts;
+    const TFormattedParts placeholder = *known;
+    const QString& normalised = placeholder.Normalised;
+    const QStringList& parts = placeholder.Parts;
     if (parts.size() < 2) {
         ShowMessageBox(QStringLiteral("Недостаточно параметров в ") + normalised, kError, MB_ICONERROR);
         return cds::Value(QString());
     }
-    const QString type = parts[1].toUpper();
+    const QString& type = placeholder.Type;
     const bool money = type == QStringLiteral("ДЕНЬГИ");
     const bool number = type == QStringLiteral("ЧИСЛО");
     if (parts.size() >= 4)
@@ -551,22 +562,28 @@ cds::Value DnF1Book::FormatValue(const QString& text)
         result = cds::Value(0);
     const cds::Value initial = result;
 
-    const QString& source = parts[0];
     cds::Value v;
-    QString token;
-    if (FieldToken(source, token)) {
-        v = ReadFieldValue(token.remove(u'#'));
-    } else if (source.contains(u'&')) {
-        if (!NamedValueToken(source, token))
-            return initial;
-        v = GetValue(token.remove(u'#'));
+    // A named value the book stored as a number is taken as that number, not read from its text.
+    const double* stored = nullptr;
+    switch (placeholder.Source) {
+    case TFormattedParts::FromField:
+        v = ReadFieldValue(placeholder.Key);
+        break;
+    case TFormattedParts::FromNamedValue:
+        v = GetValue(placeholder.Key, stored);
+        break;
+    case TFormattedParts::FromNothing:
+        return initial;
+    case TFormattedParts::FromText:
+        break;
     }
     if (v.isNull() || v.toString().isEmpty())
         return initial;
-    if ((money || number) && parts.size() >= 4 && EqualsZero(v))
+    const auto numberOf = [stored](const cds::Value& value) { return stored ? *stored : NumberOf(value); };
+    if ((money || number) && parts.size() >= 4 && (stored ? *stored == 0 : EqualsZero(v)))
         return initial;
 
-    const QString format = parts.size() > 2 ? parts[2].toUpper() : QString();
+    const QString& format = placeholder.Format;
     const QChar userSeparator = UserDecimalSeparator();
     try {
         if (type == QStringLiteral("ДАТА")) {
@@ -624,50 +641,55 @@ cds::Value DnF1Book::FormatValue(const QString& text)
         } else if (money) {
             if (parts.size() < 3)
                 throw std::runtime_error("no format");
-            const double amount = NumberOf(v);
-            const QString formatted = TwoDecimals(amount);
+            const double amount = numberOf(v);
+            const QString formatted = TwoDecimalsText(amount);
             const int point = int(formatted.indexOf(u'.'));
-            const QString a = formatted.left(point);
-            const QString bb = formatted.mid(point + 1);
-            const bool payment = WithoutKopecks
-                                 && (OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ")
-                                     || OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ") || OwnerKey == QStringLiteral("АКЦЕПТ"));
-            const auto& env = TDnF1BookEnvironment::Current();
-            if (format == QLatin1String("0.00") || format.isEmpty()) {
-                result = cds::Value((a + u'.' + bb + u' ' + CurrencyText).trimmed());
-            } else if (format == QLatin1String("0-00")) {
-                QString t = (a + u'-' + bb + u' ' + CurrencyText).trimmed();
-                if (payment)
-                    t.replace(QLatin1String("-00"), QLatin1String("="));
-                result = cds::Value(t);
-            } else if (format == QStringLiteral("0-00Р")) {
-                result = cds::Value((a + u'-' + bb + QStringLiteral(" руб.")).trimmed());
-            } else if (format == QStringLiteral("РУБ.КОП.")) {
-                QString t = (a + u'-' + bb + u' ' + CurrencyText).trimmed();
-                if (CurrencyText.isEmpty()) {
-                    t.replace(u'-', QStringLiteral(" руб. "));
-                    t += QStringLiteral(" коп.");
+            if ((format == QLatin1String("0.00") || format.isEmpty()) && CurrencyText.isEmpty() && point >= 0) {
+                // the amount's text has no blanks: without a currency it is the whole text
+                result = cds::Value(formatted);
+            } else {
+                const QString a = formatted.left(point);
+                const QString bb = formatted.mid(point + 1);
+                const bool payment = WithoutKopecks
+                                     && (OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ")
+                                         || OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ") || OwnerKey == QStringLiteral("АКЦЕПТ"));
+                const auto& env = TDnF1BookEnvironment::Current();
+                if (format == QLatin1String("0.00") || format.isEmpty()) {
+                    result = cds::Value((a + u'.' + bb + u' ' + CurrencyText).trimmed());
+                } else if (format == QLatin1String("0-00")) {
+                    QString t = (a + u'-' + bb + u' ' + CurrencyText).trimmed();
+                    if (payment)
+                        t.replace(QLatin1String("-00"), QLatin1String("="));
+                    result = cds::Value(t);
+                } else if (format == QStringLiteral("0-00Р")) {
+                    result = cds::Value((a + u'-' + bb + QStringLiteral(" руб.")).trimmed());
+                } else if (format == QStringLiteral("РУБ.КОП.")) {
+                    QString t = (a + u'-' + bb + u' ' + CurrencyText).trimmed();
+                    if (CurrencyText.isEmpty()) {
+                        t.replace(u'-', QStringLiteral(" руб. "));
+                        t += QStringLiteral(" коп.");
+                    }
+                    result = cds::Value(t);
+                } else if (format == QStringLiteral("КОП.")) {
+                    result = cds::Value(bb);
+                } else if (format == QStringLiteral("РУБ.")) {
+                    result = cds::Value(a);
+                } else if (format == QStringLiteral("ПРОПИСЬ")) {
+                    QString t = env.AmountInWords ? env.AmountInWords(CurrencyId, amount) : QString();
+                    if (payment)
+                        t.remove(QStringLiteral(" 00 копеек"));
+                    result = cds::Value(t);
+                } else if (format == QStringLiteral("ПРОПИСЬР")) {
+                    result = cds::Value(env.AmountInWords ? env.AmountInWords(0, amount) : QString());
+                } else if (format == QStringLiteral("ПРОПИСЬРУБ")) {
+                    const QString t = env.AmountInWords ? env.AmountInWords(CurrencyId, amount) : QString();
+                    const int at = int(t.indexOf(QStringLiteral("рубл")));
+                    const int blank = at > 0 ? int(t.lastIndexOf(u' ', at - 1)) : -1;
+                    result = cds::Value(at < 0 ? QString() : t.left(std::max(0, blank)));
                 }
-                result = cds::Value(t);
-            } else if (format == QStringLiteral("КОП.")) {
-                result = cds::Value(bb);
-            } else if (format == QStringLiteral("РУБ.")) {
-                result = cds::Value(a);
-            } else if (format == QStringLiteral("ПРОПИСЬ")) {
-                QString t = env.AmountInWords ? env.AmountInWords(CurrencyId, amount) : QString();
-                if (payment)
-                    t.remove(QStringLiteral(" 00 копеек"));
-                result = cds::Value(t);
-            } else if (format == QStringLiteral("ПРОПИСЬР")) {
-                result = cds::Value(env.AmountInWords ? env.AmountInWords(0, amount) : QString());
-            } else if (format == QStringLiteral("ПРОПИСЬРУБ")) {
-                const QString t = env.AmountInWords ? env.AmountInWords(CurrencyId, amount) : QString();
-                const int at = int(t.indexOf(QStringLiteral("рубл")));
-                const int blank = at > 0 ? int(t.lastIndexOf(u' ', at - 1)) : -1;
-                result = cds::Value(at < 0 ? QString() : t.left(std::max(0, blank)));
             }
         } else if (number || type == QStringLiteral("ЧИСЛОНОЛЬ")) {
-            const double d = NumberOf(v);
+            const double d = numberOf(v);
             if (d == 0 && number)
                 return initial;
             QString separator;
@@ -681,11 +703,11 @@ cds::Value DnF1Book::FormatValue(const QString& text)
                 if (format == QStringLiteral("ПРОПИСЬ"))
                     result = cds::Value(NumberInWords(d));
                 else if (!separator.isEmpty())
-                    result = cds::Value(TwoDecimals(d).trimmed().replace(u'.', separator));
+                    result = cds::Value(TwoDecimalsText(d).trimmed().replace(u'.', separator));
                 else
                     result = cds::Value(cds::FormatNumber(d, parts[2]));
             } else {
-                result = cds::Value(TwoDecimals(d).trimmed().replace(u'.', userSeparator));
+                result = cds::Value(TwoDecimalsText(d).trimmed().replace(u'.', userSeparator));
             }
         }
     } catch (const std::exception&) {

@@ -1,10 +1,14 @@
 #include "core/util/uAmounts.h"
 #include "core/util/uExceptions.h"
+#include "platform/cds/uCdsTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -184,3 +188,42 @@ TEST(HundredsInWords, Forms)
 }
 
 } // namespace
+
+// Two decimals written as the number format "0.00" writes them, for every kind of value: halves
+// on both sides of zero, values that round to zero, the largest values written digit by digit
+// and those above them, infinities and NaN.
+TEST(TwoDecimalsText, WritesWhatTheNumberFormatWrites)
+{
+    const QString format = QStringLiteral("0.00");
+    std::vector<double> values = {0.0,         -0.0,        0.004,        -0.004,      0.005,       -0.005,
+                                  0.0049999,   -0.0049999,  0.015,        -0.015,      1.005,       -1.005,
+                                  2.675,       -2.675,      1.125,        -1.125,      0.125,       0.995,
+                                  -0.995,      9.995,       99.995,       999.995,     1e-300,      -1e-300,
+                                  123.456,     -123.456,    1234567.89,   -1234567.891, 1e9 + 0.005, 4503599627370.495,
+                                  9999999999999.99, -9999999999999.99, 9999999999999.995, 1e13, -1e13, 1e13 + 0.125,
+                                  2.5e13,      7.0e13 + 0.01, 1e15,        -1e15,       1e16 + 2,    1e20,
+                                  -1e20,       1e300,       -1e300,       std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(), std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Every half of a hundredth up to 100 and around the thousands, both signs.
+    for (int i = 0; i <= 20000; ++i) {
+        values.push_back(i / 200.0);
+        values.push_back(-i / 200.0);
+        values.push_back(123456.0 + i / 200.0);
+    }
+    // Values of every size, as they come from sums and products.
+    std::uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const double unit = double(seed % 1000000007ull) / 1000000007.0;
+        const double v = unit * std::pow(10.0, int(seed % 19) - 3);
+        values.push_back((seed & 1) ? -v : v);
+        values.push_back(std::round(v * 100.0) / 100.0);
+        values.push_back(std::round(v * 1000.0) / 1000.0);
+    }
+    for (const double v : values)
+        ASSERT_EQ(TwoDecimalsText(v).toStdString(), cds::FormatNumber(v, format).toStdString()) << std::setprecision(20) << v;
+}

@@ -457,6 +457,120 @@ TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
     }
 }
 
+// Values set and read by name in a long mixed sequence: plain sets, running totals, sets by key,
+// several spellings of a name, and between them the table changed by other hands (values
+// written, records added and deleted, the table ordered by value, filtered by value so that a
+// written value takes its record out of sight). After every step each name reads what the
+// table's own search finds under it, and a money placeholder of it gives the number format's
+// text of that stored text.
+TEST_P(NamedValuesTest, MixedSetsAndReadsReadWhatTheTableHolds)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    cds::ClientDataSet& table = *book.ValueTable;
+    const QStringList names = {QStringLiteral("П5"),   QStringLiteral("п5"),    QStringLiteral("П5А"),
+                               QStringLiteral("ИП5В"), QStringLiteral("Итог"),  QStringLiteral("ИТОГ"),
+                               QStringLiteral("Аванс"), QStringLiteral("Яблоко")};
+    const std::vector<Value> values = {
+        Value(0.0),      Value(-0.0),        Value(0.005),       Value(-0.005),       Value(1.005),
+        Value(2.675),    Value(-2.675),      Value(0.1 + 0.2),   Value(1.0 / 3),      Value(-1234567.125),
+        Value(1e12 + 0.5), Value(123456789012.345), Value(1e20), Value(-1e-7),        Value(7.0),
+        Value(qint64(7)), Value(qint64(-12)), Value(QStringLiteral("7")), Value(QStringLiteral("12,5")),
+        Value(QStringLiteral("текст")), Value(QString()), Value()};
+    // What the table's own search finds under a name, as text.
+    const auto truth = [&table](const QString& name) {
+        return table.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive)
+                   ? table.FieldByName(QStringLiteral("VALUE"))->AsValue().toString()
+                   : QString();
+    };
+    // The number format's road from the stored text to the money text ("0" and a message when
+    // the text reads no number).
+    const auto money = [](const QString& stored) {
+        if (stored.isEmpty())
+            return QStringLiteral("0");
+        bool ok = false;
+        const double d = Value(stored.trimmed()).toDouble(&ok);
+        return ok && std::isfinite(d) ? cds::FormatNumber(d, QStringLiteral("0.00")) : QStringLiteral("0");
+    };
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto next = [&seed](std::uint64_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return int(seed % n);
+    };
+    bool filtered = false;
+    for (int step = 0; step < 3000; ++step) {
+        const QString name = names[next(names.size())];
+        const Value value = values[next(values.size())];
+        QString what;
+        switch (next(20)) {
+        case 0:
+            what = QStringLiteral("written by another hand");
+            if (table.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive)) {
+                table.Edit();
+                table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(value.toString()));
+                table.Post();
+            }
+            break;
+        case 1:
+            what = QStringLiteral("added by another hand");
+            table.Append();
+            table.FieldByName(QStringLiteral("KIND"))->SetValue(Value(name));
+            table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(value.toString()));
+            table.Post();
+            break;
+        case 2:
+            what = QStringLiteral("deleted by another hand");
+            if (table.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive))
+                table.Delete();
+            break;
+        case 3:
+            what = QStringLiteral("ordered anew");
+            table.SetIndexFieldNames(table.IndexFieldNames() == QLatin1String("KIND") ? QStringLiteral("VALUE")
+                                                                                      : QStringLiteral("KIND"));
+            break;
+        case 4:
+            what = QStringLiteral("filter switched");
+            filtered = !filtered;
+            table.OnFilterRecord = [](const cds::ClientDataSet& t) {
+                return t.FieldByName(QStringLiteral("VALUE"))->AsString() != QLatin1String("7");
+            };
+            table.SetFiltered(filtered);
+            break;
+        case 5:
+            what = QStringLiteral("set by key");
+            book.SetValue(name, value, QString(), true);
+            break;
+        case 6:
+        case 7:
+        case 8:
+            what = QStringLiteral("added to");
+            if (value.isNumber()) {
+                try {
+                    book.SetValue(name, value, next(2) ? QStringLiteral("+") : QStringLiteral("-"));
+                } catch (const std::exception&) {
+                    what += QStringLiteral(" (refused: a text that reads no number)");
+                }
+            }
+            break;
+        default:
+            what = QStringLiteral("set");
+            book.SetValue(name, value);
+            break;
+        }
+        for (const QString& n : names) {
+            const QString stored = truth(n);
+            ASSERT_EQ(book.GetValue(n).toString(), stored) << step << ' ' << what.toStdString() << ' ' << n.toStdString();
+            ASSERT_EQ(book.ValueExists(n), table.Locate(QStringLiteral("KIND"), {Value(n)}, cds::LocateCaseInsensitive))
+                << step << ' ' << n.toStdString();
+            const QString placeholder = u'&' + n + QStringLiteral("&,ДЕНЬГИ,0.00");
+            ASSERT_EQ(book.FormatValue(placeholder).toString(), money(stored))
+                << step << ' ' << what.toStdString() << ' ' << n.toStdString() << " stored " << stored.toStdString();
+        }
+        TakeMessages();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
