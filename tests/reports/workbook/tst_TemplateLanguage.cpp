@@ -253,6 +253,87 @@ TEST_P(LanguageTest, PassesEndWithoutLooping)
     EXPECT_EQ(TakeMessages().size(), 1);
 }
 
+// A cell of a section is split into its parts once and built from them on every row: whatever
+// its shape, the text, the answer, the messages and the centring are those of the passes over the
+// template's text, on one data row and on the next (the cell's fields then known by their place).
+TEST_P(LanguageTest, PlannedCellsGiveWhatThePassesGive)
+{
+    auto book = Bare(Document.get());
+    book->SetValue(QStringLiteral("Характеристика"), Value(QStringLiteral("красная")));
+    book->SetValue(QStringLiteral("Пусто"), Value(QString()));
+    book->SetValue(QStringLiteral("Сумма"), Value(1234.5));
+    book->SetValue(QStringLiteral("Ноль"), Value(0));
+    book->SetValue(QStringLiteral("Скобка"), Value(QStringLiteral("a{b}c")));
+    book->SetValue(QStringLiteral("Закрыта"), Value(QStringLiteral("x}")));
+    book->SetValue(QStringLiteral("Фирма"), Value(QStringLiteral("Петров & сыновья")));
+    book->TreeLevel = 2;
+    struct Case { QString text; bool split; };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Итого:"), false},                                         // fixed text
+        {QStringLiteral("<_DESCR_> &Характеристика&"), true},                      // field and named value
+        {QStringLiteral("№<H._DOCNUM_> от <H.ДАТА>"), true},                         // fields and texts
+        {QStringLiteral("<#_DESCR_>, <_DESCR_>; <_DESCR_>"), true},                  // repeated, indented
+        {QStringLiteral("&#Характеристика& / &Пусто& / &Характеристика&"), true},    // named values, one empty
+        {QStringLiteral("[&Пусто&][&Нет&]<_PRICE_>"), true},                         // empty and unknown values
+        {QStringLiteral("{&Сумма&,ДЕНЬГИ,0.00} всего"), true},                       // formatted value
+        {QStringLiteral("{<H.ДАТА>,ДАТА,ДД.ММММ.ГГГГ} г. {&Сумма&,ЧИСЛО,0-00} <_DESCR_>"), true},
+        {QStringLiteral("{&Ноль&,ДЕНЬГИ,0-00,-}"), true},                            // a lone dash: centred
+        {QStringLiteral("{&Ноль&,ДЕНЬГИ,0-00,-}{&Пусто&,СТРОКА}"), true},
+        {QStringLiteral("{&Ноль&,ДЕНЬГИ,0-00,-}<_DESCR_>"), true},
+        {QStringLiteral("{&Сумма&,ДЕНЬГИ}"), true},                                  // a faulty one: its message
+        {QStringLiteral("{&Скобка&,СТРОКА} {&Сумма&,ЧИСЛО,0.00} <_DESCR_>"), true},  // a value with braces
+        {QStringLiteral("{&Закрыта&,СТРОКА}{&Сумма&,ЧИСЛО,0.00}"), true},
+        {QStringLiteral("#(<_PRICE_>+&Сумма&)*2"), true},                            // arithmetic
+        {QStringLiteral("&Фирма&: <H.КОНТРАГЕНТ[ГОРОД]>"), true},                    // escaped values
+        {QStringLiteral("[<НЕТКЛЮЧА>] <_DESCR_>"), true},                            // a key the set lacks
+        {QStringLiteral("&Характеристика&-&Пусто&Характеристика&Сумма&"), false},    // a text between reads as a name
+        {QStringLiteral("&Характеристика&&Сумма&"), true},
+        {QStringLiteral("a > b <_DESCR_>"), false},                                  // stray and malformed marks
+        {QStringLiteral("<_DESCR_> }"), false},
+        {QStringLiteral("{<_DESCR_>,СТРОКА"), false},
+        {QStringLiteral("}{<_DESCR_>,СТРОКА}"), false},
+        {QStringLiteral("{{<_DESCR_>,СТРОКА}}"), false},
+        {QStringLiteral("<>x<_DESCR_>"), false},
+        {QStringLiteral("< ><_DESCR_>"), false},
+        {QStringLiteral("<#> <_DESCR_>"), false},
+        {QStringLiteral("&&x"), false},
+        {QStringLiteral("a & b"), false},
+        {QStringLiteral("<_DESCR_ &Характеристика&>"), false},
+        {QStringLiteral("&Характеристика <_DESCR_>&"), false},
+        {QStringLiteral("{<}"), false},
+        {QStringLiteral("{< >,x}<_DESCR_>"), true},
+        {QStringLiteral("{x}<_DESCR_>"), false},
+    };
+    std::vector<TSectionCell> cells;
+    for (const Case& c : cases)
+        cells.push_back(TSectionCell::Of(1, c.text, false));
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string where = cases[i].text.toStdString() + (pass ? " (next row)" : "");
+            EXPECT_EQ(cells[i].Parts != nullptr, cases[i].split) << where;
+            const int row = int(i) * 2 + 1;
+            QString passes = cases[i].text;
+            const bool replaced = cells[i].What != TSectionCell::Kind::Literal && book->SubstitutePlaceholders(row, 1, passes);
+            const QStringList passMessages = TakeMessages();
+            QString planned;
+            EXPECT_EQ(book->SubstituteCell(row + 1, 1, cells[i], planned), replaced) << where;
+            EXPECT_EQ(planned, passes) << where;
+            EXPECT_EQ(TakeMessages(), passMessages) << where;
+            book->SetActiveCell(row, 1);
+            const int align = book->HAlign();
+            book->SetActiveCell(row + 1, 1);
+            EXPECT_EQ(book->HAlign(), align) << where;
+        }
+        rows->Fetch();
+        rows->Fetch();
+    }
+    // The dash centres its cell: the comparison above is not of two cells left alone.
+    book->SetActiveCell(17, 1);
+    EXPECT_EQ(book->HAlign(), int(F1::HAlignCenter));
+}
+
 // A date is written as its value writes it, whether it comes as a date or as a date-time at
 // midnight: the first and the last day of the four-digit years, the day before the Gregorian
 // reform's first leap rule matters, the spreadsheet's day zero, and days the short format does
