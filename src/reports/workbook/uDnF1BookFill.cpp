@@ -88,6 +88,26 @@ void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar c
     text.replace(open + token + close, value);
 }
 
+// Whether typing a text into a cell would keep it as that text: it holds a character no number,
+// date or time is written with, and it is no truth value and has no leading apostrophe.
+bool EntryIsText(const QString& text, const TF1Separators& separators)
+{
+    if (text.isEmpty() || text.front() == u'\'')
+        return false;
+    if ((text.size() == 4 || text.size() == 5)
+        && (text.compare(u"TRUE", Qt::CaseInsensitive) == 0 || text.compare(u"FALSE", Qt::CaseInsensitive) == 0))
+        return false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'.' || u == u',' || u == u':' || u == u'+' || u == u'-' || u == u'e'
+            || u == u'E' || u == u'%' || ch == separators.Decimal || ch == separators.Thousands || ch.isSpace()
+            || ch.isDigit())
+            continue;
+        return true;
+    }
+    return false;
+}
+
 // The value formatted "0.00" (two decimals, rounded half away from zero).
 QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
 
@@ -231,8 +251,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     if (number) {
         SetNumberRC(row, c, numberValue);
     } else if (substituted || totals || arithmetic) {
-        // The template decides which cells are formulas: data that begins with "=" stays text.
-        if (!arithmetic && text.size() > 1 && text.front() == u'=')
+        // The template decides which cells are formulas: data that begins with "=" stays text;
+        // so does a text that could be read as nothing else.
+        if (!arithmetic && ((text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
             SetTextRC(row, c, text);
         else
             SetEntryRC(row, c, text);

@@ -507,6 +507,55 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// A text a fill writes lands as typing it would put it: whatever could be read as a number, a
+// date, a time, a percentage or a truth value is read so, anything else is kept as its text; a
+// cell formatted "@" keeps every text.
+TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&В&"));
+        t.SetTextRC(1, 2, QStringLiteral("&В&"));
+        t.SetTextRC(1, 3, QStringLiteral("<_ID_>&В&"));
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ТЕКСТЫ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    Document->MainDataSet->First();
+    const QStringList values = {
+        QStringLiteral("Бумага"), QStringLiteral("12abc"), QStringLiteral("TRUE"), QStringLiteral("false"),
+        QStringLiteral("True!"), QStringLiteral("'123"), QStringLiteral("1 234,5"), QStringLiteral("1,234.5"),
+        QStringLiteral("-0.25"), QStringLiteral("1e5"), QStringLiteral("2E-3"), QStringLiteral("e"), QStringLiteral("15%"),
+        QStringLiteral("%"), QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("="), QStringLiteral(":"),
+        QStringLiteral("05.03.2024"), QStringLiteral("5.3.24 10:30"), QStringLiteral("31.02.2024"), QStringLiteral("12:30"),
+        QStringLiteral("1\u00A0234,5"), QStringLiteral("\u0661\u0662"), QStringLiteral("№ 5"), QStringLiteral("  7  "),
+        QStringLiteral("Ёлка 2024"),
+    };
+    for (const QString& value : values) {
+        book->SetValue(QStringLiteral("В"), Value(value));
+        book->OutputSection(QStringLiteral("Строка"));
+        const int row = book->CurrentRow;
+        TF1Book61 typed;
+        typed.SetSeparators(book->Separators());
+        for (int c = 1; c <= 3; ++c) {
+            QString text = book->Template()->EntryRC(1, c);
+            book->SubstitutePlaceholders(row, c, text);
+            typed.SetSelection(1, c, 1, c);
+            typed.SetNumberFormat(book->Template()->CellFormat(book->Template()->Sheet(), 1, c).NumberFormat);
+            typed.SetEntryRC(1, c, text);
+            const std::string where = QStringLiteral("\"%1\" in column %2").arg(value).arg(c).toStdString();
+            EXPECT_EQ(book->TypeRC(row, c), typed.TypeRC(1, c)) << where;
+            EXPECT_EQ(book->NumberRC(row, c), typed.NumberRC(1, c)) << where;
+            EXPECT_EQ(book->EntryRC(row, c), typed.EntryRC(1, c)) << where;
+            EXPECT_EQ(book->CellFormat(book->Sheet(), row, c).NumberFormat, typed.CellFormat(1, 1, c).NumberFormat) << where;
+        }
+    }
+    EXPECT_EQ(book->TypeRC(1, 1), F1::ValueKind::Text);
+    EXPECT_EQ(book->TypeRC(3, 1), F1::ValueKind::Bool);
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, LanguageTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
