@@ -147,8 +147,8 @@ public:
     // The cells of an output row of a section by the section's plan.
     void FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit);
     bool SubstitutePlaceholders(int row, int col, QString& text);
-    // The text of a planned cell as the passes make it of the cell's template text (a fixed
-    // text as it stands); true when a placeholder was replaced.
+    // The text of a planned cell as the passes make it of the cell's template text (a fixed text
+    // as it stands, several placeholders built from their parts); true when one was replaced.
     bool SubstituteCell(int row, int col, const TSectionCell& cell, QString& text);
     cds::Value FormatValue(const QString& text);
     cds::Value ReadFieldValue(const QString& key);

@@ -397,9 +397,9 @@ bool DnF1Book::SubstitutePasses(int row, int col, QString& text, int formattedLi
 bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QString& text)
 {
     text = cell.Text;
-    if (cell.What != TSectionCell::Kind::Mixed)
+    if (cell.What == TSectionCell::Kind::Literal)
         return false;
-    if (!cell.Parts)
+    if (cell.What != TSectionCell::Kind::Mixed || !cell.Parts)
         return SubstitutePlaceholders(row, col, text);
     const TMixedText& mixed = *cell.Parts;
     QVarLengthArray<QString, 8> formatted(qsizetype(mixed.Formatted.size()));
