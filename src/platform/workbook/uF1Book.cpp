@@ -425,6 +425,23 @@ static bool ParseDate(const QString& text, double& serial)
     // A date has two points; any other text is no date.
     if (text.count(u'.') < 2)
         return false;
+    // "dd.mm.yyyy", the shape dates are mostly written in, read without the expression.
+    const auto digit = [&text](int i) { return text[i] >= u'0' && text[i] <= u'9' ? int(text[i].unicode() - u'0') : -1; };
+    if (text.size() == 10 && text[2] == u'.' && text[5] == u'.') {
+        int parts[8];
+        const int at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+        bool digits = true;
+        for (int k = 0; k < 8 && digits; ++k)
+            digits = (parts[k] = digit(at[k])) >= 0;
+        if (digits) {
+            const QDate d(parts[4] * 1000 + parts[5] * 100 + parts[6] * 10 + parts[7], parts[2] * 10 + parts[3],
+                          parts[0] * 10 + parts[1]);
+            if (!d.isValid())
+                return false;
+            serial = F1Num::DateToSerial(d.year(), d.month(), d.day());
+            return true;
+        }
+    }
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())

@@ -150,6 +150,9 @@ public:
     // The cells of an output row of a section by the section's plan.
     void FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit);
     bool SubstitutePlaceholders(int row, int col, QString& text);
+    // The text of a planned cell as the passes make it of the cell's template text (a fixed text
+    // as it stands, several placeholders built from their parts); true when one was replaced.
+    bool SubstituteCell(int row, int col, const TSectionCell& cell, QString& text);
     cds::Value FormatValue(const QString& text);
     cds::Value ReadFieldValue(const QString& key);
     cds::Value LinkFieldValue(const QString& key);
@@ -224,8 +227,10 @@ private:
     TDnDataSet* DataSetOfSlot(int slot) const;
     const cds::Field* PlainField(const QString& key, TDnDataSet*& set) const;
     const cds::Field* PlainFieldAt(int place, TDnDataSet*& set) const;
-    // The value of a planned field cell, read straight from its field once that is known.
-    cds::Value ReadPlannedField(const TSectionCell& cell);
+    // The value of a planned field, read straight from its field once its place is known.
+    cds::Value ReadPlannedField(const QString& key, int& place);
+    // The three passes over a text; the formatted-value pass with its count of steps left.
+    bool SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any);
 
     // The sections refused on a sheet because its rows ran out (sheet, name): the user is told
     // once per section, not once per row the report goes on writing.

@@ -12,6 +12,8 @@
 #include "reports/workbook/uDnF1BookEnvironment.h"
 #include "reports/workbook/uSectionPlan.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 namespace {
@@ -86,6 +88,26 @@ void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar c
     text.replace(open + token + close, value);
 }
 
+// Whether typing a text into a cell would keep it as that text: it holds a character no number,
+// date or time is written with, and it is no truth value and has no leading apostrophe.
+bool EntryIsText(const QString& text, const TF1Separators& separators)
+{
+    if (text.isEmpty() || text.front() == u'\'')
+        return false;
+    if ((text.size() == 4 || text.size() == 5)
+        && (text.compare(u"TRUE", Qt::CaseInsensitive) == 0 || text.compare(u"FALSE", Qt::CaseInsensitive) == 0))
+        return false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'.' || u == u',' || u == u':' || u == u'+' || u == u'-' || u == u'e'
+            || u == u'E' || u == u'%' || ch == separators.Decimal || ch == separators.Thousands || ch.isSpace()
+            || ch.isDigit())
+            continue;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -155,12 +177,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         before = text;
         substituted = SubstitutePlaceholders(row, c, text);
     } else if (planned->What == TSectionCell::Kind::Literal || planned->What == TSectionCell::Kind::Mixed) {
-        text = planned->Text;
-        if (planned->What == TSectionCell::Kind::Mixed)
-            substituted = SubstitutePlaceholders(row, c, text);
+        substituted = SubstituteCell(row, c, *planned, text);
     } else {
         const bool field = planned->What == TSectionCell::Kind::Field;
-        value = field ? ReadPlannedField(*planned) : GetValue(planned->Key);
+        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key);
         EscapeInPlace(value);
         substituted = true;
         const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int;
@@ -228,8 +248,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     if (number) {
         SetNumberRC(row, c, numberValue);
     } else if (substituted || totals || arithmetic) {
-        // The template decides which cells are formulas: data that begins with "=" stays text.
-        if (!arithmetic && text.size() > 1 && text.front() == u'=')
+        // The template decides which cells are formulas: data that begins with "=" stays text;
+        // so does a text that could be read as nothing else.
+        if (!arithmetic && ((text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
             SetTextRC(row, c, text);
         else
             SetEntryRC(row, c, text);
@@ -304,10 +325,14 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
         text = result;
         return true;
     }
-    bool any = false;
+    return SubstitutePasses(row, col, text, PassLimit(text), false);
+}
+
+bool DnF1Book::SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any)
+{
     // 1. Formatted values.
     if (FormattedStart(text) >= 0 && text.contains(u'}')) {
-        int limit = PassLimit(text);
+        int limit = formattedLimit;
         while (--limit > 0) {
             const int brace = FormattedStart(text);
             const int close = int(text.indexOf(u'}'));
@@ -364,6 +389,63 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
         }
     }
     return any;
+}
+
+bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QString& text)
+{
+    text = cell.Text;
+    if (cell.What == TSectionCell::Kind::Literal)
+        return false;
+    if (cell.What != TSectionCell::Kind::Mixed || !cell.Parts)
+        return SubstitutePlaceholders(row, col, text);
+    const TMixedText& mixed = *cell.Parts;
+    QVarLengthArray<QString, 8> formatted(qsizetype(mixed.Formatted.size()));
+    for (size_t i = 0; i < mixed.Formatted.size(); ++i) {
+        formatted[qsizetype(i)] = ValueText(EscapeValue(FormatValue(mixed.Formatted[i].Token)));
+        // A value holding a brace changes what the formatted-value pass reads next: the passes
+        // go on from the text as it stands after this value.
+        if (formatted[qsizetype(i)].contains(u'{') || formatted[qsizetype(i)].contains(u'}')) {
+            text = cell.Text;
+            for (size_t j = 0; j <= i; ++j)
+                ReplacePlaceholder(text, u'{', mixed.Formatted[j].Token, u'}', formatted[qsizetype(j)]);
+            return SubstitutePasses(row, col, text, PassLimit(cell.Text) - int(i + 1), true);
+        }
+    }
+    const auto valueText = [](const cds::Value& value, bool indented, int indent) {
+        QString result = ValueText(value);
+        if (indented && !value.isNull())
+            result = QString(indent, u' ') + result;
+        return result;
+    };
+    QVarLengthArray<QString, 8> fields(qsizetype(mixed.Fields.size()));
+    for (size_t i = 0; i < mixed.Fields.size(); ++i) {
+        const TMixedText::TToken& field = mixed.Fields[i];
+        fields[qsizetype(i)] = valueText(EscapeValue(ReadPlannedField(field.Key, field.PlainPlace)), field.Indented, TreeLevel);
+    }
+    QVarLengthArray<QString, 8> named(qsizetype(mixed.Named.size()));
+    for (size_t i = 0; i < mixed.Named.size(); ++i) {
+        const TMixedText::TToken& value = mixed.Named[i];
+        named[qsizetype(i)] = valueText(EscapeValue(GetValue(value.Key)), value.Indented, TreeLevel * 2);
+    }
+    qsizetype size = 0;
+    for (const TMixedText::TPart& part : mixed.Parts)
+        size += part.What == TMixedText::TPart::Kind::Literal     ? part.Literal.size()
+                : part.What == TMixedText::TPart::Kind::Formatted ? formatted[part.Token].size()
+                : part.What == TMixedText::TPart::Kind::Field     ? fields[part.Token].size()
+                                                                  : named[part.Token].size();
+    text.clear();
+    text.reserve(size);
+    for (const TMixedText::TPart& part : mixed.Parts)
+        switch (part.What) {
+        case TMixedText::TPart::Kind::Literal: text += part.Literal; break;
+        case TMixedText::TPart::Kind::Formatted: text += formatted[part.Token]; break;
+        case TMixedText::TPart::Kind::Field: text += fields[part.Token]; break;
+        case TMixedText::TPart::Kind::Named: text += named[part.Token]; break;
+        }
+    // The formatted-value pass centres a cell its values leave as a lone dash.
+    if (mixed.Fields.empty() && mixed.Named.empty() && text == QLatin1String("-"))
+        CenterCell(row, col);
+    return true;
 }
 
 cds::Value DnF1Book::EscapeValue(const cds::Value& value)
@@ -442,18 +524,18 @@ const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
     return field == known->Field ? field : nullptr;
 }
 
-cds::Value DnF1Book::ReadPlannedField(const TSectionCell& cell)
+cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
 {
-    if (cell.PlainPlace < 0)
-        cell.PlainPlace = FPlainFields.value(cell.Key, -1);
+    if (place < 0)
+        place = FPlainFields.value(key, -1);
     TDnDataSet* known = nullptr;
-    if (const cds::Field* field = PlainFieldAt(cell.PlainPlace, known)) {
+    if (const cds::Field* field = PlainFieldAt(place, known)) {
         cds::Value v = TDnDataSet::FieldValue(*field);
         if (v.isNull())
             v = cds::Value(QString());
         return v;
     }
-    return ReadFieldValue(cell.Key);
+    return ReadFieldValue(key);
 }
 
 cds::Value DnF1Book::ReadFieldValue(const QString& key)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The kind of a text that is one placeholder and nothing else.
@@ -19,6 +20,35 @@ enum class TPlainPlaceholder : uint8_t { None, Field, Named };
 // "<key>" or "&name&" and nothing else, with a key the substitution passes take (not blank, not
 // "#") and no other placeholder character in it.
 TPlainPlaceholder SinglePlaceholder(const QString& text);
+
+// A text of several placeholders split once into its parts: fixed texts, formatted values
+// "{...}", fields "<key>" and named values "&name&". The passes of the template language take the
+// formatted values first, then the fields, then the named values, each placeholder by its first
+// place in the text and every copy of it at once; built from the parts, the text is the one the
+// passes make, with every value read in the same order. Only texts the passes read the same way
+// whatever the values are split: every marker character belongs to a placeholder, no placeholder
+// holds another's marker, and no fixed text between two named values reads as a named value.
+struct TMixedText {
+    struct TToken {
+        QString Token;            // between the marks, as the passes take it
+        QString Key;              // fields and named values: without the indent mark
+        bool Indented = false;    // "<#key>" / "&#name&"
+        mutable int PlainPlace = -1;   // fields: the book's place of the plain field (-1 not known yet)
+    };
+    struct TPart {
+        enum class Kind : uint8_t { Literal, Formatted, Field, Named };
+        Kind What = Kind::Literal;
+        int Token = 0;            // the index in the list of its kind
+        QString Literal;
+    };
+    std::vector<TPart> Parts;
+    // Each kind's placeholders once, by their first place in the text: the order the passes read them.
+    std::vector<TToken> Formatted, Fields, Named;
+
+    // The parts of a template text; null when the text has no placeholder or is not read the
+    // same way whatever the values (such a text goes through the passes).
+    static std::shared_ptr<const TMixedText> Of(const QString& text);
+};
 
 struct TSectionCell {
     enum class Kind : uint8_t {
@@ -35,6 +65,8 @@ struct TSectionCell {
     QString Key;             // Field, Named: the key without the indent mark
     // Field: the book's place of the plain field the key reads (-1 not known yet).
     mutable int PlainPlace = -1;
+    // Mixed: the text split into its parts (null: substituted by the passes).
+    std::shared_ptr<const TMixedText> Parts;
 
     // The plan of a cell from its template text (formula: the cell holds a formula).
     static TSectionCell Of(int col, const QString& text, bool formula);

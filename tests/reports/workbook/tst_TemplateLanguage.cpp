@@ -253,6 +253,87 @@ TEST_P(LanguageTest, PassesEndWithoutLooping)
     EXPECT_EQ(TakeMessages().size(), 1);
 }
 
+// A cell of a section is split into its parts once and built from them on every row: whatever
+// its shape, the text, the answer, the messages and the centring are those of the passes over the
+// template's text, on one data row and on the next (the cell's fields then known by their place).
+TEST_P(LanguageTest, PlannedCellsGiveWhatThePassesGive)
+{
+    auto book = Bare(Document.get());
+    book->SetValue(QStringLiteral("Характеристика"), Value(QStringLiteral("красная")));
+    book->SetValue(QStringLiteral("Пусто"), Value(QString()));
+    book->SetValue(QStringLiteral("Сумма"), Value(1234.5));
+    book->SetValue(QStringLiteral("Ноль"), Value(0));
+    book->SetValue(QStringLiteral("Скобка"), Value(QStringLiteral("a{b}c")));
+    book->SetValue(QStringLiteral("Закрыта"), Value(QStringLiteral("x}")));
+    book->SetValue(QStringLiteral("Фирма"), Value(QStringLiteral("Петров & сыновья")));
+    book->TreeLevel = 2;
+    struct Case { QString text; bool split; };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Итого:"), false},                                         // fixed text
+        {QStringLiteral("<_DESCR_> &Характеристика&"), true},                      // field and named value
+        {QStringLiteral("№<H._DOCNUM_> от <H.ДАТА>"), true},                         // fields and texts
+        {QStringLiteral("<#_DESCR_>, <_DESCR_>; <_DESCR_>"), true},                  // repeated, indented
+        {QStringLiteral("&#Характеристика& / &Пусто& / &Характеристика&"), true},    // named values, one empty
+        {QStringLiteral("[&Пусто&][&Нет&]<_PRICE_>"), true},                         // empty and unknown values
+        {QStringLiteral("{&Сумма&,ДЕНЬГИ,0.00} всего"), true},                       // formatted value
+        {QStringLiteral("{<H.ДАТА>,ДАТА,ДД.ММММ.ГГГГ} г. {&Сумма&,ЧИСЛО,0-00} <_DESCR_>"), true},
+        {QStringLiteral("{&Ноль&,ДЕНЬГИ,0-00,-}"), true},                            // a lone dash: centred
+        {QStringLiteral("{&Ноль&,ДЕНЬГИ,0-00,-}{&Пусто&,СТРОКА}"), true},
+        {QStringLiteral("{&Ноль&,ДЕНЬГИ,0-00,-}<_DESCR_>"), true},
+        {QStringLiteral("{&Сумма&,ДЕНЬГИ}"), true},                                  // a faulty one: its message
+        {QStringLiteral("{&Скобка&,СТРОКА} {&Сумма&,ЧИСЛО,0.00} <_DESCR_>"), true},  // a value with braces
+        {QStringLiteral("{&Закрыта&,СТРОКА}{&Сумма&,ЧИСЛО,0.00}"), true},
+        {QStringLiteral("#(<_PRICE_>+&Сумма&)*2"), true},                            // arithmetic
+        {QStringLiteral("&Фирма&: <H.КОНТРАГЕНТ[ГОРОД]>"), true},                    // escaped values
+        {QStringLiteral("[<НЕТКЛЮЧА>] <_DESCR_>"), true},                            // a key the set lacks
+        {QStringLiteral("&Характеристика&-&Пусто&Характеристика&Сумма&"), false},    // a text between reads as a name
+        {QStringLiteral("&Характеристика&&Сумма&"), true},
+        {QStringLiteral("a > b <_DESCR_>"), false},                                  // stray and malformed marks
+        {QStringLiteral("<_DESCR_> }"), false},
+        {QStringLiteral("{<_DESCR_>,СТРОКА"), false},
+        {QStringLiteral("}{<_DESCR_>,СТРОКА}"), false},
+        {QStringLiteral("{{<_DESCR_>,СТРОКА}}"), false},
+        {QStringLiteral("<>x<_DESCR_>"), false},
+        {QStringLiteral("< ><_DESCR_>"), false},
+        {QStringLiteral("<#> <_DESCR_>"), false},
+        {QStringLiteral("&&x"), false},
+        {QStringLiteral("a & b"), false},
+        {QStringLiteral("<_DESCR_ &Характеристика&>"), false},
+        {QStringLiteral("&Характеристика <_DESCR_>&"), false},
+        {QStringLiteral("{<}"), false},
+        {QStringLiteral("{< >,x}<_DESCR_>"), true},
+        {QStringLiteral("{x}<_DESCR_>"), false},
+    };
+    std::vector<TSectionCell> cells;
+    for (const Case& c : cases)
+        cells.push_back(TSectionCell::Of(1, c.text, false));
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string where = cases[i].text.toStdString() + (pass ? " (next row)" : "");
+            EXPECT_EQ(cells[i].Parts != nullptr, cases[i].split) << where;
+            const int row = int(i) * 2 + 1;
+            QString passes = cases[i].text;
+            const bool replaced = cells[i].What != TSectionCell::Kind::Literal && book->SubstitutePlaceholders(row, 1, passes);
+            const QStringList passMessages = TakeMessages();
+            QString planned;
+            EXPECT_EQ(book->SubstituteCell(row + 1, 1, cells[i], planned), replaced) << where;
+            EXPECT_EQ(planned, passes) << where;
+            EXPECT_EQ(TakeMessages(), passMessages) << where;
+            book->SetActiveCell(row, 1);
+            const int align = book->HAlign();
+            book->SetActiveCell(row + 1, 1);
+            EXPECT_EQ(book->HAlign(), align) << where;
+        }
+        rows->Fetch();
+        rows->Fetch();
+    }
+    // The dash centres its cell: the comparison above is not of two cells left alone.
+    book->SetActiveCell(17, 1);
+    EXPECT_EQ(book->HAlign(), int(F1::HAlignCenter));
+}
+
 // A date is written as its value writes it, whether it comes as a date or as a date-time at
 // midnight: the first and the last day of the four-digit years, the day before the Gregorian
 // reform's first leap rule matters, the spreadsheet's day zero, and days the short format does
@@ -423,6 +504,55 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
         EXPECT_EQ(book->TypeRC(row, 1), F1::ValueKind::Number);
         EXPECT_EQ(book->TypeRC(row, 2), F1::ValueKind::Text);
     }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// A text a fill writes lands as typing it would put it: whatever could be read as a number, a
+// date, a time, a percentage or a truth value is read so, anything else is kept as its text; a
+// cell formatted "@" keeps every text.
+TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&В&"));
+        t.SetTextRC(1, 2, QStringLiteral("&В&"));
+        t.SetTextRC(1, 3, QStringLiteral("<_ID_>&В&"));
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ТЕКСТЫ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    Document->MainDataSet->First();
+    const QStringList values = {
+        QStringLiteral("Бумага"), QStringLiteral("12abc"), QStringLiteral("TRUE"), QStringLiteral("false"),
+        QStringLiteral("True!"), QStringLiteral("'123"), QStringLiteral("1 234,5"), QStringLiteral("1,234.5"),
+        QStringLiteral("-0.25"), QStringLiteral("1e5"), QStringLiteral("2E-3"), QStringLiteral("e"), QStringLiteral("15%"),
+        QStringLiteral("%"), QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("="), QStringLiteral(":"),
+        QStringLiteral("05.03.2024"), QStringLiteral("5.3.24 10:30"), QStringLiteral("31.02.2024"), QStringLiteral("12:30"),
+        QStringLiteral("1\u00A0234,5"), QStringLiteral("\u0661\u0662"), QStringLiteral("№ 5"), QStringLiteral("  7  "),
+        QStringLiteral("Ёлка 2024"),
+    };
+    for (const QString& value : values) {
+        book->SetValue(QStringLiteral("В"), Value(value));
+        book->OutputSection(QStringLiteral("Строка"));
+        const int row = book->CurrentRow;
+        TF1Book61 typed;
+        typed.SetSeparators(book->Separators());
+        for (int c = 1; c <= 3; ++c) {
+            QString text = book->Template()->EntryRC(1, c);
+            book->SubstitutePlaceholders(row, c, text);
+            typed.SetSelection(1, c, 1, c);
+            typed.SetNumberFormat(book->Template()->CellFormat(book->Template()->Sheet(), 1, c).NumberFormat);
+            typed.SetEntryRC(1, c, text);
+            const std::string where = QStringLiteral("\"%1\" in column %2").arg(value).arg(c).toStdString();
+            EXPECT_EQ(book->TypeRC(row, c), typed.TypeRC(1, c)) << where;
+            EXPECT_EQ(book->NumberRC(row, c), typed.NumberRC(1, c)) << where;
+            EXPECT_EQ(book->EntryRC(row, c), typed.EntryRC(1, c)) << where;
+            EXPECT_EQ(book->CellFormat(book->Sheet(), row, c).NumberFormat, typed.CellFormat(1, 1, c).NumberFormat) << where;
+        }
+    }
+    EXPECT_EQ(book->TypeRC(1, 1), F1::ValueKind::Text);
+    EXPECT_EQ(book->TypeRC(3, 1), F1::ValueKind::Bool);
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
