@@ -774,6 +774,24 @@ void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, Colum
         for (std::size_t i = start; i < out.size(); ++i) out[i] = std::uint8_t(~out[i]);
 }
 
+int Column::CompareAsSortKeys(std::size_t a, std::size_t b, unsigned flags) const {
+    if (IsText()) {
+        // the same characters stored (each character has one byte or one unit) are the same text
+        if (flag) {
+            if (c1[a] == c1[b]) return 0;
+        } else if (const std::uint32_t n = LengthAt(a); n == LengthAt(b) && n != kNullLength) {
+            const bool same = wideText ? std::memcmp(pool.data() + off[a], pool.data() + off[b], n * sizeof(char16_t)) == 0
+                                       : std::memcmp(pool8.data() + off[a], pool8.data() + off[b], n) == 0;
+            if (same) return 0;
+        }
+        return CompareCells(a, b, flags);
+    }
+    if (type != FieldType::Float || IsNull(a) || IsNull(b)) return CompareCells(a, b, flags);
+    // the numbers as their keys hold them (-0 equals 0)
+    auto ordered = [](double d) { return storagekeys::OrderedDouble(d == 0 ? 0.0 : d); };
+    return CdsSign(ordered(f64[a]), ordered(f64[b]));
+}
+
 PrefixKey Column::KeyOfValue(const Value &v) const {
     if (v.isNull()) return {};
     switch (type) {

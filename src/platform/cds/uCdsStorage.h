@@ -302,6 +302,10 @@ struct Column {
 
     // Orders two cells: null first. flags: CompareCaseInsensitive for texts.
     int CompareCells(std::size_t a, std::size_t b, unsigned flags) const;
+    // Orders two cells as their sort keys (AppendSortKey) order them: as CompareCells, except
+    // that a float that is not a number has the place its key gives it instead of equalling
+    // every number.
+    int CompareAsSortKeys(std::size_t a, std::size_t b, unsigned flags) const;
     // Orders a cell against a value already converted to the column's kind.
     int CompareCellValue(std::size_t r, const Value &v, unsigned flags) const;
     bool SameCell(std::size_t r, const Value &v) const;

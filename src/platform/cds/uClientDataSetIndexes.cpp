@@ -148,12 +148,46 @@ bool ClientDataSet::Impl::LessFull(std::uint32_t a, std::uint32_t b) const {
     return a < b;
 }
 
-void ClientDataSet::Impl::SortView() {
+// Whether the records stand in the order of the current index, each before the next as
+// LessFull puts them; the order the sort gives, since no two records are equal in it.
+bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const {
+    const std::size_t keys = sort.cols.size();
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::uint32_t a = records[i - 1], b = records[i];
+        int c = 0;
+        for (std::size_t k = 0; k < keys && !c; ++k) {
+            c = cols[sort.cols[k]].CompareAsSortKeys(a, b, sort.flags[k]);
+            if (sort.desc[k]) c = -c;
+        }
+        if (c > 0 || (c == 0 && a > b)) return false;
+    }
+    return true;
+}
+
+// Whether two lists hold the same records (each list's records distinct, as a view's are).
+bool ClientDataSet::Impl::SameRecords(const detail::ColumnVector<std::uint32_t> &a,
+                                      const detail::ColumnVector<std::uint32_t> &b) const {
+    if (a.size() != b.size() || a.empty()) return false;
+    std::vector<std::uint8_t> inB(status.size(), 0);
+    for (std::uint32_t r : b) inB[r] = 1;
+    for (std::uint32_t r : a) {
+        if (r >= inB.size() || !inB[r]) return false;
+        inB[r] = 0;  // met once
+    }
+    return true;
+}
+
+// Orders the view by the current index. `before` is the view as it stood before it was
+// gathered again: when it holds the same records and still stands in the order (a filter
+// that let every record through set or removed, the same index set again), it is taken as
+// it is; so is a view gathered in the order already (rows read in the order asked). Both
+// are checked in one pass over neighbours; only a view out of order is sorted.
+void ClientDataSet::Impl::SortView(detail::ColumnVector<std::uint32_t> &before) {
     viewKeys.clear();
     samplesStale = true;
     if (!sort.active()) return;
-    detail::ColumnVector<std::uint32_t> sorted = SortedByWholeKey(view);
-    view = std::move(sorted);
+    if (SameRecords(before, view) && InIndexOrder(before)) view.swap(before);
+    else if (!InIndexOrder(view)) view = SortedByWholeKey(view);
     viewKeys.resize(view.size());
     ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
@@ -308,6 +342,8 @@ void ClientDataSet::Impl::RebuildView(bool keepCursor) {
     std::exception_ptr failed;
     // A set reading in order shows at least a packet of rows while rows remain: more are read,
     // twice as many each time, when the filter leaves fewer.
+    detail::ColumnVector<std::uint32_t> before;
+    before.swap(view);
     for (int more = packetRecords;; more = more > (1 << 24) ? more : more * 2) {
         view.clear();
         view.reserve(status.size());
@@ -321,7 +357,7 @@ void ClientDataSet::Impl::RebuildView(bool keepCursor) {
         ForEachNatural([&](std::uint32_t r) {
             if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
         });
-        SortView();
+        SortView(before);
         if (!ReadingInOrder() || view.size() >= std::size_t(packetRecords)) break;
         try {
             ReadRows(more);
