@@ -231,46 +231,60 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     const detail::ColumnVector<std::uint32_t> &records) const {
     struct Item {
         std::uint64_t hi, lo;  // the first sixteen bytes of the key
-        std::uint32_t id;
-        std::uint32_t part;
-        std::uint32_t off, len;
+        const std::uint8_t *key;
+        std::uint32_t id, len;
     };
     const std::size_t n = records.size();
     const std::size_t parts = PartsFor(n);
-    // (column memory: large blocks in large pages, far fewer page faults on big sets)
-    std::vector<detail::ColumnVector<std::uint8_t>> bytes(parts);
+    // The keys of each part, in blocks that never move once written (column memory: large
+    // blocks in large pages, far fewer page faults on big sets).
+    std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
     detail::ColumnVector<Item> items(n);
     auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
-        detail::ColumnVector<std::uint8_t> &out = bytes[p];
-        // room for the keys as long as those of the first records are: a buffer grown by doubling
-        // would copy them and take about twice the fresh memory (each first touch a page fault)
+        std::vector<detail::ColumnVector<std::uint8_t>> &own = blocks[p];
+        // The first block holds the keys of the first records; each next one as much as the
+        // records left would take at the length of the keys so far, an eighth to spare: a
+        // buffer grown by doubling would copy the keys and take about twice the fresh memory
+        // (each first touch a page fault).
         constexpr std::size_t kFirstKeys = 256;
-        out.reserve(std::min(to - from, kFirstKeys) * 64);
+        std::uint8_t *at = nullptr, *end = nullptr;
+        std::size_t written = 0;  // bytes of the keys of records from..i
+        auto room = [&](std::size_t i, std::size_t bytes) {
+            if (std::size_t(end - at) >= bytes) return;
+            const std::size_t done = i - from, left = to - i;
+            const std::size_t estimate =
+                done == 0 ? std::min(left, kFirstKeys) * 64 : written / done * left / 8 * 9 + 4096;
+            own.emplace_back(std::max(bytes, estimate));
+            at = own.back().data();
+            end = at + own.back().size();
+        };
         for (std::size_t i = from; i < to; ++i) {
-            if (i == from + kFirstKeys) out.reserve(out.size() / kFirstKeys * (to - from) / 8 * 9 + 64);
             const std::uint32_t r = records[i];
-            const std::uint32_t off = std::uint32_t(out.size());
+            std::size_t need = 4;
+            for (std::size_t c = 0; c < sort.cols.size(); ++c) need += cols[sort.cols[c]].SortKeyRoom(r);
+            room(i, need);
+            std::uint8_t *const key = at;
             for (std::size_t c = 0; c < sort.cols.size(); ++c)
-                cols[sort.cols[c]].AppendSortKey(r, sort.flags[c], sort.desc[c], out);
-            for (int b = 3; b >= 0; --b) out.push_back(std::uint8_t(r >> (8 * b)));
-            items[i] = {0, 0, r, std::uint32_t(p), off, std::uint32_t(out.size() - off)};
-        }
-        for (std::size_t i = from; i < to; ++i) {
+                at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
+            for (int b = 3; b >= 0; --b) *at++ = std::uint8_t(r >> (8 * b));
+            const std::uint32_t len = std::uint32_t(at - key);
+            written += len;
             Item &it = items[i];
+            it = {0, 0, key, r, len};
             std::uint8_t head[16] = {};
-            std::memcpy(head, out.data() + it.off, std::min<std::uint32_t>(16, it.len));
+            std::memcpy(head, key, std::min<std::uint32_t>(16, len));
             for (int b = 0; b < 8; ++b) {
                 it.hi = (it.hi << 8) | head[b];
                 it.lo = (it.lo << 8) | head[8 + b];
             }
         }
     };
-    auto less = [&bytes](const Item &a, const Item &b) {
+    auto less = [](const Item &a, const Item &b) {
         if (a.hi != b.hi) return a.hi < b.hi;
         if (a.lo != b.lo) return a.lo < b.lo;
         const std::uint32_t m = std::min(a.len, b.len);
         if (m > 16) {
-            const int c = std::memcmp(bytes[a.part].data() + a.off + 16, bytes[b.part].data() + b.off + 16, m - 16);
+            const int c = std::memcmp(a.key + 16, b.key + 16, m - 16);
             if (c) return c < 0;
         }
         return a.len < b.len;
