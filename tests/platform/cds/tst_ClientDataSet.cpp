@@ -1291,51 +1291,40 @@ TEST(CdsFilter, AFilterPassingEveryRecordTakenOffAfterChangesShowsEveryRecordInI
         const char *name;
         std::function<void(ClientDataSet &)> change;  // made while the filter is on
     };
-    auto editCode = [](ClientDataSet &s, int id, const char *code) {
+    auto edit = [](ClientDataSet &s, int id, const char *field, const char *value) {
         ASSERT_TRUE(s.Locate("ID_", {Value(id)}));
         s.Edit();
+        s.FieldByName(QString::fromUtf8(field))->SetValue(QString::fromUtf8(value));
+        s.Post();
+    };
+    auto editCode = [&](ClientDataSet &s, int id, const char *code) { edit(s, id, "CODE_", code); };
+    auto fillNew = [](ClientDataSet &s, int id, const char *code) {
+        s.FieldByName(u"ID_")->SetValue(id);
         s.FieldByName(u"CODE_")->SetValue(QString::fromUtf8(code));
+        s.FieldByName(u"DEL_")->SetValue("0");
         s.Post();
     };
     const std::vector<Case> cases = {
         {"nothing", [](ClientDataSet &) {}},
         {"a key edited", [&](ClientDataSet &s) { editCode(s, 2, "я"); }},
-        {"a field outside the key edited",
-         [](ClientDataSet &s) {
-             ASSERT_TRUE(s.Locate("ID_", {Value(3)}));
-             s.Edit();
-             s.FieldByName(u"DESCR_")->SetValue("другое");
-             s.Post();
-         }},
+        {"a field outside the key edited", [&](ClientDataSet &s) { edit(s, 3, "DESCR_", "другое"); }},
         {"a record added",
-         [](ClientDataSet &s) {
+         [&](ClientDataSet &s) {
              s.Append();
-             s.FieldByName(u"ID_")->SetValue(9);
-             s.FieldByName(u"CODE_")->SetValue("а");
-             s.FieldByName(u"DEL_")->SetValue("0");
-             s.Post();
+             fillNew(s, 9, "а");
          }},
         {"a record inserted in the middle",
-         [](ClientDataSet &s) {
+         [&](ClientDataSet &s) {
              ASSERT_TRUE(s.Locate("ID_", {Value(4)}));
              s.Insert();
-             s.FieldByName(u"ID_")->SetValue(8);
-             s.FieldByName(u"CODE_")->SetValue("в");
-             s.FieldByName(u"DEL_")->SetValue("0");
-             s.Post();
+             fillNew(s, 8, "в");
          }},
         {"a record deleted",
          [](ClientDataSet &s) {
              ASSERT_TRUE(s.Locate("ID_", {Value(5)}));
              s.Delete();
          }},
-        {"a record leaving the filter",
-         [](ClientDataSet &s) {
-             ASSERT_TRUE(s.Locate("ID_", {Value(1)}));
-             s.Edit();
-             s.FieldByName(u"DEL_")->SetValue("1");
-             s.Post();
-         }},
+        {"a record leaving the filter", [&](ClientDataSet &s) { edit(s, 1, "DEL_", "1"); }},
         {"keys edited, then the edits cancelled",
          [&](ClientDataSet &s) {
              editCode(s, 1, "я");
