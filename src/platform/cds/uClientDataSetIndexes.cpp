@@ -152,7 +152,18 @@ bool ClientDataSet::Impl::LessFull(std::uint32_t a, std::uint32_t b) const {
 // LessFull puts them; the order the sort gives, since no two records are equal in it.
 bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const {
     const std::size_t keys = sort.cols.size();
+    // Records in an index's order lie anywhere in the columns: their cells are asked for ahead,
+    // the places first and the characters of texts once their places are in. Records that
+    // follow each other in the columns need it not (the processor reads ahead by itself).
+    constexpr std::size_t kPlacesAhead = 16, kTextAhead = 8;
+    auto far = [&records](std::size_t i, std::size_t ahead) {
+        return i + ahead < records.size() && records[i + ahead] - records[i] > 4 * ahead;
+    };
     for (std::size_t i = 1; i < records.size(); ++i) {
+        if (far(i, kPlacesAhead))
+            for (std::size_t k = 0; k < keys; ++k) cols[sort.cols[k]].Prefetch(records[i + kPlacesAhead]);
+        if (far(i, kTextAhead))
+            for (std::size_t k = 0; k < keys; ++k) cols[sort.cols[k]].PrefetchText(records[i + kTextAhead]);
         const std::uint32_t a = records[i - 1], b = records[i];
         int c = 0;
         for (std::size_t k = 0; k < keys && !c; ++k) {
