@@ -246,6 +246,35 @@ void BM_Cds_IndexTextScaling(benchmark::State &state) {
     state.SetItemsProcessed(state.range(0) * state.iterations());
 }
 
+// An order the rows already stand in (read in the order of their ids): one pass finds them in it.
+void BM_Cds_IndexOverRowsInOrder(benchmark::State &state) {
+    ClientDataSet &set = SetOf(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        set.SetIndexFieldNames("ID_;CODE_");
+        state.PauseTiming();
+        set.SetIndexFieldNames("");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+
+// A filter that let every row of an ordered set through, taken off (a report's summary over all
+// its rows): the rows stay in the order they stand in.
+void BM_Cds_FilterPassingEveryRowOff(benchmark::State &state) {
+    ClientDataSet &set = SetOf(std::size_t(state.range(0)));
+    set.SetIndexFieldNames("CODE_;DOCDATE_");
+    set.SetFilter("ID_ > 0");
+    for (auto _ : state) {
+        state.PauseTiming();
+        set.SetFiltered(true);
+        state.ResumeTiming();
+        set.SetFiltered(false);
+    }
+    set.SetFilter("");
+    set.SetIndexFieldNames("");
+    state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+
 // SQLite's ORDER BY over the same first rows; range(1) is the number of its sorter's helper
 // threads (PRAGMA threads).
 void SqliteOrderBy(benchmark::State &state, const char *sql) {
@@ -616,6 +645,8 @@ BENCHMARK(BM_Sqlite_OrderBy2ColumnsScaling)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 8}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_IndexTextScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_IndexOverRowsInOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_FilterPassingEveryRowOff)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_OrderByTextScaling)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 8}})
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "platform/cds/uCdsStorage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -710,42 +711,80 @@ inline std::uint8_t *PutLetter(std::uint8_t *o, std::uint32_t w) {
     return o;
 }
 
+// The pieces of the order key of each character of the one-byte code: its letter (one byte,
+// or 0xFF and two bytes), its mark and its case, as PutLetter and CollationWeights give them.
+struct ByteKeyPiece {
+    std::uint8_t letter[3];
+    std::uint8_t size, mark, upper;
+};
+static const std::array<ByteKeyPiece, 256> &ByteKeyPieces() {
+    static const std::array<ByteKeyPiece, 256> pieces = [] {
+        std::array<ByteKeyPiece, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            std::uint32_t p;
+            CollationWeights(CharOfByte(std::uint8_t(b)), p, t[b].mark, t[b].upper);
+            t[b].size = std::uint8_t(PutLetter(t[b].letter, p) - t[b].letter);
+        }
+        return t;
+    }();
+    return pieces;
+}
+
 void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const {
     const std::size_t start = out.size();
-    // written in place: room for the longest key of the cell, cut to what was written
+    out.resize(start + SortKeyRoom(r));
+    out.resize(std::size_t(WriteSortKey(r, flags, descending, out.data() + start) - out.data()));
+}
+
+std::uint8_t *Column::WriteSortKey(std::size_t r, unsigned flags, bool descending, std::uint8_t *o) const {
+    std::uint8_t *const start = o;
     auto put = [](std::uint8_t *o, std::uint64_t v, int bytes) {
         for (int i = bytes - 1; i >= 0; --i) *o++ = std::uint8_t(v >> (8 * i));
         return o;
     };
-    std::uint8_t *o = nullptr;
     if (IsNull(r)) {
-        out.resize(start + 1);
-        o = out.data() + start;
         *o++ = 0;  // null before every value
     } else if (IsText()) {
         // the letters ended by a 0, so that a text comes before the texts it begins; then the
         // marks and, unless case does not count, the cases: a 0 when there is none, else a byte
         // per character
-        TextBuffer buf;
-        const QStringView s = Text(r, buf);
-        const std::size_t n = std::size_t(s.size());
-        out.resize(start + 5 * n + 5);
-        o = out.data() + start;
         *o++ = 1;
         QVarLengthArray<std::uint8_t, 128> marks, cases;
-        marks.resize(qsizetype(n));
-        cases.resize(qsizetype(n));
         bool anyMark = false, anyUpper = false;
-        const char16_t *chars = s.utf16();
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint32_t p;
-            std::uint8_t sec, ter;
-            CollationWeights(chars[i], p, sec, ter);
-            o = PutLetter(o, p);
-            marks[qsizetype(i)] = sec;
-            cases[qsizetype(i)] = ter;
-            anyMark = anyMark || sec;
-            anyUpper = anyUpper || ter;
+        std::size_t n;
+        if (!flag && !wideText) {
+            // the bytes of a one-byte pool straight to their pieces
+            const std::array<ByteKeyPiece, 256> &pieces = ByteKeyPieces();
+            n = LengthAt(r);
+            marks.resize(qsizetype(n));
+            cases.resize(qsizetype(n));
+            const std::uint8_t *bytes = pool8.data() + off[r];
+            for (std::size_t i = 0; i < n; ++i) {
+                const ByteKeyPiece &k = pieces[bytes[i]];
+                if (k.size == 1) *o++ = k.letter[0];
+                else o = std::copy_n(k.letter, k.size, o);
+                marks[qsizetype(i)] = k.mark;
+                cases[qsizetype(i)] = k.upper;
+                anyMark = anyMark || k.mark;
+                anyUpper = anyUpper || k.upper;
+            }
+        } else {
+            TextBuffer buf;
+            const QStringView s = Text(r, buf);
+            n = std::size_t(s.size());
+            marks.resize(qsizetype(n));
+            cases.resize(qsizetype(n));
+            const char16_t *chars = s.utf16();
+            for (std::size_t i = 0; i < n; ++i) {
+                std::uint32_t p;
+                std::uint8_t sec, ter;
+                CollationWeights(chars[i], p, sec, ter);
+                o = PutLetter(o, p);
+                marks[qsizetype(i)] = sec;
+                cases[qsizetype(i)] = ter;
+                anyMark = anyMark || sec;
+                anyUpper = anyUpper || ter;
+            }
         }
         *o++ = 0;
         *o++ = anyMark ? 1 : 0;
@@ -755,8 +794,6 @@ void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, Colum
             if (anyUpper) o = std::copy_n(cases.data(), n, o);
         }
     } else {
-        out.resize(start + 9);
-        o = out.data() + start;
         *o++ = 1;
         switch (type) {
         case FieldType::Float: {
@@ -769,9 +806,27 @@ void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, Colum
         default: o = put(o, storagekeys::OrderedInt(Int(r)), 8); break;
         }
     }
-    out.resize(std::size_t(o - out.data()));
     if (descending)
-        for (std::size_t i = start; i < out.size(); ++i) out[i] = std::uint8_t(~out[i]);
+        for (std::uint8_t *b = start; b < o; ++b) *b = std::uint8_t(~*b);
+    return o;
+}
+
+int Column::CompareAsSortKeys(std::size_t a, std::size_t b, unsigned flags) const {
+    if (IsText()) {
+        // the same characters stored (each character has one byte or one unit) are the same text
+        if (flag) {
+            if (c1[a] == c1[b]) return 0;
+        } else if (const std::uint32_t n = LengthAt(a); n == LengthAt(b) && n != kNullLength) {
+            const bool same = wideText ? std::memcmp(pool.data() + off[a], pool.data() + off[b], n * sizeof(char16_t)) == 0
+                                       : std::memcmp(pool8.data() + off[a], pool8.data() + off[b], n) == 0;
+            if (same) return 0;
+        }
+        return CompareCells(a, b, flags);
+    }
+    if (type != FieldType::Float || IsNull(a) || IsNull(b)) return CompareCells(a, b, flags);
+    // the numbers as their keys hold them (-0 equals 0)
+    auto ordered = [](double d) { return storagekeys::OrderedDouble(d == 0 ? 0.0 : d); };
+    return CdsSign(ordered(f64[a]), ordered(f64[b]));
 }
 
 PrefixKey Column::KeyOfValue(const Value &v) const {

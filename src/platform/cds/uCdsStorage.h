@@ -302,6 +302,10 @@ struct Column {
 
     // Orders two cells: null first. flags: CompareCaseInsensitive for texts.
     int CompareCells(std::size_t a, std::size_t b, unsigned flags) const;
+    // Orders two cells as their sort keys (AppendSortKey) order them: as CompareCells, except
+    // that a float that is not a number has the place its key gives it instead of equalling
+    // every number.
+    int CompareAsSortKeys(std::size_t a, std::size_t b, unsigned flags) const;
     // Orders a cell against a value already converted to the column's kind.
     int CompareCellValue(std::size_t r, const Value &v, unsigned flags) const;
     bool SameCell(std::size_t r, const Value &v) const;
@@ -311,6 +315,12 @@ struct Column {
     // none is the beginning of another, so keys of several columns can follow each other.
     // `descending` reverses the order.
     void AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const;
+    // The same written from `o` on, which has room for SortKeyRoom(r) bytes; returns the end.
+    std::uint8_t *WriteSortKey(std::size_t r, unsigned flags, bool descending, std::uint8_t *o) const;
+    std::size_t SortKeyRoom(std::size_t r) const {
+        if (!IsText() || IsNull(r)) return 9;
+        return flag ? 10 : 5 * std::size_t(LengthAt(r)) + 5;
+    }
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
     // Drops the characters of replaced texts from the pool (offsets change, rows do not).

@@ -346,7 +346,10 @@ struct ClientDataSet::Impl {
 
     inline void EraseFromView(std::size_t pos);  // uClientDataSetEditing.cpp
     inline bool LessFull(std::uint32_t a, std::uint32_t b) const;
-    inline void SortView();
+    inline bool InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const;
+    inline bool SameRecords(const detail::ColumnVector<std::uint32_t> &a,
+                            const detail::ColumnVector<std::uint32_t> &b) const;
+    inline void SortView(detail::ColumnVector<std::uint32_t> &before);
     static inline std::size_t PartsFor(std::size_t n);
     template <typename F> static inline void RunBeside(std::vector<std::thread> &threads, F job);
     template <typename F> static inline void ForEachSlice(std::size_t n, F work);

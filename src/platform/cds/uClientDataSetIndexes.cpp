@@ -148,12 +148,57 @@ bool ClientDataSet::Impl::LessFull(std::uint32_t a, std::uint32_t b) const {
     return a < b;
 }
 
-void ClientDataSet::Impl::SortView() {
+// Whether the records stand in the order of the current index, each before the next as
+// LessFull puts them; the order the sort gives, since no two records are equal in it.
+bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const {
+    const std::size_t keys = sort.cols.size();
+    // Records in an index's order lie anywhere in the columns: their cells are asked for ahead,
+    // the places first and the characters of texts once their places are in. Records that
+    // follow each other in the columns need it not (the processor reads ahead by itself).
+    constexpr std::size_t kPlacesAhead = 16, kTextAhead = 8;
+    auto far = [&records](std::size_t i, std::size_t ahead) {
+        return i + ahead < records.size() && records[i + ahead] - records[i] > 4 * ahead;
+    };
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        if (far(i, kPlacesAhead))
+            for (std::size_t k = 0; k < keys; ++k) cols[sort.cols[k]].Prefetch(records[i + kPlacesAhead]);
+        if (far(i, kTextAhead))
+            for (std::size_t k = 0; k < keys; ++k) cols[sort.cols[k]].PrefetchText(records[i + kTextAhead]);
+        const std::uint32_t a = records[i - 1], b = records[i];
+        int c = 0;
+        for (std::size_t k = 0; k < keys && !c; ++k) {
+            c = cols[sort.cols[k]].CompareAsSortKeys(a, b, sort.flags[k]);
+            if (sort.desc[k]) c = -c;
+        }
+        if (c > 0 || (c == 0 && a > b)) return false;
+    }
+    return true;
+}
+
+// Whether two lists hold the same records (each list's records distinct, as a view's are).
+bool ClientDataSet::Impl::SameRecords(const detail::ColumnVector<std::uint32_t> &a,
+                                      const detail::ColumnVector<std::uint32_t> &b) const {
+    if (a.size() != b.size() || a.empty()) return false;
+    std::vector<std::uint8_t> inB(status.size(), 0);
+    for (std::uint32_t r : b) inB[r] = 1;
+    for (std::uint32_t r : a) {
+        if (r >= inB.size() || !inB[r]) return false;
+        inB[r] = 0;  // met once
+    }
+    return true;
+}
+
+// Orders the view by the current index. `before` is the view as it stood before it was
+// gathered again: when it holds the same records and still stands in the order (a filter
+// that let every record through set or removed, the same index set again), it is taken as
+// it is; so is a view gathered in the order already (rows read in the order asked). Both
+// are checked in one pass over neighbours; only a view out of order is sorted.
+void ClientDataSet::Impl::SortView(detail::ColumnVector<std::uint32_t> &before) {
     viewKeys.clear();
     samplesStale = true;
     if (!sort.active()) return;
-    detail::ColumnVector<std::uint32_t> sorted = SortedByWholeKey(view);
-    view = std::move(sorted);
+    if (SameRecords(before, view) && InIndexOrder(before)) view.swap(before);
+    else if (!InIndexOrder(view)) view = SortedByWholeKey(view);
     viewKeys.resize(view.size());
     ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
@@ -197,46 +242,60 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     const detail::ColumnVector<std::uint32_t> &records) const {
     struct Item {
         std::uint64_t hi, lo;  // the first sixteen bytes of the key
-        std::uint32_t id;
-        std::uint32_t part;
-        std::uint32_t off, len;
+        const std::uint8_t *key;
+        std::uint32_t id, len;
     };
     const std::size_t n = records.size();
     const std::size_t parts = PartsFor(n);
-    // (column memory: large blocks in large pages, far fewer page faults on big sets)
-    std::vector<detail::ColumnVector<std::uint8_t>> bytes(parts);
+    // The keys of each part, in blocks that never move once written (column memory: large
+    // blocks in large pages, far fewer page faults on big sets).
+    std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
     detail::ColumnVector<Item> items(n);
     auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
-        detail::ColumnVector<std::uint8_t> &out = bytes[p];
-        // room for the keys as long as those of the first records are: a buffer grown by doubling
-        // would copy them and take about twice the fresh memory (each first touch a page fault)
+        std::vector<detail::ColumnVector<std::uint8_t>> &own = blocks[p];
+        // The first block holds the keys of the first records; each next one as much as the
+        // records left would take at the length of the keys so far, an eighth to spare: a
+        // buffer grown by doubling would copy the keys and take about twice the fresh memory
+        // (each first touch a page fault).
         constexpr std::size_t kFirstKeys = 256;
-        out.reserve(std::min(to - from, kFirstKeys) * 64);
+        std::uint8_t *at = nullptr, *end = nullptr;
+        std::size_t written = 0;  // bytes of the keys of records from..i
+        auto room = [&](std::size_t i, std::size_t bytes) {
+            if (std::size_t(end - at) >= bytes) return;
+            const std::size_t done = i - from, left = to - i;
+            const std::size_t estimate =
+                done == 0 ? std::min(left, kFirstKeys) * 64 : written / done * left / 8 * 9 + 4096;
+            own.emplace_back(std::max(bytes, estimate));
+            at = own.back().data();
+            end = at + own.back().size();
+        };
         for (std::size_t i = from; i < to; ++i) {
-            if (i == from + kFirstKeys) out.reserve(out.size() / kFirstKeys * (to - from) / 8 * 9 + 64);
             const std::uint32_t r = records[i];
-            const std::uint32_t off = std::uint32_t(out.size());
+            std::size_t need = 4;
+            for (std::size_t c = 0; c < sort.cols.size(); ++c) need += cols[sort.cols[c]].SortKeyRoom(r);
+            room(i, need);
+            std::uint8_t *const key = at;
             for (std::size_t c = 0; c < sort.cols.size(); ++c)
-                cols[sort.cols[c]].AppendSortKey(r, sort.flags[c], sort.desc[c], out);
-            for (int b = 3; b >= 0; --b) out.push_back(std::uint8_t(r >> (8 * b)));
-            items[i] = {0, 0, r, std::uint32_t(p), off, std::uint32_t(out.size() - off)};
-        }
-        for (std::size_t i = from; i < to; ++i) {
+                at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
+            for (int b = 3; b >= 0; --b) *at++ = std::uint8_t(r >> (8 * b));
+            const std::uint32_t len = std::uint32_t(at - key);
+            written += len;
             Item &it = items[i];
+            it = {0, 0, key, r, len};
             std::uint8_t head[16] = {};
-            std::memcpy(head, out.data() + it.off, std::min<std::uint32_t>(16, it.len));
+            std::memcpy(head, key, std::min<std::uint32_t>(16, len));
             for (int b = 0; b < 8; ++b) {
                 it.hi = (it.hi << 8) | head[b];
                 it.lo = (it.lo << 8) | head[8 + b];
             }
         }
     };
-    auto less = [&bytes](const Item &a, const Item &b) {
+    auto less = [](const Item &a, const Item &b) {
         if (a.hi != b.hi) return a.hi < b.hi;
         if (a.lo != b.lo) return a.lo < b.lo;
         const std::uint32_t m = std::min(a.len, b.len);
         if (m > 16) {
-            const int c = std::memcmp(bytes[a.part].data() + a.off + 16, bytes[b.part].data() + b.off + 16, m - 16);
+            const int c = std::memcmp(a.key + 16, b.key + 16, m - 16);
             if (c) return c < 0;
         }
         return a.len < b.len;
@@ -308,6 +367,8 @@ void ClientDataSet::Impl::RebuildView(bool keepCursor) {
     std::exception_ptr failed;
     // A set reading in order shows at least a packet of rows while rows remain: more are read,
     // twice as many each time, when the filter leaves fewer.
+    detail::ColumnVector<std::uint32_t> before;
+    before.swap(view);
     for (int more = packetRecords;; more = more > (1 << 24) ? more : more * 2) {
         view.clear();
         view.reserve(status.size());
@@ -321,7 +382,7 @@ void ClientDataSet::Impl::RebuildView(bool keepCursor) {
         ForEachNatural([&](std::uint32_t r) {
             if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
         });
-        SortView();
+        SortView(before);
         if (!ReadingInOrder() || view.size() >= std::size_t(packetRecords)) break;
         try {
             ReadRows(more);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <random>
@@ -1204,4 +1205,171 @@ TEST(CdsIndex, AWalkInIndexOrderReadsEveryKindOfCellWhateverItReadOnTheRowsBefor
                 EXPECT_EQ(set.Fields(int(c))->AsValue(), cell(row, c)) << defs[c].name.toStdString();
     }
     EXPECT_EQ(walked, kRows);
+}
+
+// Records given in the order of the index (or nearly) take the order a sort gives: equal keys
+// by the order the records were added, nulls first (last when descending), texts in the
+// Russian order with "ё" and case, a number that is not a number after every number.
+TEST(CdsIndex, RecordsAlreadyInOrderOrNearlyTakeTheOrderASortGives) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        Value code, sum;
+    };
+    struct Case {
+        const char *name;
+        IndexDef def;
+        std::vector<Row> rows;  // added in this order, ID_ 1, 2, ...
+        QStringList ids;        // the order expected
+        int insertBefore = 0;   // when set, the last row is inserted before the row of this ID_
+    };
+    const Value null;
+    const std::vector<Case> cases = {
+        {"in order", {"I", "CODE_", "", "", IndexDefault}, {{"а", null}, {"б", null}, {"в", null}}, {"1", "2", "3"}},
+        {"in order but the last", {"I", "CODE_", "", "", IndexDefault},
+         {{"а", null}, {"в", null}, {"г", null}, {"б", null}}, {"1", "4", "2", "3"}},
+        {"in order but the first", {"I", "CODE_", "", "", IndexDefault},
+         {{"г", null}, {"а", null}, {"б", null}, {"в", null}}, {"2", "3", "4", "1"}},
+        {"equal keys in the order added", {"I", "CODE_", "", "", IndexDefault},
+         {{"а", null}, {"а", null}, {"б", null}, {"б", null}}, {"1", "2", "3", "4"}},
+        {"an equal key inserted before an earlier one", {"I", "CODE_", "", "", IndexDefault},
+         {{"а", null}, {"а", null}, {"б", null}, {"а", null}}, {"1", "2", "4", "3"}, 2},
+        {"a second key in order", {"I", "CODE_;SUM_", "", "", IndexDefault},
+         {{"а", 1.0}, {"а", 2.0}, {"б", -1.0}, {"б", 0.5}}, {"1", "2", "3", "4"}},
+        {"a second key out of order", {"I", "CODE_;SUM_", "", "", IndexDefault},
+         {{"а", 1.0}, {"а", 2.0}, {"б", 0.5}, {"б", -1.0}}, {"1", "2", "4", "3"}},
+        {"descending, given descending", {"I", "CODE_", "", "", IndexDescending},
+         {{"в", null}, {"б", null}, {"а", null}}, {"1", "2", "3"}},
+        {"descending, given ascending", {"I", "CODE_", "", "", IndexDescending},
+         {{"а", null}, {"б", null}, {"в", null}}, {"3", "2", "1"}},
+        {"one key descending, equal keys in the order added", {"I", "CODE_;SUM_", "SUM_", "", IndexDefault},
+         {{"а", 2.0}, {"а", 1.0}, {"а", 1.0}, {"б", 3.0}}, {"1", "2", "3", "4"}},
+        {"nulls first", {"I", "SUM_", "", "", IndexDefault}, {{null, null}, {null, null}, {null, 1.5}, {null, 2.0}},
+         {"1", "2", "3", "4"}},
+        {"a null after a number", {"I", "SUM_", "", "", IndexDefault}, {{null, 2.0}, {null, null}}, {"2", "1"}},
+        {"nulls last when descending", {"I", "SUM_", "", "", IndexDescending},
+         {{null, 2.0}, {null, 1.0}, {null, null}}, {"1", "2", "3"}},
+        {"texts in the Russian order, not the order of their codes", {"I", "CODE_", "", "", IndexDefault},
+         {{"10", null}, {"Zebra", null}, {"аист", null}, {"еж", null}, {"Ёж", null}, {"Елка", null}, {"ёлка", null},
+          {"ель", null}, {"Ель", null}, {"жук", null}, {"яблоко", null}},
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
+        {"ё before я", {"I", "CODE_", "", "", IndexDefault}, {{"я", null}, {"ё", null}}, {"2", "1"}},
+        {"a capital after its small letter", {"I", "CODE_", "", "", IndexDefault},
+         {{"Б", null}, {"б", null}}, {"2", "1"}},
+        {"case not counted: the order added", {"I", "CODE_", "", "CODE_", IndexDefault},
+         {{"Б", null}, {"б", null}, {"а", null}}, {"3", "1", "2"}},
+        {"minus zero equals zero", {"I", "SUM_", "", "", IndexDefault}, {{null, 0.0}, {null, -0.0}, {null, -1.0}},
+         {"3", "1", "2"}},
+        {"not a number after every number", {"I", "SUM_", "", "", IndexDefault},
+         {{null, 1.0}, {null, nan}, {null, 0.5}}, {"3", "1", "2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = MakeSet();
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const bool inserted = c.insertBefore && i + 1 == c.rows.size();
+            if (inserted) {
+                ASSERT_TRUE(set->Locate("ID_", {Value(c.insertBefore)}));
+                set->Insert();
+            } else {
+                set->Append();
+            }
+            set->FieldByName(u"ID_")->SetValue(int(i) + 1);
+            set->FieldByName(u"CODE_")->SetValue(c.rows[i].code);
+            set->FieldByName(u"SUM_")->SetValue(c.rows[i].sum);
+            set->Post();
+        }
+        set->AddIndex(c.def);
+        set->SetIndexName(c.def.name);
+        EXPECT_EQ(Column(*set, "ID_"), c.ids);
+    }
+}
+
+// A filter that lets every record through, with changes made while it is on, then taken off:
+// the records and their order are those of the index over every record.
+TEST(CdsFilter, AFilterPassingEveryRecordTakenOffAfterChangesShowsEveryRecordInIndexOrder) {
+    struct Case {
+        const char *name;
+        std::function<void(ClientDataSet &)> change;  // made while the filter is on
+    };
+    auto edit = [](ClientDataSet &s, int id, const char *field, const char *value) {
+        ASSERT_TRUE(s.Locate("ID_", {Value(id)}));
+        s.Edit();
+        s.FieldByName(QString::fromUtf8(field))->SetValue(QString::fromUtf8(value));
+        s.Post();
+    };
+    auto editCode = [&](ClientDataSet &s, int id, const char *code) { edit(s, id, "CODE_", code); };
+    auto fillNew = [](ClientDataSet &s, int id, const char *code) {
+        s.FieldByName(u"ID_")->SetValue(id);
+        s.FieldByName(u"CODE_")->SetValue(QString::fromUtf8(code));
+        s.FieldByName(u"DEL_")->SetValue("0");
+        s.Post();
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](ClientDataSet &) {}},
+        {"a key edited", [&](ClientDataSet &s) { editCode(s, 2, "я"); }},
+        {"a field outside the key edited", [&](ClientDataSet &s) { edit(s, 3, "DESCR_", "другое"); }},
+        {"a record added",
+         [&](ClientDataSet &s) {
+             s.Append();
+             fillNew(s, 9, "а");
+         }},
+        {"a record inserted in the middle",
+         [&](ClientDataSet &s) {
+             ASSERT_TRUE(s.Locate("ID_", {Value(4)}));
+             s.Insert();
+             fillNew(s, 8, "в");
+         }},
+        {"a record deleted",
+         [](ClientDataSet &s) {
+             ASSERT_TRUE(s.Locate("ID_", {Value(5)}));
+             s.Delete();
+         }},
+        {"a record leaving the filter", [&](ClientDataSet &s) { edit(s, 1, "DEL_", "1"); }},
+        {"keys edited, then the edits cancelled",
+         [&](ClientDataSet &s) {
+             editCode(s, 1, "я");
+             editCode(s, 6, "а");
+             s.CancelUpdates();
+         }},
+        {"keys edited and kept",
+         [&](ClientDataSet &s) {
+             editCode(s, 1, "я");
+             editCode(s, 6, "а");
+             s.MergeChangeLog();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = MakeSet({{1, "в", ""}, {2, "а", ""}, {3, "б", ""}, {4, "а", ""}, {5, "г", ""}, {6, "б", ""}});
+        set->SetIndexFieldNames("CODE_;ID_");
+        set->SetFilter("DEL_ = '0'");
+        set->SetFiltered(true);
+        c.change(*set);
+        set->SetFiltered(false);
+        // what the index gives over every record, worked out here
+        std::vector<std::pair<QString, int>> rows;
+        for (set->First(); !set->Eof(); set->Next())
+            rows.emplace_back(set->FieldByName(u"CODE_")->AsString(), int(set->FieldByName(u"ID_")->AsInteger()));
+        auto expected = rows;
+        std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+            const int byCode = CompareText(a.first, b.first);
+            return byCode ? byCode < 0 : a.second < b.second;
+        });
+        EXPECT_EQ(rows, expected);
+        set->SetIndexFieldNames("");
+        EXPECT_EQ(rows.size(), std::size_t(set->RecordCount()));
+        // and the same when the index is set again from the records' own order
+        set->SetIndexFieldNames("CODE_;ID_");
+        QStringList ids;
+        for (const auto &r : expected) ids << QString::number(r.second);
+        EXPECT_EQ(Column(*set, "ID_"), ids);
+    }
+    // one filter for another of as many records: the records of the new one
+    auto set = MakeSet({{1, "в", ""}, {2, "а", ""}, {3, "б", ""}, {4, "а", ""}, {5, "г", ""}, {6, "б", ""}});
+    set->SetIndexFieldNames("CODE_;ID_");
+    set->SetFilter("CODE_ = 'а'");
+    set->SetFiltered(true);
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"2", "4"}));
+    set->SetFilter("CODE_ = 'б'");
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"3", "6"}));
 }
