@@ -260,9 +260,9 @@ private:
     mutable int FValuePlacesCount = -1;
     mutable const cds::Field* FValueNames = nullptr;
     int ValueColumnSize() const;
-    int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
-    // The one-cell book texts are measured in, made on the first measuring and kept: every
-    // measuring writes the cell's width, text and font anew.
+    int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text) const;
+    // The book texts are measured against as lone cells (its default row height and fonts, never
+    // a report's), made on the first measuring and kept; nothing is written into it.
     TF1Book61& Scratch() const;
     mutable std::unique_ptr<TF1Book61> FScratch;
     void CenterCell(int row, int col);
