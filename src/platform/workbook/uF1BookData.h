@@ -166,6 +166,7 @@ private:
         double LineSpacing = 0;
         QHash<QString, int> Widths;
         QHash<int, QHash<QString, double>> WrappedHeights;
+        int WrappedCount = 0;   // heights kept, over every width
         // The text with its digits 1-9 written as 0 where all ten digits advance alike.
         QString Shape(const QString& text) const;
     };

@@ -21,6 +21,9 @@
 namespace F1Measure {
 constexpr int RowPadding = 25;     // twips above and below the text of a row
 constexpr int CellPadding = 45;    // twips left and right of a cell's text, both sides together
+// The measured texts kept per font (widths, and heights of wrapped texts): kept for the life of
+// the thread, for every book.
+constexpr int KeptTexts = 32768;
 
 static bool HaveGui()
 {
@@ -124,7 +127,7 @@ std::shared_ptr<TF1BookData::TTextWidths> TF1BookData::ThreadTextWidths(const TF
         std::vector<std::shared_ptr<TTextWidths>> Fonts;
     };
     thread_local TThreadFonts fonts;
-    if (fonts.App != QCoreApplication::instance() || fonts.Fonts.size() >= 256) {
+    if (fonts.App != QCoreApplication::instance() || fonts.Fonts.size() >= 64) {
         // Books keep the fonts they hold; the thread starts over.
         fonts.Fonts.clear();
         fonts.App = QCoreApplication::instance();
@@ -175,17 +178,18 @@ QString TF1BookData::TTextWidths::Shape(const QString& text) const
 double TF1BookData::WrappedTextHeight(const TF1Font& font, int width, const QString& text) const
 {
     TTextWidths& widths = TextWidthsOf(font);
-    QHash<QString, double>& heights = widths.WrappedHeights[width];
     const QString shape = widths.Shape(text);
-    const auto known = heights.constFind(shape);
-    if (known != heights.constEnd())
-        return *known;
+    if (const auto place = widths.WrappedHeights.constFind(width); place != widths.WrappedHeights.constEnd())
+        if (const auto known = place->constFind(shape); known != place->constEnd())
+            return *known;
     const double height =
         QFontMetricsF(F1Measure::MakeFont(font)).boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
-    // Bounded as the widths are.
-    if (heights.size() >= 65536)
-        heights.clear();
-    heights.insert(shape, height);
+    // Bounded as the widths are, over every width the texts wrap in.
+    if (++widths.WrappedCount > F1Measure::KeptTexts) {
+        widths.WrappedHeights.clear();
+        widths.WrappedCount = 1;
+    }
+    widths.WrappedHeights[width].insert(shape, height);
     return height;
 }
 
@@ -200,7 +204,7 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
         return *known;
     const int width = int(std::ceil(QFontMetricsF(F1Measure::MakeFont(f.Font)).horizontalAdvance(text))) + F1Measure::CellPadding;
     // Bounded: a sheet of texts that never repeat starts over rather than growing without end.
-    if (widths.Widths.size() >= 65536)
+    if (widths.Widths.size() >= F1Measure::KeptTexts)
         widths.Widths.clear();
     widths.Widths.insert(shape, width);
     return width;
