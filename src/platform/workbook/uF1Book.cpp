@@ -1292,30 +1292,7 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
     // area may span most of the sheet).
     if ((m & ~F1Fmt::Merge) != 0)
         d->FormatSelection([&](TF1Format& f, int row, int col, const TF1Range& r) {
-        const TF1Format& v = fmt.Value;
-        if (m & F1Fmt::HAlign) f.HAlign = v.HAlign;
-        if (m & F1Fmt::VAlign) f.VAlign = v.VAlign;
-        if (m & F1Fmt::WordWrap) f.WordWrap = v.WordWrap;
-        if (m & F1Fmt::Rotation) f.Rotation = v.Rotation;
-        if (m & F1Fmt::Indent) f.Indent = v.Indent;
-        if (m & F1Fmt::FontName) f.Font.Name = v.Font.Name;
-        if (m & F1Fmt::FontSize) f.Font.Size20 = v.Font.Size20;
-        if (m & F1Fmt::FontBold) f.Font.Bold = v.Font.Bold;
-        if (m & F1Fmt::FontItalic) f.Font.Italic = v.Font.Italic;
-        if (m & F1Fmt::FontUnderline) f.Font.Underline = v.Font.Underline;
-        if (m & F1Fmt::FontStrikeout) f.Font.Strikeout = v.Font.Strikeout;
-        if (m & F1Fmt::FontColor) f.Font.Color = v.Font.Color;
-        if (m & F1Fmt::FontCharSet) f.Font.CharSet = v.Font.CharSet;
-        if (m & F1Fmt::PatternStyle) f.PatternStyle = v.PatternStyle;
-        if (m & F1Fmt::PatternFG) f.PatternFG = v.PatternFG;
-        if (m & F1Fmt::PatternBG) f.PatternBG = v.PatternBG;
-        if (m & F1Fmt::NumberFormat) f.NumberFormat = v.NumberFormat.isEmpty() ? QStringLiteral("General") : v.NumberFormat;
-        if (m & F1Fmt::Locked) f.Locked = v.Locked;
-        if (m & F1Fmt::HiddenFormula) f.HiddenFormula = v.HiddenFormula;
-        if (m & F1Fmt::Validation) {
-            f.ValidationRule = v.ValidationRule;
-            f.ValidationText = v.ValidationText;
-        }
+        fmt.ApplyTo(f);
         // Borders: outer sides on the block's edges, inside lines between cells. A row or
         // column format (row or col 0) takes the inside lines along the whole row / column.
         int lastRow = r.Row2, lastCol = r.Col2;

@@ -310,6 +310,13 @@ public:
     void WidenColToCell(int row, int col);
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
+    // A cell measured without being written: the height (twips) a row of automatic height of the
+    // current sheet takes for it alone in a column widthTwips wide, and the width (twips) the
+    // automatic width of its column takes for it (0 for an empty text, which leaves a column as
+    // it is). The cell has the default format with format's settings (SetCellFormat's way) and
+    // the text as SetTextRC keeps it. The format joins the book's table.
+    int LoneCellHeight(const TF1CellFormat& format, int widthTwips, const QString& text);
+    int LoneCellWidth(const TF1CellFormat& format, const QString& text);
     // Any sheet.
     int RowHeightOf(int sheet, int row) const;
     int ColWidthTwipsOf(int sheet, int col) const;

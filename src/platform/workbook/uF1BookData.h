@@ -117,6 +117,9 @@ public:
     int DefaultColTwips(const TF1Sheet& s) const;
     double CharUnitTwips() const;
     int MeasureRow(const TF1Sheet& s, int row) const;
+    // The height MeasureRow gives a row of s that holds one cell, of format id, showing text, in
+    // a column width twips wide.
+    int LoneCellRowTwips(const TF1Sheet& s, uint32_t id, int width, const QString& text) const;
     int TextWidthTwips(const TF1Format& f, const QString& text) const;
     // The width of a cell's displayed text in its own format and font.
     int CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cell& cell) const;
@@ -165,11 +168,26 @@ private:
         double LineSpacing = 0;
         QHash<QString, int> Widths;
         QHash<int, QHash<QString, double>> WrappedHeights;
+        int WrappedCount = 0;   // heights kept, over every width
         // The text with its digits 1-9 written as 0 where all ten digits advance alike.
         QString Shape(const QString& text) const;
     };
-    mutable std::vector<TTextWidths> FTextWidths;
+    // The fonts of this book. A font's measurements are kept once per thread, for every book the
+    // thread measures with it: a report or a print makes a new book each time.
+    mutable std::vector<std::shared_ptr<TTextWidths>> FTextWidths;
+    mutable const void* FTextWidthsThread = nullptr;
     TTextWidths& TextWidthsOf(const TF1Font& font) const;
+    static std::shared_ptr<TTextWidths> ThreadTextWidths(const TF1Font& font);
+    // What a cell of a format asks of a row of automatic height (RowNeedOf): nothing beyond the
+    // sheet's default, its font's line (the twips, padding included), or its wrapped text's
+    // lines. Kept per format id for a generation of the format table.
+    static constexpr int kNoRowNeed = -1, kWrappedRowNeed = -2;
+    int RowNeedOf(uint32_t id) const;
+    // The twips a wrapped text (as shown) asks of its row, in a column width twips wide.
+    int WrappedRowTwips(const TF1Format& f, int width, const QString& text) const;
+    mutable std::vector<int> FRowNeeds;
+    mutable uint32_t FRowNeedsGeneration = 0;
+    mutable bool FRowNeedsByFonts = false;
     // The height of a text wrapped within a width, in a font the font engine measures.
     double WrappedTextHeight(const TF1Font& font, int width, const QString& text) const;
     // Widths of constant numbers as displayed (a hidden zero aside), by format id and value: a report's column
@@ -193,14 +211,34 @@ private:
         // digits are all as wide in the format's font), else null; Known says it was looked at.
         // Its widths by shape (TF1NumberFormat::NumberShape; -1 not measured yet): a column of
         // amounts in one format has a handful of shapes, however many values it shows.
+        // Per column (index col - 1), the numbers of the format farthest from zero on either
+        // side that a column was fitted to, with their widths (-1: none yet): in such a format a
+        // number between zero and one of them shows no more digits, so it is no wider.
+        struct TWidest {
+            double Pos = 0, Neg = 0;
+            int PosWidth = -1, NegWidth = -1;
+        };
         struct TShapeFormat {
             bool Known = false;
             const TF1NumberFormat* Format = nullptr;
             std::vector<int> Widths;
+            std::vector<TWidest> Columns;
         };
         std::vector<TShapeFormat> ShapeFormats;
     };
     mutable TNumberWidths FNumberWidths;
+    // The shape facts of a constant number cell's format for the current stamp (null for other cells
+    // and for formats whose numbers' shapes do not tell their widths).
+    TNumberWidths::TShapeFormat* ShapeFormatOf(const TF1Sheet& s, const TF1Cell& cell) const;
+
+public:
+    // Whether fitting column col to a constant number cell leaves the column as it is: its
+    // width is set, and at least that of a number of the same format and side, as far from zero
+    // or farther, that a column was fitted to. NoteFittedNumber records a number fitted.
+    bool NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell) const;
+    void NoteFittedNumber(const TF1Sheet& s, int col, const TF1Cell& cell, int width) const;
+
+private:
     // The height of a row of the default font, for the format table's generation it was taken in
     // (and whether the font engine measured it).
     mutable int FDefaultRowTwips = -1;

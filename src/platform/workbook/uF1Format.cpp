@@ -120,6 +120,35 @@ void TF1FormatTable::Clear()
     FIndex.insert(FFormats[0], 0);
 }
 
+void TF1CellFormat::ApplyTo(TF1Format& f) const
+{
+    const uint64_t m = Defined;
+    const TF1Format& v = Value;
+    if (m & F1Fmt::HAlign) f.HAlign = v.HAlign;
+    if (m & F1Fmt::VAlign) f.VAlign = v.VAlign;
+    if (m & F1Fmt::WordWrap) f.WordWrap = v.WordWrap;
+    if (m & F1Fmt::Rotation) f.Rotation = v.Rotation;
+    if (m & F1Fmt::Indent) f.Indent = v.Indent;
+    if (m & F1Fmt::FontName) f.Font.Name = v.Font.Name;
+    if (m & F1Fmt::FontSize) f.Font.Size20 = v.Font.Size20;
+    if (m & F1Fmt::FontBold) f.Font.Bold = v.Font.Bold;
+    if (m & F1Fmt::FontItalic) f.Font.Italic = v.Font.Italic;
+    if (m & F1Fmt::FontUnderline) f.Font.Underline = v.Font.Underline;
+    if (m & F1Fmt::FontStrikeout) f.Font.Strikeout = v.Font.Strikeout;
+    if (m & F1Fmt::FontColor) f.Font.Color = v.Font.Color;
+    if (m & F1Fmt::FontCharSet) f.Font.CharSet = v.Font.CharSet;
+    if (m & F1Fmt::PatternStyle) f.PatternStyle = v.PatternStyle;
+    if (m & F1Fmt::PatternFG) f.PatternFG = v.PatternFG;
+    if (m & F1Fmt::PatternBG) f.PatternBG = v.PatternBG;
+    if (m & F1Fmt::NumberFormat) f.NumberFormat = v.NumberFormat.isEmpty() ? QStringLiteral("General") : v.NumberFormat;
+    if (m & F1Fmt::Locked) f.Locked = v.Locked;
+    if (m & F1Fmt::HiddenFormula) f.HiddenFormula = v.HiddenFormula;
+    if (m & F1Fmt::Validation) {
+        f.ValidationRule = v.ValidationRule;
+        f.ValidationText = v.ValidationText;
+    }
+}
+
 void TF1CellFormat::SetBorder(int side, int style, uint32_t color)
 {
     if (side < 0 || side > 5)

@@ -149,4 +149,8 @@ public:
         Defined |= F1Fmt::Validation;
     }
     void SetMergeCells(bool v) { MergeCells = v; Defined |= F1Fmt::Merge; }
+
+    // Writes the defined settings into f, the borders and the merging aside (they depend on
+    // where a cell stands in its block).
+    void ApplyTo(TF1Format& f) const;
 };

@@ -21,10 +21,21 @@
 namespace F1Measure {
 constexpr int RowPadding = 25;     // twips above and below the text of a row
 constexpr int CellPadding = 45;    // twips left and right of a cell's text, both sides together
+// The measured texts kept per font (widths, and heights of wrapped texts): kept for the life of
+// the thread, for every book.
+constexpr int KeptTexts = 32768;
 
 static bool HaveGui()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    // Asked for every cell measured: the answer is kept for the application it was given for.
+    thread_local const QCoreApplication* asked = nullptr;
+    thread_local bool gui = false;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app != asked || !app) {
+        asked = app;
+        gui = qobject_cast<const QGuiApplication*>(app) != nullptr;
+    }
+    return gui;
 }
 
 static QFont MakeFont(const TF1Font& f)
@@ -99,23 +110,57 @@ int TF1BookData::RowTwips(const TF1Sheet& s, int row) const
     return MeasureRow(s, row);
 }
 
-TF1BookData::TTextWidths& TF1BookData::TextWidthsOf(const TF1Font& font) const
+namespace F1Measure {
+// Fonts measured alike: the font engine sees only these settings.
+static bool SameMeasure(const TF1Font& a, const TF1Font& b)
 {
-    for (TTextWidths& w : FTextWidths)
-        if (w.Font.Name == font.Name && w.Font.Size20 == font.Size20 && w.Font.Bold == font.Bold && w.Font.Italic == font.Italic
-            && w.Font.Underline == font.Underline && w.Font.Strikeout == font.Strikeout)
+    return a.Size20 == b.Size20 && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline
+        && a.Strikeout == b.Strikeout && a.Name == b.Name;
+}
+} // namespace F1Measure
+
+std::shared_ptr<TF1BookData::TTextWidths> TF1BookData::ThreadTextWidths(const TF1Font& font)
+{
+    // The measurements hold for the application whose fonts made them.
+    struct TThreadFonts {
+        const QCoreApplication* App = nullptr;
+        std::vector<std::shared_ptr<TTextWidths>> Fonts;
+    };
+    thread_local TThreadFonts fonts;
+    if (fonts.App != QCoreApplication::instance() || fonts.Fonts.size() >= 64) {
+        // Books keep the fonts they hold; the thread starts over.
+        fonts.Fonts.clear();
+        fonts.App = QCoreApplication::instance();
+    }
+    for (const std::shared_ptr<TTextWidths>& w : fonts.Fonts)
+        if (F1Measure::SameMeasure(w->Font, font))
             return w;
-    TTextWidths& w = FTextWidths.emplace_back();
-    w.Font = font;
+    auto w = std::make_shared<TTextWidths>();
+    w->Font = font;
     // Kerning is off: a text's advance is the sum of its glyphs' advances, so where the ten
     // digits advance alike every number of one shape (its digits changed) is as wide.
     const QFontMetricsF metrics(F1Measure::MakeFont(font));
     const qreal zero = metrics.horizontalAdvance(QStringLiteral("0"));
-    w.DigitsOfOneWidth = true;
+    w->DigitsOfOneWidth = true;
     for (char16_t digit = u'1'; digit <= u'9'; ++digit)
-        w.DigitsOfOneWidth = w.DigitsOfOneWidth && metrics.horizontalAdvance(QString(QChar(digit))) == zero;
-    w.LineSpacing = metrics.lineSpacing();
+        w->DigitsOfOneWidth = w->DigitsOfOneWidth && metrics.horizontalAdvance(QString(QChar(digit))) == zero;
+    w->LineSpacing = metrics.lineSpacing();
+    fonts.Fonts.push_back(w);
     return w;
+}
+
+TF1BookData::TTextWidths& TF1BookData::TextWidthsOf(const TF1Font& font) const
+{
+    // A book measured on another thread takes that thread's measurements (never shared between threads).
+    thread_local const char threadMark = 0;
+    if (FTextWidthsThread != &threadMark) {
+        FTextWidths.clear();
+        FTextWidthsThread = &threadMark;
+    }
+    for (const std::shared_ptr<TTextWidths>& w : FTextWidths)
+        if (F1Measure::SameMeasure(w->Font, font))
+            return *w;
+    return *FTextWidths.emplace_back(ThreadTextWidths(font));
 }
 
 QString TF1BookData::TTextWidths::Shape(const QString& text) const
@@ -133,18 +178,18 @@ QString TF1BookData::TTextWidths::Shape(const QString& text) const
 double TF1BookData::WrappedTextHeight(const TF1Font& font, int width, const QString& text) const
 {
     TTextWidths& widths = TextWidthsOf(font);
-    QHash<QString, double>& heights = widths.WrappedHeights[width];
     const QString shape = widths.Shape(text);
-    const auto known = heights.constFind(shape);
-    if (known != heights.constEnd())
-        return *known;
-    const QFontMetricsF metrics(F1Measure::MakeFont(font));
+    if (const auto place = widths.WrappedHeights.constFind(width); place != widths.WrappedHeights.constEnd())
+        if (const auto known = place->constFind(shape); known != place->constEnd())
+            return *known;
     const double height =
-        metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
-    // Bounded as the widths are.
-    if (heights.size() >= 65536)
-        heights.clear();
-    heights.insert(shape, height);
+        QFontMetricsF(F1Measure::MakeFont(font)).boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
+    // Bounded as the widths are, over every width the texts wrap in.
+    if (++widths.WrappedCount > F1Measure::KeptTexts) {
+        widths.WrappedHeights.clear();
+        widths.WrappedCount = 1;
+    }
+    widths.WrappedHeights[width].insert(shape, height);
     return height;
 }
 
@@ -159,18 +204,16 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
         return *known;
     const int width = int(std::ceil(QFontMetricsF(F1Measure::MakeFont(f.Font)).horizontalAdvance(text))) + F1Measure::CellPadding;
     // Bounded: a sheet of texts that never repeat starts over rather than growing without end.
-    if (widths.Widths.size() >= 65536)
+    if (widths.Widths.size() >= F1Measure::KeptTexts)
         widths.Widths.clear();
     widths.Widths.insert(shape, width);
     return width;
 }
 
-int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+TF1BookData::TNumberWidths::TShapeFormat* TF1BookData::ShapeFormatOf(const TF1Sheet& s, const TF1Cell& cell) const
 {
-    // A zero the sheet hides and a formula's value that may wait for a recalculation are
-    // displayed afresh, as is every text.
     if (cell.Kind != F1::ValueKind::Number || (cell.Number == 0 && !s.ShowZeroValues) || cell.HasFormula())
-        return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
+        return nullptr;
     TNumberWidths& memo = FNumberWidths;
     if (memo.Stamp == 0 || memo.Generation != Formats.Generation() || !(memo.Sep == Sep)) {
         memo.Generation = Formats.Generation();
@@ -193,15 +236,25 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
         if (!nf.IsText() && (!F1Measure::HaveGui() || TextWidthsOf(f.Font).DigitsOfOneWidth))
             byShape.Format = &nf;
     }
-    if (byShape.Format)
-        if (const uint32_t shape = byShape.Format->NumberShape(cell.Number)) {
-            if (shape >= byShape.Widths.size())
-                byShape.Widths.resize(size_t(shape) + 1, -1);
-            int& width = byShape.Widths[shape];
+    return byShape.Format ? &byShape : nullptr;
+}
+
+int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+{
+    // A zero the sheet hides and a formula's value that may wait for a recalculation are
+    // displayed afresh, as is every text.
+    if (cell.Kind != F1::ValueKind::Number || (cell.Number == 0 && !s.ShowZeroValues) || cell.HasFormula())
+        return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
+    if (TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell))
+        if (const uint32_t shape = byShape->Format->NumberShape(cell.Number)) {
+            if (shape >= byShape->Widths.size())
+                byShape->Widths.resize(size_t(shape) + 1, -1);
+            int& width = byShape->Widths[shape];
             if (width < 0)
                 width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
             return width;
         }
+    TNumberWidths& memo = FNumberWidths;
     if (memo.Places.empty())
         memo.Places.resize(size_t(1) << TNumberWidths::kPlaceBits);
     const uint64_t bits = std::bit_cast<uint64_t>(cell.Number);
@@ -214,6 +267,89 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
     return width;
 }
 
+// In a format whose numbers' shapes tell their widths (digits of one width, the integer digits
+// the rounded value has, a sign where the rounded value is not zero), a number nearer zero than
+// another on the same side shows no more characters: it is no wider. Zero has a section of its
+// own in some formats and is measured as before.
+bool TF1BookData::NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell) const
+{
+    if (cell.Kind != F1::ValueKind::Number || cell.Number == 0 || cell.HasFormula())
+        return false;
+    const TF1ColData* c = s.Col(col);
+    if (!c || c->Width < 0 || c->Width > 255 * 256 * 20)
+        return false;
+    const TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell);
+    if (!byShape || col < 1 || col > int(byShape->Columns.size()))
+        return false;
+    const TNumberWidths::TWidest& w = byShape->Columns[size_t(col - 1)];
+    if (cell.Number > 0)
+        return w.PosWidth >= 0 && cell.Number <= w.Pos && c->Width >= w.PosWidth;
+    return w.NegWidth >= 0 && cell.Number >= w.Neg && c->Width >= w.NegWidth;
+}
+
+void TF1BookData::NoteFittedNumber(const TF1Sheet& s, int col, const TF1Cell& cell, int width) const
+{
+    if (cell.Kind != F1::ValueKind::Number || cell.Number == 0 || cell.HasFormula() || col < 1 || col > F1::MaxCol)
+        return;
+    TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell);
+    if (!byShape)
+        return;
+    if (col > int(byShape->Columns.size()))
+        byShape->Columns.resize(size_t(col));
+    TNumberWidths::TWidest& w = byShape->Columns[size_t(col - 1)];
+    if (cell.Number > 0 && (w.PosWidth < 0 || cell.Number > w.Pos)) {
+        w.Pos = cell.Number;
+        w.PosWidth = width;
+    } else if (cell.Number < 0 && (w.NegWidth < 0 || cell.Number < w.Neg)) {
+        w.Neg = cell.Number;
+        w.NegWidth = width;
+    }
+}
+
+int TF1BookData::RowNeedOf(uint32_t id) const
+{
+    const bool byFonts = F1Measure::HaveGui();
+    if (FRowNeedsGeneration != Formats.Generation() || FRowNeedsByFonts != byFonts) {
+        FRowNeeds.clear();
+        FRowNeedsGeneration = Formats.Generation();
+        FRowNeedsByFonts = byFonts;
+    }
+    constexpr int unknown = -3;
+    if (id >= FRowNeeds.size())
+        FRowNeeds.resize(size_t(id) + 1, unknown);
+    int& need = FRowNeeds[id];
+    if (need == unknown) {
+        const TF1Format& f = Formats.Get(id);
+        const TF1Format& d0 = Formats.Get(0);
+        if (f.WordWrap)
+            need = kWrappedRowNeed;
+        else if (f.Font.Size20 <= d0.Font.Size20 && f.Font.Name == d0.Font.Name)
+            need = kNoRowNeed;
+        else
+            need = int(std::ceil(byFonts ? TextWidthsOf(f.Font).LineSpacing : F1Measure::LineHeight(f.Font))) + F1Measure::RowPadding;
+    }
+    return need;
+}
+
+int TF1BookData::WrappedRowTwips(const TF1Format& f, int width, const QString& text) const
+{
+    const bool byFonts = F1Measure::HaveGui();
+    double need = byFonts ? TextWidthsOf(f.Font).LineSpacing : F1Measure::LineHeight(f.Font);
+    if (!text.isEmpty()) {
+        const int avail = std::max(1, width - F1Measure::CellPadding);
+        if (byFonts) {
+            need = WrappedTextHeight(f.Font, avail, text);
+        } else {
+            const double perLine = std::max(1.0, avail / (f.Font.Size20 * F1Measure::DigitEm(f.Font.Name)));
+            int lines = 0;
+            for (const QString& part : text.split(u'\n'))
+                lines += std::max(1, int(std::ceil(part.size() / perLine)));
+            need = lines * F1Measure::LineHeight(f.Font);
+        }
+    }
+    return int(std::ceil(need)) + F1Measure::RowPadding;
+}
+
 int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const
 {
     const int base = s.DefaultRowHeight >= 0 ? s.DefaultRowHeight : DefaultRowTwips();
@@ -221,41 +357,41 @@ int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const
     if (!r)
         return base;
     int h = base;
-    const uint32_t def = 0;
     for (const TF1Cell& c : r->Cells) {
-        if (c.FormatId == def || (c.Kind == F1::ValueKind::Empty && !c.HasFormula()))
+        if (c.FormatId == 0 || (c.Kind == F1::ValueKind::Empty && !c.HasFormula()))
             continue;
-        const TF1Format& f = Formats.Get(c.FormatId);
-        const TF1Format& d0 = Formats.Get(0);
-        if (!f.WordWrap && f.Font.Size20 <= d0.Font.Size20 && f.Font.Name == d0.Font.Name)
+        const int need = RowNeedOf(c.FormatId);
+        if (need == kNoRowNeed)
             continue;
         const TF1Range* m = s.MergeAt(row, c.Col);
         if (m && m->Rows() > 1)
             continue; // a block of several rows does not size one row
+        if (need != kWrappedRowNeed) {
+            h = std::max(h, need);
+            continue;
+        }
         int width = 0;
         if (m)
             for (int k = m->Col1; k <= m->Col2; ++k)
                 width += ColTwips(s, k);
         else
             width = ColTwips(s, c.Col);
-        const bool byFonts = F1Measure::HaveGui();
-        double need = byFonts ? TextWidthsOf(f.Font).LineSpacing : F1Measure::LineHeight(f.Font);
-        if (f.WordWrap) {
-            const QString text = Display(s, row, c.Col).Text;
-            if (!text.isEmpty()) {
-                const int avail = std::max(1, width - F1Measure::CellPadding);
-                if (byFonts) {
-                    need = WrappedTextHeight(f.Font, avail, text);
-                } else {
-                    const double perLine = std::max(1.0, avail / (f.Font.Size20 * F1Measure::DigitEm(f.Font.Name)));
-                    int lines = 0;
-                    for (const QString& part : text.split(u'\n'))
-                        lines += std::max(1, int(std::ceil(part.size() / perLine)));
-                    need = lines * F1Measure::LineHeight(f.Font);
-                }
-            }
-        }
-        h = std::max(h, int(std::ceil(need)) + F1Measure::RowPadding);
+        h = std::max(h, WrappedRowTwips(Formats.Get(c.FormatId), width, Display(s, row, c.Col).Text));
+    }
+    return std::min(h, 409 * 20);
+}
+
+int TF1BookData::LoneCellRowTwips(const TF1Sheet& s, uint32_t id, int width, const QString& text) const
+{
+    // As MeasureRow measures a row whose only cell is this one (an empty text leaves the cell
+    // without a value).
+    int h = s.DefaultRowHeight >= 0 ? s.DefaultRowHeight : DefaultRowTwips();
+    const int need = id != 0 && !text.isEmpty() ? RowNeedOf(id) : kNoRowNeed;
+    if (need == kWrappedRowNeed) {
+        const TF1Format& f = Formats.Get(id);
+        h = std::max(h, WrappedRowTwips(f, width, NumFmt(f.NumberFormat).FormatText(text).Text));
+    } else if (need != kNoRowNeed) {
+        h = std::max(h, need);
     }
     return std::min(h, 409 * 20);
 }
@@ -382,14 +518,41 @@ void TF1Book61::WidenColToCell(int row, int col)
         return;
     if (const TF1Range* m = s.MergeAt(r.Row1, r.Col1); m && m->Cols() > 1)
         return;
+    // A number no farther from zero than one the column was fitted to, in a column still as wide.
+    if (d->NumberFitsCol(s, r.Col1, *cell))
+        return;
     const int widest = d->CellTextWidth(s, r.Row1, r.Col1, *cell);
     if (widest <= 0)
         return;
     const int before = d->ColTwips(s, r.Col1);
     s.ColRef(r.Col1).Width = widest < before ? std::clamp(before, 0, 255 * 256 * 20) : widest;
+    d->NoteFittedNumber(s, r.Col1, *cell, widest);
 }
 
 int TF1Book61::MeasureRowHeight(int row) const { return d->MeasureRow(d->Cur(), row); }
+
+namespace F1Measure {
+static uint32_t LoneCellFormat(TF1FormatTable& formats, const TF1CellFormat& format)
+{
+    TF1Format f = formats.Get(0);
+    format.ApplyTo(f);
+    return formats.Intern(f);
+}
+} // namespace F1Measure
+
+int TF1Book61::LoneCellHeight(const TF1CellFormat& format, int widthTwips, const QString& text)
+{
+    const uint32_t id = F1Measure::LoneCellFormat(d->Formats, format);
+    return d->LoneCellRowTwips(d->Cur(), id, std::clamp(widthTwips, 0, 255 * 256 * 20), text);
+}
+
+int TF1Book61::LoneCellWidth(const TF1CellFormat& format, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const TF1Format& f = d->Formats.Get(F1Measure::LoneCellFormat(d->Formats, format));
+    return d->TextWidthTwips(f, d->NumFmt(f.NumberFormat).FormatText(text).Text);
+}
 int TF1Book61::RowHeightOf(int sheet, int row) const { return d->RowTwips(d->SheetAt(sheet), row); }
 int TF1Book61::ColWidthTwipsOf(int sheet, int col) const { return d->ColTwips(d->SheetAt(sheet), col); }
 double TF1Book61::TwipsPerCharUnit() const { return d->CharUnitTwips(); }

@@ -300,9 +300,9 @@ private:
     // The named value of a placeholder token and, where the book stored it as a number, that
     // number (null otherwise).
     cds::Value GetValue(const QString& name, const double*& number) const;
-    int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
-    // The one-cell book texts are measured in, made on the first measuring and kept: every
-    // measuring writes the cell's width, text and font anew.
+    int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text) const;
+    // The book texts are measured against as lone cells (its default row height and fonts, never
+    // a report's), made on the first measuring and kept; nothing is written into it.
     TF1Book61& Scratch() const;
     mutable std::unique_ptr<TF1Book61> FScratch;
     void CenterCell(int row, int col);

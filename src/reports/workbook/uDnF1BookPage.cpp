@@ -83,17 +83,10 @@ TF1Book61& DnF1Book::Scratch() const
     return *FScratch;
 }
 
-int DnF1Book::ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const
+int DnF1Book::ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text) const
 {
-    // The cell's whole font and wrapping are set each time, so nothing of an earlier text stays.
-    TF1Book61& scratch = Scratch();
-    scratch.SetColWidthUnits(units);
-    scratch.SetColWidthTwips(1, 1, std::max(1, width));
-    scratch.SetTextRC(1, 1, text);
-    scratch.SetSelection(1, 1, 1, 1);
-    scratch.SetCellFormat(FontOf(font, wordWrap));
-    scratch.Refresh();
-    return scratch.RowHeight(1);
+    // The text measured as a lone cell of the scratch book (its default row and fonts), not written.
+    return Scratch().LoneCellHeight(FontOf(font, wordWrap), std::max(1, width), text);
 }
 
 int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row, const QString& sectionName)
@@ -114,7 +107,7 @@ int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row
         measured = FTemplate->EntryRC(std::max(1, row), col1);
         SubstitutePlaceholders(row, col1, measured);
     }
-    return ScratchHeight(width, font, true, QStringLiteral("  ") + measured, ColWidthUnits());
+    return ScratchHeight(width, font, true, QStringLiteral("  ") + measured);
 }
 
 int DnF1Book::MeasureListHeight(const QString& sectionName, int rowOffset, int col, const QStringList& names) const
@@ -133,7 +126,7 @@ int DnF1Book::MeasureListHeight(const QString& sectionName, int rowOffset, int c
         int i = 0;
         while (i < name.size() && name.at(i) == u' ')
             ++i;
-        highest = std::max(highest, ScratchHeight(width, font, font.WordWrap, name.mid(i), FTemplate->ColWidthUnits()));
+        highest = std::max(highest, ScratchHeight(width, font, font.WordWrap, name.mid(i)));
     }
     return highest;
 }
@@ -147,7 +140,7 @@ void DnF1Book::FitMergedRowHeight(int firstRow, int lastRow, int firstCol, int l
     for (int r = firstRow; r <= lastRow; ++r)
         total += RowHeight(r);
     const TF1Format font = CellFormat(Sheet(), firstRow, firstCol);
-    const int needed = ScratchHeight(width, font, true, QStringLiteral("  ") + text, ColWidthUnits());
+    const int needed = ScratchHeight(width, font, true, QStringLiteral("  ") + text);
     if (needed > total)
         SetRowHeight(lastRow, RowHeight(lastRow) + needed - total);
 }
@@ -169,14 +162,9 @@ void DnF1Book::FitColumnWidthOf(int row, int col, const TF1Range& block)
     int sum = 0;
     for (int c = block.Col1; c <= block.Col2; ++c)
         sum += ColWidthTwips(c);
-    // The merged cell's number measured alone in a scratch column of its format.
-    TF1Book61& scratch = Scratch();
-    scratch.SetColWidthTwips(1, 1, 1);
+    // The merged cell's number measured alone in a scratch column of its format (one twip wide
+    // where the text is empty).
     const TF1Format format = CellFormat(Sheet(), row, col);
-    scratch.SetTextRC(1, 1, DisplayText(Sheet(), row, col));
-    scratch.SetSelection(1, 1, 1, 1);
-    scratch.SetCellFormat(FontOf(format, false));
-    scratch.SetColWidthAuto(1, 1, 1, 1);
-    const int after = scratch.ColWidthTwips(1);
+    const int after = std::max(1, Scratch().LoneCellWidth(FontOf(format, false), DisplayText(Sheet(), row, col)));
     SetColWidthTwips(col, col, before + std::max(after - sum, 0));
 }

@@ -3,7 +3,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,217 @@ TEST(F1Layout, WideningToACellIsFittingItWithoutNarrowing)
         EXPECT_EQ(widened.ColWidthTwips(2), fitted.ColWidthTwips(2));
         EXPECT_GE(widened.ColWidthTwips(2), before);
         EXPECT_EQ(widened.SaveToVts(), fitted.SaveToVts());
+    }
+}
+
+// A column widened cell after cell, row after row, is at every step as wide as fitting each cell
+// and keeping the wider width makes it (the file byte for byte the same at the end): numbers of
+// fixed-look formats nearer zero than one fitted before, on either side, numbers near a rounding
+// step or too large for a shape, zero in a format with a zero section, texts, wrapped and merged
+// cells, and between them the column narrowed, the separators and the default font changed, the
+// zeros hidden and the book started anew with its formats in another order.
+TEST(F1Layout, ColumnWidenedCellByCellIsAsWideAsItsCellsFittedOneByOne)
+{
+    enum class Op { Number, Entry, Text, Wrapped, Merged, Narrow, Separators, DefaultFont, HideZeros, Restart };
+    struct Step {
+        Op op;
+        const char* format;   // of the cell written (null: the default format)
+        double value;         // a number, or the column width for Narrow
+        const char* text;
+    };
+    const Step steps[] = {
+        {Op::Number, "# ##0.00", 1234.5, nullptr},     {Op::Number, "# ##0.00", 99.25, nullptr},
+        {Op::Number, "# ##0.00", -7, nullptr},         {Op::Number, "# ##0.00", -5, nullptr},
+        {Op::Number, "# ##0.00", 3, nullptr},          {Op::Narrow, nullptr, 300, nullptr},
+        {Op::Number, "# ##0.00", 50, nullptr},         {Op::Number, "# ##0.00", -2, nullptr},
+        {Op::Number, "# ##0.00", 999.995, nullptr},    {Op::Number, "# ##0.00", 999999.995, nullptr},
+        {Op::Number, "# ##0.00", 1e15, nullptr},       {Op::Number, "# ##0.00", 12, nullptr},
+        {Op::Narrow, nullptr, 100, nullptr},           {Op::Number, "# ##0.00", 0.004, nullptr},
+        {Op::Number, "# ##0.00", -0.004, nullptr},     {Op::Number, "# ##0.00", -0.005, nullptr},
+        {Op::Number, "0%", 0.25, nullptr},             {Op::Number, "0%", 0.995, nullptr},
+        {Op::Number, "0%", 0.5, nullptr},              {Op::Number, "0.00;(0.00)", -1234, nullptr},
+        {Op::Number, "0.00;(0.00)", -3, nullptr},      {Op::Number, "0.00;(0.00)", 3, nullptr},
+        {Op::Narrow, nullptr, 100, nullptr},           {Op::Number, "0.0", 3, nullptr},
+        {Op::Number, "0.0", -2, nullptr},              {Op::Number, "0.0", -0.04, nullptr},
+        {Op::Narrow, nullptr, 50, nullptr},            {Op::Number, "0.00;-0.00;\"нет\"", 0, nullptr},
+        {Op::Number, "0.00;-0.00;\"нет\"", 5, nullptr}, {Op::Number, "000", 7, nullptr},
+        {Op::Number, "000", 12345, nullptr},           {Op::Number, "0.0,", 1234567, nullptr},
+        {Op::Number, nullptr, 0.125, nullptr},         {Op::Number, nullptr, 123456789.5, nullptr},
+        {Op::Entry, "0.00", 0, "12,5"},                {Op::Text, "0.00", 0, "Итого по счету 41"},
+        {Op::Wrapped, "0.00", 0, "Материалы, переданные в переработку сторонним организациям"},
+        {Op::Merged, "# ##0.00", 987654321.25, nullptr}, {Op::Narrow, nullptr, 200, nullptr},
+        {Op::Separators, nullptr, 0, nullptr},         {Op::Number, "# ##0.00", 99.25, nullptr},
+        {Op::Number, "# ##0.00", 1234.5, nullptr},     {Op::DefaultFont, nullptr, 0, nullptr},
+        {Op::Number, nullptr, 4.5, nullptr},           {Op::HideZeros, nullptr, 0, nullptr},
+        {Op::Number, "# ##0.00", 0, nullptr},          {Op::Number, "# ##0.00", 1, nullptr},
+        // After a restart the first format takes the id "# ##0.00" had: its numbers are wider
+        // than any before.
+        {Op::Number, "# ##0.00", 123456.5, nullptr},   {Op::Restart, nullptr, 0, nullptr},
+        {Op::Number, "0.000000000000000000000000000000", 5, nullptr},
+        {Op::Number, "0.000000000000000000000000000000", 4, nullptr},
+    };
+    TF1Book61 widened, fitted;
+    auto apply = [](TF1Book61& book, const Step& step, int row, bool widen) {
+        switch (step.op) {
+        case Op::Narrow: book.SetColWidthTwips(2, 2, int(step.value)); return;
+        case Op::Separators: book.SetSeparators(TF1Separators::C()); return;
+        case Op::DefaultFont: book.SetDefaultFontSize(16); return;
+        case Op::HideZeros: book.SetShowZeroValues(false); return;
+        case Op::Restart: {
+            // The column keeps the width of its widest number so far.
+            const int width = book.ColWidthTwips(2);
+            const TF1Separators separators = book.Separators();
+            book.InitializeControl();
+            book.SetSeparators(separators);
+            book.SetColWidthTwips(2, 2, width);
+            return;
+        }
+        default: break;
+        }
+        book.SetSelection(row, 2, row, step.op == Op::Merged ? 3 : 2);
+        TF1CellFormat f;
+        if (step.format)
+            f.SetNumberFormat(QString::fromUtf8(step.format));
+        f.SetWordWrap(step.op == Op::Wrapped);
+        if (step.op == Op::Merged)
+            f.SetMergeCells(true);
+        book.SetCellFormat(f);
+        if (step.op == Op::Number || step.op == Op::Merged)
+            book.SetNumberRC(row, 2, step.value);
+        else if (step.op == Op::Entry)
+            book.SetEntryRC(row, 2, QString::fromUtf8(step.text));
+        else
+            book.SetTextRC(row, 2, QString::fromUtf8(step.text));
+        book.SetActiveCell(1, 1);
+        if (widen) {
+            book.WidenColToCell(row, 2);
+            return;
+        }
+        const int before = book.ColWidthTwips(2);
+        book.SetColWidthAuto(row, 2, row, 2);
+        if (book.ColWidthTwips(2) < before)
+            book.SetColWidthTwips(2, 2, before);
+    };
+    widened.SetSeparators(TF1Separators::Russian());
+    fitted.SetSeparators(TF1Separators::Russian());
+    int row = 0;
+    for (const Step& s : steps) {
+        ++row;
+        const int before = fitted.ColWidthTwips(2);
+        apply(widened, s, row, true);
+        apply(fitted, s, row, false);
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(widened.ColWidthTwips(2), fitted.ColWidthTwips(2));
+        EXPECT_EQ(widened.RowHeight(row), fitted.RowHeight(row));
+        if (s.op == Op::Number || s.op == Op::Entry || s.op == Op::Text || s.op == Op::Wrapped || s.op == Op::Merged) {
+            // The cell fitted alone in a new book of the same settings, from a column one twip wide.
+            TF1Book61 alone;
+            alone.SetSeparators(fitted.Separators());
+            alone.SetDefaultFontSize(-fitted.DefaultFontSize());
+            alone.SetShowZeroValues(fitted.ShowZeroValues());
+            alone.SetColWidthTwips(2, 2, 1);
+            apply(alone, s, 1, false);
+            EXPECT_EQ(fitted.ColWidthTwips(2), std::max(before, alone.ColWidthTwips(2)));
+        }
+    }
+    EXPECT_EQ(widened.SaveToVts(), fitted.SaveToVts());
+}
+
+// A cell measured without being written takes the height and the width a written cell of the same
+// font, wrapping and text takes in a book of its own: the default font alone, larger and other
+// fonts, wrapped and not, narrow and very wide columns, empty, multi-line and numeric texts. The
+// book measured in keeps no text, and measuring again gives the same.
+TEST(F1Layout, CellMeasuredWithoutWritingIsMeasuredAsAWrittenOne)
+{
+    struct Case {
+        const char* font;
+        int size20;
+        bool bold, italic, wrap;
+        int width;
+        const char* text;
+    };
+    const QString longText = QStringLiteral("Оплата по счету № 17 от 01.02.2024 за материалы, в том числе НДС 20 % — 1 234,56 руб.");
+    const Case cases[] = {
+        {"Arial", 200, false, false, true, 2000, "Короткий"},
+        {"Arial", 200, false, false, true, 1500, nullptr},
+        {"Arial", 200, false, false, false, 1500, nullptr},
+        {"Arial", 280, false, false, false, 1500, "Крупный шрифт"},
+        {"Arial", 160, false, false, false, 1500, "Мелкий шрифт"},
+        {"Times New Roman", 240, true, false, true, 3000, nullptr},
+        {"Courier New", 200, false, true, true, 900, nullptr},
+        {"Arial", 200, true, true, true, 1, "Узко"},
+        {"Arial", 200, false, false, true, 2000000, nullptr},
+        {"Arial", 200, false, false, true, 2000, ""},
+        {"Arial", 200, false, false, false, 2000, ""},
+        {"Times New Roman", 280, false, false, true, 2000, ""},
+        {"Arial", 200, false, false, true, 1200, "Строка первая\nстрока вторая\nи третья"},
+        {"Arial", 200, false, false, true, 800, "  1 234 567,89 1 111 111,11 9 999 999,99"},
+        {"Arial", 8180, false, false, true, 500, "Очень крупный шрифт в узкой колонке"},
+    };
+    TF1Book61 lone;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            const QString text = c.text ? QString::fromUtf8(c.text) : longText;
+            SCOPED_TRACE(testing::Message() << c.font << " " << c.size20 << " wrap " << c.wrap << " width " << c.width << " "
+                                            << text.toStdString());
+            TF1CellFormat f;
+            f.SetFontName(QString::fromUtf8(c.font));
+            f.SetFontSize(-c.size20);
+            f.SetFontBold(c.bold);
+            f.SetFontItalic(c.italic);
+            f.SetFontUnderline(false);
+            f.SetFontStrikeout(false);
+            f.SetFontCharSet(204);
+            f.SetWordWrap(c.wrap);
+            TF1Book61 written;
+            written.SetColWidthTwips(1, 1, c.width);
+            written.SetTextRC(1, 1, text);
+            written.SetSelection(1, 1, 1, 1);
+            written.SetCellFormat(f);
+            const int height = written.RowHeight(1);
+            written.SetColWidthTwips(1, 1, 1);
+            written.SetColWidthAuto(1, 1, 1, 1);
+            EXPECT_EQ(lone.LoneCellHeight(f, c.width, text), height);
+            EXPECT_EQ(std::max(1, lone.LoneCellWidth(f, text)), written.ColWidthTwips(1));
+        }
+    EXPECT_EQ(lone.LastRow(), 0);
+    EXPECT_TRUE(lone.TextRC(1, 1).isEmpty());
+}
+
+// Row heights follow the default font: a cell of its own font asks for more than the default row
+// only while its font is the larger, and after the default font changes every row (a larger font,
+// a wrapped text) is measured as a new book of that default font measures it.
+TEST(F1Layout, RowHeightsFollowTheDefaultFont)
+{
+    auto prepared = [](TF1Book61& book, int defaultSize) {
+        book.SetDefaultFontSize(defaultSize);
+        book.SetSelection(1, 1, 1, 1);
+        TF1CellFormat f;
+        f.SetFontName(QStringLiteral("Arial"));
+        f.SetFontSize(14);
+        book.SetCellFormat(f);
+        book.SetTextRC(1, 1, QStringLiteral("Шапка"));
+        book.SetSelection(2, 1, 2, 1);
+        TF1CellFormat wrap;
+        wrap.SetFontName(QStringLiteral("Arial"));
+        wrap.SetFontSize(10);
+        wrap.SetWordWrap(true);
+        book.SetCellFormat(wrap);
+        book.SetTextRC(2, 1, QStringLiteral("Текст, который не помещается в одну строку колонки"));
+    };
+    for (const auto& [first, then] : {std::pair{16, 8}, std::pair{8, 16}, std::pair{10, 10}}) {
+        TF1Book61 changed, fresh;
+        prepared(changed, first);
+        const int before[] = {changed.RowHeight(1), changed.RowHeight(2)};
+        changed.SetDefaultFontSize(then);
+        prepared(fresh, then);
+        SCOPED_TRACE(testing::Message() << first << " -> " << then);
+        EXPECT_EQ(changed.RowHeight(1), fresh.RowHeight(1));
+        EXPECT_EQ(changed.RowHeight(2), fresh.RowHeight(2));
+        if (first == then) {
+            EXPECT_EQ(before[0], fresh.RowHeight(1));
+            EXPECT_EQ(before[1], fresh.RowHeight(2));
+        }
     }
 }
 
