@@ -108,6 +108,15 @@ bool EntryIsText(const QString& text, const TF1Separators& separators)
     return false;
 }
 
+// A placeholder's value as its text; "#" before the key indents a value that is there.
+QString IndentedValueText(const cds::Value& value, bool indented, int indent)
+{
+    QString result = DnF1Book::ValueText(value);
+    if (indented && !value.isNull())
+        result = QString(indent, u' ') + result;
+    return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -364,10 +373,7 @@ bool DnF1Book::SubstitutePasses(int row, int col, QString& text, int formattedLi
                 break;
             const bool indented = token.startsWith(u'#');
             const cds::Value value = EscapeValue(ReadFieldValue(indented ? token.mid(1) : token));
-            QString result = ValueText(value);
-            if (indented && !value.isNull())
-                result = QString(TreeLevel, u' ') + result;
-            ReplacePlaceholder(text, u'<', token, u'>', result);
+            ReplacePlaceholder(text, u'<', token, u'>', IndentedValueText(value, indented, TreeLevel));
             any = true;
         }
     }
@@ -381,10 +387,7 @@ bool DnF1Book::SubstitutePasses(int row, int col, QString& text, int formattedLi
                 break;
             const bool indented = token.startsWith(u'#');
             const cds::Value value = EscapeValue(GetValue(indented ? token.mid(1) : token));
-            QString result = ValueText(value);
-            if (indented && !value.isNull())
-                result = QString(TreeLevel * 2, u' ') + result;
-            ReplacePlaceholder(text, u'&', token, u'&', result);
+            ReplacePlaceholder(text, u'&', token, u'&', IndentedValueText(value, indented, TreeLevel * 2));
             any = true;
         }
     }
@@ -411,21 +414,15 @@ bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QStrin
             return SubstitutePasses(row, col, text, PassLimit(cell.Text) - int(i + 1), true);
         }
     }
-    const auto valueText = [](const cds::Value& value, bool indented, int indent) {
-        QString result = ValueText(value);
-        if (indented && !value.isNull())
-            result = QString(indent, u' ') + result;
-        return result;
-    };
     QVarLengthArray<QString, 8> fields(qsizetype(mixed.Fields.size()));
     for (size_t i = 0; i < mixed.Fields.size(); ++i) {
         const TMixedText::TToken& field = mixed.Fields[i];
-        fields[qsizetype(i)] = valueText(EscapeValue(ReadPlannedField(field.Key, field.PlainPlace)), field.Indented, TreeLevel);
+        fields[qsizetype(i)] = IndentedValueText(EscapeValue(ReadPlannedField(field.Key, field.PlainPlace)), field.Indented, TreeLevel);
     }
     QVarLengthArray<QString, 8> named(qsizetype(mixed.Named.size()));
     for (size_t i = 0; i < mixed.Named.size(); ++i) {
         const TMixedText::TToken& value = mixed.Named[i];
-        named[qsizetype(i)] = valueText(EscapeValue(GetValue(value.Key)), value.Indented, TreeLevel * 2);
+        named[qsizetype(i)] = IndentedValueText(EscapeValue(GetValue(value.Key)), value.Indented, TreeLevel * 2);
     }
     qsizetype size = 0;
     for (const TMixedText::TPart& part : mixed.Parts)
