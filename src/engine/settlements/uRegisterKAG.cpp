@@ -7,6 +7,7 @@
 #include <QHash>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -117,6 +118,8 @@ bool TRegisterKAG::Fill()
         totals.RollUp(true, true, !budget, true, true, true, false);
 
         std::unordered_map<TKagKey, size_t, TKagKeyHash> found;
+        using TSourceKey = std::pair<int, std::array<int, 5>>;
+        std::vector<TSourceKey> sources;   // per register row: the totals row its values came from
         if (totals.RollUpResult && totals.RollUpResult->ctClientDataSet1->Active()) {
             cds::ClientDataSet* r = totals.RollUpResult->ctClientDataSet1;
             TRegisterFields f;
@@ -140,6 +143,7 @@ bool TRegisterKAG::Fill()
                 if (dt == 0 && ct == 0)
                     continue;
                 int acc = FieldId(f.IdAcc);
+                const int sourceAcc = acc;
                 if (!inList.contains(acc))
                     continue;
                 const TTotalsChartAccount* chartAcc = totals.Chart().Find(acc);
@@ -174,10 +178,22 @@ bool TRegisterKAG::Fill()
                         ua = 0;
                 }
                 const TKagKey key{url, ua, cur, acc, kbk, kag, dog};
+                // The totals hand the rows of one period over in no fixed order, so a group takes
+                // its tax, text and analytics from its row of the lowest account and analytics:
+                // the same books always give the same register.
+                const TSourceKey source{sourceAcc, anl};
                 auto it = found.find(key);
                 TKagRow* row;
                 if (it != found.end()) {
                     row = &rows[it->second];
+                    TSourceKey& kept = sources[it->second];
+                    if (source < kept) {
+                        kept = source;
+                        row->IdNalog = tax;
+                        row->KagDescr = text;
+                        if (acc != 0)
+                            row->Anl = anl;
+                    }
                 } else {
                     TKagRow n;
                     n.IdUrl = url;
@@ -196,6 +212,7 @@ bool TRegisterKAG::Fill()
                     }
                     found.emplace(key, rows.size());
                     rows.push_back(n);
+                    sources.push_back(source);
                     row = &rows.back();
                 }
                 row->SumDt += dt;

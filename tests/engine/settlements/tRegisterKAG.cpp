@@ -180,6 +180,28 @@ TYPED_TEST(RegisterKAG, FoldingSelectionAndConfirmedDebt)
     EXPECT_EQ(reg->Rows[0].IdKag, 0);
 }
 
+// Rows of one group come from the totals in no fixed order: whichever tax was posted first, the
+// folded row keeps the lowest tax and its analytics.
+TYPED_TEST(RegisterKAG, FoldedTaxRowsKeepTheLowestTaxWhateverTheOrderOfPosting)
+{
+    auto* db = this->Db;
+    const QDate d(2024, 3, 5);
+    ASSERT_TRUE(db->Post({
+        Entry(d, Acc90, {}, Acc68, {Tax22, 0, 0, 0, 0}, 8, 1),
+        Entry(d, Acc90, {}, Acc68, {Tax21, 0, 0, 0, 0}, 7, 2),
+        Entry(d.addDays(1), Acc90, {}, Acc68, {Tax22, 0, 0, 0, 0}, 5, 3),
+    }));
+    std::unique_ptr<TRegisterKAG> reg(NewRegister<void>());
+    reg->Filter.IsFltrAcc = true;
+    reg->Filter.IdAcc = Acc68;
+    ASSERT_TRUE(reg->Fill()) << reg->LastMessage.toStdString();
+    ASSERT_EQ(reg->Rows.size(), 1u);
+    EXPECT_EQ(reg->Rows[0].IdNalog, Tax21);
+    EXPECT_EQ(reg->Rows[0].Anl, (std::array<int, 5>{Tax21, 0, 0, 0, 0}));
+    EXPECT_EQ(reg->Rows[0].KagDescr, QStringLiteral("налог"));
+    EXPECT_EQ(reg->Rows[0].SumCt, Kop(2000));
+}
+
 // Budget mode: the КБК is analytic 1, the counterparty and contract are analytics 3 and 4, analytic 2
 // is folded, and the account "304.05.1" never shows, even when it is the account chosen.
 TYPED_TEST(RegisterKAG, BudgetModeTakesTheKbkAndTheCounterpartyAtThirdAnalytic)
