@@ -320,8 +320,19 @@ void TF1BookData::NoteFittedNumber(int col, const TF1Cell& cell, int width, TNum
 
 void TF1BookData::WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
 {
-    // The shape facts are looked up once for the three steps (measuring adds no format).
-    TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell);
+    // The shape facts are looked up once for the three steps (measuring adds no format); those
+    // of a format met before under the same stamp are taken as they are.
+    TNumberWidths::TShapeFormat* byShape = nullptr;
+    if (cell.Kind == F1::ValueKind::Number && !cell.HasFormula() && (cell.Number != 0 || s.ShowZeroValues)) {
+        TNumberWidths& memo = FNumberWidths;
+        if (memo.Stamp != 0 && memo.Generation == Formats.Generation() && memo.Sep == Sep
+            && cell.FormatId < memo.ShapeFormats.size() && memo.ShapeFormats[cell.FormatId].Known) {
+            TNumberWidths::TShapeFormat& known = memo.ShapeFormats[cell.FormatId];
+            byShape = known.Format ? &known : nullptr;
+        } else {
+            byShape = ShapeFormatOf(s, cell);
+        }
+    }
     // A number no farther from zero than one the column was fitted to, in a column still as wide.
     if (NumberFitsCol(s, col, cell, byShape))
         return;
@@ -542,7 +553,14 @@ void TF1Book61::WidenColToCell(int row, int col)
     d->Modified = true;
     if (row > int(s.Rows.size()))
         return;
-    const TF1Cell* cell = s.Rows[size_t(row - 1)].Find(col);
+    // A row without gaps holds each cell as far from its first cell as its column is: that place
+    // is looked at first.
+    const std::vector<TF1Cell>& cells = s.Rows[size_t(row - 1)].Cells;
+    const TF1Cell* cell = nullptr;
+    if (const size_t place = cells.empty() ? 0 : size_t(col - int(cells.front().Col)); place < cells.size() && cells[place].Col == col)
+        cell = &cells[place];
+    else
+        cell = s.Rows[size_t(row - 1)].Find(col);
     if (!cell || cell->IsBlank())
         return;
     if (const TF1Range* m = s.MergeAt(row, col); m && m->Cols() > 1)
