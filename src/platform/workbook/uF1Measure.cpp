@@ -395,10 +395,17 @@ int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const
     if (!r)
         return base;
     int h = base;
+    // Neighbouring cells mostly share a format: its need is asked for once in a run of them.
+    uint32_t lastId = 0;
+    int lastNeed = kNoRowNeed;
     for (const TF1Cell& c : r->Cells) {
         if (c.FormatId == 0 || (c.Kind == F1::ValueKind::Empty && !c.HasFormula()))
             continue;
-        const int need = RowNeedOf(c.FormatId);
+        if (c.FormatId != lastId) {
+            lastId = c.FormatId;
+            lastNeed = RowNeedOf(lastId);
+        }
+        const int need = lastNeed;
         if (need == kNoRowNeed)
             continue;
         const TF1Range* m = s.MergeAt(row, c.Col);
