@@ -101,8 +101,10 @@ public:
     void ApplyToSelection(const std::function<void(TF1Sheet&, int, int)>& f);
     // Changes the format of every selected cell; whole rows and whole columns also get it as
     // their row or column format, so that their empty cells show it. f receives the format,
-    // the cell (0 for a row or column format) and the area.
-    void FormatSelection(const std::function<void(TF1Format&, int row, int col, const TF1Range& area)>& f);
+    // the cell (0 for a row or column format) and the area. sameEverywhere: f changes a format
+    // alike wherever its cell is, so neighbouring cells of one format take one result.
+    void FormatSelection(const std::function<void(TF1Format&, int row, int col, const TF1Range& area)>& f,
+                         bool sameEverywhere = false);
     void ExtendToMerges(const TF1Sheet& s, TF1Range& r) const;
 
     // Structure (uF1BookStructure.cpp).
