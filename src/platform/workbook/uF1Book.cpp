@@ -665,15 +665,31 @@ void TF1BookData::ApplyToSelection(const std::function<void(TF1Sheet&, int, int)
     Touch();
 }
 
-void TF1BookData::FormatSelection(const std::function<void(TF1Format&, int, int, const TF1Range&)>& f)
+void TF1BookData::FormatSelection(const std::function<void(TF1Format&, int, int, const TF1Range&)>& f, bool sameEverywhere)
 {
     TF1Sheet& s = Cur();
+    // The last format changed and what it became (Intern only adds formats: ids keep their meaning).
+    bool changed = false;
+    uint32_t from = 0, to = 0;
     for (const TF1Range& r : s.Selection) {
         const TF1Range u = UsedPart(s, r);
         const int lastRow = u.Row2, lastCol = u.Col2;
         for (int row = r.Row1; row <= lastRow; ++row)
-            for (int col = r.Col1; col <= lastCol; ++col)
-                EditFormat(s, row, col, [&](TF1Format& fmt) { f(fmt, row, col, r); });
+            for (int col = r.Col1; col <= lastCol; ++col) {
+                if (!sameEverywhere) {
+                    EditFormat(s, row, col, [&](TF1Format& fmt) { f(fmt, row, col, r); });
+                    continue;
+                }
+                const uint32_t id = EffectiveFormatId(s, row, col);
+                if (!changed || id != from) {
+                    TF1Format fmt = Formats.Get(id);
+                    f(fmt, row, col, r);
+                    from = id;
+                    to = Formats.Intern(fmt);
+                    changed = true;
+                }
+                SetCellFormatId(s, row, col, to);
+            }
         if (r.IsWholeCols()) {
             for (int col = r.Col1; col <= r.Col2; ++col) {
                 TF1ColData& cd = s.ColRef(col);
@@ -1290,6 +1306,8 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
         used.emplace_back(r, TF1BookData::UsedPart(s, r));
     // Merging or unmerging alone changes no cell's format: the cells are not visited (a merged
     // area may span most of the sheet).
+    constexpr uint64_t borders = F1Fmt::BorderLeft | F1Fmt::BorderRight | F1Fmt::BorderTop | F1Fmt::BorderBottom
+                                 | F1Fmt::BorderInsideV | F1Fmt::BorderInsideH;
     if ((m & ~F1Fmt::Merge) != 0)
         d->FormatSelection([&](TF1Format& f, int row, int col, const TF1Range& r) {
         fmt.ApplyTo(f);
@@ -1312,7 +1330,7 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
         side(F1::BorderRight, F1Fmt::BorderRight, col != 0 && (col == r.Col2 || col == lastCol), F1::BorderInsideVertical, F1Fmt::BorderInsideV);
         side(F1::BorderTop, F1Fmt::BorderTop, row == r.Row1, F1::BorderInsideHorizontal, F1Fmt::BorderInsideH);
         side(F1::BorderBottom, F1Fmt::BorderBottom, row != 0 && (row == r.Row2 || row == lastRow), F1::BorderInsideHorizontal, F1Fmt::BorderInsideH);
-    });
+    }, (m & borders) == 0);   // without borders every cell's format changes alike
     if (m & F1Fmt::Merge) {
         for (const TF1Range& r : s.Selection) {
             // Unmerge whatever the block touches; merge the block when asked.

@@ -101,8 +101,10 @@ public:
     void ApplyToSelection(const std::function<void(TF1Sheet&, int, int)>& f);
     // Changes the format of every selected cell; whole rows and whole columns also get it as
     // their row or column format, so that their empty cells show it. f receives the format,
-    // the cell (0 for a row or column format) and the area.
-    void FormatSelection(const std::function<void(TF1Format&, int row, int col, const TF1Range& area)>& f);
+    // the cell (0 for a row or column format) and the area. sameEverywhere: f changes a format
+    // alike wherever its cell is, so neighbouring cells of one format take one result.
+    void FormatSelection(const std::function<void(TF1Format&, int row, int col, const TF1Range& area)>& f,
+                         bool sameEverywhere = false);
     void ExtendToMerges(const TF1Sheet& s, TF1Range& r) const;
 
     // Structure (uF1BookStructure.cpp).
@@ -218,11 +220,14 @@ private:
             double Pos = 0, Neg = 0;
             int PosWidth = -1, NegWidth = -1;
         };
+        // ZeroWidth: the width of the format's zero (-1 not measured yet), shown alike in every
+        // column.
         struct TShapeFormat {
             bool Known = false;
             const TF1NumberFormat* Format = nullptr;
             std::vector<int> Widths;
             std::vector<TWidest> Columns;
+            int ZeroWidth = -1;
         };
         std::vector<TShapeFormat> ShapeFormats;
     };
@@ -234,9 +239,15 @@ private:
 public:
     // Whether fitting column col to a constant number cell leaves the column as it is: its
     // width is set, and at least that of a number of the same format and side, as far from zero
-    // or farther, that a column was fitted to. NoteFittedNumber records a number fitted.
-    bool NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell) const;
-    void NoteFittedNumber(const TF1Sheet& s, int col, const TF1Cell& cell, int width) const;
+    // or farther, that a column was fitted to, or of the format's zero for a zero.
+    // NoteFittedNumber records a number fitted. byShape is ShapeFormatOf(s, cell).
+    bool NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell, const TNumberWidths::TShapeFormat* byShape) const;
+    void NoteFittedNumber(int col, const TF1Cell& cell, int width, TNumberWidths::TShapeFormat* byShape) const;
+    // CellTextWidth with the cell's ShapeFormatOf at hand.
+    int CellTextWidthOf(const TF1Sheet& s, int row, int col, const TF1Cell& cell, TNumberWidths::TShapeFormat* byShape) const;
+    // Widens column col to a constant cell of it (not blank, merged across no columns) and never
+    // narrows it: TF1Book61::WidenColToCell past its checks.
+    void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const;
 
 private:
     // The height of a row of the default font, for the format table's generation it was taken in

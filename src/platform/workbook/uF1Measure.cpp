@@ -245,7 +245,15 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
     // displayed afresh, as is every text.
     if (cell.Kind != F1::ValueKind::Number || (cell.Number == 0 && !s.ShowZeroValues) || cell.HasFormula())
         return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
-    if (TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell))
+    return CellTextWidthOf(s, row, col, cell, ShapeFormatOf(s, cell));
+}
+
+int TF1BookData::CellTextWidthOf(const TF1Sheet& s, int row, int col, const TF1Cell& cell,
+                                 TNumberWidths::TShapeFormat* byShape) const
+{
+    if (cell.Kind != F1::ValueKind::Number || (cell.Number == 0 && !s.ShowZeroValues) || cell.HasFormula())
+        return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
+    if (byShape)
         if (const uint32_t shape = byShape->Format->NumberShape(cell.Number)) {
             if (shape >= byShape->Widths.size())
                 byShape->Widths.resize(size_t(shape) + 1, -1);
@@ -270,16 +278,18 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
 // In a format whose numbers' shapes tell their widths (digits of one width, the integer digits
 // the rounded value has, a sign where the rounded value is not zero), a number nearer zero than
 // another on the same side shows no more characters: it is no wider. Zero has a section of its
-// own in some formats and is measured as before.
-bool TF1BookData::NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell) const
+// own in some formats: the format's zero is measured once and is as wide in every column.
+bool TF1BookData::NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell,
+                                const TNumberWidths::TShapeFormat* byShape) const
 {
-    if (cell.Kind != F1::ValueKind::Number || cell.Number == 0 || cell.HasFormula())
+    if (!byShape || cell.Kind != F1::ValueKind::Number || cell.HasFormula())
         return false;
     const TF1ColData* c = s.Col(col);
     if (!c || c->Width < 0 || c->Width > 255 * 256 * 20)
         return false;
-    const TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell);
-    if (!byShape || col < 1 || col > int(byShape->Columns.size()))
+    if (cell.Number == 0)
+        return !std::signbit(cell.Number) && byShape->ZeroWidth >= 0 && c->Width >= byShape->ZeroWidth;
+    if (col < 1 || col > int(byShape->Columns.size()))
         return false;
     const TNumberWidths::TWidest& w = byShape->Columns[size_t(col - 1)];
     if (cell.Number > 0)
@@ -287,13 +297,15 @@ bool TF1BookData::NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell)
     return w.NegWidth >= 0 && cell.Number >= w.Neg && c->Width >= w.NegWidth;
 }
 
-void TF1BookData::NoteFittedNumber(const TF1Sheet& s, int col, const TF1Cell& cell, int width) const
+void TF1BookData::NoteFittedNumber(int col, const TF1Cell& cell, int width, TNumberWidths::TShapeFormat* byShape) const
 {
-    if (cell.Kind != F1::ValueKind::Number || cell.Number == 0 || cell.HasFormula() || col < 1 || col > F1::MaxCol)
+    if (!byShape || cell.Kind != F1::ValueKind::Number || cell.HasFormula() || col < 1 || col > F1::MaxCol)
         return;
-    TNumberWidths::TShapeFormat* byShape = ShapeFormatOf(s, cell);
-    if (!byShape)
+    if (cell.Number == 0) {
+        if (!std::signbit(cell.Number))
+            byShape->ZeroWidth = width;
         return;
+    }
     if (col > int(byShape->Columns.size()))
         byShape->Columns.resize(size_t(col));
     TNumberWidths::TWidest& w = byShape->Columns[size_t(col - 1)];
@@ -304,6 +316,32 @@ void TF1BookData::NoteFittedNumber(const TF1Sheet& s, int col, const TF1Cell& ce
         w.Neg = cell.Number;
         w.NegWidth = width;
     }
+}
+
+void TF1BookData::WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+{
+    // The shape facts are looked up once for the three steps (measuring adds no format); those
+    // of a format met before under the same stamp are taken as they are.
+    TNumberWidths::TShapeFormat* byShape = nullptr;
+    if (cell.Kind == F1::ValueKind::Number && !cell.HasFormula() && (cell.Number != 0 || s.ShowZeroValues)) {
+        TNumberWidths& memo = FNumberWidths;
+        if (memo.Stamp != 0 && memo.Generation == Formats.Generation() && memo.Sep == Sep
+            && cell.FormatId < memo.ShapeFormats.size() && memo.ShapeFormats[cell.FormatId].Known) {
+            TNumberWidths::TShapeFormat& known = memo.ShapeFormats[cell.FormatId];
+            byShape = known.Format ? &known : nullptr;
+        } else {
+            byShape = ShapeFormatOf(s, cell);
+        }
+    }
+    // A number no farther from zero than one the column was fitted to, in a column still as wide.
+    if (NumberFitsCol(s, col, cell, byShape))
+        return;
+    const int widest = CellTextWidthOf(s, row, col, cell, byShape);
+    if (widest <= 0)
+        return;
+    const int before = ColTwips(s, col);
+    s.ColRef(col).Width = widest < before ? std::clamp(before, 0, 255 * 256 * 20) : widest;
+    NoteFittedNumber(col, cell, widest, byShape);
 }
 
 int TF1BookData::RowNeedOf(uint32_t id) const
@@ -357,10 +395,17 @@ int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const
     if (!r)
         return base;
     int h = base;
+    // Neighbouring cells mostly share a format: its need is asked for once in a run of them.
+    uint32_t lastId = 0;
+    int lastNeed = kNoRowNeed;
     for (const TF1Cell& c : r->Cells) {
         if (c.FormatId == 0 || (c.Kind == F1::ValueKind::Empty && !c.HasFormula()))
             continue;
-        const int need = RowNeedOf(c.FormatId);
+        if (c.FormatId != lastId) {
+            lastId = c.FormatId;
+            lastNeed = RowNeedOf(lastId);
+        }
+        const int need = lastNeed;
         if (need == kNoRowNeed)
             continue;
         const TF1Range* m = s.MergeAt(row, c.Col);
@@ -508,25 +553,26 @@ void TF1Book61::SetColWidthAuto(int row1, int col1, int row2, int col2)
 
 void TF1Book61::WidenColToCell(int row, int col)
 {
-    const TF1Range r = TF1Range::Make(row, col, row, col);
+    // One cell, as TF1Range::Make gives it: -1 stands for the first row or column.
+    row = row == -1 ? 1 : row;
+    col = col == -1 ? 1 : col;
     TF1Sheet& s = d->Cur();
     d->Modified = true;
-    if (r.Row1 > int(s.Rows.size()))
+    if (row > int(s.Rows.size()))
         return;
-    const TF1Cell* cell = s.Rows[size_t(r.Row1 - 1)].Find(r.Col1);
+    // A row without gaps holds each cell as far from its first cell as its column is: that place
+    // is looked at first.
+    const std::vector<TF1Cell>& cells = s.Rows[size_t(row - 1)].Cells;
+    const TF1Cell* cell = nullptr;
+    if (const size_t place = cells.empty() ? 0 : size_t(col - int(cells.front().Col)); place < cells.size() && cells[place].Col == col)
+        cell = &cells[place];
+    else
+        cell = s.Rows[size_t(row - 1)].Find(col);
     if (!cell || cell->IsBlank())
         return;
-    if (const TF1Range* m = s.MergeAt(r.Row1, r.Col1); m && m->Cols() > 1)
+    if (const TF1Range* m = s.MergeAt(row, col); m && m->Cols() > 1)
         return;
-    // A number no farther from zero than one the column was fitted to, in a column still as wide.
-    if (d->NumberFitsCol(s, r.Col1, *cell))
-        return;
-    const int widest = d->CellTextWidth(s, r.Row1, r.Col1, *cell);
-    if (widest <= 0)
-        return;
-    const int before = d->ColTwips(s, r.Col1);
-    s.ColRef(r.Col1).Width = widest < before ? std::clamp(before, 0, 255 * 256 * 20) : widest;
-    d->NoteFittedNumber(s, r.Col1, *cell, widest);
+    d->WidenColTo(s, row, col, *cell);
 }
 
 int TF1Book61::MeasureRowHeight(int row) const { return d->MeasureRow(d->Cur(), row); }

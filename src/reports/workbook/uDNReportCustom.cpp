@@ -507,7 +507,11 @@ void TDNReportCustom::StepProgress()
     if (percent == FShownPercent && !FPump.Due())
         return;
     FShownPercent = percent;
-    ShowStatus(ProgressCaption + QStringLiteral(" - ") + QString::number(percent) + QStringLiteral("%"));
+    // Built in one piece: the line may change with nearly every row of a short table.
+    QString line;
+    line.reserve(ProgressCaption.size() + 8);
+    line.append(ProgressCaption).append(QLatin1String(" - ")).append(QString::number(percent)).append(u'%');
+    ShowStatus(line);
     FPump();
 }
 

@@ -215,17 +215,53 @@ void DnF1Book::FormatColumnCopies(const QString& rowSection, const QString& colu
     TF1Book61& t = *FTemplate;
     const int width = cols.Col2 - cols.Col1 + 1;
     const int lastRow = std::min(rows.Row2, std::max(rows.Row1, t.LastRow()));
-    for (int r = rows.Row1; r <= lastRow; ++r)
+    // Each copy of a cell takes the cell's number format and boldness, in one change of its
+    // format (the cell selected, and so the merged block it lies in).
+    struct TLook
+    {
+        TF1CellFormat Format;
+        bool operator==(const TLook& o) const
+        {
+            return Format.Value.NumberFormat == o.Format.Value.NumberFormat && Format.Value.Font.Bold == o.Format.Value.Font.Bold;
+        }
+    };
+    std::vector<TLook> looks(static_cast<size_t>(width));
+    int selRow = 0, selCol = 0;   // the cell selected last, selected again at the end
+    for (int r = rows.Row1; r <= lastRow; ++r) {
         for (int c = cols.Col1; c <= cols.Col2; ++c) {
             t.SetSelection(r, c, r, c);
-            const QString format = t.NumberFormat();
-            const bool bold = t.FontBold();
-            for (int k = 1; k <= copies && c + k * width <= F1::MaxCol; ++k) {
-                t.SetSelection(r, c + k * width, r, c + k * width);
-                t.SetNumberFormat(format);
-                t.SetFontBold(bold);
+            TLook& look = looks[size_t(c - cols.Col1)];
+            look.Format = TF1CellFormat();
+            look.Format.SetNumberFormat(t.NumberFormat());
+            look.Format.SetFontBold(t.FontBold());
+            selRow = r;
+            selCol = c;
+        }
+        const int first = cols.Col1 + width;
+        if (first > F1::MaxCol)
+            continue;
+        const int last = int(std::min<qint64>(qint64(cols.Col2) + qint64(copies) * width, F1::MaxCol));
+        // Copies that all take one look, with no block merged across the row's edges, change
+        // as one selection: every cell of it once, as the copies one by one change them.
+        if (std::all_of(looks.begin(), looks.end(), [&](const TLook& l) { return l == looks.front(); })) {
+            t.SetSelection(r, first, r, last);
+            if (t.SelectionCount() == 1 && t.SelStartRow() == r && t.SelEndRow() == r && t.SelStartCol() == first
+                && t.SelEndCol() == last) {
+                t.SetCellFormat(looks.front().Format);
+                if (cols.Col2 + width <= F1::MaxCol)
+                    selCol = cols.Col2 + std::min(copies, (F1::MaxCol - cols.Col2) / width) * width;
+                continue;
             }
         }
+        for (int c = cols.Col1; c <= cols.Col2; ++c)
+            for (int k = 1; k <= copies && c + k * width <= F1::MaxCol; ++k) {
+                t.SetSelection(r, c + k * width, r, c + k * width);
+                t.SetCellFormat(looks[size_t(c - cols.Col1)].Format);
+                selCol = c + k * width;
+            }
+    }
+    if (selRow > 0)
+        t.SetSelection(selRow, selCol, selRow, selCol);
 }
 
 void DnF1Book::SetTemplateCellText(int row, int col, const QString& text, const QString& rowSection,

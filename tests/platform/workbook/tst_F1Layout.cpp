@@ -272,7 +272,8 @@ TEST(F1Layout, WideningToACellIsFittingItWithoutNarrowing)
 // A column widened cell after cell, row after row, is at every step as wide as fitting each cell
 // and keeping the wider width makes it (the file byte for byte the same at the end): numbers of
 // fixed-look formats nearer zero than one fitted before, on either side, numbers near a rounding
-// step or too large for a shape, zero in a format with a zero section, texts, wrapped and merged
+// step or too large for a shape, zero in a format with a zero section, zeros again after the
+// column narrowed, a negative zero and a wider format's zero, texts, wrapped and merged
 // cells, and between them the column narrowed, the separators and the default font changed, the
 // zeros hidden and the book started anew with its formats in another order.
 TEST(F1Layout, ColumnWidenedCellByCellIsAsWideAsItsCellsFittedOneByOne)
@@ -301,6 +302,10 @@ TEST(F1Layout, ColumnWidenedCellByCellIsAsWideAsItsCellsFittedOneByOne)
         {Op::Narrow, nullptr, 50, nullptr},            {Op::Number, "0.00;-0.00;\"нет\"", 0, nullptr},
         {Op::Number, "0.00;-0.00;\"нет\"", 5, nullptr}, {Op::Number, "000", 7, nullptr},
         {Op::Number, "000", 12345, nullptr},           {Op::Number, "0.0,", 1234567, nullptr},
+        {Op::Narrow, nullptr, 50, nullptr},            {Op::Number, "0.00", 0, nullptr},
+        {Op::Number, "0.00", 0, nullptr},              {Op::Narrow, nullptr, 50, nullptr},
+        {Op::Number, "0.00", 0, nullptr},              {Op::Number, "0.00", -0.0, nullptr},
+        {Op::Number, "0.0000000", 0, nullptr},         {Op::Number, "0.00", 0, nullptr},
         {Op::Number, nullptr, 0.125, nullptr},         {Op::Number, nullptr, 123456789.5, nullptr},
         {Op::Entry, "0.00", 0, "12,5"},                {Op::Text, "0.00", 0, "Итого по счету 41"},
         {Op::Wrapped, "0.00", 0, "Материалы, переданные в переработку сторонним организациям"},

@@ -274,6 +274,43 @@ TEST(F1Structure, WholeRowFormatReachesEmptyCells)
     EXPECT_TRUE(book.CellFormat(1, 3, 7).Font.Bold);
 }
 
+// A cell format without borders laid over a block changes each cell's own format: runs of cells
+// of one format and cells of others between them (and the row's format under empty cells) each
+// keep what the new settings leave alone.
+TEST(F1Structure, CellFormatOverABlockKeepsEachCellsOwnSettings)
+{
+    TF1Book61 book;
+    const struct {
+        int col;
+        bool bold, italic;
+    } cells[] = {{2, true, false}, {3, true, false}, {4, false, true}, {5, true, false}, {7, false, true}, {8, false, true}};
+    for (const auto& c : cells) {
+        book.SetSelection(2, c.col, 2, c.col);
+        book.SetFontBold(c.bold);
+        book.SetFontItalic(c.italic);
+    }
+    book.SetSelection(2, 1, 2, 9);
+    TF1CellFormat f;
+    f.SetNumberFormat(QStringLiteral("0.00"));
+    f.SetFontUnderline(true);
+    book.SetCellFormat(f);
+    for (int col = 1; col <= 9; ++col) {
+        SCOPED_TRACE(col);
+        const TF1Format& got = book.CellFormat(1, 2, col);
+        bool bold = false, italic = false;
+        for (const auto& c : cells)
+            if (c.col == col) {
+                bold = c.bold;
+                italic = c.italic;
+            }
+        EXPECT_EQ(got.NumberFormat, QStringLiteral("0.00"));
+        EXPECT_TRUE(got.Font.Underline);
+        EXPECT_EQ(got.Font.Bold, bold);
+        EXPECT_EQ(got.Font.Italic, italic);
+    }
+    EXPECT_EQ(book.CellFormat(1, 3, 2).NumberFormat, QStringLiteral("General"));
+}
+
 TEST(F1Structure, ClearKinds)
 {
     TF1Book61 book;

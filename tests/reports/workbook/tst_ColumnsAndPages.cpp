@@ -153,6 +153,78 @@ TEST_F(ColumnsTest, ASectionInsertedManyTimesAtOnceIsLaidOutAsTimeAfterTime)
     }
 }
 
+// The copies of a column section take the number formats and boldness of the section's cells as
+// formatting each copied cell by itself gives them: rows of one look and of two, blocks merged
+// within a row and across rows among the copies, the selection left on the last cell formatted.
+TEST_F(ColumnsTest, ColumnCopiesAreFormattedAsCellByCell)
+{
+    struct Case {
+        const char* rowSection;
+        int copies;
+        int mergeRow1, mergeRow2, mergeCol1, mergeCol2;   // a block merged before formatting (0: none)
+    };
+    const Case cases[] = {{"Строка", 3, 0, 0, 0, 0}, {"Шапка", 4, 0, 0, 0, 0}, {"Строка", 5, 3, 3, 6, 7},
+                          {"Шапка", 3, 1, 2, 5, 6}, {"Шапка", 2, 2, 2, 4, 7},
+                          {"Строка", 5, 3, 4, 5, 6}};
+    auto prepare = [](DnF1Book& book, const Case& c) {
+        TF1Book61& t = *book.Template();
+        const struct {
+            int row, col;
+            const char* format;
+            bool bold;
+        } looks[] = {{1, 2, "0.00", true}, {1, 3, "0.00", true}, {2, 2, "0.0", false},
+                     {2, 3, "# ##0", true}, {3, 2, "0.000", false}, {3, 3, "0.000", false}};
+        for (const auto& l : looks) {
+            t.SetSelection(l.row, l.col, l.row, l.col);
+            t.SetNumberFormat(QString::fromUtf8(l.format));
+            t.SetFontBold(l.bold);
+        }
+        book.InsertColumnSection(QString::fromUtf8(c.rowSection), QStringLiteral("Кол2"), true, false, c.copies);
+        if (c.mergeRow1 > 0) {
+            t.SetSelection(c.mergeRow1, c.mergeCol1, c.mergeRow2, c.mergeCol2);
+            TF1CellFormat merge;
+            merge.SetMergeCells(true);
+            t.SetCellFormat(merge);
+        }
+    };
+    auto layout = [](DnF1Book& book) {
+        TF1Book61& t = *book.Template();
+        QStringList out;
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 1; c <= 20; ++c) {
+                const TF1Format& f = t.CellFormat(t.Sheet(), r, c);
+                out << f.NumberFormat + (f.Font.Bold ? QStringLiteral("/b") : QString());
+            }
+        out << t.Selection();
+        return out.join(u',');
+    };
+    for (const Case& c : cases) {
+        const QString row = QString::fromUtf8(c.rowSection);
+        auto copied = Book();
+        prepare(*copied, c);
+        copied->FormatColumnCopies(row, QStringLiteral("Кол2"), c.copies);
+        auto byCell = Book();
+        prepare(*byCell, c);
+        TF1Book61& t = *byCell->Template();
+        const int lastRow = row == QStringLiteral("Шапка") ? 2 : 3;
+        for (int r = lastRow == 2 ? 1 : 3; r <= lastRow; ++r)
+            for (int col = 2; col <= 3; ++col) {
+                t.SetSelection(r, col, r, col);
+                const QString format = t.NumberFormat();
+                const bool bold = t.FontBold();
+                for (int k = 1; k <= c.copies; ++k) {
+                    t.SetSelection(r, col + 2 * k, r, col + 2 * k);
+                    t.SetNumberFormat(format);
+                    t.SetFontBold(bold);
+                }
+            }
+        EXPECT_EQ(layout(*copied), layout(*byCell)) << c.rowSection << " x" << c.copies << " merge row " << c.mergeRow1;
+        auto unformatted = Book();
+        prepare(*unformatted, c);
+        EXPECT_NE(layout(*copied), layout(*unformatted)) << c.rowSection;
+    }
+}
+
 TEST_F(ColumnsTest, DeletedColumnSections)
 {
     auto book = Book();
