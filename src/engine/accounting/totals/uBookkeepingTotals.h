@@ -139,6 +139,10 @@ public:
     QString StartTime, EndTime;
     QString ExtraCondition;
     std::array<QString, 5> AnalyticsIdLists;
+    // The columns of the entries a calculation keeps (CollectedEntries), comma-separated; empty:
+    // every column of the journal. A report that reads a few of them names these, so that the
+    // period's entries are read from the database with those and the calculation's own alone.
+    QString KeptEntryColumns;
     bool Quiet = false;
     bool Cancelled = false;
 
