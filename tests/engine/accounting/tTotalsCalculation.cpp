@@ -553,3 +553,69 @@ TEST_F(TotalsCalculation, KeptEntryColumnsKeepTheSameEntriesWithThoseColumnsAlon
         EXPECT_GT(all.Columns.size(), columns.size());
     }
 }
+
+TEST_F(TotalsCalculation, FoldsThatAddAmountsSumEveryRowOfTheirGroup)
+{
+    // The year inside months, so that rows carry opening balances, turnovers and closing balances;
+    // each folded row holds the sums of every calculated row of its group, and a group is one row.
+    Period({2024, 1, 10}, {2024, 5, 2});
+    Totals->CalculateTotals(false, false);
+    cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
+    TRegisterFields f;
+    ASSERT_TRUE(f.Bind(rows));
+    const std::vector<cds::Field* TRegisterFields::*> amounts = {
+        &TRegisterFields::SaldoB,    &TRegisterFields::RSaldoBDt, &TRegisterFields::RSaldoBCt, &TRegisterFields::RSaldoEDt,
+        &TRegisterFields::RSaldoECt, &TRegisterFields::ROborotDt, &TRegisterFields::ROborotCt};
+    auto groupOf = [](const TRegisterFields& r, const QString& key) {
+        return r.IdCur->AsValue().toString() + QLatin1Char('|') + r.Type->AsValue().toString().trimmed() + QLatin1Char('|')
+               + key.trimmed();
+    };
+    // By account, legal entity, sector and kind (no display settings), and by the key without the
+    // analytics kept for turnovers only (opening balances alone).
+    std::map<QString, std::vector<TMoney>> byAccount, byKey;
+    int groupedRows = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const QString account = MakeTotalsKey(RefIdOf(f.IdAcc->AsValue()), 0, 0, 0, 0, 0, RefIdOf(f.IdUrl->AsValue()),
+                                              RefIdOf(f.IdUa->AsValue()), f.VidUch->AsValue().toString().trimmed(), true);
+        std::vector<TMoney>& sums = byAccount[groupOf(f, account)];
+        sums.resize(amounts.size());
+        for (size_t i = 0; i < amounts.size(); ++i)
+            sums[i] += MoneyOf((f.*amounts[i])->AsValue());
+        std::array<int, 5> a{};
+        for (int i = 0; i < 5; ++i)
+            a[size_t(i)] = RefIdOf(f.IdAnl[size_t(i)]->AsValue());
+        const QString key = MakeTotalsKey(RefIdOf(f.IdAcc->AsValue()), a[0], a[1], a[2], a[3], a[4], RefIdOf(f.IdUrl->AsValue()),
+                                          RefIdOf(f.IdUa->AsValue()), f.VidUch->AsValue().toString().trimmed(), false,
+                                          &Totals->Chart());
+        byKey[groupOf(f, key)].push_back(MoneyOf(f.SaldoB->AsValue()));
+        ++groupedRows;
+    }
+    ASSERT_LT(byAccount.size(), size_t(groupedRows));   // some group has several rows
+
+    Totals->RollUpShownAnalytics(nullptr, false);
+    cds::ClientDataSet* folded = Totals->RollUpResult->ctClientDataSet1;
+    TRegisterFields d;
+    ASSERT_TRUE(d.Bind(folded));
+    std::map<QString, std::vector<TMoney>> got;
+    for (folded->First(); !folded->Eof(); folded->Next()) {
+        std::vector<TMoney>& sums = got[groupOf(d, d.MdxKey->AsValue().toString())];
+        EXPECT_TRUE(sums.empty()) << "a group of two rows";
+        for (cds::Field* TRegisterFields::*m : amounts)
+            sums.push_back(MoneyOf((d.*m)->AsValue()));
+    }
+    EXPECT_EQ(got, byAccount);
+
+    Totals->RollUpTotalsNoAnalytics();
+    folded = Totals->RollUpResult->ctClientDataSet1;
+    ASSERT_TRUE(d.Bind(folded));
+    std::map<QString, TMoney> expected, opening;
+    for (const auto& [key, list] : byKey)
+        for (TMoney v : list)
+            expected[key] += v;
+    for (folded->First(); !folded->Eof(); folded->Next()) {
+        const QString key = groupOf(d, d.KeyNoOban->AsValue().toString());
+        EXPECT_EQ(opening.count(key), 0u) << "a group of two rows";
+        opening[key] = MoneyOf(d.SaldoB->AsValue());
+    }
+    EXPECT_EQ(opening, expected);
+}
