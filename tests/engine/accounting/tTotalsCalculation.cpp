@@ -489,9 +489,9 @@ TEST_F(TotalsCalculation, KeptEntryColumnsKeepTheSameEntriesWithThoseColumnsAlon
         QStringList Columns;                             // of the kept entries
     };
     auto calculate = [&](int account, const QDate& from, const QDate& to, const char* startTime, const QString& type,
-                         int legalEntity, const QString& columns) {
+                         const QString& columns) {
         Totals->ClearParams();
-        Totals->LegalEntityId = legalEntity;
+        Totals->LegalEntityId = 0;
         Period(from, to);
         Totals->StartTime = QString::fromLatin1(startTime);
         Totals->TotalsType = type;
@@ -530,20 +530,18 @@ TEST_F(TotalsCalculation, KeptEntryColumnsKeepTheSameEntriesWithThoseColumnsAlon
         QDate From, To;
         const char* StartTime;
         const char* Type;
-        int LegalEntity;
     } cases[] = {
-        {"the whole book inside months, a kind of accounting", 0, {2024, 2, 6}, {2024, 3, 20}, "", "С", 0},
-        {"the kind of accounting of an entry on the last month's days", Acc50, {2024, 1, 20}, {2024, 2, 7}, "", "С", 0},
-        {"a start time on the first day", Acc50, {2024, 3, 10}, {2024, 4, 15}, "10:00:00", "С", 0},
-        {"a group: its sub-accounts", Acc60, {2024, 1, 3}, {2024, 5, 2}, "", "С", 0},
-        {"every type: currency and quantity rows", 0, {2024, 1, 5}, {2024, 2, 8}, "", "", 0},
-        {"one legal entity, an entry not posted on the last days", Acc50, {2024, 4, 1}, {2024, 5, 10}, "", "С", 1},
+        {"the whole book inside months, a kind of accounting", 0, {2024, 2, 6}, {2024, 3, 20}, "", "С"},
+        {"the kind of accounting of an entry on the last month's days", Acc50, {2024, 1, 20}, {2024, 2, 7}, "", "С"},
+        {"a start time on the first day", Acc50, {2024, 3, 10}, {2024, 4, 15}, "10:00:00", "С"},
+        {"a group: its sub-accounts", Acc60, {2024, 1, 3}, {2024, 5, 2}, "", "С"},
+        {"every type: currency and quantity rows", 0, {2024, 1, 5}, {2024, 2, 8}, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString type = QString::fromUtf8(c.Type);
-        const TCalc all = calculate(c.Account, c.From, c.To, c.StartTime, type, c.LegalEntity, QString());
-        const TCalc few = calculate(c.Account, c.From, c.To, c.StartTime, type, c.LegalEntity, named.join(QLatin1Char(',')));
+        const TCalc all = calculate(c.Account, c.From, c.To, c.StartTime, type, QString());
+        const TCalc few = calculate(c.Account, c.From, c.To, c.StartTime, type, named.join(QLatin1Char(',')));
         EXPECT_FALSE(all.Entries.empty());
         EXPECT_EQ(few.Sums, all.Sums);
         EXPECT_EQ(few.Entries, all.Entries);

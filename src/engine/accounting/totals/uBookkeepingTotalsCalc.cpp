@@ -34,21 +34,16 @@ constexpr qsizetype kMostScannedAccounts = 200;
 
 // The columns of the entries a scan reads for itself: what finds an entry's register rows and the
 // amounts it adds to them; the time of day only when the period is cut inside a day, the quantity
-// only when quantity rows are calculated, the legal entity and the sector only when the rows are
-// not of one alone (the entries are then selected by it).
-QString ScanColumns(bool times, bool quantities, bool legalEntities, bool sectors)
+// only when quantity rows are calculated.
+QString ScanColumns(bool times, bool quantities)
 {
-    QString columns = QStringLiteral("ID_,DOCDATE_,IDCUR_,SUM_,SUMCUR_,"
+    QString columns = QStringLiteral("ID_,DOCDATE_,ISPOST_,IDURL_,IDUA_,IDCUR_,SUM_,SUMCUR_,"
                                      "IDACCDT_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,VIDUCHDT_,"
                                      "IDACCCT_,IDANL1CT_,IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_,VIDUCHCT_");
     if (times)
         columns += QStringLiteral(",DOCTIME_");
     if (quantities)
         columns += QStringLiteral(",COL_");
-    if (legalEntities)
-        columns += QStringLiteral(",IDURL_");
-    if (sectors)
-        columns += QStringLiteral(",IDUA_");
     return columns;
 }
 
@@ -71,6 +66,7 @@ struct TScanEntry
     int Id = 0;
     QDate Date;
     QString Time;
+    bool Posted = false;
     int Url = 0, Ua = 0, Currency = 0;
     QString Kind;
     TMoney Sum = 0, SumCur = 0, Quantity = 0;
@@ -130,11 +126,11 @@ struct TScanSet
 
     static TKey Key(int account, const std::array<int, 5>& a) { return {account, a[0], a[1], a[2], a[3], a[4]}; }
 
-    // The posted entries of the days from `from` to `to`, with the columns given (a list that
-    // holds ScanColumns, or "*"); with `accounts`, only those with a side on one of them (the rows
-    // looked up are of these accounts alone); with a legal entity or a sector, only those of it.
+    // The entries of the days from `from` to `to`, with the columns given (a list that holds
+    // ScanColumns, or "*"); with `accounts`, only those with a side on one of them (the rows looked
+    // up are of these accounts alone).
     bool Load(QObject* owner, const QDate& from, const QDate& to, bool quiet, const QList<int>& accounts,
-              const QString& columns, int legalEntity, int sector)
+              const QString& columns)
     {
         Set.reset(new TDnDataSet(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1));
         if (!Set->IsReady)
@@ -144,12 +140,6 @@ struct TScanSet
         Set->AddCondition(QString(), true);
         Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
         Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(to), QStringLiteral("<="));
-        // An entry that is not posted has no amounts in the rows.
-        Set->AddCondition(Set->TextTerm(QStringLiteral("ISPOST_"), QStringLiteral("1")));
-        if (legalEntity != 0)
-            Set->AddCondition(Set->IdTerm(QStringLiteral("IDURL_"), legalEntity));
-        if (sector != 0)
-            Set->AddCondition(Set->IdTerm(QStringLiteral("IDUA_"), sector));
         if (!accounts.isEmpty()) {
             QStringList sides;
             for (const QString& column : {QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_")})
@@ -171,6 +161,7 @@ struct TScanSet
         cds::Field* id = c->FindField(QStringLiteral("ID_"));
         cds::Field* date = c->FindField(QStringLiteral("DOCDATE_"));
         cds::Field* time = c->FindField(QStringLiteral("DOCTIME_"));
+        cds::Field* posted = c->FindField(QStringLiteral("ISPOST_"));
         cds::Field* url = c->FindField(QStringLiteral("IDURL_"));
         cds::Field* ua = c->FindField(QStringLiteral("IDUA_"));
         cds::Field* cur = c->FindField(QStringLiteral("IDCUR_"));
@@ -197,8 +188,9 @@ struct TScanSet
             e.Id = Int(id);
             e.Date = date ? date->AsValue().toDate() : QDate();
             e.Time = Text(time);
-            e.Url = url ? Int(url) : legalEntity;
-            e.Ua = ua ? Int(ua) : sector;
+            e.Posted = Text(posted) == QLatin1String("1");
+            e.Url = Int(url);
+            e.Ua = Int(ua);
             e.Currency = Int(cur);
             e.Sum = Money(sum);
             e.SumCur = Money(sumCur);
@@ -341,18 +333,17 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     if (scannedAccounts.size() > kMostScannedAccounts)
         scannedAccounts.clear();
     // The scans read their own columns, and those of the kept entries when entries are kept.
-    const QString ownColumns = ScanColumns(!startTime.isEmpty() || !EndTime.isEmpty(), TotalsType != QStringLiteral("С"),
-                                           LegalEntityId == 0, SectorId == 0);
+    const QString ownColumns =
+        ScanColumns(!startTime.isEmpty() || !EndTime.isEmpty(), TotalsType != QStringLiteral("С"));
     const QString scanColumns =
         !collectEntries ? ownColumns
                         : (KeptEntryColumns.isEmpty() ? QStringLiteral("*") : WithColumns(ownColumns, KeptEntryColumns));
     if (startsInside)
-        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns, LegalEntityId, SectorId);
+        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns);
     if (endsInside && !(hasStart && B == E))
-        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns, LegalEntityId, SectorId);
+        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns);
     if (collectEntries && bMonth != eMonth)
-        hasCollect =
-            collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts, scanColumns, LegalEntityId, SectorId);
+        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts, scanColumns);
 
     cds::ClientDataSet* collected =
         CollectedEntries && CollectedEntries->IsReady && CollectedEntries->ctClientDataSet1->Active()
@@ -386,7 +377,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
             if (found == set->Sides[side].end())
                 continue;
             for (const TScanEntry& e : found->second) {
-                if (e.Url != url || e.Ua != ua || e.Kind != kind)
+                if (!e.Posted || e.Url != url || e.Ua != ua || e.Kind != kind)
                     continue;
                 // Quantity rows collect every currency, as posting writes them under currency 0.
                 if (type != QStringLiteral("К")) {
