@@ -189,6 +189,9 @@ void TR2004RepForm::cmdGetReportExecute()
         Totals->SetAccountById(FBound);
     Totals->CurrencyId = 0;
     Totals->TotalsType = FWithCurrencies ? QString() : QStringLiteral("С");
+    // The entry sides are told by these alone (CollectEntrySides).
+    Totals->KeptEntryColumns = QStringLiteral("IDACCDT_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,IDACCCT_,IDANL1CT_,"
+                                              "IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_,IDCUR_,SUM_,SUMCUR_");
     Totals->CalculateTotals(false, true);
     if (Broken || Totals->Cancelled)
         return;

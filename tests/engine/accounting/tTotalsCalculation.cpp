@@ -474,3 +474,148 @@ TEST_F(TotalsCalculation, TurnoversByRuleFromTheEntriesOfThePeriod)
               40.0 + 80);
     EXPECT_EQ(Totals->TurnoverByRule({}, {QStringLiteral("99")}, {}, {}, QStringLiteral("ДО"), true, QString()), 0.0);
 }
+
+TEST_F(TotalsCalculation, KeptEntryColumnsKeepTheSameEntriesWithThoseColumnsAlone)
+{
+    // A calculation whose kept entries are named by a few columns reads the entries with those and
+    // its own: its rows, and the entries it keeps with their values, are those of the calculation
+    // that keeps every column.
+    const QStringList named = {QStringLiteral("IDACCDT_"), QStringLiteral("IDANL1CT_"), QStringLiteral("SUM_"),
+                               QStringLiteral("SUMCUR_"), QStringLiteral("IDCUR_")};
+    struct TCalc
+    {
+        std::map<QString, std::array<TMoney, 6>> Sums;   // by row: account, analytics, type, currency, kind
+        std::map<int, QStringList> Entries;              // by entry id, the named columns' values
+        QStringList Columns;                             // of the kept entries
+    };
+    auto calculate = [&](int account, const QDate& from, const QDate& to, const char* startTime, const QString& type,
+                         const QString& columns) {
+        Totals->ClearParams();
+        Totals->LegalEntityId = 0;
+        Period(from, to);
+        Totals->StartTime = QString::fromLatin1(startTime);
+        Totals->TotalsType = type;
+        Totals->CurrencyId = 0;
+        if (account != 0)
+            Totals->SetAccountById(account);
+        Totals->KeptEntryColumns = columns;
+        Totals->CalculateTotals(false, true);
+        TCalc c;
+        cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
+        TRegisterFields f;
+        if (rows->Active() && f.Bind(rows))
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                QString key = f.MdxKey->AsValue().toString() + f.Type->AsValue().toString() + f.IdCur->AsValue().toString()
+                              + f.VidUch->AsValue().toString();
+                const cds::Field* cols[6] = {f.RSaldoBDt, f.RSaldoBCt, f.ROborotDt, f.ROborotCt, f.RSaldoEDt, f.RSaldoECt};
+                for (int i = 0; i < 6; ++i)
+                    c.Sums[key][i] += MoneyOf(cols[i]->AsValue());
+            }
+        cds::ClientDataSet* kept = Totals->CollectedEntries->ctClientDataSet1;
+        for (int i = 0; i < kept->FieldCount(); ++i)
+            if (kept->Fields(i)->Kind() == cds::FieldKind::Data)
+                c.Columns << kept->Fields(i)->FieldName();
+        for (kept->First(); !kept->Eof(); kept->Next()) {
+            QStringList values;
+            for (const QString& n : named)
+                values << n + QLatin1Char('=') + kept->FieldByName(n)->AsValue().toString();
+            c.Entries[RefIdOf(kept->FieldByName(QStringLiteral("ID_"))->AsValue())] = values;
+        }
+        return c;
+    };
+    const struct
+    {
+        const char* Name;
+        int Account;
+        QDate From, To;
+        const char* StartTime;
+        const char* Type;
+    } cases[] = {
+        {"the whole book inside months, a kind of accounting", 0, {2024, 2, 6}, {2024, 3, 20}, "", "С"},
+        {"the kind of accounting of an entry on the last month's days", Acc50, {2024, 1, 20}, {2024, 2, 7}, "", "С"},
+        {"a start time on the first day", Acc50, {2024, 3, 10}, {2024, 4, 15}, "10:00:00", "С"},
+        {"a group: its sub-accounts", Acc60, {2024, 1, 3}, {2024, 5, 2}, "", "С"},
+        {"every type: currency and quantity rows", 0, {2024, 1, 5}, {2024, 2, 8}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString type = QString::fromUtf8(c.Type);
+        const TCalc all = calculate(c.Account, c.From, c.To, c.StartTime, type, QString());
+        const TCalc few = calculate(c.Account, c.From, c.To, c.StartTime, type, named.join(QLatin1Char(',')));
+        EXPECT_FALSE(all.Entries.empty());
+        EXPECT_EQ(few.Sums, all.Sums);
+        EXPECT_EQ(few.Entries, all.Entries);
+        QStringList expected = QStringList{QStringLiteral("ID_")} + named;
+        QStringList columns = few.Columns;
+        std::sort(expected.begin(), expected.end());
+        std::sort(columns.begin(), columns.end());
+        EXPECT_EQ(columns, expected);
+        EXPECT_GT(all.Columns.size(), columns.size());
+    }
+}
+
+TEST_F(TotalsCalculation, FoldsThatAddAmountsSumEveryRowOfTheirGroup)
+{
+    // The year inside months, so that rows carry opening balances, turnovers and closing balances;
+    // each folded row holds the sums of every calculated row of its group, and a group is one row.
+    Period({2024, 1, 10}, {2024, 5, 2});
+    Totals->CalculateTotals(false, false);
+    cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
+    TRegisterFields f;
+    ASSERT_TRUE(f.Bind(rows));
+    const std::vector<cds::Field* TRegisterFields::*> amounts = {
+        &TRegisterFields::SaldoB,    &TRegisterFields::RSaldoBDt, &TRegisterFields::RSaldoBCt, &TRegisterFields::RSaldoEDt,
+        &TRegisterFields::RSaldoECt, &TRegisterFields::ROborotDt, &TRegisterFields::ROborotCt};
+    auto groupOf = [](const TRegisterFields& r, const QString& key) {
+        return r.IdCur->AsValue().toString() + QLatin1Char('|') + r.Type->AsValue().toString().trimmed() + QLatin1Char('|')
+               + key.trimmed();
+    };
+    // By account, legal entity, sector and kind (no display settings), and by the key without the
+    // analytics kept for turnovers only (opening balances alone).
+    std::map<QString, std::vector<TMoney>> byAccount, byKey;
+    int groupedRows = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const QString account = MakeTotalsKey(RefIdOf(f.IdAcc->AsValue()), 0, 0, 0, 0, 0, RefIdOf(f.IdUrl->AsValue()),
+                                              RefIdOf(f.IdUa->AsValue()), f.VidUch->AsValue().toString().trimmed(), true);
+        std::vector<TMoney>& sums = byAccount[groupOf(f, account)];
+        sums.resize(amounts.size());
+        for (size_t i = 0; i < amounts.size(); ++i)
+            sums[i] += MoneyOf((f.*amounts[i])->AsValue());
+        std::array<int, 5> a{};
+        for (int i = 0; i < 5; ++i)
+            a[size_t(i)] = RefIdOf(f.IdAnl[size_t(i)]->AsValue());
+        const QString key = MakeTotalsKey(RefIdOf(f.IdAcc->AsValue()), a[0], a[1], a[2], a[3], a[4], RefIdOf(f.IdUrl->AsValue()),
+                                          RefIdOf(f.IdUa->AsValue()), f.VidUch->AsValue().toString().trimmed(), false,
+                                          &Totals->Chart());
+        byKey[groupOf(f, key)].push_back(MoneyOf(f.SaldoB->AsValue()));
+        ++groupedRows;
+    }
+    ASSERT_LT(byAccount.size(), size_t(groupedRows));   // some group has several rows
+
+    Totals->RollUpShownAnalytics(nullptr, false);
+    cds::ClientDataSet* folded = Totals->RollUpResult->ctClientDataSet1;
+    TRegisterFields d;
+    ASSERT_TRUE(d.Bind(folded));
+    std::map<QString, std::vector<TMoney>> got;
+    for (folded->First(); !folded->Eof(); folded->Next()) {
+        std::vector<TMoney>& sums = got[groupOf(d, d.MdxKey->AsValue().toString())];
+        EXPECT_TRUE(sums.empty()) << "a group of two rows";
+        for (cds::Field* TRegisterFields::*m : amounts)
+            sums.push_back(MoneyOf((d.*m)->AsValue()));
+    }
+    EXPECT_EQ(got, byAccount);
+
+    Totals->RollUpTotalsNoAnalytics();
+    folded = Totals->RollUpResult->ctClientDataSet1;
+    ASSERT_TRUE(d.Bind(folded));
+    std::map<QString, TMoney> expected, opening;
+    for (const auto& [key, list] : byKey)
+        for (TMoney v : list)
+            expected[key] += v;
+    for (folded->First(); !folded->Eof(); folded->Next()) {
+        const QString key = groupOf(d, d.KeyNoOban->AsValue().toString());
+        EXPECT_EQ(opening.count(key), 0u) << "a group of two rows";
+        opening[key] = MoneyOf(d.SaldoB->AsValue());
+    }
+    EXPECT_EQ(opening, expected);
+}

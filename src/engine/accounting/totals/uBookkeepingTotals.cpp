@@ -464,6 +464,7 @@ void TBookkeepingTotals::ClearParams()
     ExtraCondition.clear();
     for (QString& l : AnalyticsIdLists)
         l.clear();
+    KeptEntryColumns.clear();
     SumSaldoBDt = SumSaldoBCt = SumSaldoEDt = SumSaldoECt = SumTurnDt = SumTurnCt = 0;
     CurSaldoBDt = CurSaldoBCt = CurSaldoEDt = CurSaldoECt = CurTurnDt = CurTurnCt = 0;
     QtySaldoBDt = QtySaldoBCt = QtySaldoEDt = QtySaldoECt = QtyTurnDt = QtyTurnCt = 0;

@@ -139,6 +139,10 @@ public:
     QString StartTime, EndTime;
     QString ExtraCondition;
     std::array<QString, 5> AnalyticsIdLists;
+    // The columns of the entries a calculation keeps (CollectedEntries), comma-separated; empty:
+    // every column of the journal. A report that reads a few of them names these, so that the
+    // period's entries are read from the database with those and the calculation's own alone.
+    QString KeptEntryColumns;
     bool Quiet = false;
     bool Cancelled = false;
 
@@ -277,8 +281,16 @@ private:
     // indexColumns: `group` names the group of a row, `start` fills the result row of a new group
     // and `add` adds each row of the group into it (s: the row, d: its group's result row).
     using TFoldStep = std::function<void(const TRegisterFields& s, const TRegisterFields& d)>;
+    // RollUpResult emptied and indexed by indexColumns, `d` bound to it; null when it cannot be bound.
+    cds::ClientDataSet* StartFold(const QString& indexColumns, TRegisterFields& d);
     void FoldRows(const QString& indexColumns, const std::function<QString(const TRegisterFields&)>& group,
                   const TFoldStep& start, const TFoldStep& add);
+    // FoldRows for a fold that only adds amounts: the amounts of the columns `summed` of each group's
+    // rows are added up in memory and each result row is written once, `start` filling it from the
+    // group's first row (`group` is asked for that row again just before).
+    using TRowColumn = cds::Field* TRegisterFields::*;
+    void FoldRowSums(const QString& indexColumns, const std::function<QString(const TRegisterFields&)>& group,
+                     const TFoldStep& start, const std::vector<TRowColumn>& summed);
     // Makes RollUpResult a set of its own when it is none or the main data set; false when it
     // cannot be made.
     bool OwnRollUpResult();

@@ -32,6 +32,33 @@ bool IsSet(const QDate& d)
 // The most accounts a scan names in its selection; beyond them it reads every entry of its days.
 constexpr qsizetype kMostScannedAccounts = 200;
 
+// The columns of the entries a scan reads for itself: what finds an entry's register rows and the
+// amounts it adds to them; the time of day only when the period is cut inside a day, the quantity
+// only when quantity rows are calculated.
+QString ScanColumns(bool times, bool quantities)
+{
+    QString columns = QStringLiteral("ID_,DOCDATE_,ISPOST_,IDURL_,IDUA_,IDCUR_,SUM_,SUMCUR_,"
+                                     "IDACCDT_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,VIDUCHDT_,"
+                                     "IDACCCT_,IDANL1CT_,IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_,VIDUCHCT_");
+    if (times)
+        columns += QStringLiteral(",DOCTIME_");
+    if (quantities)
+        columns += QStringLiteral(",COL_");
+    return columns;
+}
+
+// The column list `base` with the columns of `extra` it lacks appended ("*" stays every column).
+QString WithColumns(const QString& base, const QString& extra)
+{
+    if (base == QLatin1String("*"))
+        return base;
+    QStringList columns = base.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& c : extra.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!columns.contains(c.trimmed(), Qt::CaseInsensitive))
+            columns << c.trimmed();
+    return columns.join(QLatin1Char(','));
+}
+
 // One entry of a scan set, by side.
 struct TScanEntry
 {
@@ -99,13 +126,16 @@ struct TScanSet
 
     static TKey Key(int account, const std::array<int, 5>& a) { return {account, a[0], a[1], a[2], a[3], a[4]}; }
 
-    // The entries of the days from `from` to `to`; with `accounts`, only those with a side on one
-    // of them (the rows looked up are of these accounts alone).
-    bool Load(QObject* owner, const QDate& from, const QDate& to, bool quiet, const QList<int>& accounts)
+    // The entries of the days from `from` to `to`, with the columns given (a list that holds
+    // ScanColumns, or "*"); with `accounts`, only those with a side on one of them (the rows looked
+    // up are of these accounts alone).
+    bool Load(QObject* owner, const QDate& from, const QDate& to, bool quiet, const QList<int>& accounts,
+              const QString& columns)
     {
         Set.reset(new TDnDataSet(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1));
         if (!Set->IsReady)
             return false;
+        Set->FieldList = columns;
         // The days travel as typed values, not as text in the condition.
         Set->AddCondition(QString(), true);
         Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
@@ -200,6 +230,8 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
             CollectedEntries = new TDnDataSet(this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
         }
         if (CollectedEntries->IsReady) {
+            CollectedEntries->FieldList = KeptEntryColumns.isEmpty() ? QStringLiteral("*")
+                                                                     : WithColumns(QStringLiteral("ID_"), KeptEntryColumns);
             CollectedEntries->AddCondition(SqlText::Nothing(), true);
             CollectedEntries->Open();
             CollectedEntries->ctClientDataSet1->SetLogChanges(false);
@@ -300,12 +332,18 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     bool hasStart = false, hasEnd = false, hasCollect = false;
     if (scannedAccounts.size() > kMostScannedAccounts)
         scannedAccounts.clear();
+    // The scans read their own columns, and those of the kept entries when entries are kept.
+    const QString ownColumns =
+        ScanColumns(!startTime.isEmpty() || !EndTime.isEmpty(), TotalsType != QStringLiteral("С"));
+    const QString scanColumns =
+        !collectEntries ? ownColumns
+                        : (KeptEntryColumns.isEmpty() ? QStringLiteral("*") : WithColumns(ownColumns, KeptEntryColumns));
     if (startsInside)
-        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts);
+        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns);
     if (endsInside && !(hasStart && B == E))
-        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts);
+        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns);
     if (collectEntries && bMonth != eMonth)
-        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts);
+        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts, scanColumns);
 
     cds::ClientDataSet* collected =
         CollectedEntries && CollectedEntries->IsReady && CollectedEntries->ctClientDataSet1->Active()

@@ -93,15 +93,21 @@ bool TBookkeepingTotals::WalkVisibleRows(cds::ClientDataSet* rows, TRegisterFiel
     return true;
 }
 
+cds::ClientDataSet* TBookkeepingTotals::StartFold(const QString& indexColumns, TRegisterFields& d)
+{
+    EmptyResultSet(RollUpResult, indexColumns);
+    cds::ClientDataSet* dst = RollUpResult->ctClientDataSet1;
+    return d.Bind(dst) ? dst : nullptr;
+}
+
 void TBookkeepingTotals::FoldRows(const QString& indexColumns, const std::function<QString(const TRegisterFields&)>& group,
                                   const TFoldStep& start, const TFoldStep& add)
 {
-    EmptyResultSet(RollUpResult, indexColumns);
-    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
-    cds::ClientDataSet* dst = RollUpResult->ctClientDataSet1;
     TRegisterFields s, d;
-    if (!d.Bind(dst))
+    cds::ClientDataSet* dst = StartFold(indexColumns, d);
+    if (!dst)
         return;
+    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
     QHash<QString, qint64> groups;
     const bool walked = WalkVisibleRows(src, s, QStringLiteral("Свертка итогов - "), [&] {
         const QString key = group(s);
@@ -119,6 +125,52 @@ void TBookkeepingTotals::FoldRows(const QString& indexColumns, const std::functi
     });
     if (!walked)
         return;
+    ClearStatus();
+    dst->First();
+}
+
+void TBookkeepingTotals::FoldRowSums(const QString& indexColumns, const std::function<QString(const TRegisterFields&)>& group,
+                                     const TFoldStep& start, const std::vector<TRowColumn>& summed)
+{
+    TRegisterFields s, d;
+    cds::ClientDataSet* dst = StartFold(indexColumns, d);
+    if (!dst)
+        return;
+    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
+    struct TGroup
+    {
+        qint64 First = 0;
+        std::vector<TMoney> Sums;
+    };
+    std::vector<TGroup> groups;
+    QHash<QString, size_t> found;
+    qint64 last = -1;
+    const bool walked = WalkVisibleRows(src, s, QStringLiteral("Свертка итогов - "), [&] {
+        last = src->CurrentRecordId();
+        const QString key = group(s);
+        auto it = found.constFind(key);
+        if (it == found.constEnd()) {
+            it = found.insert(key, groups.size());
+            groups.push_back({last, std::vector<TMoney>(summed.size(), 0)});
+        }
+        std::vector<TMoney>& sums = groups[it.value()].Sums;
+        for (size_t i = 0; i < summed.size(); ++i)
+            sums[i] += Money(s.*summed[i]);
+    });
+    if (!walked)
+        return;
+    for (const TGroup& g : groups) {
+        src->GotoBookmark(cds::Bookmark{g.First});
+        group(s);
+        dst->Append();
+        start(s, d);
+        for (size_t i = 0; i < summed.size(); ++i)
+            AddMoney(d.*summed[i], g.Sums[i]);
+        dst->Post();
+    }
+    // The rows' cursor where the walk left it.
+    if (last >= 0)
+        src->GotoBookmark(cds::Bookmark{last});
     ClearStatus();
     dst->First();
 }
@@ -250,7 +302,7 @@ void TBookkeepingTotals::RollUpTotalsNoAnalytics()
     if (Cancelled || !OwnRollUpResult())
         return;
     QString key;
-    FoldRows(
+    FoldRowSums(
         QStringLiteral("IDCUR_;TYPE_;KEYNOOBAN_;ID_"),
         [&](const TRegisterFields& s) {
             key = MakeTotalsKey(Int(s.IdAcc), Int(s.IdAnl[0]), Int(s.IdAnl[1]), Int(s.IdAnl[2]), Int(s.IdAnl[3]),
@@ -264,7 +316,7 @@ void TBookkeepingTotals::RollUpTotalsNoAnalytics()
             Copy(d.KeyNoOban, cds::Value(key));
             Copy(d.SaldoB, cds::Value(0.0));
         },
-        [](const TRegisterFields& s, const TRegisterFields& d) { AddMoney(d.SaldoB, Money(s.SaldoB)); });
+        {&TRegisterFields::SaldoB});
 }
 
 void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSettings)
@@ -295,7 +347,7 @@ void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSett
     }
     std::array<int, 5> v{};
     QString key;
-    FoldRows(
+    FoldRowSums(
         QStringLiteral("IDCUR_;TYPE_;MDXKEY_;ID_"),
         [&](const TRegisterFields& s) {
             std::array<bool, 5> on{};
@@ -332,13 +384,8 @@ void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSett
             for (cds::Field* z : {d.SaldoB, d.RSaldoBDt, d.RSaldoBCt, d.RSaldoEDt, d.RSaldoECt, d.ROborotDt, d.ROborotCt})
                 Copy(z, cds::Value(0.0));
         },
-        [](const TRegisterFields& s, const TRegisterFields& d) {
-            for (auto [from, to] : {std::pair{s.SaldoB, d.SaldoB}, std::pair{s.RSaldoBDt, d.RSaldoBDt},
-                                    std::pair{s.RSaldoBCt, d.RSaldoBCt}, std::pair{s.RSaldoEDt, d.RSaldoEDt},
-                                    std::pair{s.RSaldoECt, d.RSaldoECt}, std::pair{s.ROborotDt, d.ROborotDt},
-                                    std::pair{s.ROborotCt, d.ROborotCt}})
-                AddMoney(to, Money(from));
-        });
+        {&TRegisterFields::SaldoB, &TRegisterFields::RSaldoBDt, &TRegisterFields::RSaldoBCt, &TRegisterFields::RSaldoEDt,
+         &TRegisterFields::RSaldoECt, &TRegisterFields::ROborotDt, &TRegisterFields::ROborotCt});
 }
 
 void TBookkeepingTotals::ExpandedBalance(int accountId, int currencyId, const QString& type, bool byAccount,
