@@ -1068,13 +1068,13 @@ TF1Range TF1Book61::SelectionBlock() const
 
 TF1Range TF1Book61::CellBlock(int row, int col) const
 {
+    // A cell of no merged area is its own block: a report asks this of every cell it fills.
+    const TF1Sheet& s = d->Cur();
+    if (row >= 1 && row <= F1::MaxRow && col >= 1 && col <= F1::MaxCol && !s.MergeAt(row, col))
+        return TF1Range(row, col, row, col);
     TF1Range r = TF1Range::Make(row, col, row, col);
     if (!r.IsValid())
         throw EF1Error(QStringLiteral("Неверный диапазон ячеек"));
-    // A cell of no merged area is its own block: a report asks this of every cell it fills.
-    const TF1Sheet& s = d->Cur();
-    if (r.Rows() == 1 && r.Cols() == 1 && !s.MergeAt(row, col))
-        return r;
     d->ExtendToMerges(s, r);
     return r;
 }

@@ -45,10 +45,8 @@ const TF1Range* TF1Sheet::MergeAt(int row, int col) const
     return nullptr;
 }
 
-void TF1Sheet::EnsureMergeIndex() const
+void TF1Sheet::IndexMerges() const
 {
-    if (FMergeIndexed == Merges.size())
-        return;
     limits::CountWork(limits::TWork::MergeIndexBuilds);
     FMergeBands.clear();
     for (uint32_t i = 0; i < Merges.size(); ++i) {
@@ -126,6 +124,9 @@ void TF1Sheet::SetMerges(std::vector<TF1Range> merges)
 
 TF1RowData& TF1Sheet::RowRef(int row)
 {
+    // A report adds its rows one after another.
+    if (int(Rows.size()) == row - 1)
+        return Rows.emplace_back();
     if (int(Rows.size()) < row)
         Rows.resize(size_t(row));
     return Rows[size_t(row - 1)];

@@ -175,7 +175,12 @@ public:
     void TrimRows();            // drops trailing default rows
 
 private:
-    void EnsureMergeIndex() const;
+    void EnsureMergeIndex() const
+    {
+        if (FMergeIndexed != Merges.size())
+            IndexMerges();
+    }
+    void IndexMerges() const;
     // The merged areas by bands of rows: a band lists every area that has a row in it (an
     // area as tall as the sheet costs a place per band, not per row).
     static constexpr int MergeBandRows = 32;
