@@ -58,17 +58,15 @@ void TF1BookData::Reset()
     Dirty = false;
 }
 
-TF1Sheet& TF1BookData::SheetAt(int sheet1) const
+void TF1BookData::NoSheet(int sheet1)
 {
-    if (sheet1 < 1 || sheet1 > int(Sheets.size()))
-        throw EF1Error(QStringLiteral("Нет листа с номером %1").arg(sheet1));
-    return *Sheets[size_t(sheet1 - 1)];
+    throw EF1Error(QStringLiteral("Нет листа с номером %1").arg(sheet1));
 }
 
 int TF1BookData::SheetIndex0(const QString& name) const
 {
     for (size_t i = 0; i < Sheets.size(); ++i)
-        if (Sheets[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (Sheets[i]->Name == name || Sheets[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
@@ -1086,10 +1084,14 @@ TF1Range TF1Book61::SelectionBlock() const
 
 TF1Range TF1Book61::CellBlock(int row, int col) const
 {
+    // A cell of no merged area is its own block: a report asks this of every cell it fills.
+    const TF1Sheet& s = d->Cur();
+    if (row >= 1 && row <= F1::MaxRow && col >= 1 && col <= F1::MaxCol && !s.MergeAt(row, col))
+        return TF1Range(row, col, row, col);
     TF1Range r = TF1Range::Make(row, col, row, col);
     if (!r.IsValid())
         throw EF1Error(QStringLiteral("Неверный диапазон ячеек"));
-    d->ExtendToMerges(d->Cur(), r);
+    d->ExtendToMerges(s, r);
     return r;
 }
 
@@ -1450,8 +1452,9 @@ const TF1NumberFormat& TF1Book61::NumberFormatOf(const QString& format) const { 
 
 // --- defined names ----------------------------------------------------------------------------
 namespace F1Names {
-static bool IsPrintArea(const QString& n) { return n.compare(u"Print_Area", Qt::CaseInsensitive) == 0; }
-static bool IsPrintTitles(const QString& n) { return n.compare(u"Print_Titles", Qt::CaseInsensitive) == 0; }
+// Case is folded letter by letter: a name of another length is neither.
+static bool IsPrintArea(const QString& n) { return n.size() == 10 && n.compare(u"Print_Area", Qt::CaseInsensitive) == 0; }
+static bool IsPrintTitles(const QString& n) { return n.size() == 12 && n.compare(u"Print_Titles", Qt::CaseInsensitive) == 0; }
 } // namespace F1Names
 
 int TF1Book61::DefinedNameCount() const

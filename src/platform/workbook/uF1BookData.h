@@ -64,7 +64,13 @@ public:
     // --- helpers ---
     TF1Sheet& Cur() { return *Sheets[size_t(Current)]; }
     const TF1Sheet& Cur() const { return *Sheets[size_t(Current)]; }
-    TF1Sheet& SheetAt(int sheet1) const; // 1-based, EF1Error when out of range
+    TF1Sheet& SheetAt(int sheet1) const // 1-based, EF1Error when out of range
+    {
+        if (sheet1 < 1 || sheet1 > int(Sheets.size()))
+            NoSheet(sheet1);
+        return *Sheets[size_t(sheet1 - 1)];
+    }
+    [[noreturn]] static void NoSheet(int sheet1);
     int SheetIndex0(const QString& name) const;
 
     uint32_t InternString(const QString& s) { return Strings.Intern(s); }

@@ -7,31 +7,6 @@
 
 namespace F1SheetImpl {
 inline bool CellColLess(const TF1Cell& c, int col) { return c.Col < col; }
-
-// The place of a column among a row's cells: the cell itself, or where it would be inserted. A
-// report's row holds a cell in every column of its block, so the column is first looked for where
-// it stands in such a dense row.
-template <class Cells> auto PlaceOf(Cells& cells, int col)
-{
-    if (!cells.empty()) {
-        const int dense = col - int(cells.front().Col);
-        if (dense >= 0 && dense < int(cells.size()) && cells[size_t(dense)].Col == col)
-            return cells.begin() + dense;
-    }
-    return std::lower_bound(cells.begin(), cells.end(), col, CellColLess);
-}
-}
-
-const TF1Cell* TF1RowData::Find(int col) const
-{
-    auto it = F1SheetImpl::PlaceOf(Cells, col);
-    return it != Cells.end() && it->Col == col ? &*it : nullptr;
-}
-
-const TF1Cell* TF1Sheet::Cell(int row, int col) const
-{
-    const TF1RowData* r = Row(row);
-    return r ? r->Find(col) : nullptr;
 }
 
 int TF1Sheet::LastRow() const
@@ -70,10 +45,8 @@ const TF1Range* TF1Sheet::MergeAt(int row, int col) const
     return nullptr;
 }
 
-void TF1Sheet::EnsureMergeIndex() const
+void TF1Sheet::IndexMerges() const
 {
-    if (FMergeIndexed == Merges.size())
-        return;
     limits::CountWork(limits::TWork::MergeIndexBuilds);
     FMergeBands.clear();
     for (uint32_t i = 0; i < Merges.size(); ++i) {
@@ -151,6 +124,9 @@ void TF1Sheet::SetMerges(std::vector<TF1Range> merges)
 
 TF1RowData& TF1Sheet::RowRef(int row)
 {
+    // A report adds its rows one after another.
+    if (int(Rows.size()) == row - 1)
+        return Rows.emplace_back();
     if (int(Rows.size()) < row)
         Rows.resize(size_t(row));
     return Rows[size_t(row - 1)];

@@ -34,6 +34,21 @@ struct TF1Cell {
     bool IsBlank() const { return Kind == F1::ValueKind::Empty && FormulaId == 0; }
 };
 
+namespace F1SheetImpl {
+// The place of a column among a row's cells: the cell itself, or where it would be inserted. A
+// report's row holds a cell in every column of its block, so the column is first looked for where
+// it stands in such a dense row.
+template <class Cells> auto PlaceOf(Cells& cells, int col)
+{
+    if (!cells.empty()) {
+        const int dense = col - int(cells.front().Col);
+        if (dense >= 0 && dense < int(cells.size()) && cells[size_t(dense)].Col == col)
+            return cells.begin() + dense;
+    }
+    return std::lower_bound(cells.begin(), cells.end(), col, [](const TF1Cell& c, int v) { return c.Col < v; });
+}
+} // namespace F1SheetImpl
+
 // One row: its cells sorted by column, and the row's own settings.
 struct TF1RowData {
     std::vector<TF1Cell> Cells; // sorted by Col, no duplicates
@@ -41,7 +56,11 @@ struct TF1RowData {
     bool Hidden = false;
     uint32_t FormatId = 0;      // format of the empty cells of the row (0 = none)
 
-    const TF1Cell* Find(int col) const;
+    const TF1Cell* Find(int col) const
+    {
+        auto it = F1SheetImpl::PlaceOf(Cells, col);
+        return it != Cells.end() && it->Col == col ? &*it : nullptr;
+    }
     bool IsDefault() const { return Cells.empty() && Height < 0 && !Hidden && FormatId == 0; }
 };
 
@@ -102,7 +121,11 @@ public:
     int ActiveRow = 1, ActiveCol = 1;
 
     // --- reading ---
-    const TF1Cell* Cell(int row, int col) const;
+    const TF1Cell* Cell(int row, int col) const
+    {
+        const TF1RowData* r = Row(row);
+        return r ? r->Find(col) : nullptr;
+    }
     const TF1RowData* Row(int row) const { return row >= 1 && row <= int(Rows.size()) ? &Rows[size_t(row - 1)] : nullptr; }
     const TF1ColData* Col(int col) const { return col >= 1 && col <= int(Cols.size()) ? &Cols[size_t(col - 1)] : nullptr; }
     // Last row / column holding a cell with a value, a formula or a format of its own (0 when none).
@@ -152,7 +175,12 @@ public:
     void TrimRows();            // drops trailing default rows
 
 private:
-    void EnsureMergeIndex() const;
+    void EnsureMergeIndex() const
+    {
+        if (FMergeIndexed != Merges.size())
+            IndexMerges();
+    }
+    void IndexMerges() const;
     // The merged areas by bands of rows: a band lists every area that has a row in it (an
     // area as tall as the sheet costs a place per band, not per row).
     static constexpr int MergeBandRows = 32;

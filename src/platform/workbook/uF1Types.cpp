@@ -25,23 +25,6 @@ F1::CellError F1::ErrorFromText(const QString& text)
     return CellError::None;
 }
 
-TF1Range TF1Range::Make(int r1, int c1, int r2, int c2)
-{
-    if (r1 == -1 || r2 == -1) {
-        r1 = 1;
-        r2 = F1::MaxRow;
-    }
-    if (c1 == -1 || c2 == -1) {
-        c1 = 1;
-        c2 = F1::MaxCol;
-    }
-    if (r1 > r2)
-        std::swap(r1, r2);
-    if (c1 > c2)
-        std::swap(c1, c2);
-    return TF1Range(r1, c1, r2, c2);
-}
-
 EF1Error::EF1Error(const QString& message)
     : std::runtime_error(message.toStdString()), FMessage(message)
 {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace F1 {
 
@@ -158,7 +159,22 @@ struct TF1Range {
     bool operator==(const TF1Range& o) const = default;
 
     // Normalises -1 bounds (whole rows/columns) and swaps reversed bounds.
-    static TF1Range Make(int r1, int c1, int r2, int c2);
+    static TF1Range Make(int r1, int c1, int r2, int c2)
+    {
+        if (r1 == -1 || r2 == -1) {
+            r1 = 1;
+            r2 = F1::MaxRow;
+        }
+        if (c1 == -1 || c2 == -1) {
+            c1 = 1;
+            c2 = F1::MaxCol;
+        }
+        if (r1 > r2)
+            std::swap(r1, r2);
+        if (c1 > c2)
+            std::swap(c1, c2);
+        return TF1Range(r1, c1, r2, c2);
+    }
 };
 
 // Errors of the engine: bad arguments, unreadable files, a freed book's handle. The

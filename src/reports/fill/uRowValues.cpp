@@ -4,7 +4,6 @@
 #include "reports/workbook/uDnF1Book.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -32,23 +31,30 @@ bool Same(const cds::Value& a, const cds::Value& b)
 
 } // namespace
 
+TRowValues::TLast* TRowValues::Last(const QString& name)
+{
+    for (TLast& last : FLast)
+        if (last.Name == name)
+            return &last;
+    return nullptr;
+}
+
 void TRowValues::Set(const QString& name, const cds::Value& value)
 {
     const cds::ClientDataSet* table = FBook.ValueTable;
     if (!table || table != FTable || table->ChangeStamp() != FStamp) {
         FLast.clear();   // written by others since: every value is set afresh
-    } else if (const auto last = FLast.constFind(name); last != FLast.constEnd() && Same(*last, value)) {
+    } else if (const TLast* last = Last(name); last && Same(last->Value, value)) {
         return;
     }
     FBook.SetValue(name, value);
     FTable = FBook.ValueTable;
     FStamp = FTable ? FTable->ChangeStamp() : 0;
-    if (const auto known = FLast.find(name); known != FLast.end()) {
-        *known = value;
+    if (TLast* known = Last(name)) {
+        known->Value = value;
         return;
     }
     // the book finds a name in any letter case: another spelling kept before now holds this value
-    for (auto it = FLast.begin(); it != FLast.end();)
-        it = it.key().compare(name, Qt::CaseInsensitive) == 0 ? FLast.erase(it) : std::next(it);
-    FLast.insert(name, value);
+    std::erase_if(FLast, [&name](const TLast& last) { return last.Name.compare(name, Qt::CaseInsensitive) == 0; });
+    FLast.push_back({name, value});
 }

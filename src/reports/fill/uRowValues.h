@@ -7,10 +7,10 @@
 
 #include "platform/cds/uCdsTypes.h"
 
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class DnF1Book;
 namespace cds { class ClientDataSet; }
@@ -24,7 +24,14 @@ public:
 
 private:
     DnF1Book& FBook;
-    QHash<QString, cds::Value> FLast;   // the values last set, by name
+    // The values last set, by name: the handful a routine sets on every row, looked for in order
+    // (a name is compared far faster than it is hashed).
+    struct TLast {
+        QString Name;
+        cds::Value Value;
+    };
+    std::vector<TLast> FLast;
+    TLast* Last(const QString& name);
     const cds::ClientDataSet* FTable = nullptr;
     std::uint64_t FStamp = 0;   // the value table's change stamp after the last write
 };

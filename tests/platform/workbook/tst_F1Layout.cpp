@@ -597,3 +597,30 @@ TEST(F1Layout, MergedSelectionAndCellFormatObject)
 }
 
 } // namespace
+
+// Defined names are found in any letter case, the print area and titles among them; a name that
+// only begins like one of those, or is as long as one, is a name of its own.
+TEST(F1Layout, DefinedNamesAreFoundInAnyLetterCase)
+{
+    TF1Book61 book;
+    book.SetSheetName(1, QStringLiteral("Лист1"));
+    book.SetPrintArea(QStringLiteral("$A$1:$F$40"));
+    book.SetPrintTitles(QStringLiteral("$1:$2"));
+    book.SetDefinedName(QStringLiteral("Таблица"), QStringLiteral("$3:$4"));
+    book.SetDefinedName(QStringLiteral("Print_Arex"), QStringLiteral("$5:$5"));
+    book.SetDefinedName(QStringLiteral("Print_Ar"), QStringLiteral("$6:$6"));
+    const struct {
+        const char* Name;
+        const char* Definition;
+    } cases[] = {
+        {"Print_Area", "Лист1!$A$1:$F$40"}, {"print_area", "Лист1!$A$1:$F$40"}, {"PRINT_TITLES", "Лист1!$1:$2"},
+        {"Print_Titles", "Лист1!$1:$2"},    {"таблица", "Лист1!$3:$4"},          {"ТАБЛИЦА", "Лист1!$3:$4"},
+        {"print_arex", "Лист1!$5:$5"},      {"Print_Ar", "Лист1!$6:$6"},         {"Print_Are", ""},
+        {"Таблиц", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(book.DefinedName(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Definition)) << c.Name;
+    EXPECT_EQ(book.SheetByName(QStringLiteral("лист1")), 1);
+    EXPECT_EQ(book.SheetByName(QStringLiteral("Лист1")), 1);
+    EXPECT_EQ(book.SheetByName(QStringLiteral("Лист")), 0);
+}
