@@ -91,6 +91,8 @@ public:
     // ---- output ----
     int OutputSection(const QString& name, bool bold = false, bool printTitles = false, bool ignored = false,
                       bool fit = true);
+    // The same output where the caller has no use for the height of the rows: they are not measured.
+    void OutputSectionRows(const QString& name, bool bold = false, bool printTitles = false, bool fit = true);
     void OutputTree(const QString& titleSection, const QString& headerSection, const QString& rowSection);
     void AddPageBreak();
     void SetCurrentRowHeight(int height);
@@ -201,7 +203,20 @@ private:
     // The plans of the sections output so far; dropped whenever the template changes.
     QHash<QString, std::shared_ptr<const TSectionPlan>> FSectionPlans;
     // The plan of a section whose rows s + 1 .. have just been copied from the template.
-    std::shared_ptr<const TSectionPlan> SectionPlan(const QString& name, const TF1Range& range, int s);
+    std::shared_ptr<const TSectionPlan> SectionPlan(const QString& name, const TF1Range& range, int s, int lastCol);
+    // Puts a section out below the current row; the number of its rows (0: none put out).
+    int PutSection(const QString& name, bool bold, bool printTitles, bool fit);
+    // Where the sections put out so far lie in the template: the range, and the sheet the first
+    // area names (0: the area names none) with the name it had. Dropped with the plans whenever
+    // the template changes; a sheet found elsewhere since is looked up again.
+    struct TSectionPlace {
+        TF1Range Range;
+        int Sheet = 0;
+        QString SheetName;
+    };
+    QHash<QString, TSectionPlace> FSectionPlaces;
+    // SectionExists and SectionRange at once, through the places known.
+    bool OutputRange(const QString& name, TF1Range& range);
     // What the cells of one output row share while it is filled: the cell to leave active when
     // the row is done (the last one a cell made active) and what the last format read asks for.
     struct TRowFill {
@@ -214,8 +229,15 @@ private:
         bool Numeric = false;        // a number format with a digit placeholder
         bool TextFormat = false;     // the text format "@"
         bool CenterAcross = false;
-        void Read(const TF1Book61& book, int row, int col);
+        void Read(const DnF1Book& book, int row, int col);
     };
+    // What each format of the book asks of a filled cell, by format id (0: not read yet), for
+    // the formats' generation it was read in: a row's cells read their formats' flags, not the
+    // formats' number format texts.
+    enum : uint8_t { kFormatRead = 1, kFormatWordWrap = 2, kFormatNumeric = 4, kFormatText = 8, kFormatCenterAcross = 16 };
+    mutable std::vector<uint8_t> FFormatFlags;
+    mutable uint32_t FFormatFlagsGeneration = 0;
+    uint8_t FormatFlags(uint32_t id) const;
     // One cell of an output row: its template text read from the row (planned null) or taken
     // from the plan, substituted and written.
     void FillCell(int row, int col, bool fit, const TSectionCell* planned, TRowFill& fill);
@@ -257,6 +279,8 @@ private:
     void ApplySeparators();
     // The range of a template section (first area), switching the template to its sheet.
     bool SectionRange(const QString& name, TF1Range& range) const;
+    // The same, with the sheet the first area names (0: none).
+    bool SectionRange(const QString& name, TF1Range& range, int& sheet) const;
     // The first area of a section's definition as parsed, by the definition's text.
     struct TSectionArea {
         bool Parsed = false;

@@ -122,19 +122,38 @@ QString IndentedValueText(const cds::Value& value, bool indented, int indent)
 // ---------------------------------------------------------------------------------------------
 // Filling a row
 
-void DnF1Book::TRowFill::Read(const TF1Book61& book, int row, int col)
+uint8_t DnF1Book::FormatFlags(uint32_t id) const
+{
+    const uint32_t generation = Formats().Generation();
+    if (generation != FFormatFlagsGeneration) {
+        FFormatFlags.clear();
+        FFormatFlagsGeneration = generation;
+    }
+    if (id >= FFormatFlags.size())
+        FFormatFlags.resize(size_t(id) + 1, 0);
+    uint8_t& flags = FFormatFlags[id];
+    if (flags == 0) {
+        const TF1Format& format = FormatById(id);
+        flags = kFormatRead | (format.WordWrap ? kFormatWordWrap : 0) | (format.NumberFormat.contains(u'0') ? kFormatNumeric : 0)
+                | (format.NumberFormat == QLatin1String("@") ? kFormatText : 0)
+                | (format.HAlign == F1::HAlignCenterAcross ? kFormatCenterAcross : 0);
+    }
+    return flags;
+}
+
+void DnF1Book::TRowFill::Read(const DnF1Book& book, int row, int col)
 {
     const uint32_t id = book.CellFormatId(book.Sheet(), row, col);
     const uint32_t generation = book.Formats().Generation();
     if (id == FormatId && generation == FormatGeneration)
         return;
-    const TF1Format& format = book.FormatById(id);
+    const uint8_t flags = book.FormatFlags(id);
     FormatId = id;
     FormatGeneration = generation;
-    WordWrap = format.WordWrap;
-    Numeric = format.NumberFormat.contains(u'0');
-    TextFormat = format.NumberFormat == QLatin1String("@");
-    CenterAcross = format.HAlign == F1::HAlignCenterAcross;
+    WordWrap = flags & kFormatWordWrap;
+    Numeric = flags & kFormatNumeric;
+    TextFormat = flags & kFormatText;
+    CenterAcross = flags & kFormatCenterAcross;
 }
 
 void DnF1Book::FinishRow(const TRowFill& fill)
@@ -259,7 +278,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     } else if (substituted || totals || arithmetic) {
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
-        if (!arithmetic && ((text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
+        // A cell of the text format keeps its entry as text as it stands.
+        if (!arithmetic && (fill.TextFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
             SetTextRC(row, c, text);
         else
             SetEntryRC(row, c, text);
