@@ -479,6 +479,10 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
             stored = ValueText(cds::Value(number));
             rounded = std::isfinite(number);
         }
+    } else if (value.kind() == cds::Value::Kind::Int && mode.isEmpty()) {
+        // A whole number set as it stands: its text reads the number back.
+        number = double(value.rawInt());
+        rounded = true;
     }
     const int size = ValueColumnSize();
     if (stored.size() > size) {

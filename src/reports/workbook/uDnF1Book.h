@@ -293,7 +293,8 @@ private:
     bool TemplateCell(int row, int col, const QString& rowSection, const QString& columnSection, int& r, int& c) const;
     TDnDataSet* DataSetOfKey(QString& key, bool& wholeTable) const;
     // What the book knows of a name of the value table: where its record is, and the last
-    // floating-point value it stored under the name (its text and the number the text reads).
+    // floating-point or whole value it stored under the name (its text and the number the text
+    // reads).
     struct TNamedValue {
         int Place = 0;              // the record number, while Generation is FPlaceGeneration
         quint64 Generation = 0;

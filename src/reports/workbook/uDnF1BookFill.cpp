@@ -208,12 +208,14 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         substituted = SubstituteCell(row, c, *planned, text);
     } else {
         const bool field = planned->What == TSectionCell::Kind::Field;
-        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key);
+        // A named value the book stored as a number reads as that number, as a field of it would.
+        const double* stored = nullptr;
+        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
         EscapeInPlace(value);
         substituted = true;
-        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int;
+        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
-            numberValue = value.toDouble();
+            numberValue = stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
                 fill.Read(*this, row, c);
                 formatRead = true;
@@ -242,18 +244,22 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // The cell becomes the active one (set once the row is done: nothing on the way reads it).
     fill.ActiveRow = row;
     fill.ActiveCol = c;
-    const TF1Range block = CellBlock(row, c);
     // What the cell's format asks for, read before anything is written (a written date may add
-    // a format to the book's table).
-    if (!formatRead)
+    // a format to the book's table). A row put out without fitting asks it only of a number and
+    // of a text that may be arithmetic; the cell's block only where it is fitted.
+    if (!formatRead && (fit || number || text.startsWith(QLatin1String("#(")))) {
         fill.Read(*this, row, c);
-    const bool wordWrap = fill.WordWrap;
-    const bool numeric = fill.Numeric;
-    const bool centerAcross = fill.CenterAcross;
+        formatRead = true;
+    }
+    const bool wordWrap = formatRead && fill.WordWrap;
+    const bool numeric = formatRead && fill.Numeric;
+    const bool centerAcross = formatRead && fill.CenterAcross;
+    const bool textFormat = formatRead && fill.TextFormat;
     if (number && wordWrap && fit)
         text = ValueText(value);
     int needed = 0;
     if (wordWrap && fit && (number || !text.isEmpty())) {
+        const TF1Range block = CellBlock(row, c);
         if (block.Row1 == block.Row2)
             needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
         else if (substituted)
@@ -279,7 +285,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
         // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (fill.TextFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
+        if (!arithmetic && (textFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
             SetTextRC(row, c, text);
         else
             SetEntryRC(row, c, text);
@@ -288,7 +294,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         SetRowHeight(row, needed);
     const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
     if (numeric && fit && (!zero || ShowZeroValues()) && !centerAcross)
-        FitColumnWidthOf(row, c, block);
+        FitColumnWidthOf(row, c, CellBlock(row, c));
 }
 
 bool DnF1Book::FieldToken(const QString& text, QString& token)
