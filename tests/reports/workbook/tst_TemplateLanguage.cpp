@@ -28,6 +28,26 @@ protected:
         return std::make_unique<DnF1Book>(nullptr, QString(), owner, true, false);
     }
     QString Format(DnF1Book& book, const QString& inside) { return DnF1Book::ValueText(book.FormatValue(inside)); }
+    // The cells 1..cols of an output row against their template texts substituted and typed into
+    // cells of the template's formats.
+    void ExpectAsTyped(DnF1Book& book, int row, int cols, const QString& what)
+    {
+        TF1Book61 typed;
+        typed.SetSeparators(book.Separators());
+        for (int c = 1; c <= cols; ++c) {
+            QString text = book.Template()->EntryRC(1, c);
+            book.SubstitutePlaceholders(row, c, text);
+            typed.SetSelection(1, c, 1, c);
+            typed.SetNumberFormat(book.Template()->CellFormat(book.Template()->Sheet(), 1, c).NumberFormat);
+            typed.SetEntryRC(1, c, text);
+            const std::string where = QStringLiteral("%1 in column %2").arg(what).arg(c).toStdString();
+            EXPECT_EQ(book.TypeRC(row, c), typed.TypeRC(1, c)) << where;
+            EXPECT_EQ(std::signbit(book.NumberRC(row, c)), std::signbit(typed.NumberRC(1, c))) << where;
+            EXPECT_EQ(book.NumberRC(row, c), typed.NumberRC(1, c)) << where;
+            EXPECT_EQ(book.EntryRC(row, c), typed.EntryRC(1, c)) << where;
+            EXPECT_EQ(book.CellFormat(book.Sheet(), row, c).NumberFormat, typed.CellFormat(1, 1, c).NumberFormat) << where;
+        }
+    }
 };
 
 TEST_P(LanguageTest, MoneyFormats)
@@ -551,22 +571,7 @@ TEST_P(LanguageTest, NamedNumbersLandAsTheirTypedText)
         if (!c.Written.isEmpty())
             otherHand(c.Written);
         book->OutputSection(QStringLiteral("Строка"));
-        const int row = book->CurrentRow;
-        TF1Book61 typed;
-        typed.SetSeparators(book->Separators());
-        for (int col = 1; col <= 5; ++col) {
-            QString text = book->Template()->EntryRC(1, col);
-            book->SubstitutePlaceholders(row, col, text);
-            typed.SetSelection(1, col, 1, col);
-            typed.SetNumberFormat(book->Template()->CellFormat(book->Template()->Sheet(), 1, col).NumberFormat);
-            typed.SetEntryRC(1, col, text);
-            const std::string where = QStringLiteral("%1 (%2) in column %3").arg(c.Set.toString(), c.Mode).arg(col).toStdString();
-            EXPECT_EQ(book->TypeRC(row, col), typed.TypeRC(1, col)) << where;
-            EXPECT_EQ(std::signbit(book->NumberRC(row, col)), std::signbit(typed.NumberRC(1, col))) << where;
-            EXPECT_EQ(book->NumberRC(row, col), typed.NumberRC(1, col)) << where;
-            EXPECT_EQ(book->EntryRC(row, col), typed.EntryRC(1, col)) << where;
-            EXPECT_EQ(book->CellFormat(book->Sheet(), row, col).NumberFormat, typed.CellFormat(1, 1, col).NumberFormat) << where;
-        }
+        ExpectAsTyped(*book, book->CurrentRow, 5, QStringLiteral("%1 (%2)").arg(c.Set.toString(), c.Mode));
     }
     EXPECT_EQ(book->TypeRC(1, 1), F1::ValueKind::Number);
     EXPECT_EQ(book->TypeRC(1, 2), F1::ValueKind::Text);
@@ -601,21 +606,7 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
     for (const QString& value : values) {
         book->SetValue(QStringLiteral("В"), Value(value));
         book->OutputSection(QStringLiteral("Строка"));
-        const int row = book->CurrentRow;
-        TF1Book61 typed;
-        typed.SetSeparators(book->Separators());
-        for (int c = 1; c <= 3; ++c) {
-            QString text = book->Template()->EntryRC(1, c);
-            book->SubstitutePlaceholders(row, c, text);
-            typed.SetSelection(1, c, 1, c);
-            typed.SetNumberFormat(book->Template()->CellFormat(book->Template()->Sheet(), 1, c).NumberFormat);
-            typed.SetEntryRC(1, c, text);
-            const std::string where = QStringLiteral("\"%1\" in column %2").arg(value).arg(c).toStdString();
-            EXPECT_EQ(book->TypeRC(row, c), typed.TypeRC(1, c)) << where;
-            EXPECT_EQ(book->NumberRC(row, c), typed.NumberRC(1, c)) << where;
-            EXPECT_EQ(book->EntryRC(row, c), typed.EntryRC(1, c)) << where;
-            EXPECT_EQ(book->CellFormat(book->Sheet(), row, c).NumberFormat, typed.CellFormat(1, 1, c).NumberFormat) << where;
-        }
+        ExpectAsTyped(*book, book->CurrentRow, 3, u'"' + value + u'"');
     }
     EXPECT_EQ(book->TypeRC(1, 1), F1::ValueKind::Text);
     EXPECT_EQ(book->TypeRC(3, 1), F1::ValueKind::Bool);
