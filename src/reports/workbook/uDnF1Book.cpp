@@ -327,6 +327,29 @@ void DnF1Book::ApplyGrid()
 // ---------------------------------------------------------------------------------------------
 // Named values
 
+DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+{
+    if (FNamedValues.size() != FRecentNamesOf) {
+        FRecentNames.fill(TRecentName());
+        FRecentNamesOf = FNamedValues.size();
+    }
+    TRecentName& recent = FRecentNames[(quintptr(name.constData()) >> 4) % FRecentNames.size()];
+    if (recent.Entry && recent.Name == name)
+        return recent.Entry;
+    const auto known = FNamedValues.find(name);
+    if (known == FNamedValues.end())
+        return nullptr;
+    recent = TRecentName{name, &*known};
+    return &*known;
+}
+
+DnF1Book::TNamedValue& DnF1Book::ValueEntry(const QString& name) const
+{
+    if (TNamedValue* known = KnownValue(name))
+        return *known;
+    return FNamedValues[name];
+}
+
 DnF1Book::TNamedValue* DnF1Book::LocateValue(const QString& name) const
 {
     if (!ValueTable || !ValueTable->Active())
@@ -342,15 +365,15 @@ DnF1Book::TNamedValue* DnF1Book::LocateValue(const QString& name) const
         FValueOrderByName = !ValueTable->Filtered()
                             && ValueTable->IndexFieldNames().compare(kKind, Qt::CaseInsensitive) == 0;
     }
-    const auto known = FNamedValues.find(name);
-    if (known != FNamedValues.end() && known->Generation == FPlaceGeneration) {
+    TNamedValue* known = KnownValue(name);
+    if (known && known->Generation == FPlaceGeneration) {
         ValueTable->SetRecNo(known->Place);
         if (ValueTable->RecNo() == known->Place)
-            return &*known;
+            return known;
     }
     if (!ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive))
         return nullptr;
-    TNamedValue& entry = known != FNamedValues.end() ? *known : FNamedValues[name];
+    TNamedValue& entry = known ? *known : ValueEntry(name);
     entry.Place = ValueTable->RecNo();
     entry.Generation = FPlaceGeneration;
     return &entry;
@@ -428,10 +451,8 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
     cds::Field* valueField = ValueField();
     // The number kept with the name, also for a set by key.
     TNamedValue* kept = entry;
-    if (!kept) {
-        const auto it = FNamedValues.find(name);
-        kept = it != FNamedValues.end() ? &*it : nullptr;
-    }
+    if (!kept)
+        kept = KnownValue(name);
     QString stored;
     std::uint64_t before = 0;   // the table's change stamp before the record's edit
     // The number the stored text reads where it is a floating-point value's own text: a
@@ -492,7 +513,7 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         rounded = false;
     }
     if (rounded) {
-        TNamedValue& e = kept ? *kept : FNamedValues[name];
+        TNamedValue& e = kept ? *kept : ValueEntry(name);
         e.Text = stored;
         // the number its text reads: a zero without its sign
         e.Number = number == 0 ? 0.0 : number;

@@ -34,6 +34,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -312,6 +313,17 @@ private:
     // The value of a located name, and the number it reads where the book stored that text.
     cds::Value LocatedValue(const TNamedValue& entry, const double*& number) const;
     mutable QHash<QString, TNamedValue> FNamedValues;
+    // The entry of a name (null: none yet); an entry made when new. The names met last are kept
+    // by the address of their characters (a name written as a literal keeps its address) and
+    // found again with one compare; they are forgotten whenever an entry is added.
+    TNamedValue* KnownValue(const QString& name) const;
+    TNamedValue& ValueEntry(const QString& name) const;
+    struct TRecentName {
+        QString Name;
+        TNamedValue* Entry = nullptr;
+    };
+    mutable std::array<TRecentName, 16> FRecentNames;
+    mutable qsizetype FRecentNamesOf = 0;   // the number of entries they were found among
     mutable quint64 FPlaceGeneration = 1;
     // The table and its change stamp the kept places and the fields below were last known for.
     mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;
