@@ -14,6 +14,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -231,7 +232,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         }
     }
     bool totals = false;
-    if (!number && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
+    if (!number && !text.isEmpty() && (text.front() == u'S' || text.front() == u'I')
+        && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
         text.clear();
         formula = false;
         totals = true;
@@ -483,7 +485,8 @@ void DnF1Book::EscapeInPlace(cds::Value& value)
     if (!value.isText())
         return;
     const QString& text = value.rawText();
-    if (!text.contains(u'<') && !text.contains(u'>') && !text.contains(u'&'))
+    // One look over the text for any of the three marks.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; }))
         return;
     QString& changed = value.rawTextForRefill();
     changed.replace(u'<', u'/');
