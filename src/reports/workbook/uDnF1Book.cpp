@@ -333,7 +333,9 @@ DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
         FRecentNames.fill(TRecentName());
         FRecentNamesOf = FNamedValues.size();
     }
-    TRecentName& recent = FRecentNames[(quintptr(name.constData()) >> 4) % FRecentNames.size()];
+    // The address spread over the slots (the top bits of its product with the golden ratio).
+    const quint64 spread = quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull;
+    TRecentName& recent = FRecentNames[size_t(spread >> 58) % FRecentNames.size()];
     if (recent.Entry && recent.Name == name)
         return recent.Entry;
     const auto known = FNamedValues.find(name);

@@ -322,7 +322,7 @@ private:
         QString Name;
         TNamedValue* Entry = nullptr;
     };
-    mutable std::array<TRecentName, 16> FRecentNames;
+    mutable std::array<TRecentName, 64> FRecentNames;
     mutable qsizetype FRecentNamesOf = 0;   // the number of entries they were found among
     mutable quint64 FPlaceGeneration = 1;
     // The table and its change stamp the kept places and the fields below were last known for.
