@@ -55,7 +55,7 @@ void TStockGroups::Close(int from)
             WriteCounters(n);
             if (BeforeTotal)
                 BeforeTotal();
-            Book.OutputSection(total);
+            Book.OutputSectionRows(total);
         }
         if (n > 0)
             SetObject(n, QString());
@@ -142,8 +142,8 @@ public:
     void OutputHead(const QString& filter, bool printTitles)
     {
         Book.SetValue(QStringLiteral("Фильтр"), cds::Value(filter));
-        Book.OutputSection(QStringLiteral("Заголовок"));
-        Book.OutputSection(QStringLiteral("Шапка"), false, printTitles);
+        Book.OutputSectionRows(QStringLiteral("Заголовок"));
+        Book.OutputSectionRows(QStringLiteral("Шапка"), false, printTitles);
     }
     QString PersonFilter() const { return R.ReportText1 + QStringLiteral(" МОЛ: ") + Person + QLatin1Char(';'); }
     // A new responsible person closes the previous one's sheet and starts a page of its own.
@@ -161,7 +161,7 @@ public:
     void AccountGroup()
     {
         if (Groups.AccountStep(1, Field("_CODEACC_"), Row.Value("_IDACC_").toInt()))
-            Book.OutputSection(QStringLiteral("Объект2"));
+            Book.OutputSectionRows(QStringLiteral("Объект2"));
     }
     void ReceiptDate()
     {
@@ -188,10 +188,10 @@ public:
     {
         ReceiptDate();
         if (BudgetLine()) {
-            Book.OutputSection(QStringLiteral("Таблица_1"));
+            Book.OutputSectionRows(QStringLiteral("Таблица_1"));
             return false;
         }
-        Book.OutputSection(QStringLiteral("Таблица"));
+        Book.OutputSectionRows(QStringLiteral("Таблица"));
         return TopLevel();
     }
 };
@@ -250,11 +250,11 @@ void FillStockTurnoverSheet(TDNReport& r)
         const int detail = s.Row.Value("_DETEIL_").toInt();
         if (detail == 1) {
             r.SetCellText(QStringLiteral("КорСчет"), s.Field("_CODEACCKS_"), false);
-            r.Book->OutputSection(QStringLiteral("Детализация1"));
+            r.Book->OutputSectionRows(QStringLiteral("Детализация1"));
             continue;
         }
         if (detail == 2) {
-            r.Book->OutputSection(QStringLiteral("Детализация2"));
+            r.Book->OutputSectionRows(QStringLiteral("Детализация2"));
             continue;
         }
         if (!s.ItemRow())
@@ -278,7 +278,7 @@ void FillStockSummarySheet(TDNReport& r)
             // The line of a budget classification code sorts before the code's items.
             if (!s.Groups.Object(1).isEmpty())
                 s.Groups.Close(1);
-            r.Book->OutputSection(QStringLiteral("Итог3"));
+            r.Book->OutputSectionRows(QStringLiteral("Итог3"));
             continue;
         }
         const QString store = s.Field("_CODESCLAD_");

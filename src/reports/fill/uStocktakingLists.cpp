@@ -78,7 +78,7 @@ void FillStocktakingList(TDNReport& r)
     if (r.ReportKey == QStringLiteral("ОТЧЕТ.АКТ_0504835")) {
         for (const QString& section : {QStringLiteral("Заголовок"), p + QStringLiteral("1"), QStringLiteral("Секция_1"),
                                        p + QStringLiteral("2"), QStringLiteral("Секция_2")})
-            book.OutputSection(section);
+            book.OutputSectionRows(section);
         return;
     }
     const QString table = QStringLiteral("Таблица") + s, sheetTotal = QStringLiteral("Итог_Лист") + s,
@@ -109,14 +109,14 @@ void FillStocktakingList(TDNReport& r)
     // The title and the head blocks are the list's first sheet; the sheets of rows are numbered from 2,
     // each on a page of its own, and the closing totals and signatures take the sheet after the last.
     int room = sheetRoom;
-    book.OutputSection(QStringLiteral("Заголовок"));
+    book.OutputSectionRows(QStringLiteral("Заголовок"));
     if (r.DataSet2->GetFieldValue(QStringLiteral("_FORMTYP_")).toInt() != 0)
         for (int i = 1; i <= 3; ++i) {
-            book.OutputSection(p + QString::number(i));
-            book.OutputSection(QStringLiteral("Заголовок") + QString::number(i));
+            book.OutputSectionRows(p + QString::number(i));
+            book.OutputSectionRows(QStringLiteral("Заголовок") + QString::number(i));
         }
     book.AddPageBreak();
-    book.OutputSection(QStringLiteral("Шапка"));
+    book.OutputSectionRows(QStringLiteral("Шапка"));
     StartLedgerWalk(r, SortOf(kind));
     TAssetCharacteristics characteristics;
     const bool assets = p == QStringLiteral("ОС_");
@@ -139,14 +139,14 @@ void FillStocktakingList(TDNReport& r)
             // The row does not fit: the sheet ends with its totals and footer, the next one starts on a
             // page of its own with the header.
             writeTotals();
-            book.OutputSection(sheetTotal);
-            book.OutputSection(sheetFooter);
+            book.OutputSectionRows(sheetTotal);
+            book.OutputSectionRows(sheetFooter);
             book.AddPageBreak();
             book.SetValue(QStringLiteral("Лист"), cds::Value(++sheetNo));
             for (double& v : sheet)
                 v = 0;
             sheetNumber = 0;
-            book.OutputSection(QStringLiteral("Шапка"));
+            book.OutputSectionRows(QStringLiteral("Шапка"));
             room = sheetRoom;
         }
         book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(++rowNumber));
@@ -175,19 +175,19 @@ void FillStocktakingList(TDNReport& r)
         if (assets)
             book.SetValue(QStringLiteral("Характеристика"),
                           cds::Value(characteristics.Of(row.Value("_IDNOM_").toInt())));
-        book.OutputSection(table, false, false, false, false);
+        book.OutputSectionRows(table, false, false, false);
         room -= rowHeight;
     }
     if (r.Broken)
         return;
     writeTotals();
-    book.OutputSection(sheetTotal);
-    book.OutputSection(total);
-    book.OutputSection(sheetFooter);
+    book.OutputSectionRows(sheetTotal);
+    book.OutputSectionRows(total);
+    book.OutputSectionRows(sheetFooter);
     book.SetValue(QStringLiteral("Лист"), cds::Value(++sheetNo));
     book.AddPageBreak();
-    book.OutputSection(QStringLiteral("Подвал1") + s);
-    book.OutputSection(QStringLiteral("Подвал"));
+    book.OutputSectionRows(QStringLiteral("Подвал1") + s);
+    book.OutputSectionRows(QStringLiteral("Подвал"));
 }
 
 void FillCollationSheet(TDNReport& r)
@@ -207,11 +207,11 @@ void FillCollationSheet(TDNReport& r)
     book.CurrentRow = 0;
     for (const QString& section : {QStringLiteral("Заголовок"), QStringLiteral("Секция_1_") + p, QStringLiteral("Заголовок_1"),
                                    QStringLiteral("Секция_2_") + p, QStringLiteral("Заголовок_2")})
-        book.OutputSection(section);
+        book.OutputSectionRows(section);
     if (book.NumSheets() >= 2)
         book.SetSheet(2);
     book.CurrentRow = 0;
-    book.OutputSection(QStringLiteral("Шапка"), false, true);
+    book.OutputSectionRows(QStringLiteral("Шапка"), false, true);
     StartLedgerWalk(r, SortOf(kind));
     while (NextLedgerRow(r)) {
         const double b = set.GetFieldValue(QStringLiteral("_ECOL_")).toDouble(), c = set.GetFieldValue(QStringLiteral("_FCOL_")).toDouble(),
@@ -231,14 +231,14 @@ void FillCollationSheet(TDNReport& r)
             totals[k] += row[k];
             book.SetValue(QString::fromUtf8(rowNames[k]), cds::Value(row[k]));
         }
-        book.OutputSection(QStringLiteral("Таблица"));
+        book.OutputSectionRows(QStringLiteral("Таблица"));
     }
     if (r.Broken)
         return;
     for (int k = 0; k < 4; ++k)
         book.SetValue(QString::fromUtf8(totalNames[k]), cds::Value(totals[k]));
-    book.OutputSection(QStringLiteral("Итог"));
-    book.OutputSection(QStringLiteral("Подвал_") + p);
+    book.OutputSectionRows(QStringLiteral("Итог"));
+    book.OutputSectionRows(QStringLiteral("Подвал_") + p);
 }
 
 void RegisterStocktakingLists()

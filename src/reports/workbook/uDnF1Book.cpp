@@ -202,7 +202,12 @@ void DnF1Book::ShowMissingTemplate(const QString& code)
 void DnF1Book::ConnectTemplate()
 {
     // A section's plan holds the template's texts: any change of the template drops them.
-    connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { FSectionPlans.clear(); });
+    FSectionPlans.clear();
+    FSectionPlaces.clear();
+    connect(FTemplate.get(), &TF1Book61::Changed, this, [this] {
+        FSectionPlans.clear();
+        FSectionPlaces.clear();
+    });
 }
 
 namespace {
@@ -230,6 +235,7 @@ bool DnF1Book::ReadTemplateFile(bool mayTakeKept)
     const QByteArray bytes = TKeptTemplates::Available() ? FileBytes(path) : QByteArray();
     try {
         FSectionPlans.clear();
+        FSectionPlaces.clear();
         std::unique_ptr<TF1Book61> kept = mayTakeKept && !bytes.isEmpty() ? TKeptTemplates::Take(path, bytes) : nullptr;
         bool keepable = !bytes.isEmpty();
         if (kept) {
@@ -321,6 +327,31 @@ void DnF1Book::ApplyGrid()
 // ---------------------------------------------------------------------------------------------
 // Named values
 
+DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+{
+    if (FNamedValues.size() != FRecentNamesOf) {
+        FRecentNames.fill(TRecentName());
+        FRecentNamesOf = FNamedValues.size();
+    }
+    // The address spread over the slots (the top bits of its product with the golden ratio).
+    const quint64 spread = quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull;
+    TRecentName& recent = FRecentNames[size_t(spread >> 58) % FRecentNames.size()];
+    if (recent.Entry && recent.Name == name)
+        return recent.Entry;
+    const auto known = FNamedValues.find(name);
+    if (known == FNamedValues.end())
+        return nullptr;
+    recent = TRecentName{name, &*known};
+    return &*known;
+}
+
+DnF1Book::TNamedValue& DnF1Book::ValueEntry(const QString& name) const
+{
+    if (TNamedValue* known = KnownValue(name))
+        return *known;
+    return FNamedValues[name];
+}
+
 DnF1Book::TNamedValue* DnF1Book::LocateValue(const QString& name) const
 {
     if (!ValueTable || !ValueTable->Active())
@@ -336,15 +367,15 @@ DnF1Book::TNamedValue* DnF1Book::LocateValue(const QString& name) const
         FValueOrderByName = !ValueTable->Filtered()
                             && ValueTable->IndexFieldNames().compare(kKind, Qt::CaseInsensitive) == 0;
     }
-    const auto known = FNamedValues.find(name);
-    if (known != FNamedValues.end() && known->Generation == FPlaceGeneration) {
+    TNamedValue* known = KnownValue(name);
+    if (known && known->Generation == FPlaceGeneration) {
         ValueTable->SetRecNo(known->Place);
         if (ValueTable->RecNo() == known->Place)
-            return &*known;
+            return known;
     }
     if (!ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive))
         return nullptr;
-    TNamedValue& entry = known != FNamedValues.end() ? *known : FNamedValues[name];
+    TNamedValue& entry = known ? *known : ValueEntry(name);
     entry.Place = ValueTable->RecNo();
     entry.Generation = FPlaceGeneration;
     return &entry;
@@ -422,10 +453,8 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
     cds::Field* valueField = ValueField();
     // The number kept with the name, also for a set by key.
     TNamedValue* kept = entry;
-    if (!kept) {
-        const auto it = FNamedValues.find(name);
-        kept = it != FNamedValues.end() ? &*it : nullptr;
-    }
+    if (!kept)
+        kept = KnownValue(name);
     QString stored;
     std::uint64_t before = 0;   // the table's change stamp before the record's edit
     // The number the stored text reads where it is a floating-point value's own text: a
@@ -473,6 +502,10 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
             stored = ValueText(cds::Value(number));
             rounded = std::isfinite(number);
         }
+    } else if (value.kind() == cds::Value::Kind::Int && mode.isEmpty()) {
+        // A whole number set as it stands: its text reads the number back.
+        number = double(value.rawInt());
+        rounded = true;
     }
     const int size = ValueColumnSize();
     if (stored.size() > size) {
@@ -482,7 +515,7 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         rounded = false;
     }
     if (rounded) {
-        TNamedValue& e = kept ? *kept : FNamedValues[name];
+        TNamedValue& e = kept ? *kept : ValueEntry(name);
         e.Text = stored;
         // the number its text reads: a zero without its sign
         e.Number = number == 0 ? 0.0 : number;
@@ -534,6 +567,13 @@ QString DnF1Book::ValueText(const cds::Value& value)
 
 bool DnF1Book::SectionRange(const QString& name, TF1Range& range) const
 {
+    int sheet = 0;
+    return SectionRange(name, range, sheet);
+}
+
+bool DnF1Book::SectionRange(const QString& name, TF1Range& range, int& sheet) const
+{
+    sheet = 0;
     if (!FTemplate)
         return false;
     const QString definition = FTemplate->DefinedName(name);
@@ -553,7 +593,7 @@ bool DnF1Book::SectionRange(const QString& name, TF1Range& range) const
         return false;
     const TF1Area& first = parsed->First;
     if (!first.SheetName.isEmpty()) {
-        const int sheet = FTemplate->SheetByName(first.SheetName);
+        sheet = FTemplate->SheetByName(first.SheetName);
         if (sheet == 0)
             return false;
         FTemplate->SetSheet(sheet);
@@ -562,11 +602,50 @@ bool DnF1Book::SectionRange(const QString& name, TF1Range& range) const
     return range.IsValid();
 }
 
+bool DnF1Book::OutputRange(const QString& name, TF1Range& range)
+{
+    if (!FTemplate)
+        return false;
+    // A section's name and definition change only with a change of the template (which drops
+    // the places); its sheet is checked by its name, as sheets may move or be renamed.
+    const auto known = FSectionPlaces.constFind(name);
+    if (known != FSectionPlaces.constEnd()
+        && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && FTemplate->SheetName(known->Sheet) == known->SheetName))) {
+        if (known->Sheet != 0)
+            FTemplate->SetSheet(known->Sheet);
+        range = known->Range;
+        return true;
+    }
+    int sheet = 0;
+    if (!SectionExists(name) || !SectionRange(name, range, sheet))
+        return false;
+    // The print area and titles are names of the current sheet's page set-up: looked up each time.
+    if (name.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) != 0
+        && name.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) != 0)
+        FSectionPlaces.insert(name, TSectionPlace{range, sheet, sheet != 0 ? FTemplate->SheetName(sheet) : QString()});
+    return true;
+}
+
 int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bool ignored, bool fit)
 {
     Q_UNUSED(ignored);
+    const int s = CurrentRow;
+    const int n = PutSection(name, bold, printTitles, fit);
+    int height = 0;
+    for (int row = s + 1; row <= s + n; ++row)
+        height += RowHeight(row);
+    return height;
+}
+
+void DnF1Book::OutputSectionRows(const QString& name, bool bold, bool printTitles, bool fit)
+{
+    PutSection(name, bold, printTitles, fit);
+}
+
+int DnF1Book::PutSection(const QString& name, bool bold, bool printTitles, bool fit)
+{
     TF1Range r;
-    if (!SectionExists(name) || !SectionRange(name, r)) {
+    if (!OutputRange(name, r)) {
         ShowMessageBox(QStringLiteral("Секция \"") + name + QStringLiteral("\" отсутствует!"), QStringLiteral("Ошибка"),
                        MB_ICONERROR);
         return 0;
@@ -607,7 +686,7 @@ int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bo
     CurrentRow = s + n;
     const int lastCol = t.LastCol();
     // Held while the rows are filled: a change of the template on the way only drops it from the book.
-    const std::shared_ptr<const TSectionPlan> plan = SectionPlan(name, r, s);
+    const std::shared_ptr<const TSectionPlan> plan = SectionPlan(name, r, s, lastCol);
     for (int row = s + 1; row <= s + n; ++row) {
         FillPlannedRow(row, plan->Rows[size_t(row - s - 1)], fit);
         StoreCellLinks(row, r.Col1, lastCol);
@@ -619,16 +698,12 @@ int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bo
         if (bold)
             SetFontBold(true);
     }
-    int height = 0;
-    for (int row = s + 1; row <= s + n; ++row)
-        height += RowHeight(row);
-    return height;
+    return n;
 }
 
-std::shared_ptr<const TSectionPlan> DnF1Book::SectionPlan(const QString& name, const TF1Range& range, int s)
+std::shared_ptr<const TSectionPlan> DnF1Book::SectionPlan(const QString& name, const TF1Range& range, int s, int lastCol)
 {
     const int sheet = FTemplate->Sheet();
-    const int lastCol = FTemplate->LastCol();
     const auto known = FSectionPlans.constFind(name);
     if (known != FSectionPlans.constEnd() && (*known)->Fits(sheet, range, lastCol))
         return *known;

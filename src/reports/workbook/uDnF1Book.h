@@ -34,6 +34,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,8 @@ public:
     // ---- output ----
     int OutputSection(const QString& name, bool bold = false, bool printTitles = false, bool ignored = false,
                       bool fit = true);
+    // The same output where the caller has no use for the height of the rows: they are not measured.
+    void OutputSectionRows(const QString& name, bool bold = false, bool printTitles = false, bool fit = true);
     void OutputTree(const QString& titleSection, const QString& headerSection, const QString& rowSection);
     void AddPageBreak();
     void SetCurrentRowHeight(int height);
@@ -201,7 +204,20 @@ private:
     // The plans of the sections output so far; dropped whenever the template changes.
     QHash<QString, std::shared_ptr<const TSectionPlan>> FSectionPlans;
     // The plan of a section whose rows s + 1 .. have just been copied from the template.
-    std::shared_ptr<const TSectionPlan> SectionPlan(const QString& name, const TF1Range& range, int s);
+    std::shared_ptr<const TSectionPlan> SectionPlan(const QString& name, const TF1Range& range, int s, int lastCol);
+    // Puts a section out below the current row; the number of its rows (0: none put out).
+    int PutSection(const QString& name, bool bold, bool printTitles, bool fit);
+    // Where the sections put out so far lie in the template: the range, and the sheet the first
+    // area names (0: the area names none) with the name it had. Dropped with the plans whenever
+    // the template changes; a sheet found elsewhere since is looked up again.
+    struct TSectionPlace {
+        TF1Range Range;
+        int Sheet = 0;
+        QString SheetName;
+    };
+    QHash<QString, TSectionPlace> FSectionPlaces;
+    // SectionExists and SectionRange at once, through the places known.
+    bool OutputRange(const QString& name, TF1Range& range);
     // What the cells of one output row share while it is filled: the cell to leave active when
     // the row is done (the last one a cell made active) and what the last format read asks for.
     struct TRowFill {
@@ -214,8 +230,15 @@ private:
         bool Numeric = false;        // a number format with a digit placeholder
         bool TextFormat = false;     // the text format "@"
         bool CenterAcross = false;
-        void Read(const TF1Book61& book, int row, int col);
+        void Read(const DnF1Book& book, int row, int col);
     };
+    // What each format of the book asks of a filled cell, by format id (0: not read yet), for
+    // the formats' generation it was read in: a row's cells read their formats' flags, not the
+    // formats' number format texts.
+    enum : uint8_t { kFormatRead = 1, kFormatWordWrap = 2, kFormatNumeric = 4, kFormatText = 8, kFormatCenterAcross = 16 };
+    mutable std::vector<uint8_t> FFormatFlags;
+    mutable uint32_t FFormatFlagsGeneration = 0;
+    uint8_t FormatFlags(uint32_t id) const;
     // One cell of an output row: its template text read from the row (planned null) or taken
     // from the plan, substituted and written.
     void FillCell(int row, int col, bool fit, const TSectionCell* planned, TRowFill& fill);
@@ -257,6 +280,8 @@ private:
     void ApplySeparators();
     // The range of a template section (first area), switching the template to its sheet.
     bool SectionRange(const QString& name, TF1Range& range) const;
+    // The same, with the sheet the first area names (0: none).
+    bool SectionRange(const QString& name, TF1Range& range, int& sheet) const;
     // The first area of a section's definition as parsed, by the definition's text.
     struct TSectionArea {
         bool Parsed = false;
@@ -269,7 +294,8 @@ private:
     bool TemplateCell(int row, int col, const QString& rowSection, const QString& columnSection, int& r, int& c) const;
     TDnDataSet* DataSetOfKey(QString& key, bool& wholeTable) const;
     // What the book knows of a name of the value table: where its record is, and the last
-    // floating-point value it stored under the name (its text and the number the text reads).
+    // floating-point or whole value it stored under the name (its text and the number the text
+    // reads).
     struct TNamedValue {
         int Place = 0;              // the record number, while Generation is FPlaceGeneration
         quint64 Generation = 0;
@@ -287,6 +313,17 @@ private:
     // The value of a located name, and the number it reads where the book stored that text.
     cds::Value LocatedValue(const TNamedValue& entry, const double*& number) const;
     mutable QHash<QString, TNamedValue> FNamedValues;
+    // The entry of a name (null: none yet); an entry made when new. The names met last are kept
+    // by the address of their characters (a name written as a literal keeps its address) and
+    // found again with one compare; they are forgotten whenever an entry is added.
+    TNamedValue* KnownValue(const QString& name) const;
+    TNamedValue& ValueEntry(const QString& name) const;
+    struct TRecentName {
+        QString Name;
+        TNamedValue* Entry = nullptr;
+    };
+    mutable std::array<TRecentName, 64> FRecentNames;
+    mutable qsizetype FRecentNamesOf = 0;   // the number of entries they were found among
     mutable quint64 FPlaceGeneration = 1;
     // The table and its change stamp the kept places and the fields below were last known for.
     mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,19 +123,38 @@ QString IndentedValueText(const cds::Value& value, bool indented, int indent)
 // ---------------------------------------------------------------------------------------------
 // Filling a row
 
-void DnF1Book::TRowFill::Read(const TF1Book61& book, int row, int col)
+uint8_t DnF1Book::FormatFlags(uint32_t id) const
+{
+    const uint32_t generation = Formats().Generation();
+    if (generation != FFormatFlagsGeneration) {
+        FFormatFlags.clear();
+        FFormatFlagsGeneration = generation;
+    }
+    if (id >= FFormatFlags.size())
+        FFormatFlags.resize(size_t(id) + 1, 0);
+    uint8_t& flags = FFormatFlags[id];
+    if (flags == 0) {
+        const TF1Format& format = FormatById(id);
+        flags = kFormatRead | (format.WordWrap ? kFormatWordWrap : 0) | (format.NumberFormat.contains(u'0') ? kFormatNumeric : 0)
+                | (format.NumberFormat == QLatin1String("@") ? kFormatText : 0)
+                | (format.HAlign == F1::HAlignCenterAcross ? kFormatCenterAcross : 0);
+    }
+    return flags;
+}
+
+void DnF1Book::TRowFill::Read(const DnF1Book& book, int row, int col)
 {
     const uint32_t id = book.CellFormatId(book.Sheet(), row, col);
     const uint32_t generation = book.Formats().Generation();
     if (id == FormatId && generation == FormatGeneration)
         return;
-    const TF1Format& format = book.FormatById(id);
+    const uint8_t flags = book.FormatFlags(id);
     FormatId = id;
     FormatGeneration = generation;
-    WordWrap = format.WordWrap;
-    Numeric = format.NumberFormat.contains(u'0');
-    TextFormat = format.NumberFormat == QLatin1String("@");
-    CenterAcross = format.HAlign == F1::HAlignCenterAcross;
+    WordWrap = flags & kFormatWordWrap;
+    Numeric = flags & kFormatNumeric;
+    TextFormat = flags & kFormatText;
+    CenterAcross = flags & kFormatCenterAcross;
 }
 
 void DnF1Book::FinishRow(const TRowFill& fill)
@@ -189,12 +209,14 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         substituted = SubstituteCell(row, c, *planned, text);
     } else {
         const bool field = planned->What == TSectionCell::Kind::Field;
-        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key);
+        // A named value the book stored as a number reads as that number, as a field of it would.
+        const double* stored = nullptr;
+        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
         EscapeInPlace(value);
         substituted = true;
-        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int;
+        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
-            numberValue = value.toDouble();
+            numberValue = stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
                 fill.Read(*this, row, c);
                 formatRead = true;
@@ -210,7 +232,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         }
     }
     bool totals = false;
-    if (!number && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
+    if (!number && !text.isEmpty() && (text.front() == u'S' || text.front() == u'I')
+        && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
         text.clear();
         formula = false;
         totals = true;
@@ -223,18 +246,22 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // The cell becomes the active one (set once the row is done: nothing on the way reads it).
     fill.ActiveRow = row;
     fill.ActiveCol = c;
-    const TF1Range block = CellBlock(row, c);
     // What the cell's format asks for, read before anything is written (a written date may add
-    // a format to the book's table).
-    if (!formatRead)
+    // a format to the book's table). A row put out without fitting asks it only of a number and
+    // of a text that may be arithmetic; the cell's block only where it is fitted.
+    if (!formatRead && (fit || number || text.startsWith(QLatin1String("#(")))) {
         fill.Read(*this, row, c);
-    const bool wordWrap = fill.WordWrap;
-    const bool numeric = fill.Numeric;
-    const bool centerAcross = fill.CenterAcross;
+        formatRead = true;
+    }
+    const bool wordWrap = formatRead && fill.WordWrap;
+    const bool numeric = formatRead && fill.Numeric;
+    const bool centerAcross = formatRead && fill.CenterAcross;
+    const bool textFormat = formatRead && fill.TextFormat;
     if (number && wordWrap && fit)
         text = ValueText(value);
     int needed = 0;
     if (wordWrap && fit && (number || !text.isEmpty())) {
+        const TF1Range block = CellBlock(row, c);
         if (block.Row1 == block.Row2)
             needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
         else if (substituted)
@@ -259,7 +286,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     } else if (substituted || totals || arithmetic) {
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
-        if (!arithmetic && ((text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
+        // A cell of the text format keeps its entry as text as it stands.
+        if (!arithmetic && (textFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
             SetTextRC(row, c, text);
         else
             SetEntryRC(row, c, text);
@@ -268,7 +296,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         SetRowHeight(row, needed);
     const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
     if (numeric && fit && (!zero || ShowZeroValues()) && !centerAcross)
-        FitColumnWidthOf(row, c, block);
+        FitColumnWidthOf(row, c, CellBlock(row, c));
 }
 
 bool DnF1Book::FieldToken(const QString& text, QString& token)
@@ -457,7 +485,8 @@ void DnF1Book::EscapeInPlace(cds::Value& value)
     if (!value.isText())
         return;
     const QString& text = value.rawText();
-    if (!text.contains(u'<') && !text.contains(u'>') && !text.contains(u'&'))
+    // One look over the text for any of the three marks.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; }))
         return;
     QString& changed = value.rawTextForRefill();
     changed.replace(u'<', u'/');

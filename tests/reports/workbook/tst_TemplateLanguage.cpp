@@ -28,6 +28,26 @@ protected:
         return std::make_unique<DnF1Book>(nullptr, QString(), owner, true, false);
     }
     QString Format(DnF1Book& book, const QString& inside) { return DnF1Book::ValueText(book.FormatValue(inside)); }
+    // The cells 1..cols of an output row against their template texts substituted and typed into
+    // cells of the template's formats.
+    void ExpectAsTyped(DnF1Book& book, int row, int cols, const QString& what)
+    {
+        TF1Book61 typed;
+        typed.SetSeparators(book.Separators());
+        for (int c = 1; c <= cols; ++c) {
+            QString text = book.Template()->EntryRC(1, c);
+            book.SubstitutePlaceholders(row, c, text);
+            typed.SetSelection(1, c, 1, c);
+            typed.SetNumberFormat(book.Template()->CellFormat(book.Template()->Sheet(), 1, c).NumberFormat);
+            typed.SetEntryRC(1, c, text);
+            const std::string where = QStringLiteral("%1 in column %2").arg(what).arg(c).toStdString();
+            EXPECT_EQ(book.TypeRC(row, c), typed.TypeRC(1, c)) << where;
+            EXPECT_EQ(std::signbit(book.NumberRC(row, c)), std::signbit(typed.NumberRC(1, c))) << where;
+            EXPECT_EQ(book.NumberRC(row, c), typed.NumberRC(1, c)) << where;
+            EXPECT_EQ(book.EntryRC(row, c), typed.EntryRC(1, c)) << where;
+            EXPECT_EQ(book.CellFormat(book.Sheet(), row, c).NumberFormat, typed.CellFormat(1, 1, c).NumberFormat) << where;
+        }
+    }
 };
 
 TEST_P(LanguageTest, MoneyFormats)
@@ -507,6 +527,57 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// A named value the book stored as a number (whole or floating-point, set plainly or as a
+// running total, or written over by another hand) lands as typing its text would put it, in
+// cells of every format, indented and within a text.
+TEST_P(LanguageTest, NamedNumbersLandAsTheirTypedText)
+{
+    WriteTemplate(QStringLiteral("ИМЕНА"), [](TF1Book61& t) {
+        const QStringList texts = {QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("&#В&"),
+                                   QStringLiteral("&В& шт")};
+        for (int c = 1; c <= int(texts.size()); ++c)
+            t.SetTextRC(1, c, texts[c - 1]);
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 3, 1, 3);
+        t.SetNumberFormat(QStringLiteral("0.00"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ИМЕНА"), Document.get());
+    ASSERT_TRUE(book->Created);
+    book->TreeLevel = 1;
+    const auto otherHand = [&book](const QString& text) {
+        cds::ClientDataSet* table = book->ValueTable;
+        ASSERT_TRUE(table->Locate(QStringLiteral("KIND"), {Value(QStringLiteral("В"))}, cds::LocateCaseInsensitive));
+        table->Edit();
+        table->FieldByName(QStringLiteral("VALUE"))->SetValue(Value(text));
+        table->Post();
+    };
+    struct TCase {
+        Value Set;
+        QString Mode;
+        QString Written;   // written over by another hand after the set (empty: not)
+    };
+    const std::vector<TCase> cases = {
+        {Value(12), {}, {}},          {Value(0), {}, {}},          {Value(-7), {}, {}},
+        {Value(qint64(123456789012)), {}, {}},
+        {Value(0.1 + 0.2), {}, {}},   {Value(-0.0), {}, {}},       {Value(-1234.125), {}, {}},
+        {Value(5), QStringLiteral("+"), {}},                       {Value(2.5), QStringLiteral("-"), {}},
+        {Value(3), {}, QStringLiteral("05.03.2024")},              {Value(4), {}, QStringLiteral("1") + Sep() + QStringLiteral("5")},
+        {Value(1.5), {}, QStringLiteral("слово")},
+    };
+    for (const TCase& c : cases) {
+        book->SetValue(QStringLiteral("В"), c.Set, c.Mode);
+        if (!c.Written.isEmpty())
+            otherHand(c.Written);
+        book->OutputSection(QStringLiteral("Строка"));
+        ExpectAsTyped(*book, book->CurrentRow, 5, QStringLiteral("%1 (%2)").arg(c.Set.toString(), c.Mode));
+    }
+    EXPECT_EQ(book->TypeRC(1, 1), F1::ValueKind::Number);
+    EXPECT_EQ(book->TypeRC(1, 2), F1::ValueKind::Text);
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 // A text a fill writes lands as typing it would put it: whatever could be read as a number, a
 // date, a time, a percentage or a truth value is read so, anything else is kept as its text; a
 // cell formatted "@" keeps every text.
@@ -535,21 +606,7 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
     for (const QString& value : values) {
         book->SetValue(QStringLiteral("В"), Value(value));
         book->OutputSection(QStringLiteral("Строка"));
-        const int row = book->CurrentRow;
-        TF1Book61 typed;
-        typed.SetSeparators(book->Separators());
-        for (int c = 1; c <= 3; ++c) {
-            QString text = book->Template()->EntryRC(1, c);
-            book->SubstitutePlaceholders(row, c, text);
-            typed.SetSelection(1, c, 1, c);
-            typed.SetNumberFormat(book->Template()->CellFormat(book->Template()->Sheet(), 1, c).NumberFormat);
-            typed.SetEntryRC(1, c, text);
-            const std::string where = QStringLiteral("\"%1\" in column %2").arg(value).arg(c).toStdString();
-            EXPECT_EQ(book->TypeRC(row, c), typed.TypeRC(1, c)) << where;
-            EXPECT_EQ(book->NumberRC(row, c), typed.NumberRC(1, c)) << where;
-            EXPECT_EQ(book->EntryRC(row, c), typed.EntryRC(1, c)) << where;
-            EXPECT_EQ(book->CellFormat(book->Sheet(), row, c).NumberFormat, typed.CellFormat(1, 1, c).NumberFormat) << where;
-        }
+        ExpectAsTyped(*book, book->CurrentRow, 3, u'"' + value + u'"');
     }
     EXPECT_EQ(book->TypeRC(1, 1), F1::ValueKind::Text);
     EXPECT_EQ(book->TypeRC(3, 1), F1::ValueKind::Bool);
