@@ -91,6 +91,10 @@ public:
 
     // The value in the current record.
     Value AsValue() const;
+    // The current record's number of a stored Float field, straight from its cells: false (and
+    // nothing read) for a field of another type or kind, and while the set edits a record or
+    // stands on none; there AsValue tells.
+    bool ReadFloat(double &value, bool &isNull) const;
     bool IsNull() const;
     QString AsString() const;     // Value::toString
     qint64 AsInteger() const;
