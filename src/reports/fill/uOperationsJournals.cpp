@@ -61,14 +61,17 @@ struct TEntryCodes
                                                          "СчетКредита", "КБККредита", "КОСГУКредита"};
         return names;
     }
-    static TEntryCodes Of(TDnFieldReader& fields)
+    // The reader's keys of the six fields.
+    using TKeys = std::array<TDnFieldReader::TKey, 6>;
+    static TKeys KeysOf(TDnFieldReader& fields)
     {
-        static const std::array<QString, 6> keys = [] {
-            std::array<QString, 6> k;
-            for (size_t i = 0; i < 6; ++i)
-                k[i] = QString::fromLatin1(Fields()[i]);
-            return k;
-        }();
+        TKeys keys;
+        for (size_t i = 0; i < 6; ++i)
+            keys[i] = fields.Key(QString::fromLatin1(Fields()[i]));
+        return keys;
+    }
+    static TEntryCodes Of(TDnFieldReader& fields, const TKeys& keys)
+    {
         TEntryCodes c;
         for (size_t i = 0; i < 6; ++i)
             c.Codes[i] = LedgerText(fields.Value(keys[i]));
@@ -101,19 +104,21 @@ bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
     TDnFieldReader fields(set);
+    const TEntryCodes::TKeys codeKeys = TEntryCodes::KeysOf(fields);
+    const TDnFieldReader::TKey sumKey = fields.Key(QStringLiteral("_SUM_"));
     StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
     Zero(book, {"СуммаПроводки"});
-    TEntryCodes line = TEntryCodes::Of(fields);
+    TEntryCodes line = TEntryCodes::Of(fields, codeKeys);
     line.Put(book, {0, 1, 2, 3, 4, 5});
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(fields);
+        const TEntryCodes row = TEntryCodes::Of(fields, codeKeys);
         if (row.Codes != line.Codes) {
             outputLine();
             line = row;
             line.Put(book, {0, 1, 2, 3, 4, 5});
             Zero(book, {"СуммаПроводки"});
         }
-        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
+        const double sum = fields.Number(sumKey);
         Add(book, "Итог", sum);
         Add(book, "СуммаПроводки", sum);
     }
@@ -187,6 +192,12 @@ void FillOtherOperationsJournal(TDNReport& r)
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
     TDnFieldReader fields(set);
+    using TKey = TDnFieldReader::TKey;
+    const TKey objectKeys[] = {fields.Key(QStringLiteral("_CODEANL3_")), fields.Key(QStringLiteral("_CODEANL4_")),
+                               fields.Key(QStringLiteral("_CODEANL5_"))};
+    const TKey forJournalKey = fields.Key(QStringLiteral("_FORJE_")), sumKey = fields.Key(QStringLiteral("_SUM_"));
+    const TKey sumCurKey = fields.Key(QStringLiteral("_SUMCUR_")), symbolKey = fields.Key(QStringLiteral("_CODECUR_"));
+    const TEntryCodes::TKeys codeKeys = TEntryCodes::KeysOf(fields);
     const bool currency = r.ReportKey == kOtherCurrencyKey;
     SetJournalPageHeader(r);
     TRunningTotals totals(book);
@@ -206,9 +217,9 @@ void FillOtherOperationsJournal(TDNReport& r)
                                                 "CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_");
     StartLedgerWalk(r, journalOrder);
     while (NextLedgerRow(r)) {
-        const QString code1 = LedgerText(fields.Value(QStringLiteral("_CODEANL3_")));
-        const QString code2 = LedgerText(fields.Value(QStringLiteral("_CODEANL4_")));
-        const QString code3 = LedgerText(fields.Value(QStringLiteral("_CODEANL5_")));
+        const QString code1 = LedgerText(fields.Value(objectKeys[0]));
+        const QString code2 = LedgerText(fields.Value(objectKeys[1]));
+        const QString code3 = LedgerText(fields.Value(objectKeys[2]));
         if (code1 != groups.Object[1]) {
             if (!groups.Object[1].isEmpty()) {
                 groups.Close(3, true);
@@ -229,13 +240,13 @@ void FillOtherOperationsJournal(TDNReport& r)
                 groups.Close(3, false);
             groups.Open(3, code3);
         }
-        if (LedgerText(fields.Value(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
-            const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
+        if (LedgerText(fields.Value(forJournalKey)) == QStringLiteral("1")) {
+            const double sum = fields.Number(sumKey);
             for (const QString& name : levelTotals)
                 totals.Add(name, sum);
         }
         if (currency) {
-            const double sum = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
+            const double sum = fields.Number(sumCurKey);
             for (const QString& name : levelTotalsCur)
                 totals.Add(name, sum);
         }
@@ -268,14 +279,14 @@ void FillOtherOperationsJournal(TDNReport& r)
         totals.Set(totalCur, 0.0);
         totals.Set(entryTotalCur, 0.0);
     }
-    TEntryCodes line = TEntryCodes::Of(fields);
-    QString symbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
+    TEntryCodes line = TEntryCodes::Of(fields, codeKeys);
+    QString symbol = LedgerText(fields.Value(symbolKey));
     line.Put(book, {0, 1, 2, 3, 4, 5});
     book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
     int lines = 0;
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(fields);
-        const QString rowSymbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
+        const TEntryCodes row = TEntryCodes::Of(fields, codeKeys);
+        const QString rowSymbol = LedgerText(fields.Value(symbolKey));
         if (row.Codes != line.Codes || rowSymbol != symbol) {
             totals.OutputSection(QStringLiteral("Проводка"));
             for (size_t i : {0, 1, 2, 4, 5})
@@ -298,11 +309,11 @@ void FillOtherOperationsJournal(TDNReport& r)
             line.Put(book, {3});
             lines = 0;
         }
-        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
+        const double sum = fields.Number(sumKey);
         totals.Add(total, sum);
         totals.Add(entryTotal, sum);
         if (currency) {
-            const double cur = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
+            const double cur = fields.Number(sumCurKey);
             totals.Add(totalCur, cur);
             totals.Add(entryTotalCur, cur);
         }
