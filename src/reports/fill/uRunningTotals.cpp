@@ -34,7 +34,12 @@ TRunningTotals::~TRunningTotals()
 void TRunningTotals::Set(const QString& name, double amount)
 {
     FBook.SetValue(name, cds::Value(amount));
-    TTotal& total = FTotals[name];
+    auto place = FPlaces.constFind(name);
+    if (place == FPlaces.cend()) {
+        place = FPlaces.insert(name, FTotals.size());
+        FTotals.push_back(TTotal{name});
+    }
+    TTotal& total = FTotals[*place];
     total.Sum = Kept(amount);
     total.Pending = false;
     total.InBook = !std::isfinite(total.Sum) || std::abs(total.Sum) >= kKeptExactly;
@@ -42,8 +47,9 @@ void TRunningTotals::Set(const QString& name, double amount)
 
 void TRunningTotals::Add(const QString& name, double amount)
 {
-    const auto found = FTotals.find(name);
-    if (found != FTotals.end() && !found->InBook && std::isfinite(amount)) {
+    const auto place = FPlaces.constFind(name);
+    TTotal* found = place == FPlaces.cend() ? nullptr : &FTotals[*place];
+    if (found && !found->InBook && std::isfinite(amount)) {
         const double sum = Kept(found->Sum + amount);
         if (std::isfinite(sum) && std::abs(sum) < kKeptExactly) {
             found->Sum = sum;
@@ -52,8 +58,8 @@ void TRunningTotals::Add(const QString& name, double amount)
         }
     }
     // a total the routine never set, or one too large to keep here: the book adds it
-    if (found != FTotals.end()) {
-        Write(name, *found);
+    if (found) {
+        Write(*found);
         found->InBook = true;
     }
     FBook.SetValue(name, cds::Value(amount), QStringLiteral("+"));
@@ -62,36 +68,40 @@ void TRunningTotals::Add(const QString& name, double amount)
 int TRunningTotals::OutputSection(const QString& section)
 {
     const TF1Book61* layout = FBook.Template();
-    const bool readsAny = layout && layout->Formats().HoldsValidationTexts();
-    static const QStringList none;
-    const QStringList& names = readsAny ? none : NamesOf(section);
-    for (auto it = FTotals.begin(); it != FTotals.end(); ++it)
-        if (it->Pending && (readsAny || names.contains(it.key(), Qt::CaseInsensitive)))
-            Write(it.key(), *it);
+    if (layout && layout->Formats().HoldsValidationTexts())
+        WriteAll();
+    else
+        for (size_t place : NamedIn(section))
+            Write(FTotals[place]);
     return FBook.OutputSection(section);
 }
 
 void TRunningTotals::WriteAll()
 {
-    for (auto it = FTotals.begin(); it != FTotals.end(); ++it)
-        Write(it.key(), *it);
+    for (TTotal& total : FTotals)
+        Write(total);
 }
 
-void TRunningTotals::Write(const QString& name, TTotal& total)
+void TRunningTotals::Write(TTotal& total)
 {
     if (!total.Pending)
         return;
     total.Pending = false;
-    FBook.SetValue(name, cds::Value(total.Sum));
+    FBook.SetValue(total.Name, cds::Value(total.Sum));
 }
 
-const QStringList& TRunningTotals::NamesOf(const QString& section)
+const std::vector<size_t>& TRunningTotals::NamedIn(const QString& section)
 {
-    auto found = FSectionNames.find(section);
-    if (found == FSectionNames.end()) {
-        QStringList names;
-        FBook.ListSectionValueNames(section, names);
-        found = FSectionNames.insert(section, names);
+    auto found = FSections.find(section);
+    if (found == FSections.end()) {
+        TSection named;
+        FBook.ListSectionValueNames(section, named.Names);
+        found = FSections.insert(section, named);
     }
-    return *found;
+    // the totals set since the section was last output are looked for in its names
+    TSection& known = *found;
+    for (; known.Known < FTotals.size(); ++known.Known)
+        if (known.Names.contains(FTotals[known.Known].Name, Qt::CaseInsensitive))
+            known.Named.push_back(known.Known);
+    return known.Named;
 }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class DnF1Book;
 
 class TRunningTotals
@@ -36,13 +38,21 @@ public:
 
 private:
     struct TTotal {
+        QString Name;
         double Sum = 0;
         bool Pending = false;   // Sum is not yet the book's value
         bool InBook = false;    // added in the book itself
     };
-    void Write(const QString& name, TTotal& total);
-    const QStringList& NamesOf(const QString& section);
+    // The totals a section names (by their place in FTotals), found among the first Known.
+    struct TSection {
+        QStringList Names;
+        std::vector<size_t> Named;
+        size_t Known = 0;
+    };
+    void Write(TTotal& total);
+    const std::vector<size_t>& NamedIn(const QString& section);
     DnF1Book& FBook;
-    QHash<QString, TTotal> FTotals;
-    QHash<QString, QStringList> FSectionNames;
+    std::vector<TTotal> FTotals;
+    QHash<QString, size_t> FPlaces;   // of the totals in FTotals, by name
+    QHash<QString, TSection> FSections;
 };
