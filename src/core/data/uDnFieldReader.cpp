@@ -57,3 +57,24 @@ cds::Value TDnFieldReader::Value(const QString& key)
 {
     return Value(Key(key));
 }
+
+bool TDnFieldReader::TextIs(TKey key, const QString& text)
+{
+    TKnown& known = FKnown[key.Place];
+    const cds::Field* field = FieldOf(known);
+    if (!field)
+        return text.isEmpty();
+    bool same = false;
+    const bool read = field->ReadText([&same, &text, field](QStringView cell, bool isNull) {
+        if (isNull) {
+            same = TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
+            return;
+        }
+        // as FieldValue gives it: without the blanks (characters up to the space) at its end
+        qsizetype end = cell.size();
+        while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
+            --end;
+        same = cell.left(end).trimmed() == text;
+    });
+    return read ? same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
+}

@@ -30,6 +30,9 @@ public:
     cds::Value Value(TKey key) { return Read(FKnown[key.Place]); }
     // Value(key).toDouble(); a number column is read straight from its cells.
     double Number(TKey key);
+    // Whether Value(key).toString().trimmed() is `text`; a text column's cell is compared where
+    // it is kept, no value made of it.
+    bool TextIs(TKey key, const QString& text);
 
 private:
     struct TKnown {

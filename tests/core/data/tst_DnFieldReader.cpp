@@ -1,5 +1,5 @@
 // The field reader: a key taken once reads on every row what GetFieldValue reads there, numbers
-// straight from their cells included (null cells, fields of other types, a record being edited, a
+// straight from their cells and texts compared where they are kept included (null cells, fields of other types, a record being edited, a
 // set opened again on other fields).
 #include "DataFixture.h"
 
@@ -53,6 +53,10 @@ protected:
             const Value read = reader.Value(k);
             EXPECT_EQ(read.kind(), expected.kind());
             EXPECT_EQ(read.toString(), expected.toString());
+            const QString text = expected.toString().trimmed();
+            EXPECT_TRUE(reader.TextIs(k, text));
+            EXPECT_FALSE(reader.TextIs(k, text + u'x'));
+            EXPECT_EQ(reader.TextIs(k, QString()), text.isEmpty());
         }
     }
     void TearDown() override
@@ -70,11 +74,13 @@ TEST_F(DnFieldReader, KeysTakenOnceReadAsTheSetOnEveryRow)
 {
     TDnDataSet set(nullptr, kTable);
     Structure(set, cds::FieldType::Float);
-    Row(set, Value(1.25), Value(3), Value(QStringLiteral("2,5  ")), Value(QStringLiteral("1")));
+    Row(set, Value(1.25), Value(3), Value(QStringLiteral(" 2,5\x01 ")), Value(QStringLiteral("1")));
     set.Post();
     Row(set, Value(), Value(), Value(), Value());
     set.Post();
     Row(set, Value(-0.0), Value(-7), Value(QStringLiteral("текст")), Value(QStringLiteral("0")));
+    set.Post();
+    Row(set, Value(0.5), Value(0), Value(QString()), Value(QString()));
     set.Post();
     TDnFieldReader reader(set);
     set.First();
@@ -83,7 +89,7 @@ TEST_F(DnFieldReader, KeysTakenOnceReadAsTheSetOnEveryRow)
         ++rows;
         ExpectAsTheSet(set, reader, "stored row");
     }
-    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(rows, 4);
     // a record being inserted is read from its edit buffer
     Row(set, Value(7.5), Value(2), Value(QStringLiteral("8")), Value());
     ExpectAsTheSet(set, reader, "inserted row");
