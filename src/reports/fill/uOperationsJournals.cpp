@@ -77,6 +77,14 @@ struct TEntryCodes
             c.Codes[i] = LedgerText(fields.Value(keys[i]));
         return c;
     }
+    // Whether the current row holds these codes (compared where the row keeps them).
+    bool Are(TDnFieldReader& fields, const TKeys& keys) const
+    {
+        for (size_t i = 0; i < 6; ++i)
+            if (!fields.TextIs(keys[i], Codes[i]))
+                return false;
+        return true;
+    }
     // Writes the codes at the given positions into the book's values.
     void Put(DnF1Book& book, std::initializer_list<size_t> positions) const
     {
@@ -111,10 +119,9 @@ bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
     TEntryCodes line = TEntryCodes::Of(fields, codeKeys);
     line.Put(book, {0, 1, 2, 3, 4, 5});
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(fields, codeKeys);
-        if (row.Codes != line.Codes) {
+        if (!line.Are(fields, codeKeys)) {
             outputLine();
-            line = row;
+            line = TEntryCodes::Of(fields, codeKeys);
             line.Put(book, {0, 1, 2, 3, 4, 5});
             Zero(book, {"СуммаПроводки"});
         }
@@ -198,6 +205,7 @@ void FillOtherOperationsJournal(TDNReport& r)
     const TKey forJournalKey = fields.Key(QStringLiteral("_FORJE_")), sumKey = fields.Key(QStringLiteral("_SUM_"));
     const TKey sumCurKey = fields.Key(QStringLiteral("_SUMCUR_")), symbolKey = fields.Key(QStringLiteral("_CODECUR_"));
     const TEntryCodes::TKeys codeKeys = TEntryCodes::KeysOf(fields);
+    const QString one = QStringLiteral("1");
     const bool currency = r.ReportKey == kOtherCurrencyKey;
     SetJournalPageHeader(r);
     TRunningTotals totals(book);
@@ -217,30 +225,28 @@ void FillOtherOperationsJournal(TDNReport& r)
                                                 "CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_");
     StartLedgerWalk(r, journalOrder);
     while (NextLedgerRow(r)) {
-        const QString code1 = LedgerText(fields.Value(objectKeys[0]));
-        const QString code2 = LedgerText(fields.Value(objectKeys[1]));
-        const QString code3 = LedgerText(fields.Value(objectKeys[2]));
-        if (code1 != groups.Object[1]) {
+        // the objects' codes are read only where they change
+        if (!fields.TextIs(objectKeys[0], groups.Object[1])) {
             if (!groups.Object[1].isEmpty()) {
                 groups.Close(3, true);
                 groups.Close(2, true);
                 groups.Close(1, false);
             }
-            groups.Open(1, code1);
+            groups.Open(1, LedgerText(fields.Value(objectKeys[0])));
         }
-        if (code2 != groups.Object[2]) {
+        if (!fields.TextIs(objectKeys[1], groups.Object[2])) {
             if (!groups.Object[2].isEmpty()) {
                 groups.Close(3, true);
                 groups.Close(2, false);
             }
-            groups.Open(2, code2);
+            groups.Open(2, LedgerText(fields.Value(objectKeys[1])));
         }
-        if (code3 != groups.Object[3]) {
+        if (!fields.TextIs(objectKeys[2], groups.Object[3])) {
             if (!groups.Object[3].isEmpty())
                 groups.Close(3, false);
-            groups.Open(3, code3);
+            groups.Open(3, LedgerText(fields.Value(objectKeys[2])));
         }
-        if (LedgerText(fields.Value(forJournalKey)) == QStringLiteral("1")) {
+        if (fields.TextIs(forJournalKey, one)) {
             const double sum = fields.Number(sumKey);
             for (const QString& name : levelTotals)
                 totals.Add(name, sum);
@@ -284,7 +290,22 @@ void FillOtherOperationsJournal(TDNReport& r)
     line.Put(book, {0, 1, 2, 3, 4, 5});
     book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
     int lines = 0;
+    const auto addEntrySums = [&] {
+        const double sum = fields.Number(sumKey);
+        totals.Add(total, sum);
+        totals.Add(entryTotal, sum);
+        if (currency) {
+            const double cur = fields.Number(sumCurKey);
+            totals.Add(totalCur, cur);
+            totals.Add(entryTotalCur, cur);
+        }
+    };
     while (NextLedgerRow(r)) {
+        // the codes are read only where the line changes
+        if (fields.TextIs(symbolKey, symbol) && line.Are(fields, codeKeys)) {
+            addEntrySums();
+            continue;
+        }
         const TEntryCodes row = TEntryCodes::Of(fields, codeKeys);
         const QString rowSymbol = LedgerText(fields.Value(symbolKey));
         if (row.Codes != line.Codes || rowSymbol != symbol) {
@@ -309,14 +330,7 @@ void FillOtherOperationsJournal(TDNReport& r)
             line.Put(book, {3});
             lines = 0;
         }
-        const double sum = fields.Number(sumKey);
-        totals.Add(total, sum);
-        totals.Add(entryTotal, sum);
-        if (currency) {
-            const double cur = fields.Number(sumCurKey);
-            totals.Add(totalCur, cur);
-            totals.Add(entryTotalCur, cur);
-        }
+        addEntrySums();
     }
     if (r.Broken)
         return;
