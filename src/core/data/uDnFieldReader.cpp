@@ -74,7 +74,8 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
         qsizetype end = cell.size();
         while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
             --end;
-        same = cell.left(end).trimmed() == text;
+        const QStringView trimmed = cell.left(end).trimmed();
+        same = trimmed.size() == text.size() && trimmed == QStringView(text);
     });
     return read ? same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
 }
