@@ -377,12 +377,28 @@ void TJournalOrder::Run()
     Set.SetIndexFields(order);
     R.ProgressCount = 0;
     R.ProgressTotal = Set.RecordCount();
+    // By analytics a total row of the table sets the totals of its currency: the amounts of the
+    // rows before the last such row are replaced by it and need not be added up. Rows are counted
+    // from 1; up to the last total row of roubles and of currency.
+    size_t replaced[2] = {0, 0};
+    if (Analytics) {
+        size_t position = 0;
+        const QString one = QStringLiteral("1");
+        Set.First();
+        while (Set.Fetch()) {
+            ++position;
+            if (!Row.TextIs(totalKey, kZero))
+                replaced[Row.TextIs(curKey, one) ? 1 : 0] = position;
+        }
+    }
+    size_t position = 0;
     Set.First();
     TKey levelKeys[6];
     for (int l = 1; l <= 5; ++l)
         levelKeys[l] = Key(QStringLiteral("_CODEANL%1_").arg(l));
     const bool accountRows = Detail == QStringLiteral("Счет");
     while (NextLedgerRowOf(R, Set)) {
+        ++position;
         if (accountRows)
             R.SetCellText(QStringLiteral("СчетОтч"), Field(accountKey), false);
         if (!Analytics)
@@ -412,7 +428,7 @@ void TJournalOrder::Run()
                 AddToTotals(slot, Amount(field), false);
             continue;
         }
-        if (sums) {
+        if (sums && position >= replaced[RowCurrency]) {
             if (OborotD)
                 AddToTotals(debitTotal, Amount(debitTotalKey), true);
             if (OborotC)
