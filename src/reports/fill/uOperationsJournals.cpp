@@ -221,6 +221,11 @@ void FillOtherOperationsJournal(TDNReport& r)
             totals.Set(name, 0.0);
     totals.OutputSection(QStringLiteral("Заголовок"));
     totals.OutputSection(QStringLiteral("Шапка"));
+    TRunningTotals::TRef levelRefs[4], levelRefsCur[4];
+    for (int level = 0; level < 4; ++level) {
+        levelRefs[level] = totals.Ref(levelTotals[level]);
+        levelRefsCur[level] = totals.Ref(levelTotalsCur[level]);
+    }
     const QString journalOrder = QStringLiteral("_IDANL3_;IDANL4_;IDANL5_;DOCDATE_;DOCNUM_;IDDOC_;CODEACCCT_;CODANLCT1_;"
                                                 "CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_");
     StartLedgerWalk(r, journalOrder);
@@ -248,13 +253,13 @@ void FillOtherOperationsJournal(TDNReport& r)
         }
         if (fields.TextIs(forJournalKey, one)) {
             const double sum = fields.Number(sumKey);
-            for (const QString& name : levelTotals)
-                totals.Add(name, sum);
+            for (TRunningTotals::TRef level : levelRefs)
+                totals.Add(level, sum);
         }
         if (currency) {
             const double sum = fields.Number(sumCurKey);
-            for (const QString& name : levelTotalsCur)
-                totals.Add(name, sum);
+            for (TRunningTotals::TRef level : levelRefsCur)
+                totals.Add(level, sum);
         }
         totals.OutputSection(QStringLiteral("Таблица"));
     }
@@ -290,14 +295,16 @@ void FillOtherOperationsJournal(TDNReport& r)
     line.Put(book, {0, 1, 2, 3, 4, 5});
     book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
     int lines = 0;
+    const TRunningTotals::TRef totalRef = totals.Ref(total), entryRef = totals.Ref(entryTotal);
+    const TRunningTotals::TRef totalCurRef = totals.Ref(totalCur), entryCurRef = totals.Ref(entryTotalCur);
     const auto addEntrySums = [&] {
         const double sum = fields.Number(sumKey);
-        totals.Add(total, sum);
-        totals.Add(entryTotal, sum);
+        totals.Add(totalRef, sum);
+        totals.Add(entryRef, sum);
         if (currency) {
             const double cur = fields.Number(sumCurKey);
-            totals.Add(totalCur, cur);
-            totals.Add(entryTotalCur, cur);
+            totals.Add(totalCurRef, cur);
+            totals.Add(entryCurRef, cur);
         }
     };
     while (NextLedgerRow(r)) {

@@ -34,35 +34,38 @@ TRunningTotals::~TRunningTotals()
 void TRunningTotals::Set(const QString& name, double amount)
 {
     FBook.SetValue(name, cds::Value(amount));
-    auto place = FPlaces.constFind(name);
-    if (place == FPlaces.cend()) {
-        place = FPlaces.insert(name, FTotals.size());
-        FTotals.push_back(TTotal{name});
-    }
-    TTotal& total = FTotals[*place];
+    TTotal& total = FTotals[Ref(name).Place];
     total.Sum = Kept(amount);
     total.Pending = false;
     total.InBook = !std::isfinite(total.Sum) || std::abs(total.Sum) >= kKeptExactly;
 }
 
-void TRunningTotals::Add(const QString& name, double amount)
+TRunningTotals::TRef TRunningTotals::Ref(const QString& name)
 {
-    const auto place = FPlaces.constFind(name);
-    TTotal* found = place == FPlaces.cend() ? nullptr : &FTotals[*place];
-    if (found && !found->InBook && std::isfinite(amount)) {
-        const double sum = Kept(found->Sum + amount);
+    auto place = FPlaces.constFind(name);
+    if (place == FPlaces.cend()) {
+        // a total the routine has not set is added in the book until it is set
+        place = FPlaces.insert(name, FTotals.size());
+        FTotals.push_back(TTotal{name, 0, false, true});
+    }
+    return TRef{*place};
+}
+
+void TRunningTotals::Add(TRef ref, double amount)
+{
+    TTotal& total = FTotals[ref.Place];
+    if (!total.InBook && std::isfinite(amount)) {
+        const double sum = Kept(total.Sum + amount);
         if (std::isfinite(sum) && std::abs(sum) < kKeptExactly) {
-            found->Sum = sum;
-            found->Pending = true;
+            total.Sum = sum;
+            total.Pending = true;
             return;
         }
     }
     // a total the routine never set, or one too large to keep here: the book adds it
-    if (found) {
-        Write(*found);
-        found->InBook = true;
-    }
-    FBook.SetValue(name, cds::Value(amount), QStringLiteral("+"));
+    Write(total);
+    total.InBook = true;
+    FBook.SetValue(total.Name, cds::Value(amount), QStringLiteral("+"));
 }
 
 int TRunningTotals::OutputSection(const QString& section)

@@ -30,7 +30,13 @@ public:
     // The total set to an amount; the book's value is written at once.
     void Set(const QString& name, double amount);
     // An amount added to a total, as DnF1Book::SetValue(name, amount, "+") adds it.
-    void Add(const QString& name, double amount);
+    void Add(const QString& name, double amount) { Add(Ref(name), amount); }
+    // A total named once, added to row after row without finding its name.
+    struct TRef {
+        size_t Place = 0;
+    };
+    TRef Ref(const QString& name);
+    void Add(TRef total, double amount);
     // Outputs a section of the book, the totals it names written first.
     int OutputSection(const QString& section);
     // Writes every total not yet written.
