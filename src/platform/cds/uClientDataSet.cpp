@@ -634,7 +634,7 @@ bool Field::ReadFloat(double &value, bool &isNull) const {
     if (rec < 0) return false;
     d->NoteRead(m_column);
     const Column &column = d->cols[std::size_t(m_column)];
-    isNull = column.IsNull(std::size_t(rec));
+    isNull = column.NullBit(std::size_t(rec));
     value = isNull ? 0.0 : column.f64[std::size_t(rec)];
     return true;
 }
