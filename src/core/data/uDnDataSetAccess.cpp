@@ -121,6 +121,11 @@ cds::Value TDnDataSet::GetFieldValue(const QString& key, bool typeDefaultOnly)
 
 cds::Value TDnDataSet::FieldValue(const cds::Field& field)
 {
+    // a stored number straight from its cells (a report reads thousands of them)
+    double number = 0;
+    bool isNull = false;
+    if (field.ReadFloat(number, isNull))
+        return isNull ? TypeDefaultOf(field) : cds::Value(number);
     cds::Value v = field.AsValue();
     if (v.kind() == cds::Value::Kind::Bool)
         v = cds::Value(v.rawBool() ? QStringLiteral("1") : QStringLiteral("0"));

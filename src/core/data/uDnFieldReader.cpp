@@ -3,7 +3,7 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 
-cds::Value TDnFieldReader::Read(TKnown& known)
+const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
 {
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
     // A field found before still stands at its place: a set opened again on other fields has
@@ -12,7 +12,36 @@ cds::Value TDnFieldReader::Read(TKnown& known)
         known.Field = FSet.FieldOfKey(known.Name);
         known.Index = known.Field ? known.Field->Index() : -1;
     }
-    return known.Field ? TDnDataSet::FieldValue(*known.Field) : cds::Value();
+    return known.Field;
+}
+
+cds::Value TDnFieldReader::Read(TKnown& known)
+{
+    const cds::Field* field = FieldOf(known);
+    return field ? TDnDataSet::FieldValue(*field) : cds::Value();
+}
+
+TDnFieldReader::TKey TDnFieldReader::Key(const QString& key)
+{
+    if (const auto it = FByText.constFind(key); it != FByText.cend())
+        return TKey{*it};
+    FByText.insert(key, FKnown.size());
+    FKnown.push_back({nullptr, key, -1, nullptr});
+    return TKey{FKnown.size() - 1};
+}
+
+double TDnFieldReader::Number(TKey key)
+{
+    TKnown& known = FKnown[key.Place];
+    const cds::Field* field = FieldOf(known);
+    if (!field)
+        return 0;
+    double number = 0;
+    bool isNull = false;
+    // a null number reads as the type's default, zero
+    if (field->ReadFloat(number, isNull))
+        return number;
+    return TDnDataSet::FieldValue(*field).toDouble();
 }
 
 cds::Value TDnFieldReader::Value(const char* key)
@@ -26,9 +55,27 @@ cds::Value TDnFieldReader::Value(const char* key)
 
 cds::Value TDnFieldReader::Value(const QString& key)
 {
-    if (const auto it = FByText.constFind(key); it != FByText.cend())
-        return Read(FKnown[*it]);
-    FByText.insert(key, FKnown.size());
-    FKnown.push_back({nullptr, key, -1, nullptr});
-    return Read(FKnown.back());
+    return Value(Key(key));
+}
+
+bool TDnFieldReader::TextIs(TKey key, const QString& text)
+{
+    TKnown& known = FKnown[key.Place];
+    const cds::Field* field = FieldOf(known);
+    if (!field)
+        return text.isEmpty();
+    bool same = false;
+    const bool read = field->ReadText([&same, &text, field](QStringView cell, bool isNull) {
+        if (isNull) {
+            same = TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
+            return;
+        }
+        // as FieldValue gives it: without the blanks (characters up to the space) at its end
+        qsizetype end = cell.size();
+        while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
+            --end;
+        const QStringView trimmed = cell.left(end).trimmed();
+        same = trimmed.size() == text.size() && trimmed == QStringView(text);
+    });
+    return read ? same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
 }

@@ -22,6 +22,18 @@ public:
     cds::Value Value(const char* key);
     cds::Value Value(const QString& key);
 
+    // A key taken once, read by its place on every row after it without finding it by name.
+    struct TKey {
+        size_t Place = 0;
+    };
+    TKey Key(const QString& key);
+    cds::Value Value(TKey key) { return Read(FKnown[key.Place]); }
+    // Value(key).toDouble(); a number column is read straight from its cells.
+    double Number(TKey key);
+    // Whether Value(key).toString().trimmed() is `text`; a text column's cell is compared where
+    // it is kept, no value made of it.
+    bool TextIs(TKey key, const QString& text);
+
 private:
     struct TKnown {
         const char* Key;  // null for a key given as a text
@@ -31,6 +43,8 @@ private:
     };
     // The value of the known key, the field found again where the set no longer holds it there.
     cds::Value Read(TKnown& known);
+    // The field of the known key (null where the set has none), found again as Read finds it.
+    const cds::Field* FieldOf(TKnown& known);
     TDnDataSet& FSet;
     std::vector<TKnown> FKnown;
     // The keys given as texts, by their text (a report reads dozens of them on every row).

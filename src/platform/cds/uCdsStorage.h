@@ -210,8 +210,10 @@ struct Column {
     bool IsNull(std::size_t r) const {
         if (flag) return c1[r] == kFlagNull;
         if (IsText()) return len16[r] == kLen16Null;
-        return (nulls[r >> 6] >> (r & 63)) & 1u;
+        return NullBit(r);
     }
+    // The null bit of a cell of a column that is not text.
+    bool NullBit(std::size_t r) const { return (nulls[r >> 6] >> (r & 63)) & 1u; }
     // The text of a cell; a text of a one-byte pool is decoded into `buf`, so the view is
     // valid while `buf` is unchanged and the column too.
     QStringView Text(std::size_t r, TextBuffer &buf) const {

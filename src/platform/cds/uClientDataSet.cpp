@@ -627,6 +627,31 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
+bool Field::ReadFloat(double &value, bool &isNull) const {
+    if (m_kind != FieldKind::Data || m_type != FieldType::Float) return false;
+    auto *d = m_set->d.get();
+    const qint64 rec = d->ReadRecord();
+    if (rec < 0) return false;
+    d->NoteRead(m_column);
+    const Column &column = d->cols[std::size_t(m_column)];
+    isNull = column.NullBit(std::size_t(rec));
+    value = isNull ? 0.0 : column.f64[std::size_t(rec)];
+    return true;
+}
+
+bool Field::ReadText(const std::function<void(QStringView text, bool isNull)> &use) const {
+    if (m_kind != FieldKind::Data || (m_type != FieldType::String && m_type != FieldType::Memo)) return false;
+    auto *d = m_set->d.get();
+    const qint64 rec = d->ReadRecord();
+    if (rec < 0) return false;
+    d->NoteRead(m_column);
+    const Column &column = d->cols[std::size_t(m_column)];
+    detail::TextBuffer buffer;
+    const bool isNull = column.IsNull(std::size_t(rec));
+    use(isNull ? QStringView() : column.Text(std::size_t(rec), buffer), isNull);
+    return true;
+}
+
 Value Field::ValueOfRecord(qint64 recordId) const {
     auto *d = m_set->d.get();
     if (d->state == DataSetState::Edit && qint64(d->editRecord) == recordId) return d->ValueOf(*this, dsimpl::kReadEditBuffer);

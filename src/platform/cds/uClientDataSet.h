@@ -91,6 +91,15 @@ public:
 
     // The value in the current record.
     Value AsValue() const;
+    // The current record's number of a stored Float field, straight from its cells: false (and
+    // nothing read) for a field of another type or kind, and while the set edits a record or
+    // stands on none; there AsValue tells.
+    bool ReadFloat(double &value, bool &isNull) const;
+    // Calls `use` with the current record's text of a stored String or Memo field where its
+    // cells keep it (the view lasts for the call; isNull for a null cell): false (and nothing
+    // read) for a field of another type or kind, and while the set edits a record or stands on
+    // none.
+    bool ReadText(const std::function<void(QStringView text, bool isNull)> &use) const;
     bool IsNull() const;
     QString AsString() const;     // Value::toString
     qint64 AsInteger() const;

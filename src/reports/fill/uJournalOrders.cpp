@@ -11,6 +11,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <vector>
 
 namespace uJournalOrders {
@@ -28,7 +29,8 @@ private:
     TDNReport& R;
     DnF1Book& Book;
     TDnDataSet& Set;
-    // The report table's row read by key.
+    // The report table's row read by key; the keys read on every row are taken once.
+    using TKey = TDnFieldReader::TKey;
     mutable TDnFieldReader Row{Set};
     QString Detail;
     bool DateModes = false, AccountModes = false, Analytics = false, InCur = false;
@@ -44,7 +46,7 @@ private:
     // 0) and the five analytic levels.
     QHash<QString, int> Slots;
     QStringList SlotNames;
-    std::vector<double> Sums[2][6];
+    std::vector<std::array<double, 6>> Sums[2];   // by slot, the six levels of each together
     std::vector<int> ShownSlots;
     int RowCurrency = 0;   // of the row being added: 0 roubles, 1 currency
     // The open object of each level (1-5), as the book's value "ОбъектN" holds it.
@@ -55,7 +57,9 @@ private:
         return LedgerText(R.DataSet2->GetFieldValue(QString::fromLatin1(key))) == QStringLiteral("1");
     }
     QString Field(const QString& key) const { return LedgerText(Row.Value(key)); }
-    double Amount(const QString& key) const { return Row.Value(key).toDouble(); }
+    QString Field(TKey key) const { return LedgerText(Row.Value(key)); }
+    double Amount(TKey key) const { return Row.Number(key); }
+    TKey Key(const QString& key) const { return Row.Key(key); }
     // The amounts shown (name without the I prefix) under their flags.
     QStringList ShownAmounts() const;
     void Heading();
@@ -67,7 +71,10 @@ private:
     void ResetObjectTotals(int from);
     void CloseObjectBalances(int n);
     void CloseLevels(int from);
-    void RememberBalances();
+    // The balances of a row of the date and document modes; cur: its "_ISCUR_".
+    void RememberBalances(const QString& cur);
+    // "_BSALDOD_", "_BSALDOC_", "_ESALDOD_", "_ESALDOC_"
+    TKey BalanceKeys[4];
     void SetObject(int n, const QString& code);
 };
 
@@ -219,15 +226,14 @@ int TJournalOrder::Slot(const QString& x)
     Slots.insert(x, slot);
     SlotNames << x;
     for (auto& currency : Sums)
-        for (std::vector<double>& level : currency)
-            level.push_back(0);
+        currency.push_back({});
     return slot;
 }
 
 void TJournalOrder::AddToTotals(int slot, double amount, bool add)
 {
-    for (std::vector<double>& level : Sums[RowCurrency])
-        level[size_t(slot)] = add ? level[size_t(slot)] + amount : amount;
+    for (double& level : Sums[RowCurrency][size_t(slot)])
+        level = add ? level + amount : amount;
 }
 
 void TJournalOrder::WriteTotals(int level, int currency)
@@ -235,7 +241,7 @@ void TJournalOrder::WriteTotals(int level, int currency)
     const QString prefix = QStringLiteral("I") + (level > 0 ? QString::number(level) : QString())
                            + (currency ? QStringLiteral("V") : QString());
     for (int slot = 0; slot < SlotNames.size(); ++slot)
-        Book.SetValue(prefix + SlotNames[slot], cds::Value(Sums[currency][level][size_t(slot)]));
+        Book.SetValue(prefix + SlotNames[slot], cds::Value(Sums[currency][size_t(slot)][size_t(level)]));
 }
 
 void TJournalOrder::ResetObjectTotals(int from)
@@ -243,7 +249,7 @@ void TJournalOrder::ResetObjectTotals(int from)
     for (int n = from; n <= 5; ++n)
         for (int slot : ShownSlots)
             for (auto& currency : Sums)
-                currency[n][size_t(slot)] = 0;
+                currency[size_t(slot)][size_t(n)] = 0;
 }
 
 void TJournalOrder::CloseObjectBalances(int n)
@@ -251,9 +257,9 @@ void TJournalOrder::CloseObjectBalances(int n)
     static const char* const kBalances[] = {"BSALDOD", "BSALDOC", "ESALDOD", "ESALDOC"};
     for (int cur = 0; cur < (InCur ? 2 : 1); ++cur) {
         for (int k = 0; k < 4; ++k) {
-            const size_t slot = size_t(Slot(QString::fromLatin1(kBalances[k])));
-            Sums[cur][n][slot] += Remembered[cur][k];
-            Sums[cur][n - 1][slot] += Sums[cur][n][slot];
+            std::array<double, 6>& levels = Sums[cur][size_t(Slot(QString::fromLatin1(kBalances[k])))];
+            levels[size_t(n)] += Remembered[cur][k];
+            levels[size_t(n - 1)] += levels[size_t(n)];
         }
     }
     for (auto& side : Remembered)
@@ -285,19 +291,18 @@ void TJournalOrder::CloseLevels(int from)
     }
 }
 
-void TJournalOrder::RememberBalances()
+void TJournalOrder::RememberBalances(const QString& cur)
 {
-    const QString cur = Field(QStringLiteral("_ISCUR_"));
     if (cur != kZero && cur != QStringLiteral("1"))
         return;
     const int k = cur == kZero ? 0 : 1;
     if (FirstRow[k]) {
-        Remembered[k][0] = Amount(QStringLiteral("_BSALDOD_"));
-        Remembered[k][1] = Amount(QStringLiteral("_BSALDOC_"));
+        Remembered[k][0] = Amount(BalanceKeys[0]);
+        Remembered[k][1] = Amount(BalanceKeys[1]);
         FirstRow[k] = false;
     }
-    Remembered[k][2] = Amount(QStringLiteral("_ESALDOD_"));
-    Remembered[k][3] = Amount(QStringLiteral("_ESALDOC_"));
+    Remembered[k][2] = Amount(BalanceKeys[2]);
+    Remembered[k][3] = Amount(BalanceKeys[3]);
 }
 
 void TJournalOrder::Run()
@@ -326,12 +331,29 @@ void TJournalOrder::Run()
         ShownSlots.push_back(Slot(x));
     // the slots and result-table fields of the amounts a row adds
     const auto slotsOf = [this](const char* side, const std::vector<std::pair<QString, QString>>& list) {
-        std::vector<std::pair<int, QString>> taken;
+        std::vector<std::pair<int, TKey>> taken;
         for (const auto& entry : list)
-            taken.push_back({Slot(QString::fromLatin1(side) + entry.second), QStringLiteral("_") + QString::fromLatin1(side) + entry.second});
+            taken.push_back({Slot(QString::fromLatin1(side) + entry.second), Key(QStringLiteral("_") + QString::fromLatin1(side) + entry.second)});
         return taken;
     };
-    const std::vector<std::pair<int, QString>> debitSlots = slotsOf("D", Debit), creditSlots = slotsOf("C", Credit);
+    const std::vector<std::pair<int, TKey>> debitSlots = slotsOf("D", Debit), creditSlots = slotsOf("C", Credit);
+    // the fields of the shown amounts, which the table's total row decides
+    std::vector<std::pair<int, TKey>> shownFields;
+    for (int slot : ShownSlots)
+        shownFields.push_back({slot, Key(AmountField(SlotNames[slot]))});
+    // the balances the account modes add up
+    std::vector<std::pair<int, TKey>> accountBalances;
+    for (const auto& [on, x] : {std::pair<bool, const char*>{BSaldoD, "BSALDOD"}, {BSaldoC, "BSALDOC"}, {ESaldoD, "ESALDOD"},
+                                {ESaldoC, "ESALDOC"}})
+        if (on)
+            accountBalances.push_back({Slot(QString::fromLatin1(x)), Key(QStringLiteral("_%1_").arg(QString::fromLatin1(x)))});
+    const int debitTotal = OborotD ? Slot(QStringLiteral("DITOG")) : -1, creditTotal = OborotC ? Slot(QStringLiteral("CITOG")) : -1;
+    const TKey debitTotalKey = Key(QStringLiteral("_DITOG_")), creditTotalKey = Key(QStringLiteral("_CITOG_"));
+    const TKey curKey = Key(QStringLiteral("_ISCUR_")), noSumKey = Key(QStringLiteral("_ISNOSUM_")), totalKey = Key(QStringLiteral("_ISITOG_"));
+    const TKey accountKey = Key(QStringLiteral("_CODEACC_"));
+    const char* const balances[] = {"_BSALDOD_", "_BSALDOC_", "_ESALDOD_", "_ESALDOC_"};
+    for (int k = 0; k < 4; ++k)
+        BalanceKeys[k] = Key(QString::fromLatin1(balances[k]));
     Book.MainDataSet = &Set;
     for (int n = 1; n <= 5; ++n)
         SetObject(n, QString());
@@ -355,12 +377,30 @@ void TJournalOrder::Run()
     Set.SetIndexFields(order);
     R.ProgressCount = 0;
     R.ProgressTotal = Set.RecordCount();
+    // By analytics a total row of the table sets the totals of its currency: the amounts of the
+    // rows before the last such row are replaced by it and need not be added up. Rows are counted
+    // from 1; up to the last total row of roubles and of currency.
+    size_t replaced[2] = {0, 0};
+    if (Analytics) {
+        size_t position = 0;
+        const QString one = QStringLiteral("1");
+        Set.First();
+        while (Set.Fetch()) {
+            ++position;
+            if (!Row.TextIs(totalKey, kZero))
+                replaced[Row.TextIs(curKey, one) ? 1 : 0] = position;
+        }
+    }
+    size_t position = 0;
     Set.First();
-    const QString levelKeys[] = {QString(), QStringLiteral("_CODEANL1_"), QStringLiteral("_CODEANL2_"), QStringLiteral("_CODEANL3_"),
-                                 QStringLiteral("_CODEANL4_"), QStringLiteral("_CODEANL5_")};
+    TKey levelKeys[6];
+    for (int l = 1; l <= 5; ++l)
+        levelKeys[l] = Key(QStringLiteral("_CODEANL%1_").arg(l));
+    const bool accountRows = Detail == QStringLiteral("Счет");
     while (NextLedgerRowOf(R, Set)) {
-        if (Detail == QStringLiteral("Счет"))
-            R.SetCellText(QStringLiteral("СчетОтч"), Field(QStringLiteral("_CODEACC_")), false);
+        ++position;
+        if (accountRows)
+            R.SetCellText(QStringLiteral("СчетОтч"), Field(accountKey), false);
         if (!Analytics)
             for (int l = 1; l <= 5; ++l) {
                 const QString code = Field(levelKeys[l]);
@@ -373,30 +413,26 @@ void TJournalOrder::Run()
                 SetObject(l, code);
                 Book.OutputSection(Level("Объект", l));
             }
-        const bool sums = Field(QStringLiteral("_ISNOSUM_")) == kZero;
-        const QString cur = Field(QStringLiteral("_ISCUR_"));
+        const bool sums = Field(noSumKey) == kZero;
+        const QString cur = Field(curKey);
         RowCurrency = cur == QStringLiteral("1") ? 1 : 0;
-        if (AccountModes && sums) {
-            const std::pair<bool, const char*> balances[] = {
-                {BSaldoD, "BSALDOD"}, {BSaldoC, "BSALDOC"}, {ESaldoD, "ESALDOD"}, {ESaldoC, "ESALDOC"}};
-            for (const auto& [on, x] : balances)
-                if (on)
-                    AddToTotals(Slot(QString::fromLatin1(x)), Amount(QStringLiteral("_%1_").arg(QString::fromLatin1(x))), true);
-        }
+        if (AccountModes && sums)
+            for (const auto& [slot, field] : accountBalances)
+                AddToTotals(slot, Amount(field), true);
         if (DateModes)
-            RememberBalances();
-        const bool total = Analytics && Field(QStringLiteral("_ISITOG_")) != kZero;
+            RememberBalances(cur);
+        const bool total = Analytics && Field(totalKey) != kZero;
         if (total) {
             // The table's total row decides the totals.
-            for (int slot : ShownSlots)
-                AddToTotals(slot, Amount(AmountField(SlotNames[slot])), false);
+            for (const auto& [slot, field] : shownFields)
+                AddToTotals(slot, Amount(field), false);
             continue;
         }
-        if (sums) {
+        if (sums && position >= replaced[RowCurrency]) {
             if (OborotD)
-                AddToTotals(Slot(QStringLiteral("DITOG")), Amount(QStringLiteral("_DITOG_")), true);
+                AddToTotals(debitTotal, Amount(debitTotalKey), true);
             if (OborotC)
-                AddToTotals(Slot(QStringLiteral("CITOG")), Amount(QStringLiteral("_CITOG_")), true);
+                AddToTotals(creditTotal, Amount(creditTotalKey), true);
             if (AcOborD)
                 for (const auto& [slot, field] : debitSlots)
                     AddToTotals(slot, Amount(field), true);

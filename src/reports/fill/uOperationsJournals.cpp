@@ -61,18 +61,29 @@ struct TEntryCodes
                                                          "СчетКредита", "КБККредита", "КОСГУКредита"};
         return names;
     }
-    static TEntryCodes Of(TDnFieldReader& fields)
+    // The reader's keys of the six fields.
+    using TKeys = std::array<TDnFieldReader::TKey, 6>;
+    static TKeys KeysOf(TDnFieldReader& fields)
     {
-        static const std::array<QString, 6> keys = [] {
-            std::array<QString, 6> k;
-            for (size_t i = 0; i < 6; ++i)
-                k[i] = QString::fromLatin1(Fields()[i]);
-            return k;
-        }();
+        TKeys keys;
+        for (size_t i = 0; i < 6; ++i)
+            keys[i] = fields.Key(QString::fromLatin1(Fields()[i]));
+        return keys;
+    }
+    static TEntryCodes Of(TDnFieldReader& fields, const TKeys& keys)
+    {
         TEntryCodes c;
         for (size_t i = 0; i < 6; ++i)
             c.Codes[i] = LedgerText(fields.Value(keys[i]));
         return c;
+    }
+    // Whether the current row holds these codes (compared where the row keeps them).
+    bool Are(TDnFieldReader& fields, const TKeys& keys) const
+    {
+        for (size_t i = 0; i < 6; ++i)
+            if (!fields.TextIs(keys[i], Codes[i]))
+                return false;
+        return true;
     }
     // Writes the codes at the given positions into the book's values.
     void Put(DnF1Book& book, std::initializer_list<size_t> positions) const
@@ -101,19 +112,20 @@ bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
     TDnFieldReader fields(set);
+    const TEntryCodes::TKeys codeKeys = TEntryCodes::KeysOf(fields);
+    const TDnFieldReader::TKey sumKey = fields.Key(QStringLiteral("_SUM_"));
     StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
     Zero(book, {"СуммаПроводки"});
-    TEntryCodes line = TEntryCodes::Of(fields);
+    TEntryCodes line = TEntryCodes::Of(fields, codeKeys);
     line.Put(book, {0, 1, 2, 3, 4, 5});
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(fields);
-        if (row.Codes != line.Codes) {
+        if (!line.Are(fields, codeKeys)) {
             outputLine();
-            line = row;
+            line = TEntryCodes::Of(fields, codeKeys);
             line.Put(book, {0, 1, 2, 3, 4, 5});
             Zero(book, {"СуммаПроводки"});
         }
-        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
+        const double sum = fields.Number(sumKey);
         Add(book, "Итог", sum);
         Add(book, "СуммаПроводки", sum);
     }
@@ -187,6 +199,13 @@ void FillOtherOperationsJournal(TDNReport& r)
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
     TDnFieldReader fields(set);
+    using TKey = TDnFieldReader::TKey;
+    const TKey objectKeys[] = {fields.Key(QStringLiteral("_CODEANL3_")), fields.Key(QStringLiteral("_CODEANL4_")),
+                               fields.Key(QStringLiteral("_CODEANL5_"))};
+    const TKey forJournalKey = fields.Key(QStringLiteral("_FORJE_")), sumKey = fields.Key(QStringLiteral("_SUM_"));
+    const TKey sumCurKey = fields.Key(QStringLiteral("_SUMCUR_")), symbolKey = fields.Key(QStringLiteral("_CODECUR_"));
+    const TEntryCodes::TKeys codeKeys = TEntryCodes::KeysOf(fields);
+    const QString one = QStringLiteral("1");
     const bool currency = r.ReportKey == kOtherCurrencyKey;
     SetJournalPageHeader(r);
     TRunningTotals totals(book);
@@ -202,42 +221,45 @@ void FillOtherOperationsJournal(TDNReport& r)
             totals.Set(name, 0.0);
     totals.OutputSection(QStringLiteral("Заголовок"));
     totals.OutputSection(QStringLiteral("Шапка"));
+    TRunningTotals::TRef levelRefs[4], levelRefsCur[4];
+    for (int level = 0; level < 4; ++level) {
+        levelRefs[level] = totals.Ref(levelTotals[level]);
+        levelRefsCur[level] = totals.Ref(levelTotalsCur[level]);
+    }
     const QString journalOrder = QStringLiteral("_IDANL3_;IDANL4_;IDANL5_;DOCDATE_;DOCNUM_;IDDOC_;CODEACCCT_;CODANLCT1_;"
                                                 "CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_");
     StartLedgerWalk(r, journalOrder);
     while (NextLedgerRow(r)) {
-        const QString code1 = LedgerText(fields.Value(QStringLiteral("_CODEANL3_")));
-        const QString code2 = LedgerText(fields.Value(QStringLiteral("_CODEANL4_")));
-        const QString code3 = LedgerText(fields.Value(QStringLiteral("_CODEANL5_")));
-        if (code1 != groups.Object[1]) {
+        // the objects' codes are read only where they change
+        if (!fields.TextIs(objectKeys[0], groups.Object[1])) {
             if (!groups.Object[1].isEmpty()) {
                 groups.Close(3, true);
                 groups.Close(2, true);
                 groups.Close(1, false);
             }
-            groups.Open(1, code1);
+            groups.Open(1, LedgerText(fields.Value(objectKeys[0])));
         }
-        if (code2 != groups.Object[2]) {
+        if (!fields.TextIs(objectKeys[1], groups.Object[2])) {
             if (!groups.Object[2].isEmpty()) {
                 groups.Close(3, true);
                 groups.Close(2, false);
             }
-            groups.Open(2, code2);
+            groups.Open(2, LedgerText(fields.Value(objectKeys[1])));
         }
-        if (code3 != groups.Object[3]) {
+        if (!fields.TextIs(objectKeys[2], groups.Object[3])) {
             if (!groups.Object[3].isEmpty())
                 groups.Close(3, false);
-            groups.Open(3, code3);
+            groups.Open(3, LedgerText(fields.Value(objectKeys[2])));
         }
-        if (LedgerText(fields.Value(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
-            const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
-            for (const QString& name : levelTotals)
-                totals.Add(name, sum);
+        if (fields.TextIs(forJournalKey, one)) {
+            const double sum = fields.Number(sumKey);
+            for (TRunningTotals::TRef level : levelRefs)
+                totals.Add(level, sum);
         }
         if (currency) {
-            const double sum = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
-            for (const QString& name : levelTotalsCur)
-                totals.Add(name, sum);
+            const double sum = fields.Number(sumCurKey);
+            for (TRunningTotals::TRef level : levelRefsCur)
+                totals.Add(level, sum);
         }
         totals.OutputSection(QStringLiteral("Таблица"));
     }
@@ -268,14 +290,31 @@ void FillOtherOperationsJournal(TDNReport& r)
         totals.Set(totalCur, 0.0);
         totals.Set(entryTotalCur, 0.0);
     }
-    TEntryCodes line = TEntryCodes::Of(fields);
-    QString symbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
+    TEntryCodes line = TEntryCodes::Of(fields, codeKeys);
+    QString symbol = LedgerText(fields.Value(symbolKey));
     line.Put(book, {0, 1, 2, 3, 4, 5});
     book.SetValue(QStringLiteral("СимволВалюты"), cds::Value(symbol));
     int lines = 0;
+    const TRunningTotals::TRef totalRef = totals.Ref(total), entryRef = totals.Ref(entryTotal);
+    const TRunningTotals::TRef totalCurRef = totals.Ref(totalCur), entryCurRef = totals.Ref(entryTotalCur);
+    const auto addEntrySums = [&] {
+        const double sum = fields.Number(sumKey);
+        totals.Add(totalRef, sum);
+        totals.Add(entryRef, sum);
+        if (currency) {
+            const double cur = fields.Number(sumCurKey);
+            totals.Add(totalCurRef, cur);
+            totals.Add(entryCurRef, cur);
+        }
+    };
     while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(fields);
-        const QString rowSymbol = LedgerText(fields.Value(QStringLiteral("_CODECUR_")));
+        // the codes are read only where the line changes
+        if (fields.TextIs(symbolKey, symbol) && line.Are(fields, codeKeys)) {
+            addEntrySums();
+            continue;
+        }
+        const TEntryCodes row = TEntryCodes::Of(fields, codeKeys);
+        const QString rowSymbol = LedgerText(fields.Value(symbolKey));
         if (row.Codes != line.Codes || rowSymbol != symbol) {
             totals.OutputSection(QStringLiteral("Проводка"));
             for (size_t i : {0, 1, 2, 4, 5})
@@ -298,14 +337,7 @@ void FillOtherOperationsJournal(TDNReport& r)
             line.Put(book, {3});
             lines = 0;
         }
-        const double sum = fields.Value(QStringLiteral("_SUM_")).toDouble();
-        totals.Add(total, sum);
-        totals.Add(entryTotal, sum);
-        if (currency) {
-            const double cur = fields.Value(QStringLiteral("_SUMCUR_")).toDouble();
-            totals.Add(totalCur, cur);
-            totals.Add(entryTotalCur, cur);
-        }
+        addEntrySums();
     }
     if (r.Broken)
         return;

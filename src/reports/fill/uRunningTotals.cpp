@@ -34,64 +34,77 @@ TRunningTotals::~TRunningTotals()
 void TRunningTotals::Set(const QString& name, double amount)
 {
     FBook.SetValue(name, cds::Value(amount));
-    TTotal& total = FTotals[name];
+    TTotal& total = FTotals[Ref(name).Place];
     total.Sum = Kept(amount);
     total.Pending = false;
     total.InBook = !std::isfinite(total.Sum) || std::abs(total.Sum) >= kKeptExactly;
 }
 
-void TRunningTotals::Add(const QString& name, double amount)
+TRunningTotals::TRef TRunningTotals::Ref(const QString& name)
 {
-    const auto found = FTotals.find(name);
-    if (found != FTotals.end() && !found->InBook && std::isfinite(amount)) {
-        const double sum = Kept(found->Sum + amount);
+    auto place = FPlaces.constFind(name);
+    if (place == FPlaces.cend()) {
+        // a total the routine has not set is added in the book until it is set
+        place = FPlaces.insert(name, FTotals.size());
+        FTotals.push_back(TTotal{name, 0, false, true});
+    }
+    return TRef{*place};
+}
+
+void TRunningTotals::Add(TRef ref, double amount)
+{
+    TTotal& total = FTotals[ref.Place];
+    if (!total.InBook && std::isfinite(amount)) {
+        const double sum = Kept(total.Sum + amount);
         if (std::isfinite(sum) && std::abs(sum) < kKeptExactly) {
-            found->Sum = sum;
-            found->Pending = true;
+            total.Sum = sum;
+            total.Pending = true;
             return;
         }
     }
     // a total the routine never set, or one too large to keep here: the book adds it
-    if (found != FTotals.end()) {
-        Write(name, *found);
-        found->InBook = true;
-    }
-    FBook.SetValue(name, cds::Value(amount), QStringLiteral("+"));
+    Write(total);
+    total.InBook = true;
+    FBook.SetValue(total.Name, cds::Value(amount), QStringLiteral("+"));
 }
 
 int TRunningTotals::OutputSection(const QString& section)
 {
     const TF1Book61* layout = FBook.Template();
-    const bool readsAny = layout && layout->Formats().HoldsValidationTexts();
-    static const QStringList none;
-    const QStringList& names = readsAny ? none : NamesOf(section);
-    for (auto it = FTotals.begin(); it != FTotals.end(); ++it)
-        if (it->Pending && (readsAny || names.contains(it.key(), Qt::CaseInsensitive)))
-            Write(it.key(), *it);
+    if (layout && layout->Formats().HoldsValidationTexts())
+        WriteAll();
+    else
+        for (size_t place : NamedIn(section))
+            Write(FTotals[place]);
     return FBook.OutputSection(section);
 }
 
 void TRunningTotals::WriteAll()
 {
-    for (auto it = FTotals.begin(); it != FTotals.end(); ++it)
-        Write(it.key(), *it);
+    for (TTotal& total : FTotals)
+        Write(total);
 }
 
-void TRunningTotals::Write(const QString& name, TTotal& total)
+void TRunningTotals::Write(TTotal& total)
 {
     if (!total.Pending)
         return;
     total.Pending = false;
-    FBook.SetValue(name, cds::Value(total.Sum));
+    FBook.SetValue(total.Name, cds::Value(total.Sum));
 }
 
-const QStringList& TRunningTotals::NamesOf(const QString& section)
+const std::vector<size_t>& TRunningTotals::NamedIn(const QString& section)
 {
-    auto found = FSectionNames.find(section);
-    if (found == FSectionNames.end()) {
-        QStringList names;
-        FBook.ListSectionValueNames(section, names);
-        found = FSectionNames.insert(section, names);
+    auto found = FSections.find(section);
+    if (found == FSections.end()) {
+        TSection named;
+        FBook.ListSectionValueNames(section, named.Names);
+        found = FSections.insert(section, named);
     }
-    return *found;
+    // the totals set since the section was last output are looked for in its names
+    TSection& known = *found;
+    for (; known.Known < FTotals.size(); ++known.Known)
+        if (known.Names.contains(FTotals[known.Known].Name, Qt::CaseInsensitive))
+            known.Named.push_back(known.Known);
+    return known.Named;
 }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class DnF1Book;
 
 class TRunningTotals
@@ -28,7 +30,13 @@ public:
     // The total set to an amount; the book's value is written at once.
     void Set(const QString& name, double amount);
     // An amount added to a total, as DnF1Book::SetValue(name, amount, "+") adds it.
-    void Add(const QString& name, double amount);
+    void Add(const QString& name, double amount) { Add(Ref(name), amount); }
+    // A total named once, added to row after row without finding its name.
+    struct TRef {
+        size_t Place = 0;
+    };
+    TRef Ref(const QString& name);
+    void Add(TRef total, double amount);
     // Outputs a section of the book, the totals it names written first.
     int OutputSection(const QString& section);
     // Writes every total not yet written.
@@ -36,13 +44,21 @@ public:
 
 private:
     struct TTotal {
+        QString Name;
         double Sum = 0;
         bool Pending = false;   // Sum is not yet the book's value
         bool InBook = false;    // added in the book itself
     };
-    void Write(const QString& name, TTotal& total);
-    const QStringList& NamesOf(const QString& section);
+    // The totals a section names (by their place in FTotals), found among the first Known.
+    struct TSection {
+        QStringList Names;
+        std::vector<size_t> Named;
+        size_t Known = 0;
+    };
+    void Write(TTotal& total);
+    const std::vector<size_t>& NamedIn(const QString& section);
     DnF1Book& FBook;
-    QHash<QString, TTotal> FTotals;
-    QHash<QString, QStringList> FSectionNames;
+    std::vector<TTotal> FTotals;
+    QHash<QString, size_t> FPlaces;   // of the totals in FTotals, by name
+    QHash<QString, TSection> FSections;
 };

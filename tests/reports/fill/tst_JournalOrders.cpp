@@ -14,7 +14,7 @@ namespace {
 template <typename B>
 class JournalOrders : public TLedgerSuite<B::value>
 {
-protected:
+public:
     std::unique_ptr<TDNReport> Order(const TFields& params)
     {
         RegisterJournalOrders();
@@ -208,6 +208,37 @@ TYPED_TEST(JournalOrders, ByAnalyticsTheTablesTotalRowDecidesTheTotals)
                                   Line(QStringLiteral("К1"), 10, cols), Line(QStringLiteral("К2"), 20, cols),
                                   Line(QStringLiteral("Итого"), 500, cols)};
     EXPECT_EQ(BookRows(*report->Book, 12).mid(3, expected.size()), expected);
+}
+
+// By analytics, in currency: a total row of one currency replaces what that currency's rows added;
+// the rows of the other currency, which has no total row, add up their turnovers (balances are not
+// added by analytics). The rows: К1 in roubles, К1 in the currency that has no total row, К2 in
+// currency.
+template <typename TSuite>
+void ExpectTotalRowOfOneCurrency(TSuite& suite, bool roubles, const QString& totals, const QString& currencyTotals)
+{
+    auto report = suite.Order({{QStringLiteral("_DETAIL_"), cds::Value(QStringLiteral("Аналитика"))},
+                               {QStringLiteral("_INCUR_"), cds::Value(QStringLiteral("1"))},
+                               {QStringLiteral("_ISOBOROTD_"), cds::Value(QStringLiteral("1"))},
+                               {QStringLiteral("_ISESALDOD_"), cds::Value(QStringLiteral("1"))}});
+    report->DataSet3 = ResultTable(*report, {{"", "", "Итого", 0, "0", 500, {}, "1", roubles ? "0" : "1"},
+                                             {"", "", "К1", 0, "0", roubles ? 10.0 : 30.0, {}, "0", "0"},
+                                             {"", "", "К1", 0, "0", roubles ? 100.0 : 10.0, {}, "0", roubles ? "1" : "0"},
+                                             {"", "", "К2", 0, "0", 20, {}, "0", "1"}});
+    ASSERT_TRUE(report->BuildReport(false));
+    const QStringList rows = BookRows(*report->Book, 12);
+    EXPECT_TRUE(rows.contains(totals)) << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(rows.contains(currencyTotals)) << rows.join(u'\n').toStdString();
+}
+
+TYPED_TEST(JournalOrders, ByAnalyticsATotalRowInRoublesLeavesTheCurrencyRowsAddingUp)
+{
+    ExpectTotalRowOfOneCurrency(*this, true, Line(QStringLiteral("Итого"), 500, {4, 7}), QStringLiteral("Итого в валюте|||130.00|0.00"));
+}
+
+TYPED_TEST(JournalOrders, ByAnalyticsATotalRowInCurrencyLeavesTheRoubleRowsAddingUp)
+{
+    ExpectTotalRowOfOneCurrency(*this, false, QStringLiteral("Итого|||50.00|0.00"), Line(QStringLiteral("Итого в валюте"), 500, {4, 7}));
 }
 
 TYPED_TEST(JournalOrders, InCurrencyTheCurrencyRowsHaveTheirOwnTotals)

@@ -3,9 +3,12 @@
 
 #include "reports/fill/uRunningTotals.h"
 
+#include "platform/workbook/uF1Book.h"
+#include "platform/workbook/uF1Reference.h"
 #include "reports/workbook/uDnF1Book.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +101,47 @@ TEST_P(RunningTotalsTest, ATotalNotWrittenWaitsAndIsWrittenWhenTheTotalsEnd)
         EXPECT_EQ(book.GetValue(QStringLiteral("Другая")).toString(), QStringLiteral("0") + sep + QStringLiteral("75"));
     }
     EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("2") + sep + QStringLiteral("5"));
+}
+
+// A section's totals are written before it is output, also those set after its first output; a
+// section that names none of them leaves them waiting.
+TEST_P(RunningTotalsTest, ASectionHasTheTotalsItNamesWrittenBeforeItIsOutput)
+{
+    {
+        TF1Book61 layout;
+        layout.InitializeControl();
+        layout.SetTextRC(1, 1, QStringLiteral("Шапка"));
+        layout.SetTextRC(2, 1, QStringLiteral("&СУММА&"));
+        layout.SetTextRC(2, 2, QStringLiteral("&Позже&"));
+        layout.SetDefinedName(QStringLiteral("Шапка"), F1Ref::NameSheetPrefix(QStringLiteral("Лист1"))
+                                                          + F1Ref::RangeText(TF1Range(1, 1, 1, F1::MaxCol)));
+        layout.SetDefinedName(QStringLiteral("Строка"), F1Ref::NameSheetPrefix(QStringLiteral("Лист1"))
+                                                           + F1Ref::RangeText(TF1Range(2, 1, 2, F1::MaxCol)));
+        layout.WriteEx(QDir(Forms.path()).filePath(QStringLiteral("ИТОГИ.vts")), F1::FileVTS);
+    }
+    DnF1Book book(nullptr, QStringLiteral("ИТОГИ"), nullptr, false, false);
+    ASSERT_TRUE(book.Created);
+    const QString sep(QChar::fromLatin1(GetParam()));
+    TRunningTotals totals(book);
+    totals.Set(QStringLiteral("Сумма"), 0);
+    totals.Add(QStringLiteral("Сумма"), 1.5);
+    totals.OutputSection(QStringLiteral("Строка"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("1") + sep + QStringLiteral("5"));
+    // a total set after the section's first output, named in it
+    totals.Set(QStringLiteral("Позже"), 0);
+    totals.Add(QStringLiteral("Позже"), 0.25);
+    totals.Add(QStringLiteral("Сумма"), 1);
+    totals.OutputSection(QStringLiteral("Строка"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Позже")).toString(), QStringLiteral("0") + sep + QStringLiteral("25"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("2") + sep + QStringLiteral("5"));
+    // the heading names neither
+    totals.Add(QStringLiteral("Сумма"), 1);
+    totals.Add(QStringLiteral("Позже"), 1);
+    totals.OutputSection(QStringLiteral("Шапка"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("2") + sep + QStringLiteral("5"));
+    totals.OutputSection(QStringLiteral("Строка"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("3") + sep + QStringLiteral("5"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Позже")).toString(), QStringLiteral("1") + sep + QStringLiteral("25"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, RunningTotalsTest, ::testing::Values('.', ','));

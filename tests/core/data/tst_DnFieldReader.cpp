@@ -1,0 +1,120 @@
+// The field reader: a key taken once reads on every row what GetFieldValue reads there, numbers
+// straight from their cells and texts compared where they are kept included (null cells, fields of other types, a record being edited, a
+// set opened again on other fields).
+#include "DataFixture.h"
+
+#include "core/data/uDnFieldReader.h"
+#include "core/util/uMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace DataFixture;
+using cds::Value;
+
+namespace tDnFieldReader {
+
+const QString kTable = QStringLiteral("ОТЧ.ТАБЛИЦА.ЧТЕНИЕ");
+const QStringList kKeys = {QStringLiteral("_S_"), QStringLiteral("_N_"), QStringLiteral("_T_"), QStringLiteral("_F_")};
+
+class DnFieldReader : public ::testing::Test
+{
+protected:
+    void SetUp() override { ctx.AddTable(kTable, QStringLiteral("WORK0001"), 30); }
+    void Structure(TDnDataSet& set, cds::FieldType amount)
+    {
+        set.ctClientDataSet1->Close();
+        set.ctClientDataSet1->SetFieldDefs({{QStringLiteral("S_"), amount, amount == cds::FieldType::String ? 12 : 0},
+                                            {QStringLiteral("N_"), cds::FieldType::Integer},
+                                            {QStringLiteral("T_"), cds::FieldType::String, 12},
+                                            {QStringLiteral("F_"), cds::FieldType::String, 1}});
+        set.LoadStructureFromFieldDefs();
+        set.ctClientDataSet1->CreateDataSet();
+    }
+    void Row(TDnDataSet& set, const Value& s, const Value& n, const Value& t, const Value& f)
+    {
+        set.Insert();
+        const Value values[] = {s, n, t, f};
+        for (int i = 0; i < 4; ++i)
+            if (!values[i].isNull())
+                set.SetFieldValue(kKeys[i], values[i]);
+    }
+    // Every key read by the reader as the set reads it on the current row.
+    void ExpectAsTheSet(TDnDataSet& set, TDnFieldReader& reader, const char* where)
+    {
+        for (const QString& key : kKeys) {
+            SCOPED_TRACE(std::string(where) + " " + key.toStdString());
+            const TDnFieldReader::TKey k = reader.Key(key);
+            const Value expected = set.GetFieldValue(key);
+            const double number = reader.Number(k);
+            EXPECT_EQ(std::signbit(number), std::signbit(expected.toDouble()));
+            EXPECT_EQ(number, expected.toDouble());
+            const Value read = reader.Value(k);
+            EXPECT_EQ(read.kind(), expected.kind());
+            EXPECT_EQ(read.toString(), expected.toString());
+            const QString text = expected.toString().trimmed();
+            EXPECT_TRUE(reader.TextIs(k, text));
+            EXPECT_FALSE(reader.TextIs(k, text + u'x'));
+            EXPECT_EQ(reader.TextIs(k, QString()), text.isEmpty());
+        }
+    }
+    void TearDown() override
+    {
+        for (const auto& asked : boxes->Asked())
+            ADD_FAILURE() << asked.Text.toStdString();
+        boxes.reset();
+    }
+    TTestContext ctx;
+    TContextScope scope{&ctx};
+    std::unique_ptr<TScriptedMessageBoxes> boxes = NewMessageBoxes();
+};
+
+TEST_F(DnFieldReader, KeysTakenOnceReadAsTheSetOnEveryRow)
+{
+    TDnDataSet set(nullptr, kTable);
+    Structure(set, cds::FieldType::Float);
+    Row(set, Value(1.25), Value(3), Value(QStringLiteral(" 2,5\x01 ")), Value(QStringLiteral("1")));
+    set.Post();
+    Row(set, Value(), Value(), Value(), Value());
+    set.Post();
+    Row(set, Value(-0.0), Value(-7), Value(QStringLiteral("текст")), Value(QStringLiteral("0")));
+    set.Post();
+    Row(set, Value(0.5), Value(0), Value(QString()), Value(QString()));
+    set.Post();
+    TDnFieldReader reader(set);
+    set.First();
+    int rows = 0;
+    while (set.Fetch()) {
+        ++rows;
+        ExpectAsTheSet(set, reader, "stored row");
+    }
+    EXPECT_EQ(rows, 4);
+    // a record being inserted is read from its edit buffer
+    Row(set, Value(7.5), Value(2), Value(QStringLiteral("8")), Value());
+    ExpectAsTheSet(set, reader, "inserted row");
+    EXPECT_EQ(reader.Number(reader.Key(QStringLiteral("_S_"))), 7.5);
+    set.Post();
+    ExpectAsTheSet(set, reader, "posted row");
+}
+
+TEST_F(DnFieldReader, ASetOpenedAgainOnOtherFieldsHasItsKeysFoundAnew)
+{
+    TDnDataSet set(nullptr, kTable);
+    Structure(set, cds::FieldType::Float);
+    Row(set, Value(4.75), Value(1), Value(), Value());
+    set.Post();
+    TDnFieldReader reader(set);
+    const TDnFieldReader::TKey amount = reader.Key(QStringLiteral("_S_"));
+    set.First();
+    EXPECT_EQ(reader.Number(amount), 4.75);
+    // the amount now a text column: the number of its text
+    Structure(set, cds::FieldType::String);
+    Row(set, Value(QStringLiteral("12.5")), Value(1), Value(), Value());
+    set.Post();
+    set.First();
+    ExpectAsTheSet(set, reader, "text amount");
+    EXPECT_EQ(reader.Number(amount), 12.5);
+}
+
+} // namespace tDnFieldReader
