@@ -300,20 +300,29 @@ void TDocumentPrinting::ReadBaseDocument(int baseId)
     const QStringList columns = ReadColumns(*rows, {"COL_", "SUMED_", "SUMEDFREE_", "SUM_", "SUMFREE_", "EXCISE_", "NDS_"});
     if (!rows->Open() || rows->RecordCount() == 0)
         return;
-    auto value = [&](const char* key) {
+    // The compared columns' fields, found once for all the lines (none for a column not read).
+    auto fieldOf = [&](const char* key) -> cds::Field* {
         const QString column = QString::fromLatin1(key) + QLatin1Char('_');
-        return columns.contains(column) ? rows->GetFieldValue(QLatin1Char('_') + column).toDouble() : 0.0;
+        return columns.contains(column) ? rows->FieldOfKey(QLatin1Char('_') + column) : nullptr;
     };
+    cds::Field* const quantity = fieldOf("COL");
+    cds::Field* const price = fieldOf(FBaseIsInvoice ? "SUMED" : "SUMEDFREE");
+    cds::Field* const cost = fieldOf(FBaseIsInvoice ? "SUM" : "SUMFREE");
+    cds::Field* const excise = FBaseIsInvoice ? fieldOf("EXCISE") : nullptr;
+    cds::Field* const tax = fieldOf("NDS");
+    cds::Field* const sum = fieldOf("SUM");
+    cds::Field* const id = rows->FieldOfKey(QStringLiteral("_ID_"));
+    auto value = [](const cds::Field* field) { return field ? TDnDataSet::FieldValue(*field).toDouble() : 0.0; };
     cds::ClientDataSet* c = rows->ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
         TBaseLine line;
-        line.Quantity = value("COL");
-        line.Price = FBaseIsInvoice ? value("SUMED") : value("SUMEDFREE");
-        line.Cost = FBaseIsInvoice ? value("SUM") : value("SUMFREE");
-        line.Excise = FBaseIsInvoice ? value("EXCISE") : 0.0;
-        line.Tax = value("NDS");
-        line.Total = value("SUM") + value("NDS");
-        FBaseLines[RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_")))] = line;
+        line.Quantity = value(quantity);
+        line.Price = value(price);
+        line.Cost = value(cost);
+        line.Excise = value(excise);
+        line.Tax = value(tax);
+        line.Total = value(sum) + value(tax);
+        FBaseLines[id ? RefIdOf(TDnDataSet::FieldValue(*id)) : 0] = line;
     }
 }
 
