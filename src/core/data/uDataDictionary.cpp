@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 const TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QString& fieldName) const
 {
@@ -180,8 +181,15 @@ void TDataDictionary::LoadTableFromDataSets(const QString& tableKey, cds::Client
     DataDictionary::Fill<DataDictionary::TDataSetRows>(*this, t, c, nullptr, tableKey);
 }
 
+void TDataDictionary::Changed()
+{
+    static std::atomic<quint64> last{0};
+    m_revision = ++last;
+}
+
 void TDataDictionary::Clear()
 {
+    Changed();
     m_tables.clear();
     m_tableByKind.clear();
     m_columnsByOwner.clear();
@@ -190,6 +198,7 @@ void TDataDictionary::Clear()
 
 void TDataDictionary::AddTable(const TDictTableRow& row)
 {
+    Changed();
     // The first row of a key is the one a search on KIND_ finds.
     if (!m_tableByKind.contains(row.KIND_))
         m_tableByKind.insert(row.KIND_, int(m_tables.size()));
@@ -199,6 +208,7 @@ void TDataDictionary::AddTable(const TDictTableRow& row)
 
 void TDataDictionary::AddColumn(TDictColumnRow row)
 {
+    Changed();
     auto& list = m_columnsByOwner[row.OWNER_];
     ColumnsTag = std::max(ColumnsTag, row.ID_);
     // Kept in CODE_ order; rows of equal code stay in the order they came.

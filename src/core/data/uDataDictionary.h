@@ -95,6 +95,9 @@ public:
     TStructureTableCollection BuildDescriptions(int tableNumber, bool interbase) const;
 
     QList<TDictTableRow> Tables() const { return m_tables; }
+    // The contents the dictionary holds, as a number no other contents had (0: never filled),
+    // so that what is worked out from it may be kept while the number stays.
+    quint64 Revision() const { return m_revision; }
 
     // Counters: the largest ID_ loaded into each dictionary set, advanced by new rows.
     int TablesTag = 0;
@@ -102,6 +105,9 @@ public:
     int IndexesTag = 0;
 
 private:
+    void Changed();
+
+    quint64 m_revision = 0;
     QList<TDictTableRow> m_tables;
     QHash<QString, int> m_tableByKind;
     QHash<int, QList<TDictColumnRow>> m_columnsByOwner;

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <typeindex>
+#include <memory>
+#include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace uDocumentSetPool {
 
@@ -24,33 +26,72 @@ QString PoolKey(const QString& tableKey, bool gridLookups, bool allLookups)
     return tableKey + QLatin1Char('|') + QLatin1Char(gridLookups ? '1' : '0') + QLatin1Char(allLookups ? '1' : '0');
 }
 
-// The fingerprint of what a set is like, folded value by value (no text is built: it is taken
-// twice for every set of every document).
-class TStateHash
+// What a set was like when it was prepared, value by value: its texts (kept as shared copies,
+// so that an unchanged text compares by its data at once) and its numbers, flags and addresses.
+struct TNotedState
+{
+    std::vector<QString> Texts;
+    std::vector<qulonglong> Numbers;
+};
+
+// Walks what a set is like: notes it, or compares it with what was noted, remembering the first
+// difference it meets (no text is built or hashed: a set is compared every time a document gives
+// it back; an unchanged text is the same data and compares at once).
+class TStateWalk
 {
 public:
-    template <typename... T> TStateHash& Add(const T&... values)
+    // Notes into state (compare false) or compares with it.
+    TStateWalk(TNotedState& state, bool compare) : FState(state), FCompare(compare) {}
+
+    template <typename... T> TStateWalk& Add(const T&... values)
     {
-        FSeed = qHashMulti(FSeed, values...);
+        (One(values), ...);
         return *this;
     }
-    template <typename F> TStateHash& AddHandler(const F& handler)
+    // A handler by the type it holds (the address of its type's description: a type seen
+    // through another description only compares as changed).
+    template <typename F> TStateWalk& AddHandler(const F& handler)
     {
-        return Add(handler ? std::type_index(handler.target_type()).hash_code() : size_t(0));
+        return Add(handler ? quintptr(&handler.target_type()) : quintptr(0));
     }
-    qulonglong Value() const { return FSeed; }
+    // Compared: whether everything was as noted (and nothing more nor less).
+    bool Same() const
+    {
+        return FSame && FText == FState.Texts.size() && FNumber == FState.Numbers.size();
+    }
 
 private:
-    size_t FSeed = 0;
+    void One(const QString& text) { Step(FState.Texts, FText, text); }
+    template <typename T> std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>> One(T number)
+    {
+        Step(FState.Numbers, FNumber, qulonglong(number));
+    }
+    // Notes the value, or compares it with the one noted at that place.
+    template <typename V> void Step(std::vector<V>& noted, size_t& at, const V& value)
+    {
+        if (!FCompare) {
+            noted.push_back(value);
+            return;
+        }
+        if (FSame && (at >= noted.size() || noted[at] != value))
+            FSame = false;
+        ++at;
+    }
+
+    TNotedState& FState;
+    const bool FCompare;
+    bool FSame = true;
+    size_t FText = 0;
+    size_t FNumber = 0;
 };
 
 // What a caller may have changed on a set beyond its rows and its condition: the reading
 // switches, the filters and indexes, the field objects and their handlers, the columns'
-// references and the lookup sets.
-qulonglong PreparedState(TDnDataSet* set)
+// references and the lookup sets; noted into state, or compared with it (whether it is the same).
+bool WalkState(TDnDataSet* set, TNotedState& state, bool compare)
 {
     cds::ClientDataSet* c = set->ctClientDataSet1;
-    TStateHash h;
+    TStateWalk h(state, compare);
     h.Add(set->TableKey, set->StorageKind, set->FieldList, set->OrderColumns, set->AggregateCondition, set->Filter,
           set->IndexFields)
         .Add(int(set->GridLookups) | int(set->AllLookups) << 1 | int(set->PrivateLookups) << 2 | int(set->FileMode) << 3
@@ -86,7 +127,7 @@ qulonglong PreparedState(TDnDataSet* set)
                 h.Add(lookup->Filter, lookup->FieldList, lookup->ctClientDataSet1->Filter(),
                       lookup->ctClientDataSet1->Filtered());
         }
-    return h.Value();
+    return h.Same();
 }
 
 // A set the next document may take as it is: its changes saved, not being edited, its database
@@ -102,7 +143,8 @@ bool Reusable(TDnDataSet* set)
         return false;
     if (c->HasListeners())
         return false;
-    return prepared.toULongLong() == PreparedState(set);
+    const auto noted = prepared.value<std::shared_ptr<TNotedState>>();
+    return noted && WalkState(set, *noted, true);
 }
 
 }  // namespace uDocumentSetPool
@@ -152,8 +194,11 @@ void TDocumentSetPool::NotePrepared(TDnDataSet* set)
 {
     // A set from the pool came back as it was prepared and has been prepared the same way for
     // this document: what was noted holds (should it not, the set only goes with its document).
-    if (set && !set->property(kPrepared).isValid() && Instance())
-        set->setProperty(kPrepared, PreparedState(set));
+    if (set && !set->property(kPrepared).isValid() && Instance()) {
+        auto noted = std::make_shared<TNotedState>();
+        WalkState(set, *noted, false);
+        set->setProperty(kPrepared, QVariant::fromValue(noted));
+    }
 }
 
 void TDocumentSetPool::Give(TDnDataSet* set)

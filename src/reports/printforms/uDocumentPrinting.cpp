@@ -101,6 +101,44 @@ QString TDocumentPrinting::Option(const QString& key) const
     return console ? console->OptionByKey(key).toString().trimmed() : QString();
 }
 
+// The table a column of a book refers to, by the column's key as a path step ("КОД"), as the
+// dictionary describes it; none (nullopt) when the book or the column is not described. The
+// steps worked out are kept (per thread) while the dictionary holds the same contents.
+std::optional<QString> TDocumentPrinting::ReferencedTable(const QString& table, const QString& step)
+{
+    TDnDataContext* context = DnDataContext();
+    if (DataLayer::IsBlank(table) || !context)
+        return std::nullopt;
+    const TDataDictionary& dictionary = context->Dictionary();
+    struct TKept
+    {
+        const TDataDictionary* Dictionary = nullptr;
+        quint64 Revision = 0;
+        std::map<std::pair<QString, QString>, std::optional<QString>> Steps;
+    };
+    thread_local TKept kept;
+    if (kept.Dictionary != &dictionary || kept.Revision != dictionary.Revision()) {
+        kept.Steps.clear();
+        kept.Dictionary = &dictionary;
+        kept.Revision = dictionary.Revision();
+    }
+    const auto key = std::make_pair(table, step);
+    if (auto known = kept.Steps.find(key); known != kept.Steps.end())
+        return known->second;
+    std::optional<QString> next;
+    if (const TDictTableRow* row = dictionary.FindTable(table)) {
+        const TStructureTableCollection columns = dictionary.BuildDescriptions(row->ID_, false);
+        bool unresolved = false;
+        const QString name = DataDictionary::ResolveFieldKey(columns, step, &unresolved);
+        if (!unresolved && !name.isEmpty()) {
+            const TStructureTableCollectionItem* item = columns.FindByName(name);
+            next = item ? item->TypeTXT : QString();
+        }
+    }
+    kept.Steps.emplace(key, next);
+    return next;
+}
+
 bool TDocumentPrinting::PathResolves(TDnDataSet* set, const QString& path)
 {
     const QString cacheKey = set->TableKey + QLatin1Char('|') + path;
@@ -117,27 +155,15 @@ bool TDocumentPrinting::PathResolves(TDnDataSet* set, const QString& path)
             return;
         const TStructureTableCollectionItem* item = set->Columns.FindByName(column);
         QString refTable = item ? item->TypeTXT : QString();
-        QStringList steps;
         for (int pos = open; pos >= 0 && pos < path.size();) {
             const int close = int(path.indexOf(QLatin1Char(']'), pos + 1));
             if (close < 0)
                 return;
-            steps << path.mid(pos + 1, close - pos - 1);
+            const std::optional<QString> next = ReferencedTable(refTable, path.mid(pos + 1, close - pos - 1));
+            if (!next)
+                return;
+            refTable = *next;
             pos = int(path.indexOf(QLatin1Char('['), close));
-        }
-        TDnDataContext* context = DnDataContext();
-        for (const QString& step : steps) {
-            if (DataLayer::IsBlank(refTable) || !context)
-                return;
-            const TDictTableRow* table = context->Dictionary().FindTable(refTable);
-            if (!table)
-                return;
-            const TStructureTableCollection columns = context->Dictionary().BuildDescriptions(table->ID_, false);
-            const QString name = DataDictionary::ResolveFieldKey(columns, step, &unresolved);
-            if (unresolved || name.isEmpty())
-                return;
-            const TStructureTableCollectionItem* next = columns.FindByName(name);
-            refTable = next ? next->TypeTXT : QString();
         }
         ok = true;
     }();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 
 class DnF1Book;
 class TDocument;
@@ -213,6 +214,7 @@ private:
     void ShowBook();
     QString CodeInBook(const QString& setName, int id);
     bool PathResolves(TDnDataSet* set, const QString& path);
+    static std::optional<QString> ReferencedTable(const QString& table, const QString& step);
     // The KPP or INN ("КПП", "ИНН") of the organisation or the counterparty, without substitutes.
     QString TaxNumberText(const QString& word, const QString& accountKey, const QString& secondKey, bool taxPayment,
                           bool own);

@@ -244,16 +244,34 @@ void TDocumentPrinting::FillCorrectiveInvoice()
     FBaseLines.clear();
 }
 
+namespace {
+
+// The id and those of the named columns the set's table has, as the columns its statement reads.
+QStringList ReadColumns(TDnDataSet& set, std::initializer_list<const char*> names)
+{
+    QStringList columns{QStringLiteral("ID_")};
+    for (const char* name : names)
+        if (set.Columns.FindByName(QString::fromLatin1(name)))
+            columns << QString::fromLatin1(name);
+    set.FieldList = columns.join(QLatin1Char(','));
+    return columns;
+}
+
+}  // namespace
+
 void TDocumentPrinting::ReadBaseDocument(int baseId)
 {
-    // Only what the corrective lines need of the base is read: its journal record and the
-    // columns of its lines that the correction compares with (a base of many lines would
-    // otherwise be read whole, every column of every line, for six numbers a line).
+    // Only what the corrective lines need of the base is read: the kind, number and date of its
+    // journal record and the columns of its lines that the correction compares with (a base of
+    // many lines would otherwise be read whole, every column of every line, for six numbers a
+    // line).
     FBaseLines.clear();
     FBaseIsInvoice = false;
     std::unique_ptr<TDnDataSet> journal(new TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1));
-    if (!journal->IsReady
-        || !journal->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(baseId), QStringLiteral("="), QStringLiteral("and"), true))
+    if (!journal->IsReady)
+        return;
+    ReadColumns(*journal, {"IDCODE_", "DOCNUM_", "DOCDATE_", "SFNUM_", "SFDATE_"});
+    if (!journal->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(baseId), QStringLiteral("="), QStringLiteral("and"), true))
         return;
     // The kind as the document itself would know it; a base without one is told as opening it
     // tells it.
@@ -279,27 +297,32 @@ void TDocumentPrinting::ReadBaseDocument(int baseId)
     std::unique_ptr<TDnDataSet> rows(new TDnDataSet(nullptr, linesKey, baseId));
     if (!rows->IsReady)
         return;
-    QStringList columns{QStringLiteral("ID_")};
-    for (const char* name : {"COL_", "SUMED_", "SUMEDFREE_", "SUM_", "SUMFREE_", "EXCISE_", "NDS_"})
-        if (rows->Columns.FindByName(QString::fromLatin1(name)))
-            columns << QString::fromLatin1(name);
-    rows->FieldList = columns.join(QLatin1Char(','));
+    const QStringList columns = ReadColumns(*rows, {"COL_", "SUMED_", "SUMEDFREE_", "SUM_", "SUMFREE_", "EXCISE_", "NDS_"});
     if (!rows->Open() || rows->RecordCount() == 0)
         return;
-    auto value = [&](const char* key) {
+    // The compared columns' fields, found once for all the lines (none for a column not read).
+    auto fieldOf = [&](const char* key) -> cds::Field* {
         const QString column = QString::fromLatin1(key) + QLatin1Char('_');
-        return columns.contains(column) ? rows->GetFieldValue(QLatin1Char('_') + column).toDouble() : 0.0;
+        return columns.contains(column) ? rows->FieldOfKey(QLatin1Char('_') + column) : nullptr;
     };
+    cds::Field* const quantity = fieldOf("COL");
+    cds::Field* const price = fieldOf(FBaseIsInvoice ? "SUMED" : "SUMEDFREE");
+    cds::Field* const cost = fieldOf(FBaseIsInvoice ? "SUM" : "SUMFREE");
+    cds::Field* const excise = FBaseIsInvoice ? fieldOf("EXCISE") : nullptr;
+    cds::Field* const tax = fieldOf("NDS");
+    cds::Field* const sum = fieldOf("SUM");
+    cds::Field* const id = rows->FieldOfKey(QStringLiteral("_ID_"));
+    auto value = [](const cds::Field* field) { return field ? TDnDataSet::FieldValue(*field).toDouble() : 0.0; };
     cds::ClientDataSet* c = rows->ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
         TBaseLine line;
-        line.Quantity = value("COL");
-        line.Price = FBaseIsInvoice ? value("SUMED") : value("SUMEDFREE");
-        line.Cost = FBaseIsInvoice ? value("SUM") : value("SUMFREE");
-        line.Excise = FBaseIsInvoice ? value("EXCISE") : 0.0;
-        line.Tax = value("NDS");
-        line.Total = value("SUM") + value("NDS");
-        FBaseLines[RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_")))] = line;
+        line.Quantity = value(quantity);
+        line.Price = value(price);
+        line.Cost = value(cost);
+        line.Excise = value(excise);
+        line.Tax = value(tax);
+        line.Total = value(sum) + value(tax);
+        FBaseLines[id ? RefIdOf(TDnDataSet::FieldValue(*id)) : 0] = line;
     }
 }
 

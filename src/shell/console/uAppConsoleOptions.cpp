@@ -80,6 +80,8 @@ void ChoosePrintTemplateFromCatalogue(int id, int operationId, const QString& ki
     QString ownerCondition;
     if (k == QLatin1String("DOC")) {
         std::unique_ptr<TDnDataSet> links(new TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ"), -1));
+        // Of the links only the template and the operation are read (every print reads them).
+        links->FieldList = QStringLiteral("ID_,OWNER_,IDHOPER_");
         if (!links->IsReady
             || !links->AddFieldCondition(QStringLiteral("_IDDOC_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true))
             return;
@@ -106,6 +108,8 @@ void ChoosePrintTemplateFromCatalogue(int id, int operationId, const QString& ki
         std::unique_ptr<TDnDataSet> templates(new TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), -1));
         if (!templates->IsReady)
             return;
+        // What the choice shows and gives back: the name, the code and the form's key.
+        templates->FieldList = QStringLiteral("ID_,CODE_,DESCR_,KIND_");
         templates->AddCondition(QStringLiteral("DEL_='0'"));
         templates->AddCondition(QStringLiteral("ISTURNOFF_='0'"));
         if (k == QLatin1String("REF")) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 TDictColumnRow DictCol(int id, int owner, const char* code, const char* name, const char* type,
@@ -105,6 +108,34 @@ TEST_F(DictionaryColumns, DescriptionsInCodeOrderUpperCased)
     EXPECT_EQ(dict.TablesTag, 8);
     ASSERT_NE(dict.FindTable(QStringLiteral("СПРАВОЧНИК.БАНКИ")), nullptr);
     EXPECT_EQ(dict.FindTable(QStringLiteral("справочник.банки")), nullptr);
+}
+
+// What is worked out from a dictionary may be kept by its revision: every change gives a number
+// no contents had before (two dictionaries filled alike included), a copy holds its original's.
+TEST_F(DictionaryColumns, EveryChangeGivesANewRevisionACopyKeepsIt)
+{
+    std::vector<quint64> seen = {TDataDictionary().Revision(), dict.Revision()};
+    TDataDictionary copy = dict;
+    EXPECT_EQ(copy.Revision(), dict.Revision());
+    const std::function<void(TDataDictionary&)> changes[] = {
+        [](TDataDictionary& d) { d.AddTable({QStringLiteral("СПРАВОЧНИК.ГОРОДА"), QStringLiteral("SET0009"), 9, 0}); },
+        [](TDataDictionary& d) { d.AddColumn(DictCol(106, 7, "0006", "IDREGION_", "N", "РЕГИОН", "справочник.регионы")); },
+        [](TDataDictionary& d) { d.Clear(); },
+    };
+    TDataDictionary twin = dict;
+    for (const auto& change : changes) {
+        change(dict);
+        change(twin);
+        for (const quint64 before : seen) {
+            EXPECT_NE(dict.Revision(), before);
+            EXPECT_NE(twin.Revision(), before);
+        }
+        EXPECT_NE(dict.Revision(), twin.Revision());
+        seen.push_back(dict.Revision());
+        seen.push_back(twin.Revision());
+    }
+    EXPECT_NE(copy.Revision(), dict.Revision());
+    EXPECT_EQ(copy.BuildDescriptions(7, true).size(), 5);
 }
 
 TEST_F(DictionaryColumns, FieldKeys)

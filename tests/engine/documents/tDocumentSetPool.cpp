@@ -7,6 +7,7 @@
 #include "core/references/uRefValues.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -190,6 +191,7 @@ void AChangedSetGoesWithItsDocument(T& t)
 {
     Q_UNUSED(t);
     QObject listener;
+    QString changedLabel;
     const struct
     {
         const char* Name;
@@ -218,6 +220,18 @@ void AChangedSetGoesWithItsDocument(T& t)
              const bool fresh = d.Rows->ctClientDataSet1->FieldByName(QStringLiteral("SUM_"))->DisplayText() != QLatin1String("*");
              d.Rows->ctClientDataSet1->Cancel();
              return fresh;
+         }},
+        {"a field's caption changed to another of the same length",
+         [&changedLabel](TDocument& d) {
+             cds::Field* f = d.Rows->ctClientDataSet1->FieldByName(QStringLiteral("SUM_"));
+             changedLabel = f->displayLabel.isEmpty() ? QStringLiteral("Сумма") : f->displayLabel;
+             std::reverse(changedLabel.begin(), changedLabel.end());
+             changedLabel[0] = changedLabel[0] == QLatin1Char('#') ? QLatin1Char('*') : QLatin1Char('#');
+             f->displayLabel = changedLabel;
+             return d.Rows;
+         },
+         [&changedLabel](TDocument& d) {
+             return d.Rows->ctClientDataSet1->FieldByName(QStringLiteral("SUM_"))->displayLabel != changedLabel;
          }},
         {"a reference of a column changed",
          [](TDocument& d) { d.Header->SetFieldReference(QStringLiteral("CONNECT_"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")); return d.Header; },
