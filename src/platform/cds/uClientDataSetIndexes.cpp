@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +22,50 @@ QStringList SplitFieldList(const QString &list) {
         if (!t.isEmpty()) out << t;
     }
     return out;
+}
+
+// Sorts [first, last) by `less`, a strict total order (no two items equal in it), taking the
+// ascending runs the items stand in already and merging neighbouring runs, round by round,
+// into a second array and back: records read mostly in the order asked come in few long
+// runs, and cost a comparison each to find and a few merges. Items in runs shorter than
+// kShortRuns on average are sorted from scratch instead. Either way the order is the one
+// the total order gives.
+template <typename T, typename Less> void SortByRuns(T *first, T *last, Less less) {
+    constexpr std::size_t kShortRuns = 8;
+    const std::size_t n = std::size_t(last - first);
+    if (n < 2) return;
+    std::vector<std::size_t> starts{0};  // where each run begins, then n
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!less(first[i], first[i - 1])) continue;
+        starts.push_back(i);
+        if (starts.size() * kShortRuns > n) {
+            std::sort(first, last, less);
+            return;
+        }
+    }
+    starts.push_back(n);
+    if (starts.size() == 2) return;
+    const auto room = std::make_unique_for_overwrite<T[]>(n);
+    T *from = first, *to = room.get();
+    std::vector<std::size_t> next;
+    while (starts.size() > 2) {
+        next.assign(1, 0);
+        for (std::size_t r = 0; r + 1 < starts.size(); r += 2) {
+            const std::size_t a = starts[r], m = starts[r + 1];
+            if (r + 2 == starts.size()) {  // a run without a partner is copied over
+                std::copy(from + a, from + m, to + a);
+                next.push_back(m);
+                continue;
+            }
+            const std::size_t b = starts[r + 2];
+            if (less(from[m], from[m - 1])) std::merge(from + a, from + m, from + m, from + b, to + a, less);
+            else std::copy(from + a, from + b, to + a);  // the two runs make one already
+            next.push_back(b);
+        }
+        starts.swap(next);
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
 }
 
 }  // namespace dsimpl
@@ -307,7 +352,7 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     auto sortPart = [&](std::size_t p) {
         try {
             build(p, bounds[p], bounds[p + 1]);
-            std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+            dsimpl::SortByRuns(items.data() + bounds[p], items.data() + bounds[p + 1], less);
         } catch (...) {
             failures[p] = std::current_exception();
         }

@@ -4,6 +4,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -290,5 +291,110 @@ TEST(CdsRandom, IndexOrdersAgreeWithTheCellOrderOnEveryColumnType) {
             prevId = id;
         }
         EXPECT_EQ(n, rows);
+    }
+}
+
+// The index's order of numbers: nulls first, a value that is not a number after every
+// number, -0 as 0.
+static int CompareNumbers(const Value &x, const Value &y) {
+    auto rank = [](const Value &v) { return v.isNull() ? 0 : std::isnan(v.toDouble()) ? 2 : 1; };
+    if (rank(x) != rank(y) || rank(x) != 1) return rank(x) - rank(y);
+    return (x.toDouble() > y.toDouble()) - (x.toDouble() < y.toDouble());
+}
+
+// Records added in ascending runs of the index's order (as rows read mostly in order come)
+// take the order a plain stable sort of the same keys gives: runs of one record and long
+// ones, a descending field inside the runs, equal keys on both sides of a run's border,
+// nulls, -0 and 0, a value that is not a number, and Russian texts; on a set large enough to
+// be sorted in parts side by side too.
+TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<QString> words = {"", "а", "аб", "Б", "б", "е", "ё", "Ё", "ж", "я", "10", "Zebra"};
+    struct Case {
+        const char *name;
+        IndexDef def;
+        int rows;
+        int shortest, longest;  // run lengths drawn between these
+        int swaps = 0;          // records then swapped with a random other
+    };
+    const std::vector<Case> cases = {
+        {"runs of one record", {"A", "T;F;I", "", "", IndexDefault}, 3000, 1, 1},
+        {"short runs", {"A", "T;F;I", "", "", IndexDefault}, 3000, 2, 12},
+        {"runs around the length sorted from scratch", {"A", "I;T", "", "", IndexDefault}, 5000, 6, 10},
+        {"many runs", {"A", "T;F;I", "", "", IndexDefault}, 20000, 20, 60},
+        {"a descending field inside the runs", {"A", "I;F;T", "F", "", IndexDefault}, 20000, 30, 200},
+        {"descending index", {"A", "F;T;I", "", "", IndexDescending}, 20000, 50, 300},
+        {"case not counted", {"A", "T;I", "", "T", IndexDefault}, 20000, 40, 400},
+        {"two runs", {"A", "T;F;I", "", "", IndexDefault}, 10000, 5000, 5000},
+        {"in order but a few", {"A", "I;T;F", "", "", IndexDefault}, 10000, 10000, 10000, 7},
+        {"long runs, sorted in parts", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 1000, 9000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(unsigned(c.rows + c.shortest));
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        const std::vector<int> fields = [&] {
+            std::vector<int> out;
+            for (const QString &f : c.def.fields.split(';')) out.push_back(f == "I" ? 1 : f == "F" ? 2 : 3);
+            return out;
+        }();
+        const QStringList desc = c.def.descFields.split(';', Qt::SkipEmptyParts);
+        const QStringList ci = c.def.caseInsFields.split(';', Qt::SkipEmptyParts);
+        const QStringList names = {"N", "I", "F", "T"};
+        using Row = std::vector<Value>;  // N, I, F, T
+        auto before = [&](const Row &a, const Row &b) {
+            for (int f : fields) {
+                const QString &name = names[f];
+                const Value &x = a[std::size_t(f)], &y = b[std::size_t(f)];
+                int o = f == 2 ? CompareNumbers(x, y)
+                               : CompareValues(x, y, ci.contains(name) ? CompareCaseInsensitive : CompareDefault);
+                if ((c.def.options & IndexDescending) || desc.contains(name)) o = -o;
+                if (o) return o < 0;
+            }
+            return false;
+        };
+        std::vector<Row> rows;
+        auto maybeNull = [&](const Value &v) { return pick(12) == 0 ? Value() : v; };
+        while (int(rows.size()) < c.rows) {
+            const int len = std::min(c.rows - int(rows.size()), c.shortest + pick(c.longest - c.shortest + 1));
+            std::vector<Row> run;
+            for (int i = 0; i < len; ++i) {
+                const int f = pick(9);
+                const double number = f == 0 ? -0.0 : f == 1 ? 0.0 : f == 2 ? nan : double(pick(5)) - 2.5;
+                run.push_back({Value(), maybeNull(Value(pick(6))), maybeNull(Value(number)),
+                               maybeNull(Value(words[std::size_t(pick(int(words.size())))] +
+                                               words[std::size_t(pick(int(words.size())))]))});
+            }
+            std::stable_sort(run.begin(), run.end(), before);
+            rows.insert(rows.end(), run.begin(), run.end());
+        }
+        for (int s = 0; s < c.swaps; ++s) std::swap(rows[std::size_t(pick(c.rows))], rows[std::size_t(pick(c.rows))]);
+        ClientDataSet set;
+        set.SetFieldDefs({{"N", FieldType::Integer},
+                          {"I", FieldType::Integer},
+                          {"F", FieldType::Float},
+                          {"T", FieldType::String, 12}});
+        set.CreateDataSet();
+        set.SetLogChanges(false);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i][0] = Value(int(i));
+            set.Append();
+            for (int f = 0; f < 4; ++f) set.SetValue(f, rows[i][std::size_t(f)]);
+            set.Post();
+            for (int f = 0; f < 4; ++f) rows[i][std::size_t(f)] = set.GetValue(f);  // as the set keeps it
+        }
+        std::stable_sort(rows.begin(), rows.end(), before);
+        set.AddIndex(c.def);
+        set.SetIndexName(c.def.name);
+        std::size_t at = 0;
+        for (set.First(); !set.Eof(); set.Next(), ++at) {
+            ASSERT_LT(at, rows.size());
+            ASSERT_EQ(set.GetValue(0).toInt(), rows[at][0].toInt())
+                << "row " << at << ": " << set.GetValue(3).toString().toStdString() << " "
+                << set.GetValue(2).toString().toStdString() << " " << set.GetValue(1).toString().toStdString()
+                << " / " << rows[at][3].toString().toStdString() << " " << rows[at][2].toString().toStdString() << " "
+                << rows[at][1].toString().toStdString();
+        }
+        EXPECT_EQ(at, rows.size());
     }
 }
