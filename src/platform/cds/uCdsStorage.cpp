@@ -749,29 +749,38 @@ std::uint8_t *Column::WriteSortKey(std::size_t r, unsigned flags, bool descendin
         // marks and, unless case does not count, the cases: a 0 when there is none, else a byte
         // per character
         *o++ = 1;
-        QVarLengthArray<std::uint8_t, 128> marks, cases;
         bool anyMark = false, anyUpper = false;
-        std::size_t n;
+        auto finish = [&](std::size_t n, auto markOf, auto caseOf) {
+            *o++ = 0;
+            *o++ = anyMark ? 1 : 0;
+            if (anyMark)
+                for (std::size_t i = 0; i < n; ++i) *o++ = markOf(i);
+            if (!(flags & CompareCaseInsensitive)) {
+                *o++ = anyUpper ? 1 : 0;
+                if (anyUpper)
+                    for (std::size_t i = 0; i < n; ++i) *o++ = caseOf(i);
+            }
+        };
         if (!flag && !wideText) {
-            // the bytes of a one-byte pool straight to their pieces
+            // the bytes of a one-byte pool straight to their pieces; the marks and cases read
+            // from the pieces again only when there are any
             const std::array<ByteKeyPiece, 256> &pieces = ByteKeyPieces();
-            n = LengthAt(r);
-            marks.resize(qsizetype(n));
-            cases.resize(qsizetype(n));
+            const std::size_t n = LengthAt(r);
             const std::uint8_t *bytes = pool8.data() + off[r];
             for (std::size_t i = 0; i < n; ++i) {
                 const ByteKeyPiece &k = pieces[bytes[i]];
                 if (k.size == 1) *o++ = k.letter[0];
                 else o = std::copy_n(k.letter, k.size, o);
-                marks[qsizetype(i)] = k.mark;
-                cases[qsizetype(i)] = k.upper;
                 anyMark = anyMark || k.mark;
                 anyUpper = anyUpper || k.upper;
             }
+            finish(n, [&](std::size_t i) { return pieces[bytes[i]].mark; },
+                   [&](std::size_t i) { return pieces[bytes[i]].upper; });
         } else {
+            QVarLengthArray<std::uint8_t, 128> marks, cases;
             TextBuffer buf;
             const QStringView s = Text(r, buf);
-            n = std::size_t(s.size());
+            const std::size_t n = std::size_t(s.size());
             marks.resize(qsizetype(n));
             cases.resize(qsizetype(n));
             const char16_t *chars = s.utf16();
@@ -785,13 +794,8 @@ std::uint8_t *Column::WriteSortKey(std::size_t r, unsigned flags, bool descendin
                 anyMark = anyMark || sec;
                 anyUpper = anyUpper || ter;
             }
-        }
-        *o++ = 0;
-        *o++ = anyMark ? 1 : 0;
-        if (anyMark) o = std::copy_n(marks.data(), n, o);
-        if (!(flags & CompareCaseInsensitive)) {
-            *o++ = anyUpper ? 1 : 0;
-            if (anyUpper) o = std::copy_n(cases.data(), n, o);
+            finish(n, [&](std::size_t i) { return marks[qsizetype(i)]; },
+                   [&](std::size_t i) { return cases[qsizetype(i)]; });
         }
     } else {
         *o++ = 1;
