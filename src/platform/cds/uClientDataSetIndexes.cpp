@@ -28,8 +28,9 @@ QStringList SplitFieldList(const QString &list) {
 // ascending runs the items stand in already and merging neighbouring runs, round by round,
 // into a second array and back: records read mostly in the order asked come in few long
 // runs, and cost a comparison each to find and a few merges. Items in runs shorter than
-// kShortRuns on average are sorted from scratch instead. Either way the order is the one
-// the total order gives.
+// kShortRuns on average are sorted from scratch instead, as soon as the runs found so far
+// (past the first few thousand items) show it. Either way the order is the one the total
+// order gives.
 template <typename T, typename Less> void SortByRuns(T *first, T *last, Less less) {
     constexpr std::size_t kShortRuns = 8;
     const std::size_t n = std::size_t(last - first);
@@ -38,7 +39,7 @@ template <typename T, typename Less> void SortByRuns(T *first, T *last, Less les
     for (std::size_t i = 1; i < n; ++i) {
         if (!less(first[i], first[i - 1])) continue;
         starts.push_back(i);
-        if (starts.size() * kShortRuns > n) {
+        if (starts.size() * kShortRuns > std::min(n, i + 4096)) {
             std::sort(first, last, less);
             return;
         }
