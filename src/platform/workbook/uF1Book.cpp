@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QClipboard>
 #include <QMutex>
 #include <QRegularExpression>
@@ -97,7 +98,8 @@ void TF1BookData::Touch()
 {
     Modified = true;
     Dirty = true;
-    emit Q->Changed();
+    if (Q->FChangedListeners.load(std::memory_order_relaxed) > 0)
+        emit Q->Changed();
 }
 
 // --- calculation -----------------------------------------------------------------------------
@@ -282,7 +284,12 @@ void TF1BookData::ClearContent(TF1Sheet& s, int row, int col)
 
 void TF1BookData::SetNumber(TF1Sheet& s, int row, int col, double v)
 {
-    TF1Cell& c = s.CellRef(row, col);
+    WriteNumber(s.CellRef(row, col), v);
+    Touch();
+}
+
+void TF1BookData::WriteNumber(TF1Cell& c, double v)
+{
     c.FormulaId = 0;
     c.TextId = 0;
     c.Error = F1::CellError::None;
@@ -294,7 +301,6 @@ void TF1BookData::SetNumber(TF1Sheet& s, int row, int col, double v)
         c.Number = 0;
         c.Error = F1::CellError::Num;
     }
-    Touch();
 }
 
 void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
@@ -303,13 +309,17 @@ void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
         ClearContent(s, row, col);
         return;
     }
-    TF1Cell& c = s.CellRef(row, col);
+    WriteText(s.CellRef(row, col), t);
+    Touch();
+}
+
+void TF1BookData::WriteText(TF1Cell& c, const QString& t)
+{
     c.FormulaId = 0;
     c.Number = 0;
     c.Error = F1::CellError::None;
     c.Kind = F1::ValueKind::Text;
     c.TextId = InternString(t);
-    Touch();
 }
 
 void TF1BookData::SetFormula(TF1Sheet& s, int row, int col, const QString& f)
@@ -1406,6 +1416,48 @@ double TF1Book61::NumberSRC(int sheet, int row, int col) const
 {
     const TF1CellValue v = CellValue(sheet, row, col);
     return v.Kind == F1::ValueKind::Number || v.Kind == F1::ValueKind::Bool ? v.Number : 0;
+}
+
+void TF1Book61::FillNumberRC(int row, int col, double v, bool widen)
+{
+    F1Check::Cell(row, col);
+    TF1Sheet& s = d->Cur();
+    TF1Cell& c = s.CellRef(row, col);
+    d->WriteNumber(c, v);
+    if (widen)
+        d->WidenColTo(s, row, col, c);
+    d->Touch();
+}
+
+void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen)
+{
+    F1Check::Cell(row, col);
+    TF1Sheet& s = d->Cur();
+    if (text.isEmpty()) {
+        // No text is no cell: nothing to widen to.
+        d->ClearContent(s, row, col);
+        return;
+    }
+    TF1Cell& c = s.CellRef(row, col);
+    d->WriteText(c, text);
+    if (widen)
+        d->WidenColTo(s, row, col, c);
+    d->Touch();
+}
+
+void TF1Book61::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TF1Book61::Changed))
+        FChangedListeners.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TF1Book61::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid method stands for every connection at once (disconnect() of all signals).
+    if (!signal.isValid())
+        FChangedListeners.store(isSignalConnected(QMetaMethod::fromSignal(&TF1Book61::Changed)) ? 1 : 0);
+    else if (signal == QMetaMethod::fromSignal(&TF1Book61::Changed))
+        FChangedListeners.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void TF1Book61::SetNumberSRC(int sheet, int row, int col, double v)

@@ -34,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -308,6 +309,12 @@ public:
     // cell's SetColWidthAuto with the column's own width kept where that is the wider. A cell
     // merged across columns, or blank, leaves the column as it is.
     void WidenColToCell(int row, int col);
+    // A report's cell write: the number (SetNumberRC) or the text taken as it is (SetTextRC) put
+    // into the cell of the current sheet, found once; with widen the column is then widened to
+    // it as WidenColToCell widens, from the cell just written (the caller knows the cell lies in
+    // no merged block wider than its column).
+    void FillNumberRC(int row, int col, double v, bool widen);
+    void FillTextRC(int row, int col, const QString& text, bool widen);
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
     // A cell measured without being written: the height (twips) a row of automatic height of the
@@ -436,7 +443,15 @@ signals:
     // Something in the book changed (cells, formats, structure).
     void Changed();
 
+protected:
+    // Changed goes out only while something listens to it: a report fills its book unwatched.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     friend class TF1BookData;
     std::unique_ptr<TF1BookData> d;
+    // How many connections Changed has: none, and a change emits nothing. Kept by the book, not
+    // by its workbook, which AttachToSS hands from one book to another.
+    std::atomic<int> FChangedListeners = 0;
 };

@@ -87,6 +87,9 @@ public:
     // Cell writing.
     void SetNumber(TF1Sheet& s, int row, int col, double v);
     void SetText(TF1Sheet& s, int row, int col, const QString& t);
+    // The value alone put into a cell found already (no Touch).
+    void WriteNumber(TF1Cell& c, double v);
+    void WriteText(TF1Cell& c, const QString& t);
     void SetFormula(TF1Sheet& s, int row, int col, const QString& f);
     void SetEntry(TF1Sheet& s, int row, int col, const QString& e);
     void ClearContent(TF1Sheet& s, int row, int col);

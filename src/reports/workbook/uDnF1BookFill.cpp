@@ -260,8 +260,12 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     if (number && wordWrap && fit)
         text = ValueText(value);
     int needed = 0;
+    // The cell's block is looked up once, for its height and for its column's width.
+    TF1Range block;
+    bool blockKnown = false;
     if (wordWrap && fit && (number || !text.isEmpty())) {
-        const TF1Range block = CellBlock(row, c);
+        block = CellBlock(row, c);
+        blockKnown = true;
         if (block.Row1 == block.Row2)
             needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
         else if (substituted)
@@ -281,22 +285,31 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             arithmetic = true;
         }
     }
+    const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
+    bool widen = numeric && fit && (!zero || ShowZeroValues()) && !centerAcross;
+    if (widen && !blockKnown)
+        block = CellBlock(row, c);
+    // A cell of one column widens its column as it is written, from the value just written; a
+    // block across columns is measured once written (below).
+    const bool widenAsWritten = widen && block.Col1 == block.Col2;
     if (number) {
-        SetNumberRC(row, c, numberValue);
+        FillNumberRC(row, c, numberValue, widenAsWritten);
+        widen = widen && !widenAsWritten;
     } else if (substituted || totals || arithmetic) {
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
         // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (textFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators())))
-            SetTextRC(row, c, text);
-        else
+        if (!arithmetic && (textFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators()))) {
+            FillTextRC(row, c, text, widenAsWritten);
+            widen = widen && !widenAsWritten;
+        } else {
             SetEntryRC(row, c, text);
+        }
     }
     if (needed > 0 && needed >= RowHeight(row))
         SetRowHeight(row, needed);
-    const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
-    if (numeric && fit && (!zero || ShowZeroValues()) && !centerAcross)
-        FitColumnWidthOf(row, c, CellBlock(row, c));
+    if (widen)
+        FitColumnWidthOf(row, c, block);
 }
 
 bool DnF1Book::FieldToken(const QString& text, QString& token)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -623,4 +624,133 @@ TEST(F1Layout, DefinedNamesAreFoundInAnyLetterCase)
     EXPECT_EQ(book.SheetByName(QStringLiteral("лист1")), 1);
     EXPECT_EQ(book.SheetByName(QStringLiteral("Лист1")), 1);
     EXPECT_EQ(book.SheetByName(QStringLiteral("Лист")), 0);
+}
+
+// A report's cell written and widened in one call (FillNumberRC, FillTextRC) leaves the book as
+// the write and WidenColToCell after it leave it: number formats, zeros and a negative zero,
+// hidden zeros, texts, an empty text over a number, cells merged down one column, cells written
+// without widening and a column narrowed in between.
+TEST(F1Layout, CellFilledAndWidenedInOneCallIsTheCellWrittenThenWidened)
+{
+    enum class Op { Number, Text, MergedDown, Narrow, HideZeros };
+    struct Step {
+        Op op;
+        const char* format;   // of the cell written (null: the default format)
+        double value;         // a number, or the column width for Narrow
+        const char* text;
+        bool widen;
+    };
+    const Step steps[] = {
+        {Op::Number, "# ##0.00", 1234.5, nullptr, true},   {Op::Number, "# ##0.00", 99.25, nullptr, true},
+        {Op::Number, "# ##0.00", -7, nullptr, true},       {Op::Narrow, nullptr, 300, nullptr, false},
+        {Op::Number, "# ##0.00", 50, nullptr, true},       {Op::Number, "# ##0.00", 999999.995, nullptr, false},
+        {Op::Number, "# ##0.00", 12, nullptr, true},       {Op::Number, "0%", 0.995, nullptr, true},
+        {Op::Number, "0.00;(0.00)", -1234, nullptr, true}, {Op::Narrow, nullptr, 50, nullptr, false},
+        {Op::Number, "0.00", 0, nullptr, true},            {Op::Number, "0.00", -0.0, nullptr, true},
+        {Op::Number, "0.00;-0.00;\"нет\"", 0, nullptr, true}, {Op::Number, nullptr, 123456789.5, nullptr, true},
+        {Op::Text, "0.00", 0, "Итого по счету 41", true},   {Op::Text, "@", 0, "00123456789012", true},
+        {Op::Text, "0.00", 0, "", true},                   {Op::Number, "# ##0.00", 1e15, nullptr, true},
+        {Op::Text, "0.00", 0, "", true},                   {Op::MergedDown, "# ##0.00", 987654321.25, nullptr, true},
+        {Op::Narrow, nullptr, 100, nullptr, false},        {Op::MergedDown, "# ##0.00", -5.5, nullptr, true},
+        {Op::HideZeros, nullptr, 0, nullptr, false},       {Op::Number, "# ##0.00", 0, nullptr, true},
+        {Op::Number, "# ##0.00", -0.0, nullptr, true},     {Op::Number, "# ##0.00", 1, nullptr, true},
+        {Op::Number, "0.000000000000000000000000000000", 5, nullptr, true},
+    };
+    TF1Book61 written, filled;
+    // The empty texts land on the row written just before: the number there is cleared.
+    auto apply = [](TF1Book61& book, const Step& step, int row, bool fill) {
+        switch (step.op) {
+        case Op::Narrow: book.SetColWidthTwips(2, 2, int(step.value)); return;
+        case Op::HideZeros: book.SetShowZeroValues(false); return;
+        default: break;
+        }
+        book.SetSelection(row, 2, step.op == Op::MergedDown ? row + 1 : row, 2);
+        TF1CellFormat f;
+        if (step.format)
+            f.SetNumberFormat(QString::fromUtf8(step.format));
+        if (step.op == Op::MergedDown)
+            f.SetMergeCells(true);
+        book.SetCellFormat(f);
+        book.SetActiveCell(1, 1);
+        const QString text = QString::fromUtf8(step.text);
+        if (fill) {
+            if (step.op == Op::Text)
+                book.FillTextRC(row, 2, text, step.widen);
+            else
+                book.FillNumberRC(row, 2, step.value, step.widen);
+            return;
+        }
+        if (step.op == Op::Text)
+            book.SetTextRC(row, 2, text);
+        else
+            book.SetNumberRC(row, 2, step.value);
+        if (step.widen)
+            book.WidenColToCell(row, 2);
+    };
+    written.SetSeparators(TF1Separators::Russian());
+    filled.SetSeparators(TF1Separators::Russian());
+    int row = 1;
+    for (const Step& s : steps) {
+        if (!(s.op == Op::Text && s.text[0] == 0))
+            row += 2;
+        apply(written, s, row, false);
+        apply(filled, s, row, true);
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(filled.ColWidthTwips(2), written.ColWidthTwips(2));
+        EXPECT_EQ(filled.TypeRC(row, 2), written.TypeRC(row, 2));
+        EXPECT_EQ(filled.TextRC(row, 2), written.TextRC(row, 2));
+        EXPECT_EQ(filled.EntryRC(row, 2), written.EntryRC(row, 2));
+    }
+    EXPECT_EQ(filled.SaveToVts(), written.SaveToVts());
+}
+
+// The change signal reaches every listener of a book, whichever way it was connected, as long as
+// one is left; a book without listeners is written all the same.
+TEST(F1Layout, ChangedReachesEveryListenerLeft)
+{
+    TF1Book61 book;
+    book.SetNumberRC(1, 1, 1);   // nobody listens
+    int first = 0, second = 0, third = 0;
+    auto one = std::make_unique<QObject>();
+    QObject two;
+    QObject::connect(&book, &TF1Book61::Changed, one.get(), [&] { ++first; });
+    QObject::connect(&book, &TF1Book61::Changed, &two, [&] { ++second; });
+    book.FillNumberRC(2, 1, 2, true);
+    book.FillTextRC(3, 1, QStringLiteral("Склад"), false);
+    book.SetTextRC(4, 1, QStringLiteral("Итого"));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 3);
+    one.reset();   // a listener gone with its receiver
+    book.SetNumberRC(5, 1, 5);
+    EXPECT_EQ(second, 4);
+    const QMetaObject::Connection byName = QObject::connect(&book, SIGNAL(Changed()), &two, SLOT(deleteLater()));
+    QObject::disconnect(byName);
+    book.FillNumberRC(6, 1, 6, true);
+    EXPECT_EQ(second, 5);
+    QObject::disconnect(&book, &TF1Book61::Changed, &two, nullptr);
+    book.SetNumberRC(7, 1, 7);
+    EXPECT_EQ(second, 5);
+    QObject::connect(&book, &TF1Book61::Changed, &two, [&] { ++third; });
+    book.disconnect(&two);   // all of the receiver's connections at once
+    QObject::connect(&book, &TF1Book61::Changed, &two, [&] { ++third; });
+    book.FillTextRC(8, 1, QStringLiteral("Материалы"), true);
+    EXPECT_EQ(third, 1);
+    book.disconnect();       // all of the book's connections
+    QObject::connect(&book, &TF1Book61::Changed, &two, [&] { ++third; });
+    book.SetNumberRC(9, 1, 9);
+    EXPECT_EQ(third, 2);
+    EXPECT_EQ(book.NumberRC(9, 1), 9);
+    // A book that takes over another's workbook keeps its listeners, and the other keeps its own.
+    TF1Book61 other;
+    int others = 0;
+    QObject::connect(&other, &TF1Book61::Changed, &two, [&] { ++others; });
+    TF1Book61 taker;
+    book.AttachToSS(other.SS());
+    taker.AttachToSS(book.SS());
+    const int before = third;
+    book.FillNumberRC(10, 1, 10, true);
+    other.FillTextRC(1, 1, QStringLiteral("Склад"), true);
+    taker.FillNumberRC(1, 1, 1, true);
+    EXPECT_EQ(third, before + 1);
+    EXPECT_EQ(others, 1);
 }
