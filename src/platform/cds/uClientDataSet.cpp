@@ -854,9 +854,11 @@ void ClientDataSet::ClearFields() {
 int ClientDataSet::FieldCount() const { return int(d->fields.size()); }
 
 bool ClientDataSet::HasListeners() const {
-    return isSignalConnected(QMetaMethod::fromSignal(&ClientDataSet::DataSetChanged))
-        || isSignalConnected(QMetaMethod::fromSignal(&ClientDataSet::RecordChanged))
-        || isSignalConnected(QMetaMethod::fromSignal(&ClientDataSet::CursorMoved));
+    // the signals' methods found once (a search of the meta object each time costs more than the test)
+    static const QMetaMethod changed = QMetaMethod::fromSignal(&ClientDataSet::DataSetChanged);
+    static const QMetaMethod record = QMetaMethod::fromSignal(&ClientDataSet::RecordChanged);
+    static const QMetaMethod moved = QMetaMethod::fromSignal(&ClientDataSet::CursorMoved);
+    return isSignalConnected(changed) || isSignalConnected(record) || isSignalConnected(moved);
 }
 Field *ClientDataSet::Fields(int index) const {
     if (index < 0 || index >= int(d->fields.size()))

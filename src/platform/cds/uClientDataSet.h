@@ -294,6 +294,13 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const;  // the record being edited has changes
+    // Writes one field of the current record, in browse mode, as Edit, the field's SetValue and
+    // Post would, where those would do no more than change the cell: a set without change log,
+    // the field in no index or filter, no post handlers, no views to tell while controls are
+    // enabled, no required field. Returns false, having written nothing, where they would do more
+    // or where the value is not one the field takes: the caller then edits and posts (and gets
+    // the errors those give).
+    bool WriteCurrentField(Field &f, const Value &v);
 
     Value GetValue(int fieldIndex) const;  // current record
     void SetValue(int fieldIndex, const Value &v);

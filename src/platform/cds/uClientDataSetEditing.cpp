@@ -208,6 +208,54 @@ void ClientDataSet::Impl::SetFieldValue(Field &f, const Value &v) {
     NotifyRecord(cur);
 }
 
+// The direct write of one cell of the current record (ClientDataSet::WriteCurrentField).
+bool ClientDataSet::Impl::WriteCurrent(Field &f, const Value &v) {
+    if (!active || state != DataSetState::Browse || readOnly || view.empty() || cur >= view.size()) return false;
+    if (f.m_kind != FieldKind::Data || f.readOnly || f.m_set != q) return false;
+    // what a post would do besides: the change log, a move in the index, the filter, handlers
+    const std::uint32_t id = view[cur];
+    if (logChanges && status[id] != RecStatus::Inserted) return false;
+    if (std::find(sort.cols.begin(), sort.cols.end(), f.m_column) != sort.cols.end()) return false;
+    if (HasFilter() || q->BeforePost || q->AfterPost) return false;
+    if (disableCount == 0 && q->HasListeners()) return false;
+    for (const auto &other : fields)
+        if (other->m_kind == FieldKind::Data && other->required) return false;
+    // a value the field does not take: the edit and the post give the error
+    Value cv;
+    try {
+        cv = detail::ConvertToType(v, f.m_type, f.m_name);
+    } catch (const Error &) {
+        return false;
+    }
+    if (f.m_type == FieldType::String && f.m_size > 0 && cv.isText() && cv.rawText().size() > f.m_size) return false;
+    if (IsNumericType(f.m_type) && !cv.isNull()
+        && ((!f.minValue.isNull() && CompareValues(cv, f.minValue) < 0)
+            || (!f.maxValue.isNull() && CompareValues(cv, f.maxValue) > 0)))
+        return false;
+    Column &col = cols[std::size_t(f.m_column)];
+    // The edit buffer would hold the record's value: the set of the same value changes nothing,
+    // a set of another (even one the column stores alike) tells of a change.
+    // (A text or null into a text column: the buffer's value equals it just where the cell does.)
+    const bool textCell = col.IsText() && (cv.isNull() || cv.isText());
+    const bool sameCell = col.SameCell(id, cv);
+    bool same = textCell && sameCell;
+    if (!textCell) {
+        const Value held = col.Get(id);
+        same = held.isNull() == cv.isNull() && (cv.isNull() || held == cv) && held.kind() == cv.kind();
+    }
+    if (same) {
+        InvalidateCalc();
+        return true;
+    }
+    if (!sameCell) {
+        col.Set(id, cv);
+        dataChanged = true;
+        eof = bof = false;
+    }
+    NotifyRecord(cur);
+    return true;
+}
+
 // =========================================================================================
 // ClientDataSet::Impl: change log
 
@@ -434,6 +482,7 @@ void ClientDataSet::Post() { d->Post(); }
 void ClientDataSet::Cancel() { d->Cancel(); }
 void ClientDataSet::Delete() { d->Delete(); }
 bool ClientDataSet::Modified() const { return d->Editing() && d->editModified; }
+bool ClientDataSet::WriteCurrentField(Field &f, const Value &v) { return d->WriteCurrent(f, v); }
 
 bool ClientDataSet::LogChanges() const { return d->logChanges; }
 void ClientDataSet::SetLogChanges(bool on) {

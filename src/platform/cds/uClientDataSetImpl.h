@@ -411,6 +411,7 @@ struct ClientDataSet::Impl {
 
     inline void Delete();
     void SetFieldValue(Field &f, const Value &v);
+    bool WriteCurrent(Field &f, const Value &v);
 
     // =====================================================================================
     // change log (uClientDataSetEditing.cpp)

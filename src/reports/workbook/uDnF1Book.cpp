@@ -484,7 +484,6 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         known(result);
         stored = exactKnown && IsFloat(value) ? QString() : ValueText(result);
         before = ValueTable->ChangeStamp();
-        ValueTable->Edit();
     } else {
         known(value);
         stored = exactKnown ? QString() : ValueText(value);
@@ -524,8 +523,14 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         kept->NumberKept = false;
         kept->Text.clear();
     }
-    valueField->SetValue(value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored));
-    ValueTable->Post();
+    const cds::Value written = value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored);
+    // A record found is written in place where an edit and a post would do no more than that.
+    if (!found || !ValueTable->WriteCurrentField(*valueField, written)) {
+        if (found)
+            ValueTable->Edit();
+        valueField->SetValue(written);
+        ValueTable->Post();
+    }
     // A value written into a record of a table ordered by name, unfiltered, leaves every record
     // where it was: the places found stay good (unless a handler of the post wrote more).
     if (found && FValueOrderByName && FValuePlacesTable == ValueTable && FValuePlacesStamp == before

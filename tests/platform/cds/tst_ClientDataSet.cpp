@@ -1373,3 +1373,113 @@ TEST(CdsFilter, AFilterPassingEveryRecordTakenOffAfterChangesShowsEveryRecordInI
     set->SetFilter("CODE_ = 'б'");
     EXPECT_EQ(Column(*set, "ID_"), (QStringList{"3", "6"}));
 }
+
+// ---- the direct write of one cell of the current record ----
+
+namespace {
+
+// Every visible record (all columns), the cursor, the ends and the state: what a reader sees.
+QString SeenState(ClientDataSet &set) {
+    QString out = QStringLiteral("state %1 rec %2 eof %3 bof %4 changes %5\n")
+                      .arg(int(set.State()))
+                      .arg(set.RecNo())
+                      .arg(set.Eof())
+                      .arg(set.Bof())
+                      .arg(set.ChangeCount());
+    const int rec = set.RecNo();
+    for (set.First(); !set.Eof(); set.Next()) {
+        for (int i = 0; i < set.FieldCount(); ++i) {
+            const Value v = set.Fields(i)->AsValue();
+            out += QStringLiteral("%1:%2|").arg(int(v.kind())).arg(v.toString());
+        }
+        out += u'\n';
+    }
+    if (rec > 0) set.SetRecNo(rec);
+    return out;
+}
+
+}  // namespace
+
+TEST(ClientDataSetDirectWrite, WritesAsEditAndPostOrLeavesTheSetAlone) {
+    struct Case {
+        const char *what;
+        std::function<void(ClientDataSet &)> setup;
+        const char *field;
+        Value value;
+        bool direct;  // written in place (otherwise refused, the set untouched)
+    };
+    const auto plain = [](ClientDataSet &s) { s.SetLogChanges(false); };
+    const std::vector<Case> cases = {
+        {"a new text", plain, "DESCR_", Value(QStringLiteral("Новое")), true},
+        {"the same text", plain, "DESCR_", Value(QStringLiteral("Два")), true},
+        {"a number into a text column", plain, "DESCR_", Value(qint64(17)), true},
+        {"a text into a number column", plain, "ID_", Value(QStringLiteral("41")), true},
+        {"null", plain, "DESCR_", Value(), true},
+        {"the last record after a walk to the end",
+         [](ClientDataSet &s) {
+             s.SetLogChanges(false);
+             s.Last();
+             s.Next();
+         },
+         "CODE_", Value(QStringLiteral("x")), true},
+        {"ordered by another column", [](ClientDataSet &s) { s.SetLogChanges(false); s.SetIndexFieldNames(QStringLiteral("CODE_")); s.SetRecNo(2); },
+         "DESCR_", Value(QStringLiteral("Ааа")), true},
+        {"controls disabled with a view", [](ClientDataSet &s) {
+             s.SetLogChanges(false);
+             s.DisableControls();
+             QObject::connect(&s, &ClientDataSet::RecordChanged, &s, [](int) {});
+         }, "DESCR_", Value(QStringLiteral("Я")), true},
+        {"with the change log", [](ClientDataSet &) {}, "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"ordered by the column", [](ClientDataSet &s) { s.SetLogChanges(false); s.SetIndexFieldNames(QStringLiteral("DESCR_")); s.SetRecNo(2); },
+         "DESCR_", Value(QStringLiteral("Ааа")), false},
+        {"filtered", [](ClientDataSet &s) {
+             s.SetLogChanges(false);
+             s.OnFilterRecord = [](const ClientDataSet &t) { return t.FieldByName(u"DESCR_")->AsString() != QLatin1String("Х"); };
+             s.SetFiltered(true);
+             s.SetRecNo(2);
+         }, "DESCR_", Value(QStringLiteral("Х")), false},
+        {"a handler before the post", [](ClientDataSet &s) { s.SetLogChanges(false); s.BeforePost = [](ClientDataSet &) {}; },
+         "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"a handler after the post", [](ClientDataSet &s) { s.SetLogChanges(false); s.AfterPost = [](ClientDataSet &) {}; },
+         "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"a bound view", [](ClientDataSet &s) {
+             s.SetLogChanges(false);
+             QObject::connect(&s, &ClientDataSet::RecordChanged, &s, [](int) {});
+         }, "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"a required field", [](ClientDataSet &s) { s.SetLogChanges(false); s.FieldByName(u"DOCDATE_")->required = true; },
+         "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"a read-only field", [](ClientDataSet &s) { s.SetLogChanges(false); s.FieldByName(u"DESCR_")->readOnly = true; },
+         "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"a read-only set", [](ClientDataSet &s) { s.SetLogChanges(false); s.SetReadOnly(true); },
+         "DESCR_", Value(QStringLiteral("Новое")), false},
+        {"too long a text", plain, "CODE_", Value(QStringLiteral("12345678901")), false},
+        {"not a number", plain, "ID_", Value(QStringLiteral("много")), false},
+        {"below the least", [](ClientDataSet &s) { s.SetLogChanges(false); s.FieldByName(u"ID_")->minValue = Value(qint64(0)); },
+         "ID_", Value(qint64(-1)), false},
+        {"while editing", [](ClientDataSet &s) { s.SetLogChanges(false); s.Edit(); }, "DESCR_", Value(QStringLiteral("Новое")), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto direct = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+        auto posted = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+        auto untouched = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+        for (ClientDataSet *s : {direct.get(), posted.get(), untouched.get()}) {
+            s->SetRecNo(2);
+            c.setup(*s);
+        }
+        const std::uint64_t stamp = direct->ChangeStamp(), postedStamp = posted->ChangeStamp();
+        const bool written = direct->WriteCurrentField(*direct->FieldByName(QString::fromUtf8(c.field)), c.value);
+        ASSERT_EQ(written, c.direct);
+        if (!written) {
+            EXPECT_EQ(direct->ChangeStamp(), stamp);
+            EXPECT_EQ(SeenState(*direct), SeenState(*untouched));
+            continue;
+        }
+        posted->Edit();
+        posted->FieldByName(QString::fromUtf8(c.field))->SetValue(c.value);
+        posted->Post();
+        EXPECT_EQ(direct->ChangeStamp() != stamp, posted->ChangeStamp() != postedStamp);
+        EXPECT_EQ(SeenState(*direct), SeenState(*posted));
+        EXPECT_EQ(direct->Modified(), posted->Modified());
+    }
+}

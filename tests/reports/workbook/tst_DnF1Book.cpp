@@ -571,6 +571,100 @@ TEST_P(NamedValuesTest, MixedSetsAndReadsReadWhatTheTableHolds)
     }
 }
 
+// A book whose value table is written in place and one whose every write goes through the
+// table's edit and post (a handler before the post keeps it there) hold the same records, in the
+// same order, with the same texts after every step: sets, running totals, sets by key, writes by
+// another hand, another order, a filter.
+TEST_P(NamedValuesTest, ValuesWrittenInPlaceLeaveTheTableAsEditAndPostWould)
+{
+    DnF1Book inPlace(nullptr, QString(), nullptr, false, false);
+    DnF1Book posted(nullptr, QString(), nullptr, false, false);
+    posted.ValueTable->BeforePost = [](cds::ClientDataSet&) {};
+    const QStringList names = {QStringLiteral("Сумма"), QStringLiteral("сумма"), QStringLiteral("Итог"),
+                               QStringLiteral("Счёт"), QStringLiteral("Яблоко")};
+    const std::vector<Value> values = {Value(0.0),  Value(-0.0), Value(0.1),      Value(2.675),
+                                       Value(1.0 / 3), Value(qint64(7)), Value(qint64(-12)), Value(QStringLiteral("7")),
+                                       Value(QStringLiteral("12,5")), Value(QStringLiteral("текст")), Value(QString()), Value()};
+    const QStringList modes = {QString(), QString(), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*")};
+    // The records as they stand, in the table's order, and where its cursor is.
+    const auto seen = [](cds::ClientDataSet& t) {
+        QString out = QStringLiteral("at %1 of %2:").arg(t.RecNo()).arg(t.RecordCount());
+        const int rec = t.RecNo();
+        for (t.First(); !t.Eof(); t.Next()) {
+            const Value v = t.FieldByName(QStringLiteral("VALUE"))->AsValue();
+            out += QStringLiteral(" %1=%2%3").arg(t.FieldByName(QStringLiteral("KIND"))->AsString(), v.isNull() ? QStringLiteral("<null>") : v.toString(),
+                                                 QString());
+        }
+        if (rec > 0)
+            t.SetRecNo(rec);
+        return out;
+    };
+    std::uint64_t seed = 0x2545F4914F6CDD1Dull;
+    const auto next = [&seed](std::uint64_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return int(seed % n);
+    };
+    bool filtered = false;
+    for (int step = 0; step < 2000; ++step) {
+        const QString name = names[next(names.size())];
+        const Value value = values[next(values.size())];
+        const QString mode = modes[next(modes.size())];
+        const int kind = next(16);
+        QString what;
+        for (DnF1Book* book : {&inPlace, &posted}) {
+            cds::ClientDataSet& table = *book->ValueTable;
+            switch (kind) {
+            case 0:
+                what = QStringLiteral("written by another hand");
+                if (table.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive)) {
+                    table.Edit();
+                    table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(value.toString()));
+                    table.Post();
+                }
+                break;
+            case 1:
+                what = QStringLiteral("ordered anew");
+                table.SetIndexFieldNames(table.IndexFieldNames() == QLatin1String("KIND") ? QStringLiteral("VALUE")
+                                                                                          : QStringLiteral("KIND"));
+                break;
+            case 2:
+                what = QStringLiteral("filter switched");
+                table.OnFilterRecord = [](const cds::ClientDataSet& t) {
+                    return t.FieldByName(QStringLiteral("VALUE"))->AsString() != QLatin1String("7");
+                };
+                table.SetFiltered(!filtered);
+                break;
+            case 3:
+                what = QStringLiteral("set by key");
+                book->SetValue(name, value, QString(), true);
+                break;
+            default:
+                what = QStringLiteral("set, mode '") + mode + u'\'';
+                try {
+                    book->SetValue(name, value, mode);
+                } catch (const std::exception&) {
+                    what += QStringLiteral(" (refused)");
+                }
+                break;
+            }
+        }
+        if (kind == 2)
+            filtered = !filtered;
+        const std::string where = std::to_string(step) + ' ' + what.toStdString() + ' ' + name.toStdString() + ' '
+                                  + value.toString().toStdString();
+        ASSERT_EQ(inPlace.ValueTable->State(), posted.ValueTable->State()) << where;
+        ASSERT_EQ(seen(*inPlace.ValueTable), seen(*posted.ValueTable)) << where;
+        for (const QString& n : names) {
+            const Value a = inPlace.GetValue(n), b = posted.GetValue(n);
+            ASSERT_EQ(int(a.kind()), int(b.kind())) << where << ' ' << n.toStdString();
+            ASSERT_EQ(a.toString(), b.toString()) << where << ' ' << n.toStdString();
+        }
+        TakeMessages();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
