@@ -14,6 +14,20 @@ using cds::Value;
 
 namespace {
 
+// The random steps of a test: a xorshift sequence, the same on every machine; next(n) gives
+// a whole number below n.
+struct TSteps
+{
+    std::uint64_t Seed;
+    int operator()(std::uint64_t n)
+    {
+        Seed ^= Seed << 13;
+        Seed ^= Seed >> 7;
+        Seed ^= Seed << 17;
+        return int(Seed % n);
+    }
+};
+
 // A template of two sheets and a settings sheet between them: sections on the first sheet.
 void BuildTwoSheets(TF1Book61& t)
 {
@@ -491,13 +505,7 @@ TEST_P(NamedValuesTest, MixedSetsAndReadsReadWhatTheTableHolds)
         const double d = Value(stored.trimmed()).toDouble(&ok);
         return ok && std::isfinite(d) ? cds::FormatNumber(d, QStringLiteral("0.00")) : QStringLiteral("0");
     };
-    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
-    const auto next = [&seed](std::uint64_t n) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return int(seed % n);
-    };
+    TSteps next{0x9E3779B97F4A7C15ull};
     bool filtered = false;
     for (int step = 0; step < 3000; ++step) {
         const QString name = names[next(names.size())];
@@ -599,13 +607,7 @@ TEST_P(NamedValuesTest, ValuesWrittenInPlaceLeaveTheTableAsEditAndPostWould)
             t.SetRecNo(rec);
         return out;
     };
-    std::uint64_t seed = 0x2545F4914F6CDD1Dull;
-    const auto next = [&seed](std::uint64_t n) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return int(seed % n);
-    };
+    TSteps next{0x2545F4914F6CDD1Dull};
     bool filtered = false;
     for (int step = 0; step < 2000; ++step) {
         const QString name = names[next(names.size())];
