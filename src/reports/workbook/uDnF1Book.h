@@ -252,6 +252,9 @@ private:
     const cds::Field* PlainFieldAt(int place, TDnDataSet*& set) const;
     // The value of a planned field, read straight from its field once its place is known.
     cds::Value ReadPlannedField(const QString& key, int& place);
+    // The number of a planned field of the floating-point type, read without a value built of it
+    // (a null reads as zero, as the field's value would); false for any other field.
+    bool ReadPlannedNumber(const QString& key, int& place, double& number);
     // The three passes over a text; the formatted-value pass with its count of steps left.
     bool SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any);
 

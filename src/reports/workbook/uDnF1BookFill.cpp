@@ -211,12 +211,17 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         const bool field = planned->What == TSectionCell::Kind::Field;
         // A named value the book stored as a number reads as that number, as a field of it would.
         const double* stored = nullptr;
-        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
-        EscapeInPlace(value);
+        // A number field is read as its number; its value is built only where its text is written.
+        double fieldNumber = 0;
+        const bool fieldIsNumber = field && ReadPlannedNumber(planned->Key, planned->PlainPlace, fieldNumber);
+        if (!fieldIsNumber) {
+            value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
+            EscapeInPlace(value);
+        }
         substituted = true;
-        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
+        const bool numeric = fieldIsNumber || value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
-            numberValue = stored ? *stored : value.toDouble();
+            numberValue = fieldIsNumber ? fieldNumber : stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
                 fill.Read(*this, row, c);
                 formatRead = true;
@@ -225,6 +230,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             if (numberValue == 0)
                 numberValue = 0;   // no negative zero: "0" is entered
         }
+        if (fieldIsNumber && (!number || (fill.WordWrap && fit)))
+            value = cds::Value(fieldNumber);
         if (!number) {
             text = ValueText(value);
             if (planned->Indented && !value.isNull())
@@ -575,6 +582,16 @@ cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
         return v;
     }
     return ReadFieldValue(key);
+}
+
+bool DnF1Book::ReadPlannedNumber(const QString& key, int& place, double& number)
+{
+    if (place < 0)
+        place = FPlainFields.value(key, -1);
+    TDnDataSet* known = nullptr;
+    const cds::Field* field = PlainFieldAt(place, known);
+    bool isNull = false;
+    return field && field->ReadFloat(number, isNull);
 }
 
 cds::Value DnF1Book::ReadFieldValue(const QString& key)

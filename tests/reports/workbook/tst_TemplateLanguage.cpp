@@ -7,6 +7,7 @@
 #include "platform/cds/uClientDataSet.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace tWorkbook;
 using cds::Value;
@@ -485,13 +486,17 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
 {
     WriteTemplate(QStringLiteral("ЧИСЛА"), [](TF1Book61& t) {
         const QStringList texts = {QStringLiteral("<_QTY_>"), QStringLiteral("<_QTY_>"), QStringLiteral("<_QTY_>"),
-                                   QStringLiteral("<#_QTY_>"), QStringLiteral("<_ID_>"), QStringLiteral("<_DESCR_>")};
+                                   QStringLiteral("<#_QTY_>"), QStringLiteral("<_ID_>"), QStringLiteral("<_DESCR_>"),
+                                   QStringLiteral("<_QTY_>")};
         for (int c = 1; c <= int(texts.size()); ++c)
             t.SetTextRC(1, c, texts[c - 1]);
         t.SetSelection(1, 2, 1, 2);
         t.SetNumberFormat(QStringLiteral("@"));
         t.SetSelection(1, 3, 1, 3);
         t.SetNumberFormat(QStringLiteral("0.00"));
+        // A wrapped cell measures the number's text for its row's height.
+        t.SetSelection(1, 7, 1, 7);
+        t.SetWordWrap(true);
         t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
     });
     auto book = NewBook(QStringLiteral("ЧИСЛА"), Document.get());
@@ -499,23 +504,29 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
     book->TreeLevel = 2;
     TDnDataSet* rows = Document->MainDataSet;
     rows->First();
-    const std::vector<double> numbers = {0.1 + 0.2, -0.0, -1234.125, 0.0, 98765.432, 1e-3};
-    for (const double number : numbers) {
+    // No number (a null field) reads as zero.
+    const std::vector<std::optional<double>> numbers = {0.1 + 0.2, -0.0, -1234.125, 0.0, 98765.432, 1e-3, std::nullopt};
+    for (const std::optional<double> number : numbers) {
         rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_QTY_"), Value(number));
+        if (number)
+            rows->SetFieldValue(QStringLiteral("_QTY_"), Value(*number));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("QTY_"))->Clear();
         rows->Post();
+        ASSERT_EQ(rows->ctClientDataSet1->FieldByName(QStringLiteral("QTY_"))->IsNull(), !number);
         book->OutputSection(QStringLiteral("Строка"));
         const int row = book->CurrentRow;
         // The same texts typed into cells of the same formats.
         TF1Book61 typed;
         typed.SetSeparators(book->Separators());
-        for (int c = 1; c <= 6; ++c) {
+        for (int c = 1; c <= 7; ++c) {
             QString text = book->Template()->EntryRC(1, c);
             book->SubstitutePlaceholders(row, c, text);
             typed.SetSelection(1, c, 1, c);
             typed.SetNumberFormat(book->CellFormat(book->Sheet(), row, c).NumberFormat);
             typed.SetEntryRC(1, c, text);
-            const std::string where = QStringLiteral("%1 in column %2").arg(number).arg(c).toStdString();
+            const QString what = number ? QString::number(*number) : QStringLiteral("null");
+            const std::string where = QStringLiteral("%1 in column %2").arg(what).arg(c).toStdString();
             EXPECT_EQ(book->TypeRC(row, c), typed.TypeRC(1, c)) << where;
             EXPECT_EQ(std::signbit(book->NumberRC(row, c)), std::signbit(typed.NumberRC(1, c))) << where;
             EXPECT_EQ(book->NumberRC(row, c), typed.NumberRC(1, c)) << where;
@@ -523,6 +534,8 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
         }
         EXPECT_EQ(book->TypeRC(row, 1), F1::ValueKind::Number);
         EXPECT_EQ(book->TypeRC(row, 2), F1::ValueKind::Text);
+        if (!number)
+            EXPECT_EQ(book->NumberRC(row, 1), 0.0);
     }
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
