@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <cmath>
+
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -250,13 +252,61 @@ public:
     // width is set, and at least that of a number of the same format and side, as far from zero
     // or farther, that a column was fitted to, or of the format's zero for a zero.
     // NoteFittedNumber records a number fitted. byShape is ShapeFormatOf(s, cell).
-    bool NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell, const TNumberWidths::TShapeFormat* byShape) const;
+    // Inline: a filled column asks it of every number written into it.
+    bool NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell, const TNumberWidths::TShapeFormat* byShape) const
+    {
+        if (!byShape || cell.Kind != F1::ValueKind::Number || cell.HasFormula())
+            return false;
+        const TF1ColData* c = s.Col(col);
+        if (!c || c->Width < 0 || c->Width > 255 * 256 * 20)
+            return false;
+        if (cell.Number == 0)
+            return !std::signbit(cell.Number) && byShape->ZeroWidth >= 0 && c->Width >= byShape->ZeroWidth;
+        if (col < 1 || col > int(byShape->Columns.size()))
+            return false;
+        const TNumberWidths::TWidest& w = byShape->Columns[size_t(col - 1)];
+        if (cell.Number > 0)
+            return w.PosWidth >= 0 && cell.Number <= w.Pos && c->Width >= w.PosWidth;
+        return w.NegWidth >= 0 && cell.Number >= w.Neg && c->Width >= w.NegWidth;
+    }
     void NoteFittedNumber(int col, const TF1Cell& cell, int width, TNumberWidths::TShapeFormat* byShape) const;
     // CellTextWidth with the cell's ShapeFormatOf at hand.
     int CellTextWidthOf(const TF1Sheet& s, int row, int col, const TF1Cell& cell, TNumberWidths::TShapeFormat* byShape) const;
     // Widens column col to a constant cell of it (not blank, merged across no columns) and never
-    // narrows it: TF1Book61::WidenColToCell past its checks.
-    void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const;
+    // narrows it: TF1Book61::WidenColToCell past its checks. A number of a format met under the
+    // current stamp that the column was fitted to already (a filled column's usual case) is
+    // decided here without a call.
+    void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+    {
+        bool looked = false;
+        TNumberWidths::TShapeFormat* byShape = KnownShapeFormatOf(s, cell, looked);
+        if (!NumberFitsCol(s, col, cell, byShape))
+            WidenColToMeasured(s, row, col, cell, looked, byShape);
+    }
+
+private:
+    // The shape facts of a constant number cell's format as ShapeFormatOf gives them, where they
+    // were looked up under the current stamp already (looked set); null otherwise.
+    TNumberWidths::TShapeFormat* KnownShapeFormatOf(const TF1Sheet& s, const TF1Cell& cell, bool& looked) const
+    {
+        if (cell.Kind != F1::ValueKind::Number || cell.HasFormula() || (cell.Number == 0 && !s.ShowZeroValues)) {
+            looked = true;
+            return nullptr;
+        }
+        TNumberWidths& memo = FNumberWidths;
+        if (memo.Stamp == 0 || memo.Generation != Formats.Generation() || !(memo.Sep == Sep)
+            || cell.FormatId >= memo.ShapeFormats.size() || !memo.ShapeFormats[cell.FormatId].Known)
+            return nullptr;
+        looked = true;
+        TNumberWidths::TShapeFormat& known = memo.ShapeFormats[cell.FormatId];
+        return known.Format ? &known : nullptr;
+    }
+    // WidenColTo past the known fit: the shape facts looked up where they were not, the cell
+    // measured and the column widened.
+    void WidenColToMeasured(TF1Sheet& s, int row, int col, const TF1Cell& cell, bool looked,
+                            TNumberWidths::TShapeFormat* byShape) const;
+
+public:
 
 private:
     // The height of a row of the default font, for the format table's generation it was taken in

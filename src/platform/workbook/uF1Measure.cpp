@@ -279,24 +279,6 @@ int TF1BookData::CellTextWidthOf(const TF1Sheet& s, int row, int col, const TF1C
 // the rounded value has, a sign where the rounded value is not zero), a number nearer zero than
 // another on the same side shows no more characters: it is no wider. Zero has a section of its
 // own in some formats: the format's zero is measured once and is as wide in every column.
-bool TF1BookData::NumberFitsCol(const TF1Sheet& s, int col, const TF1Cell& cell,
-                                const TNumberWidths::TShapeFormat* byShape) const
-{
-    if (!byShape || cell.Kind != F1::ValueKind::Number || cell.HasFormula())
-        return false;
-    const TF1ColData* c = s.Col(col);
-    if (!c || c->Width < 0 || c->Width > 255 * 256 * 20)
-        return false;
-    if (cell.Number == 0)
-        return !std::signbit(cell.Number) && byShape->ZeroWidth >= 0 && c->Width >= byShape->ZeroWidth;
-    if (col < 1 || col > int(byShape->Columns.size()))
-        return false;
-    const TNumberWidths::TWidest& w = byShape->Columns[size_t(col - 1)];
-    if (cell.Number > 0)
-        return w.PosWidth >= 0 && cell.Number <= w.Pos && c->Width >= w.PosWidth;
-    return w.NegWidth >= 0 && cell.Number >= w.Neg && c->Width >= w.NegWidth;
-}
-
 void TF1BookData::NoteFittedNumber(int col, const TF1Cell& cell, int width, TNumberWidths::TShapeFormat* byShape) const
 {
     if (!byShape || cell.Kind != F1::ValueKind::Number || cell.HasFormula() || col < 1 || col > F1::MaxCol)
@@ -318,24 +300,16 @@ void TF1BookData::NoteFittedNumber(int col, const TF1Cell& cell, int width, TNum
     }
 }
 
-void TF1BookData::WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+void TF1BookData::WidenColToMeasured(TF1Sheet& s, int row, int col, const TF1Cell& cell, bool looked,
+                                     TNumberWidths::TShapeFormat* byShape) const
 {
-    // The shape facts are looked up once for the three steps (measuring adds no format); those
-    // of a format met before under the same stamp are taken as they are.
-    TNumberWidths::TShapeFormat* byShape = nullptr;
-    if (cell.Kind == F1::ValueKind::Number && !cell.HasFormula() && (cell.Number != 0 || s.ShowZeroValues)) {
-        TNumberWidths& memo = FNumberWidths;
-        if (memo.Stamp != 0 && memo.Generation == Formats.Generation() && memo.Sep == Sep
-            && cell.FormatId < memo.ShapeFormats.size() && memo.ShapeFormats[cell.FormatId].Known) {
-            TNumberWidths::TShapeFormat& known = memo.ShapeFormats[cell.FormatId];
-            byShape = known.Format ? &known : nullptr;
-        } else {
-            byShape = ShapeFormatOf(s, cell);
-        }
+    // The shape facts are looked up once for the steps left (measuring adds no format).
+    if (!looked) {
+        byShape = ShapeFormatOf(s, cell);
+        // A number no farther from zero than one the column was fitted to, in a column still as wide.
+        if (NumberFitsCol(s, col, cell, byShape))
+            return;
     }
-    // A number no farther from zero than one the column was fitted to, in a column still as wide.
-    if (NumberFitsCol(s, col, cell, byShape))
-        return;
     const int widest = CellTextWidthOf(s, row, col, cell, byShape);
     if (widest <= 0)
         return;
