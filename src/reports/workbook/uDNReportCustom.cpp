@@ -507,11 +507,24 @@ void TDNReportCustom::StepProgress()
     if (percent == FShownPercent && !FPump.Due())
         return;
     FShownPercent = percent;
-    // Built in one piece: the line may change with nearly every row of a short table.
-    QString line;
-    line.reserve(ProgressCaption.size() + 8);
-    line.append(ProgressCaption).append(QLatin1String(" - ")).append(QString::number(percent)).append(u'%');
-    ShowStatus(line);
+    const auto build = [this, percent] {
+        QString line;
+        line.reserve(ProgressCaption.size() + 8);
+        line.append(ProgressCaption).append(QLatin1String(" - ")).append(QString::number(percent)).append(u'%');
+        return line;
+    };
+    if (percent < 0 || percent > 100) {
+        ShowStatus(build());
+    } else {
+        if (FProgressLines.empty() || FProgressLinesCaption != ProgressCaption) {
+            FProgressLinesCaption = ProgressCaption;
+            FProgressLines.assign(101, QString());
+        }
+        QString& line = FProgressLines[size_t(percent)];
+        if (line.isNull())
+            line = build();
+        ShowStatus(line);
+    }
     FPump();
 }
 

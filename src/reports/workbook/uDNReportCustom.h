@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 class DnF1Book;
 class QWidget;
@@ -141,4 +142,9 @@ protected:
 private:
     qint64 FShownPercent = -1;
     TEventPump FPump{100};
+    // The progress lines of the whole percentages built so far under FProgressLinesCaption: a
+    // short table's line changes with nearly every row, and a report of pages goes through the
+    // percentages again on every page.
+    QString FProgressLinesCaption;
+    std::vector<QString> FProgressLines;
 };

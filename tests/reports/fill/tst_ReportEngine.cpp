@@ -594,6 +594,28 @@ TYPED_TEST(Reports, ProgressShowsTheWholePercentage)
     EXPECT_EQ(this->Db->Host->StatusTexts.last(), QStringLiteral("Печатная форма - 37%"));
 }
 
+// The line of a percentage met before is the one of the caption shown now: a caption changed
+// between pages, the same percentages again, and a count past the total.
+TYPED_TEST(Reports, ProgressLinesFollowTheirCaption)
+{
+    auto report = NewReport(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"));
+    struct Step { const char* caption; int count; const char* line; };
+    const Step steps[] = {
+        {"Печатная форма", 0, "Печатная форма - 25%"}, {"Печатная форма", 3, "Печатная форма - 100%"},
+        {"Шахматка", 0, "Шахматка - 25%"},             {"Шахматка", 1, "Шахматка - 50%"},
+        {"Печатная форма", 2, "Печатная форма - 75%"}, {"Шахматка", 4, "Шахматка - 125%"},
+        {"", 0, " - 25%"},                             {"", 3, " - 100%"},
+    };
+    report->ProgressTotal = 4;
+    for (const Step& step : steps) {
+        report->ProgressCaption = QString::fromUtf8(step.caption);
+        report->ProgressCount = step.count;
+        report->StepProgress();
+        ASSERT_FALSE(this->Db->Host->StatusTexts.isEmpty());
+        EXPECT_EQ(this->Db->Host->StatusTexts.last(), QString::fromUtf8(step.line)) << step.caption << " " << step.count;
+    }
+}
+
 TYPED_TEST(Reports, BudgetAccountCodesInTheirPrintedForm)
 {
     auto report = NewReport(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"));
