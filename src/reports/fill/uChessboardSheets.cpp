@@ -85,13 +85,14 @@ void FillChessboardSheet(TDNReport& r)
             book.SetTemplateCellText(1, 1, QString(), QStringLiteral("Таблица2"), Section(n));
             book.ClearCellLink(1, 1, QStringLiteral("Таблица2"), Section(n));
         }
-        book.OutputSection(QStringLiteral("Заголовок") + block);
-        book.OutputSection(head);
+        book.OutputSectionRows(QStringLiteral("Заголовок") + block);
+        book.OutputSectionRows(head);
         r.ProgressCount = 0;
         r.ProgressTotal = set.RecordCount();
         set.First();
+        // No row's height is asked for: the rows are put out without measuring them.
         while (NextLedgerRowOf(r, set))
-            book.OutputSection(rows);
+            book.OutputSectionRows(rows);
         if (r.Broken)
             break;
         book.AddPageBreak();

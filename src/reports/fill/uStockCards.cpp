@@ -234,14 +234,14 @@ void FillStoresIssueSheet(TDNReport& r)
 
     // The account pairs.
     book.SetSheet(1);
-    book.OutputSection(QStringLiteral("Заголовок1"));
+    book.OutputSectionRows(QStringLiteral("Заголовок1"));
     for (const QString& line : r.ReportList2 ? *r.ReportList2 : QStringList()) {
         const auto [debit, credit] = Halves(line);
         book.SetValue(QStringLiteral("СчетДебета"), cds::Value(debit));
         book.SetValue(QStringLiteral("СчетКредита"), cds::Value(credit));
-        book.OutputSection(QStringLiteral("Таблица1"));
+        book.OutputSectionRows(QStringLiteral("Таблица1"));
     }
-    book.OutputSection(QStringLiteral("Подвал1"));
+    book.OutputSectionRows(QStringLiteral("Подвал1"));
     if (book.NumSheets() < 2 || !r.DataSet3)
         return;
 
@@ -300,14 +300,15 @@ void FillStoresIssueSheet(TDNReport& r)
     if (n == 0)
         for (int row = 1; row <= book.SectionRowCount(head); ++row)
             book.SetTemplateCellText(row, 1, QString(), head, column);
-    book.OutputSection(head);
+    book.OutputSectionRows(head);
     set.First();
     r.ProgressTotal = set.RecordCount();
     r.ProgressCount = 0;
+    // No row's height is asked for: the rows are put out without measuring them.
     while (NextLedgerRowOf(r, set)) {
         book.SetValue(QStringLiteral("Номер_пп"), cds::Value(r.ProgressCount));
         const int type = Type(set);
-        book.OutputSection(type == 0 ? QStringLiteral("Таблица2") : QStringLiteral("Секция_") + QString::number(type));
+        book.OutputSectionRows(type == 0 ? QStringLiteral("Таблица2") : QStringLiteral("Секция_") + QString::number(type));
     }
 }
 
