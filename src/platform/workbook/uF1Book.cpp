@@ -1545,9 +1545,15 @@ QString TF1Book61::DefinedName(const QString& name) const
     if (F1Names::IsPrintTitles(name))
         return s.PageSetup.PrintTitles.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintTitles;
     // Names of another length never match (case is folded letter by letter); the same spelling
-    // needs no folding.
+    // needs no folding, and names whose last letters differ in any case (numbered sections of
+    // one stem) are told apart without folding the rest.
+    const auto lastDiffers = [&name](const QString& other) {
+        const QChar a = other.back(), b = name.back();
+        return a != b && !a.isSurrogate() && !b.isSurrogate() && a.toCaseFolded() != b.toCaseFolded();
+    };
     for (const TF1DefinedName& n : d->Names)
-        if (n.Name.size() == name.size() && (n.Name == name || n.Name.compare(name, Qt::CaseInsensitive) == 0))
+        if (n.Name.size() == name.size()
+            && (n.Name == name || (!name.isEmpty() && !lastDiffers(n.Name) && n.Name.compare(name, Qt::CaseInsensitive) == 0)))
             return n.Definition;
     return QString();
 }

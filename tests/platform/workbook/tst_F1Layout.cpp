@@ -610,6 +610,11 @@ TEST(F1Layout, DefinedNamesAreFoundInAnyLetterCase)
     book.SetDefinedName(QStringLiteral("Таблица"), QStringLiteral("$3:$4"));
     book.SetDefinedName(QStringLiteral("Print_Arex"), QStringLiteral("$5:$5"));
     book.SetDefinedName(QStringLiteral("Print_Ar"), QStringLiteral("$6:$6"));
+    // Numbered names of one stem, and names told apart by their last letter alone.
+    book.SetDefinedName(QStringLiteral("Секция_1"), QStringLiteral("$7:$7"));
+    book.SetDefinedName(QStringLiteral("Секция_2"), QStringLiteral("$8:$8"));
+    book.SetDefinedName(QStringLiteral("ИтогЯ"), QStringLiteral("$9:$9"));
+    book.SetDefinedName(QStringLiteral("Итогя1"), QStringLiteral("$10:$10"));
     const struct {
         const char* Name;
         const char* Definition;
@@ -618,6 +623,9 @@ TEST(F1Layout, DefinedNamesAreFoundInAnyLetterCase)
         {"Print_Titles", "Лист1!$1:$2"},    {"таблица", "Лист1!$3:$4"},          {"ТАБЛИЦА", "Лист1!$3:$4"},
         {"print_arex", "Лист1!$5:$5"},      {"Print_Ar", "Лист1!$6:$6"},         {"Print_Are", ""},
         {"Таблиц", ""},
+        {"секция_2", "Лист1!$8:$8"},        {"СЕКЦИЯ_1", "Лист1!$7:$7"},         {"Секция_3", ""},
+        {"итогя", "Лист1!$9:$9"},           {"ИТОГЯ", "Лист1!$9:$9"},            {"итогЯ1", "Лист1!$10:$10"},
+        {"ИтогЮ", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(book.DefinedName(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Definition)) << c.Name;
