@@ -252,6 +252,10 @@ private:
     const cds::Field* PlainFieldAt(int place, TDnDataSet*& set) const;
     // The value of a planned field, read straight from its field once its place is known.
     cds::Value ReadPlannedField(const QString& key, int& place);
+    // The plain field a planned key reads (its place found the first time), or null.
+    const cds::Field* PlannedField(const QString& key, int& place) const;
+    // A plain field's value as a planned field gives it.
+    static cds::Value PlainValue(const cds::Field& field);
     // The three passes over a text; the formatted-value pass with its count of steps left.
     bool SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any);
 

@@ -193,6 +193,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    bool readNumber = false;   // a number column's value read without a value made of it
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
@@ -212,8 +213,18 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         const bool field = planned->What == TSectionCell::Kind::Field;
         // A named value the book stored as a number reads as that number, as a field of it would.
         const double* stored = nullptr;
-        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
-        EscapeInPlace(value);
+        // A number column is read straight from its cells: its value is made only where its text
+        // is needed (a null reads as zero, as the column's value would).
+        const cds::Field* plain = field ? PlannedField(planned->Key, planned->PlainPlace) : nullptr;
+        double read = 0;
+        bool readNull = false;
+        if (plain && plain->ReadFloat(read, readNull)) {
+            stored = &read;
+            readNumber = true;
+        } else {
+            value = field ? (plain ? PlainValue(*plain) : ReadFieldValue(planned->Key)) : GetValue(planned->Key, stored);
+            EscapeInPlace(value);
+        }
         substituted = true;
         const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
@@ -226,6 +237,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             if (numberValue == 0)
                 numberValue = 0;   // no negative zero: "0" is entered
         }
+        // (a number is written as its text where it is fitted into a wrapped cell, below)
+        if (readNumber && (!number || (fit && fill.WordWrap)))
+            value = cds::Value(read);
         if (!number) {
             text = ValueText(value);
             if (planned->Indented && !value.isNull())
@@ -567,18 +581,26 @@ const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
     return field == known->Field ? field : nullptr;
 }
 
-cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
+const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
 {
     if (place < 0)
         place = FPlainFields.value(key, -1);
     TDnDataSet* known = nullptr;
-    if (const cds::Field* field = PlainFieldAt(place, known)) {
-        cds::Value v = TDnDataSet::FieldValue(*field);
-        if (v.isNull())
-            v = cds::Value(QString());
-        return v;
-    }
-    return ReadFieldValue(key);
+    return PlainFieldAt(place, known);
+}
+
+cds::Value DnF1Book::PlainValue(const cds::Field& field)
+{
+    cds::Value v = TDnDataSet::FieldValue(field);
+    if (v.isNull())
+        v = cds::Value(QString());
+    return v;
+}
+
+cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
+{
+    const cds::Field* field = PlannedField(key, place);
+    return field ? PlainValue(*field) : ReadFieldValue(key);
 }
 
 cds::Value DnF1Book::ReadFieldValue(const QString& key)
