@@ -7,6 +7,7 @@
 #include "platform/cds/uClientDataSet.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace tWorkbook;
 using cds::Value;
@@ -499,11 +500,17 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
     book->TreeLevel = 2;
     TDnDataSet* rows = Document->MainDataSet;
     rows->First();
-    const std::vector<double> numbers = {0.1 + 0.2, -0.0, -1234.125, 0.0, 98765.432, 1e-3};
-    for (const double number : numbers) {
+    // the last: a null number, which reads as zero
+    const std::vector<std::optional<double>> numbers = {0.1 + 0.2, -0.0, -1234.125, 0.0, 98765.432, 1e-3, std::nullopt};
+    for (const std::optional<double>& given : numbers) {
+        const double number = given.value_or(0);
         rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_QTY_"), Value(number));
+        if (given)
+            rows->SetFieldValue(QStringLiteral("_QTY_"), Value(number));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("QTY_"))->Clear();
         rows->Post();
+        ASSERT_EQ(rows->ctClientDataSet1->FieldByName(QStringLiteral("QTY_"))->IsNull(), !given);
         book->OutputSection(QStringLiteral("Строка"));
         const int row = book->CurrentRow;
         // The same texts typed into cells of the same formats.
