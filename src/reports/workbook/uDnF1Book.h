@@ -216,6 +216,18 @@ private:
         QString SheetName;
     };
     QHash<QString, TSectionPlace> FSectionPlaces;
+    // The section put out last: the template's sheet and range it was put out from, the sheet's
+    // last column then and its plan.
+    struct TLastSection {
+        QString Name;
+        int TemplateSheet = 0;
+        TF1Range Range;
+        int LastCol = 0;
+        std::shared_ptr<const TSectionPlan> Plan;
+    };
+    TLastSection FLastSection;
+    // The plans, places and last section dropped (the template changed or another was read).
+    void ForgetSections();
     // SectionExists and SectionRange at once, through the places known.
     bool OutputRange(const QString& name, TF1Range& range);
     // What the cells of one output row share while it is filled: the cell to leave active when
