@@ -64,10 +64,16 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     const cds::Field* field = FieldOf(known);
     if (!field)
         return text.isEmpty();
-    bool same = false;
-    const bool read = field->ReadText([&same, &text, field](QStringView cell, bool isNull) {
+    // What the look needs, held by one reference: the callback is small enough to need no room
+    // of its own on every row.
+    struct TLook {
+        const QString& Text;
+        const cds::Field* Field;
+        bool Same = false;
+    } look{text, field};
+    const bool read = field->ReadText([&look](QStringView cell, bool isNull) {
         if (isNull) {
-            same = TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
+            look.Same = TDnDataSet::TypeDefaultOf(*look.Field).toString().trimmed() == look.Text;
             return;
         }
         // as FieldValue gives it: without the blanks (characters up to the space) at its end
@@ -75,7 +81,7 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
         while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
             --end;
         const QStringView trimmed = cell.left(end).trimmed();
-        same = trimmed.size() == text.size() && trimmed == QStringView(text);
+        look.Same = trimmed.size() == look.Text.size() && trimmed == QStringView(look.Text);
     });
-    return read ? same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
+    return read ? look.Same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
 }

@@ -8,6 +8,10 @@
 #include "reports/workbook/uDnF1Book.h"
 
 #include <QDate>
+#include <QHash>
+
+#include <array>
+#include <iterator>
 
 TStockGroups::TStockGroups(TDNReport& report, int deepest, QStringList counters, bool optionalTotals)
     : R(report), Book(*report.Book), Deepest(deepest), Counters(std::move(counters)), OptionalTotals(optionalTotals),
@@ -111,8 +115,12 @@ class TStockSheet
 {
 public:
     TStockSheet(TDNReport& r, int deepest, const QStringList& counters)
-        : R(r), Book(*r.Book), Set(*r.MainDataSet), Groups(r, deepest, counters, false), Row(*r.MainDataSet)
+        : R(r), Book(*r.Book), Set(*r.MainDataSet), Groups(r, deepest, counters, false), Row(*r.MainDataSet),
+          PersonKey(Row.Key(QStringLiteral("_CODEMOL_"))), AccountKey(Row.Key(QStringLiteral("_CODEACC_"))),
+          BudgetKey(Row.Key(QStringLiteral("_ISKBK_")))
     {
+        for (size_t c = 0; c < AmountKeys.size(); ++c)
+            AmountKeys[c] = Row.Key(QString::fromLatin1(kTurnover[c].first));
     }
     TDNReport& R;
     DnF1Book& Book;
@@ -121,6 +129,14 @@ public:
     QString Person;
     // The report table's fields read on every row.
     TDnFieldReader Row;
+    TDnFieldReader::TKey PersonKey, AccountKey, BudgetKey;
+    std::array<TDnFieldReader::TKey, std::size(kTurnover)> AmountKeys;
+    // The code of the account last stepped to and its group's text then.
+    QString AccountCode, AccountObject;
+    // The receipt date's text by day, and the text the book holds.
+    QHash<qint64, QString> DateTexts;
+    QString DateWritten;
+    bool DateKnown = false;
 
     QString Field(const char* key) { return LedgerText(Row.Value(key)); }
     double Amount(const char* key) { return Row.Value(key).toDouble(); }
@@ -149,7 +165,10 @@ public:
     // A new responsible person closes the previous one's sheet and starts a page of its own.
     void PersonBlock()
     {
-        const QString person = Field("_CODEMOL_");
+        // The rows of one person follow each other: the code is compared where the row keeps it.
+        if (Row.TextIs(PersonKey, Person))
+            return;
+        const QString person = LedgerText(Row.Value(PersonKey));
         if (person == Person)
             return;
         if (!Person.isEmpty())
@@ -160,13 +179,32 @@ public:
     }
     void AccountGroup()
     {
-        if (Groups.AccountStep(1, Field("_CODEACC_"), Row.Value("_IDACC_").toInt()))
+        // The rows of one account follow each other: while the code is the one stepped to last
+        // and its group still stands, the step would find the same account's text and change nothing.
+        if (!AccountCode.isNull() && Row.TextIs(AccountKey, AccountCode) && Groups.Object(2) == AccountObject)
+            return;
+        const QString code = LedgerText(Row.Value(AccountKey));
+        if (Groups.AccountStep(1, code, Row.Value("_IDACC_").toInt()))
             Book.OutputSectionRows(QStringLiteral("Объект2"));
+        AccountCode = code;
+        AccountObject = Groups.Object(2);
     }
+    // The receipt date's text, made once for each day and written only when it changes.
     void ReceiptDate()
     {
         const QDate date = Row.Value("_POSTDATE_").toDate();
-        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(date.isValid() ? FormatDateText(true, date) : QString()));
+        QString text;
+        if (date.isValid()) {
+            auto known = DateTexts.constFind(date.toJulianDay());
+            if (known == DateTexts.constEnd())
+                known = DateTexts.insert(date.toJulianDay(), FormatDateText(true, date));
+            text = *known;
+        }
+        if (DateKnown && text == DateWritten)
+            return;
+        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(text));
+        DateWritten = text;
+        DateKnown = true;
     }
     // Sorts by the list (with the person first when grouping by person); the progress total.
     void Sort(const QString& list)
@@ -175,7 +213,8 @@ public:
     }
     // An item row below the top level of the item tree is printed but not totalled.
     bool TopLevel() { return !Field("_FULLNOMER_").contains(QLatin1Char('\\')); }
-    bool BudgetLine() { return Field("_ISKBK_") == QStringLiteral("1"); }
+    bool BudgetLine() { return Row.TextIs(BudgetKey, kOne); }
+    inline static const QString kOne = QStringLiteral("1");
     // The groups of a row: its person's page and its account.
     void GroupRow()
     {
@@ -260,7 +299,7 @@ void FillStockTurnoverSheet(TDNReport& r)
         if (!s.ItemRow())
             continue;
         for (int c = 0; c < 8; ++c)
-            s.Groups.Add(c, s.Amount(kTurnover[c].first));
+            s.Groups.Add(c, s.Row.Number(s.AmountKeys[size_t(c)]));
     }
     s.Groups.Finish();
 }
@@ -294,7 +333,7 @@ void FillStockSummarySheet(TDNReport& r)
             s.Groups.SetObject(2, person);
         }
         for (int c = 0; c < 8; ++c)
-            s.Groups.Add(c, s.Amount(kTurnover[c].first));
+            s.Groups.Add(c, s.Row.Number(s.AmountKeys[size_t(c)]));
     }
     s.Groups.Finish();
 }

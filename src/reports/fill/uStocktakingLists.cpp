@@ -125,14 +125,22 @@ void FillStocktakingList(TDNReport& r)
     int rowNumber = 0, sheetNumber = 0, sheetNo = 2;
     const char* const sheetNames[4] = {"Количество_Лист", "Сумма_Лист", "КоличествоФ_Лист", "СуммаФ_Лист"};
     const char* const allNames[4] = {"Количество_Итог", "Сумма_Итог", "КоличествоФ_Итог", "СуммаФ_Итог"};
+    // The count of a sheet's rows is written with the sheet's totals, on every row only where the
+    // row section itself shows it.
+    QStringList tableNames;
+    book.ListSectionValueNames(table, tableNames);
+    const bool rowsShowCount = tableNames.contains(QStringLiteral("Номер_Лист"), Qt::CaseInsensitive);
     auto writeTotals = [&] {
+        if (!rowsShowCount)
+            book.SetValue(QStringLiteral("Номер_Лист"), cds::Value(sheetNumber));
         for (int k = 0; k < 4; ++k) {
             book.SetValue(QString::fromUtf8(sheetNames[k]), cds::Value(sheet[k]));
             book.SetValue(QString::fromUtf8(allNames[k]), cds::Value(all[k]));
         }
     };
-    const char* const fields[4] = {"_ECOL_", "_SUM_", "_FCOL_", "_FSUM_"};
     TDnFieldReader row(set);
+    const TDnFieldReader::TKey fields[4] = {row.Key(QStringLiteral("_ECOL_")), row.Key(QStringLiteral("_SUM_")),
+                                            row.Key(QStringLiteral("_FCOL_")), row.Key(QStringLiteral("_FSUM_"))};
     QHash<int, QString> accountNumbers;
     while (NextLedgerRow(r)) {
         if (room < rowHeight) {
@@ -150,9 +158,11 @@ void FillStocktakingList(TDNReport& r)
             room = sheetRoom;
         }
         book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(++rowNumber));
-        book.SetValue(QStringLiteral("Номер_Лист"), cds::Value(++sheetNumber));
+        ++sheetNumber;
+        if (rowsShowCount)
+            book.SetValue(QStringLiteral("Номер_Лист"), cds::Value(sheetNumber));
         for (int k = 0; k < 4; ++k) {
-            const double v = row.Value(fields[k]).toDouble();
+            const double v = row.Number(fields[k]);
             sheet[k] += v;
             all[k] += v;
         }
@@ -165,9 +175,12 @@ void FillStocktakingList(TDNReport& r)
             numbered = accountNumbers.insert(accountId, number);
         }
         QString a = *numbered;
-        const QString kbk = LedgerText(row.Value("_CODEKBK_")).remove(QLatin1Char(' '));
-        if (budget && !kbk.isEmpty())
-            a = kbk + QLatin1Char('.') + a + QStringLiteral(".000");
+        // The budget classification code joins the number only in the budget mode.
+        if (budget) {
+            const QString kbk = LedgerText(row.Value("_CODEKBK_")).remove(QLatin1Char(' '));
+            if (!kbk.isEmpty())
+                a = kbk + QLatin1Char('.') + a + QStringLiteral(".000");
+        }
         if (a != bookedAccount) {
             book.SetValue(QStringLiteral("Счет_Бюджет"), cds::Value(a));
             bookedAccount = a;
@@ -178,6 +191,8 @@ void FillStocktakingList(TDNReport& r)
         book.OutputSectionRows(table, false, false, false);
         room -= rowHeight;
     }
+    if (!rowsShowCount)
+        book.SetValue(QStringLiteral("Номер_Лист"), cds::Value(sheetNumber));
     if (r.Broken)
         return;
     writeTotals();

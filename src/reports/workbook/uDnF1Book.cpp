@@ -202,12 +202,15 @@ void DnF1Book::ShowMissingTemplate(const QString& code)
 void DnF1Book::ConnectTemplate()
 {
     // A section's plan holds the template's texts: any change of the template drops them.
+    ForgetSections();
+    connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { ForgetSections(); });
+}
+
+void DnF1Book::ForgetSections()
+{
     FSectionPlans.clear();
     FSectionPlaces.clear();
-    connect(FTemplate.get(), &TF1Book61::Changed, this, [this] {
-        FSectionPlans.clear();
-        FSectionPlaces.clear();
-    });
+    FLastSection = TLastSection();
 }
 
 namespace {
@@ -234,8 +237,7 @@ bool DnF1Book::ReadTemplateFile(bool mayTakeKept)
     // for it, any other version of the file is parsed.
     const QByteArray bytes = TKeptTemplates::Available() ? FileBytes(path) : QByteArray();
     try {
-        FSectionPlans.clear();
-        FSectionPlaces.clear();
+        ForgetSections();
         std::unique_ptr<TF1Book61> kept = mayTakeKept && !bytes.isEmpty() ? TKeptTemplates::Take(path, bytes) : nullptr;
         bool keepable = !bytes.isEmpty();
         if (kept) {
@@ -689,9 +691,19 @@ int DnF1Book::PutSection(const QString& name, bool bold, bool printTitles, bool 
         AddRowPageBreak(s + 1 + p - r.Row1);
 
     CurrentRow = s + n;
-    const int lastCol = t.LastCol();
+    // The section put out last again, on the same sheet of the template and its same range: its
+    // plan and the sheet's last column are those of last time (a change of the template drops them).
     // Held while the rows are filled: a change of the template on the way only drops it from the book.
-    const std::shared_ptr<const TSectionPlan> plan = SectionPlan(name, r, s, lastCol);
+    std::shared_ptr<const TSectionPlan> plan;
+    int lastCol = 0;
+    if (FLastSection.Plan && FLastSection.Name == name && FLastSection.TemplateSheet == t.Sheet() && FLastSection.Range == r) {
+        plan = FLastSection.Plan;
+        lastCol = FLastSection.LastCol;
+    } else {
+        lastCol = t.LastCol();
+        plan = SectionPlan(name, r, s, lastCol);
+        FLastSection = TLastSection{name, t.Sheet(), r, lastCol, plan};
+    }
     for (int row = s + 1; row <= s + n; ++row) {
         FillPlannedRow(row, plan->Rows[size_t(row - s - 1)], fit);
         StoreCellLinks(row, r.Col1, lastCol);

@@ -216,6 +216,18 @@ private:
         QString SheetName;
     };
     QHash<QString, TSectionPlace> FSectionPlaces;
+    // The section put out last: the template's sheet and range it was put out from, the sheet's
+    // last column then and its plan.
+    struct TLastSection {
+        QString Name;
+        int TemplateSheet = 0;
+        TF1Range Range;
+        int LastCol = 0;
+        std::shared_ptr<const TSectionPlan> Plan;
+    };
+    TLastSection FLastSection;
+    // The plans, places and last section dropped (the template changed or another was read).
+    void ForgetSections();
     // SectionExists and SectionRange at once, through the places known.
     bool OutputRange(const QString& name, TF1Range& range);
     // What the cells of one output row share while it is filled: the cell to leave active when
@@ -252,9 +264,10 @@ private:
     const cds::Field* PlainFieldAt(int place, TDnDataSet*& set) const;
     // The value of a planned field, read straight from its field once its place is known.
     cds::Value ReadPlannedField(const QString& key, int& place);
-    // The number of a planned field of the floating-point type, read without a value built of it
-    // (a null reads as zero, as the field's value would); false for any other field.
-    bool ReadPlannedNumber(const QString& key, int& place, double& number);
+    // The plain field a planned key reads (its place found the first time), or null.
+    const cds::Field* PlannedField(const QString& key, int& place) const;
+    // A plain field's value as a planned field gives it.
+    static cds::Value PlainValue(const cds::Field& field);
     // The three passes over a text; the formatted-value pass with its count of steps left.
     bool SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any);
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -81,7 +82,7 @@ bool EqualsZero(const cds::Value& v)
 // nothing else (a table's usual cell) simply becomes the value.
 void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar close, const QString& value)
 {
-    if (text.size() == token.size() + 2 && text.front() == open && text.back() == close
+    if (text.size() == token.size() + 2 && std::as_const(text).front() == open && std::as_const(text).back() == close
         && QStringView(text).mid(1, token.size()) == token) {
         text = value;
         return;
@@ -192,6 +193,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    bool readNumber = false;   // a number column's value read without a value made of it
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
@@ -211,17 +213,22 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         const bool field = planned->What == TSectionCell::Kind::Field;
         // A named value the book stored as a number reads as that number, as a field of it would.
         const double* stored = nullptr;
-        // A number field is read as its number; its value is built only where its text is written.
-        double fieldNumber = 0;
-        const bool fieldIsNumber = field && ReadPlannedNumber(planned->Key, planned->PlainPlace, fieldNumber);
-        if (!fieldIsNumber) {
-            value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
+        // A number column is read straight from its cells: its value is made only where its text
+        // is needed (a null reads as zero, as the column's value would).
+        const cds::Field* plain = field ? PlannedField(planned->Key, planned->PlainPlace) : nullptr;
+        double read = 0;
+        bool readNull = false;
+        if (plain && plain->ReadFloat(read, readNull)) {
+            stored = &read;
+            readNumber = true;
+        } else {
+            value = field ? (plain ? PlainValue(*plain) : ReadFieldValue(planned->Key)) : GetValue(planned->Key, stored);
             EscapeInPlace(value);
         }
         substituted = true;
-        const bool numeric = fieldIsNumber || value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
+        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
-            numberValue = fieldIsNumber ? fieldNumber : stored ? *stored : value.toDouble();
+            numberValue = stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
                 fill.Read(*this, row, c);
                 formatRead = true;
@@ -230,8 +237,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             if (numberValue == 0)
                 numberValue = 0;   // no negative zero: "0" is entered
         }
-        if (fieldIsNumber && (!number || (fill.WordWrap && fit)))
-            value = cds::Value(fieldNumber);
+        // (a number is written as its text where it is fitted into a wrapped cell, below)
+        if (readNumber && (!number || (fit && fill.WordWrap)))
+            value = cds::Value(read);
         if (!number) {
             text = ValueText(value);
             if (planned->Indented && !value.isNull())
@@ -239,7 +247,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         }
     }
     bool totals = false;
-    if (!number && !text.isEmpty() && (text.front() == u'S' || text.front() == u'I')
+    // The text is read through a const view: a non-const front() would copy a text still shared
+    // with the value it came from.
+    const QChar first = text.isEmpty() ? QChar() : std::as_const(text).front();
+    if (!number && !text.isEmpty() && (first == u'S' || first == u'I')
         && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
         text.clear();
         formula = false;
@@ -306,7 +317,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
         // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (textFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators()))) {
+        if (!arithmetic && (textFormat || (text.size() > 1 && std::as_const(text).front() == u'=') || EntryIsText(text, Separators()))) {
             FillTextRC(row, c, text, widenAsWritten);
             widen = widen && !widenAsWritten;
         } else {
@@ -570,28 +581,26 @@ const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
     return field == known->Field ? field : nullptr;
 }
 
-cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
+const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
 {
     if (place < 0)
         place = FPlainFields.value(key, -1);
     TDnDataSet* known = nullptr;
-    if (const cds::Field* field = PlainFieldAt(place, known)) {
-        cds::Value v = TDnDataSet::FieldValue(*field);
-        if (v.isNull())
-            v = cds::Value(QString());
-        return v;
-    }
-    return ReadFieldValue(key);
+    return PlainFieldAt(place, known);
 }
 
-bool DnF1Book::ReadPlannedNumber(const QString& key, int& place, double& number)
+cds::Value DnF1Book::PlainValue(const cds::Field& field)
 {
-    if (place < 0)
-        place = FPlainFields.value(key, -1);
-    TDnDataSet* known = nullptr;
-    const cds::Field* field = PlainFieldAt(place, known);
-    bool isNull = false;
-    return field && field->ReadFloat(number, isNull);
+    cds::Value v = TDnDataSet::FieldValue(field);
+    if (v.isNull())
+        v = cds::Value(QString());
+    return v;
+}
+
+cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
+{
+    const cds::Field* field = PlannedField(key, place);
+    return field ? PlainValue(*field) : ReadFieldValue(key);
 }
 
 cds::Value DnF1Book::ReadFieldValue(const QString& key)

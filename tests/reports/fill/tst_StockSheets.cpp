@@ -213,6 +213,49 @@ TYPED_TEST(StockSheets, TurnoverSheetDetailRowsAndTotalsOfEveryAmount)
     EXPECT_TRUE(shown.contains(QStringLiteral("Код|Наименование|Остаток на начало||Поступление||Расход||Остаток на конец")));
 }
 
+// Rows of one account and one receipt date on the pages of two persons: each page opens the
+// account's group again with its heading and total, and every row shows its own date (the same
+// date again after another person's row, none where the row has none).
+TYPED_TEST(StockSheets, TurnoverSheetByPersonOpensTheSameAccountOnEveryPageAndShowsEachRowsDate)
+{
+    auto report = this->Sheet(QStringLiteral("ОТЧЕТ.РАЗВЕРНУТАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОБОРОТЫ_ТМЦ"),
+                              {{QStringLiteral("_IDMOL1_"), cds::Value(7)}, {QStringLiteral("_ISNUM_"), S("0")},
+                               {QStringLiteral("_ISDATE_"), S("1")}});
+    const QDate day(2024, 2, 3);
+    auto item = [&](const char* person, const char* code, double q, const QDate& date) {
+        TFields fields = {{QStringLiteral("_CODEMOL_"), S(person)}, {QStringLiteral("_CODEACC_"), S("20")},
+                          {QStringLiteral("_IDACC_"), cds::Value(int(Acc20))}, {QStringLiteral("_NOMNOMER_"), S(code)},
+                          {QStringLiteral("_CODENOM_"), cds::Value(QStringLiteral("Имя ") + QString::fromUtf8(code))},
+                          {QStringLiteral("_FULLNOMER_"), S(code)}, {QStringLiteral("_BCOL_"), cds::Value(q)},
+                          {QStringLiteral("_ECOL_"), cds::Value(q)}};
+        if (date.isValid())
+            fields.push_back({QStringLiteral("_POSTDATE_"), cds::Value(date)});
+        return fields;
+    };
+    AddRows(*report, {item("Иванов", "A", 1, day), item("Петров", "B", 2, day), item("Петров", "C", 3, QDate()),
+                      item("Петров", "D", 4, day)});
+    ASSERT_TRUE(report->BuildReport(false));
+    const QStringList shown = BookRows(*report->Book, 12);
+    auto line = [](const QString& head, double q) {
+        return head + QStringLiteral("|%1|0.00|0.000|0.00|0.000|0.00|%1|0.00").arg(Q(q));
+    };
+    const QStringList first = {QStringLiteral("Счет 20"), line(QStringLiteral("A|Имя A|03.02.2024"), 1),
+                               line(QStringLiteral("Итого по счету 20||"), 1), line(QStringLiteral("Итого||"), 1)};
+    const QStringList second = {QStringLiteral(" МОЛ: Петров;"),
+                                shown.value(shown.indexOf(QStringLiteral(" МОЛ: Петров;")) + 1),
+                                shown.value(shown.indexOf(QStringLiteral(" МОЛ: Петров;")) + 2),
+                                QStringLiteral("1|2|4|5|6|7|8|9|10|11|12"),
+                                QStringLiteral("Счет 20"),
+                                line(QStringLiteral("B|Имя B|03.02.2024"), 2),
+                                line(QStringLiteral("C|Имя C|"), 3),
+                                line(QStringLiteral("D|Имя D|03.02.2024"), 4),
+                                line(QStringLiteral("Итого по счету 20||"), 9),
+                                line(QStringLiteral("Итого||"), 9)};
+    EXPECT_EQ(RowsFrom(shown, first.first(), first.size()), first);
+    EXPECT_EQ(RowsFrom(shown, second.first(), second.size()), second);
+    EXPECT_EQ(shown.count(QStringLiteral("Счет 20")), 2);
+}
+
 TYPED_TEST(StockSheets, TurnoverSheetEmptyByPersonShowsItsHeadAndZeroTotal)
 {
     auto report = this->Sheet(QStringLiteral("ОТЧЕТ.КОЛИЧЕСТВЕННАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОБОРОТЫ_ТМЦ_КОЛ"),
