@@ -588,8 +588,14 @@ static uint32_t LoneCellFormat(TF1FormatTable& formats, const TF1CellFormat& for
 
 int TF1Book61::LoneCellHeight(const TF1CellFormat& format, int widthTwips, const QString& text)
 {
-    const uint32_t id = F1Measure::LoneCellFormat(d->Formats, format);
-    return d->LoneCellRowTwips(d->Cur(), id, std::clamp(widthTwips, 0, 255 * 256 * 20), text);
+    return LoneCellHeightOf(LoneCellFormatId(format), widthTwips, text);
+}
+
+uint32_t TF1Book61::LoneCellFormatId(const TF1CellFormat& format) { return F1Measure::LoneCellFormat(d->Formats, format); }
+
+int TF1Book61::LoneCellHeightOf(uint32_t formatId, int widthTwips, const QString& text) const
+{
+    return d->LoneCellRowTwips(d->Cur(), formatId, std::clamp(widthTwips, 0, 255 * 256 * 20), text);
 }
 
 int TF1Book61::LoneCellWidth(const TF1CellFormat& format, const QString& text)
