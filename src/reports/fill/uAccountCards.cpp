@@ -150,16 +150,16 @@ void FillAccountCard(TDNReport& r)
         switch (fields.Value("_TYP_").toInt()) {
         case 0:
         case 4:
-            book.OutputSection(QStringLiteral("Сальдо"));
+            book.OutputSectionRows(QStringLiteral("Сальдо"));
             break;
         case 2:
             values.Set(QStringLiteral("Оборот"),
                 cds::Value(fields.Value("_DOCDATE_").toDate().toString(QStringLiteral("dd.MM.yyyy"))));
-            book.OutputSection(QStringLiteral("Оборот"));
+            book.OutputSectionRows(QStringLiteral("Оборот"));
             break;
         case 3:
             values.Set(QStringLiteral("Оборот"), cds::Value(QStringLiteral("период")));
-            book.OutputSection(QStringLiteral("Оборот"));
+            book.OutputSectionRows(QStringLiteral("Оборот"));
             break;
         case 1: {
             values.Set(QStringLiteral("Счет_Дебет"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCDT_")))));
@@ -176,7 +176,7 @@ void FillAccountCard(TDNReport& r)
                 text += LedgerText(fields.Value(code));
             }
             values.Set(QStringLiteral("Содержание"), cds::Value(text));
-            book.OutputSection(QStringLiteral("Таблица"));
+            book.OutputSectionRows(QStringLiteral("Таблица"));
             break;
         }
         default:
