@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -81,7 +82,7 @@ bool EqualsZero(const cds::Value& v)
 // nothing else (a table's usual cell) simply becomes the value.
 void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar close, const QString& value)
 {
-    if (text.size() == token.size() + 2 && text.front() == open && text.back() == close
+    if (text.size() == token.size() + 2 && std::as_const(text).front() == open && std::as_const(text).back() == close
         && QStringView(text).mid(1, token.size()) == token) {
         text = value;
         return;
@@ -232,7 +233,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         }
     }
     bool totals = false;
-    if (!number && !text.isEmpty() && (text.front() == u'S' || text.front() == u'I')
+    // The text is read through a constant view: the first character of a shared text would
+    // otherwise copy it.
+    const QString& written = text;
+    if (!number && !written.isEmpty() && (written.front() == u'S' || written.front() == u'I')
         && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
         text.clear();
         formula = false;
@@ -299,7 +303,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
         // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (textFormat || (text.size() > 1 && text.front() == u'=') || EntryIsText(text, Separators()))) {
+        if (!arithmetic && (textFormat || (written.size() > 1 && written.front() == u'=') || EntryIsText(text, Separators()))) {
             FillTextRC(row, c, text, widenAsWritten);
             widen = widen && !widenAsWritten;
         } else {
