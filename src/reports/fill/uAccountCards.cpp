@@ -10,6 +10,7 @@
 #include "reports/workbook/uDnF1Book.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <map>
 #include <vector>
@@ -167,13 +168,14 @@ void FillAccountCard(TDNReport& r)
             const double saldo = fields.Value("_SALDO_").toDouble();
             values.Set(QStringLiteral("Тип_Сальдо"), cds::Value(saldo > 0 ? debitSide : saldo < 0 ? creditSide : QString()));
             values.Set(QStringLiteral("Сальдо"), cds::Value(saldo < 0 ? -saldo : saldo));
+            // Each analytic code joined to the text in one allocation (appending to the text
+            // read, which its value shares, would copy it first).
             QString text = LedgerText(fields.Value("_DESCR_"));
             for (const auto& [id, code] : kAnalytics) {
                 if (fields.Value(id).toInt() == 0)
                     continue;
-                if (!text.isEmpty())
-                    text += QLatin1Char('\n');
-                text += LedgerText(fields.Value(code));
+                const QString shown = LedgerText(fields.Value(code));
+                text = text.isEmpty() ? QString(shown) : QString(text % QLatin1Char('\n') % shown);
             }
             values.Set(QStringLiteral("Содержание"), cds::Value(text));
             book.OutputSectionRows(QStringLiteral("Таблица"));

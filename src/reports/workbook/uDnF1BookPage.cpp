@@ -3,6 +3,8 @@
 // machine.
 #include "reports/workbook/uDnF1Book.h"
 
+#include <QStringBuilder>
+
 #include <cmath>
 
 namespace {
@@ -123,7 +125,7 @@ int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row
         measured = FTemplate->EntryRC(std::max(1, row), col1);
         SubstitutePlaceholders(row, col1, measured);
     }
-    return ScratchHeight(width, font, true, QStringLiteral("  ") + measured);
+    return ScratchHeight(width, font, true, QString(QLatin1String("  ") % measured));
 }
 
 int DnF1Book::MeasureListHeight(const QString& sectionName, int rowOffset, int col, const QStringList& names) const
