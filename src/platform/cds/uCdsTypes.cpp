@@ -5,6 +5,7 @@
 #include <QtCore/QTime>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 
@@ -274,6 +275,16 @@ QDateTime Value::toDateTime(bool *ok) const {
 
 QString FormatFloat(double d) {
     if (d == 0.0) return QStringLiteral("0");
+    // Within these bounds the shortest digits that read back as the number, written without an
+    // exponent, come out of the standard library as they come out of QString::number (and several
+    // times faster); beyond them, and for what is no number, QString::number writes them.
+    const double magnitude = std::fabs(d);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        char digits[48];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed);
+        if (error == std::errc())
+            return QString::fromLatin1(digits, qsizetype(end - digits));
+    }
     return QString::number(d, 'f', QLocale::FloatingPointShortest);
 }
 

@@ -858,8 +858,15 @@ bool ClientDataSet::HasListeners() const {
     static const QMetaMethod changed = QMetaMethod::fromSignal(&ClientDataSet::DataSetChanged);
     static const QMetaMethod record = QMetaMethod::fromSignal(&ClientDataSet::RecordChanged);
     static const QMetaMethod moved = QMetaMethod::fromSignal(&ClientDataSet::CursorMoved);
-    return isSignalConnected(changed) || isSignalConnected(record) || isSignalConnected(moved);
+    const std::uint64_t changes = m_connectionChanges.load(std::memory_order_acquire);
+    if (changes == m_listenersAsked)
+        return m_listeners;
+    m_listeners = isSignalConnected(changed) || isSignalConnected(record) || isSignalConnected(moved);
+    m_listenersAsked = changes;
+    return m_listeners;
 }
+void ClientDataSet::connectNotify(const QMetaMethod &) { m_connectionChanges.fetch_add(1, std::memory_order_acq_rel); }
+void ClientDataSet::disconnectNotify(const QMetaMethod &) { m_connectionChanges.fetch_add(1, std::memory_order_acq_rel); }
 Field *ClientDataSet::Fields(int index) const {
     if (index < 0 || index >= int(d->fields.size()))
         throw Error(QStringLiteral("Нет поля с номером %1").arg(index));

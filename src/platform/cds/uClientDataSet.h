@@ -25,6 +25,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QHash>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -358,10 +359,19 @@ signals:
     void RecordChanged(int row);   // the visible record `row` changed its values
     void CursorMoved(int row);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
     struct Impl;
     std::unique_ptr<Impl> d;
+    // The connections made or broken so far, and what HasListeners found when it last asked
+    // with that many: an answer stays good until a connection is made or broken.
+    std::atomic<std::uint64_t> m_connectionChanges{0};
+    mutable std::uint64_t m_listenersAsked = ~std::uint64_t(0);
+    mutable bool m_listeners = false;
 };
 
 }  // namespace cds

@@ -207,12 +207,17 @@ struct ClientDataSet::Impl {
             pendingReset = true;
             return;
         }
-        emit q->RecordChanged(int(row));
+        // Sent only where something receives it (a signal nobody receives costs a call per
+        // record written or moved to).
+        if (q->HasListeners()) emit q->RecordChanged(int(row));
     }
     void Scrolled() {
         InvalidateCalc();
-        if (disableCount == 0) emit q->CursorMoved(int(cur));
-        else pendingScroll = true;
+        if (disableCount == 0) {
+            if (q->HasListeners()) emit q->CursorMoved(int(cur));
+        } else {
+            pendingScroll = true;
+        }
         if (q->AfterScroll) q->AfterScroll(*q);
     }
 

@@ -323,6 +323,10 @@ public:
     // it is). The cell has the default format with format's settings (SetCellFormat's way) and
     // the text as SetTextRC keeps it. The format joins the book's table.
     int LoneCellHeight(const TF1CellFormat& format, int widthTwips, const QString& text);
+    // The same in two steps: the lone cell's format in the book's table, then the height of a
+    // text in a cell of that format (the id stays good while Formats().Generation() does).
+    uint32_t LoneCellFormatId(const TF1CellFormat& format);
+    int LoneCellHeightOf(uint32_t formatId, int widthTwips, const QString& text) const;
     int LoneCellWidth(const TF1CellFormat& format, const QString& text);
     // Any sheet.
     int RowHeightOf(int sheet, int row) const;

@@ -165,13 +165,20 @@ TF1BookData::TTextWidths& TF1BookData::TextWidthsOf(const TF1Font& font) const
 
 QString TF1BookData::TTextWidths::Shape(const QString& text) const
 {
-    // A text without such digits is its own shape (and is not copied).
-    const auto digit = [](QChar ch) { return ch.unicode() >= u'1' && ch.unicode() <= u'9'; };
-    QString shape = text;
-    if (DigitsOfOneWidth && std::any_of(text.cbegin(), text.cend(), digit))
-        for (QChar& ch : shape)
-            if (digit(ch))
-                ch = u'0';
+    // A text without such digits is its own shape (and is not copied); another is written once
+    // into a string of its length.
+    const auto digit = [](char16_t ch) { return ch >= u'1' && ch <= u'9'; };
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    const char16_t* first = DigitsOfOneWidth ? std::find_if(from, from + n, digit) : from + n;
+    if (first == from + n)
+        return text;
+    QString shape(n, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(shape.data());
+    const qsizetype kept = first - from;
+    std::copy(from, first, to);
+    for (qsizetype i = kept; i < n; ++i)
+        to[i] = digit(from[i]) ? u'0' : from[i];
     return shape;
 }
 
@@ -562,8 +569,14 @@ static uint32_t LoneCellFormat(TF1FormatTable& formats, const TF1CellFormat& for
 
 int TF1Book61::LoneCellHeight(const TF1CellFormat& format, int widthTwips, const QString& text)
 {
-    const uint32_t id = F1Measure::LoneCellFormat(d->Formats, format);
-    return d->LoneCellRowTwips(d->Cur(), id, std::clamp(widthTwips, 0, 255 * 256 * 20), text);
+    return LoneCellHeightOf(LoneCellFormatId(format), widthTwips, text);
+}
+
+uint32_t TF1Book61::LoneCellFormatId(const TF1CellFormat& format) { return F1Measure::LoneCellFormat(d->Formats, format); }
+
+int TF1Book61::LoneCellHeightOf(uint32_t formatId, int widthTwips, const QString& text) const
+{
+    return d->LoneCellRowTwips(d->Cur(), formatId, std::clamp(widthTwips, 0, 255 * 256 * 20), text);
 }
 
 int TF1Book61::LoneCellWidth(const TF1CellFormat& format, const QString& text)

@@ -10,6 +10,7 @@
 #include "reports/workbook/uDnF1Book.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <map>
 #include <vector>
@@ -150,16 +151,16 @@ void FillAccountCard(TDNReport& r)
         switch (fields.Value("_TYP_").toInt()) {
         case 0:
         case 4:
-            book.OutputSection(QStringLiteral("Сальдо"));
+            book.OutputSectionRows(QStringLiteral("Сальдо"));
             break;
         case 2:
             values.Set(QStringLiteral("Оборот"),
                 cds::Value(fields.Value("_DOCDATE_").toDate().toString(QStringLiteral("dd.MM.yyyy"))));
-            book.OutputSection(QStringLiteral("Оборот"));
+            book.OutputSectionRows(QStringLiteral("Оборот"));
             break;
         case 3:
             values.Set(QStringLiteral("Оборот"), cds::Value(QStringLiteral("период")));
-            book.OutputSection(QStringLiteral("Оборот"));
+            book.OutputSectionRows(QStringLiteral("Оборот"));
             break;
         case 1: {
             values.Set(QStringLiteral("Счет_Дебет"), cds::Value(shownCode(LedgerText(fields.Value("_CODEACCDT_")))));
@@ -167,16 +168,17 @@ void FillAccountCard(TDNReport& r)
             const double saldo = fields.Value("_SALDO_").toDouble();
             values.Set(QStringLiteral("Тип_Сальдо"), cds::Value(saldo > 0 ? debitSide : saldo < 0 ? creditSide : QString()));
             values.Set(QStringLiteral("Сальдо"), cds::Value(saldo < 0 ? -saldo : saldo));
+            // Each analytic code joined to the text in one allocation (appending to the text
+            // read, which its value shares, would copy it first).
             QString text = LedgerText(fields.Value("_DESCR_"));
             for (const auto& [id, code] : kAnalytics) {
                 if (fields.Value(id).toInt() == 0)
                     continue;
-                if (!text.isEmpty())
-                    text += QLatin1Char('\n');
-                text += LedgerText(fields.Value(code));
+                const QString shown = LedgerText(fields.Value(code));
+                text = text.isEmpty() ? QString(shown) : QString(text % QLatin1Char('\n') % shown);
             }
             values.Set(QStringLiteral("Содержание"), cds::Value(text));
-            book.OutputSection(QStringLiteral("Таблица"));
+            book.OutputSectionRows(QStringLiteral("Таблица"));
             break;
         }
         default:

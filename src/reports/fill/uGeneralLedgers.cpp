@@ -181,7 +181,7 @@ void FillGeneralLedger(TDNReport& r)
             else if (type == 1)
                 section = &line;
             if (section)
-                book.OutputSection(*section);
+                book.OutputSectionRows(*section);
         }
         if (r.Broken)
             return;   // the result table stays the book's data set, as a break leaves it

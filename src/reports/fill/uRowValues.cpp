@@ -33,6 +33,11 @@ bool Same(const cds::Value& a, const cds::Value& b)
 
 TRowValues::TLast* TRowValues::Last(const QString& name)
 {
+    // A name the routine passes as the same literal every row is the same characters: found by
+    // their address before any compare.
+    for (TLast& last : FLast)
+        if (last.Name.constData() == name.constData() && last.Name.size() == name.size())
+            return &last;
     for (TLast& last : FLast)
         if (last.Name == name)
             return &last;

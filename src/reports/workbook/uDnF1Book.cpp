@@ -395,8 +395,38 @@ cds::Field* DnF1Book::ValueField() const
     return ValueTable->FieldByName(kValue);
 }
 
+quint64 DnF1Book::NoteValueWrite(int place)
+{
+    if (FPlaceWritesGeneration != FPlaceGeneration) {
+        FPlaceWrites.clear();
+        FPlaceWritesGeneration = FPlaceGeneration;
+    }
+    ++FValueWrites;
+    if (place >= 0) {
+        if (size_t(place) >= FPlaceWrites.size())
+            FPlaceWrites.resize(size_t(place) + 1, 0);
+        FPlaceWrites[size_t(place)] = FValueWrites;
+    }
+    return FValueWrites;
+}
+
+const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
+{
+    // Good while the places found are (the table shows no change but the book's own writes)
+    // and no later write of the book went into the same record under another spelling or by key.
+    if (entry.WrittenSerial == 0 || entry.WrittenGeneration != FPlaceGeneration || entry.Generation != FPlaceGeneration
+        || FPlaceWritesGeneration != FPlaceGeneration || entry.Place < 0 || size_t(entry.Place) >= FPlaceWrites.size())
+        return nullptr;
+    return FPlaceWrites[size_t(entry.Place)] == entry.WrittenSerial ? &entry.Written : nullptr;
+}
+
 cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
 {
+    // A value the book wrote in place is what its record holds: taken without reading it back.
+    if (const cds::Value* written = WrittenValue(entry)) {
+        number = entry.NumberKept && written->isText() && written->rawText() == entry.Text ? &entry.Number : nullptr;
+        return written->isNull() ? cds::Value(QString()) : *written;
+    }
     const cds::Value v = ValueField()->AsValue();
     number = entry.NumberKept && v.isText() && v.rawText() == entry.Text ? &entry.Number : nullptr;
     return v.isNull() ? cds::Value(QString()) : v;
@@ -527,7 +557,8 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
     }
     const cds::Value written = value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored);
     // A record found is written in place where an edit and a post would do no more than that.
-    if (!found || !ValueTable->WriteCurrentField(*valueField, written)) {
+    const bool inPlace = found && ValueTable->WriteCurrentField(*valueField, written);
+    if (!inPlace) {
         if (found)
             ValueTable->Edit();
         valueField->SetValue(written);
@@ -538,6 +569,17 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
     if (found && FValueOrderByName && FValuePlacesTable == ValueTable && FValuePlacesStamp == before
         && !ValueTable->BeforePost && !ValueTable->AfterPost)
         FValuePlacesStamp = ValueTable->ChangeStamp();
+    if (found) {
+        // The record holds the value written in place until the next change the book notes.
+        const int place = ValueTable->RecNo();
+        const quint64 serial = NoteValueWrite(place);
+        if (entry && inPlace && entry->Generation == FPlaceGeneration && entry->Place == place
+            && FValuePlacesTable == ValueTable && FValuePlacesStamp == ValueTable->ChangeStamp()) {
+            entry->Written = written;
+            entry->WrittenSerial = serial;
+            entry->WrittenGeneration = FPlaceGeneration;
+        }
+    }
 }
 
 QString DnF1Book::ValueText(const cds::Value& value)

@@ -318,6 +318,12 @@ private:
         QString Text;
         double Number = 0;
         bool NumberKept = false;
+        // The value the book last wrote into the record in place, its number among the book's
+        // writes (0: none) and the generation of places it was written under: read back as it
+        // stands while it is the last write into that record the book knows of.
+        cds::Value Written;
+        quint64 WrittenSerial = 0;
+        quint64 WrittenGeneration = 0;
     };
     // The name's record made current; null when the table holds no such name (or is closed).
     // A place found before is taken without reading the name back while the table shows no
@@ -341,6 +347,15 @@ private:
     mutable std::array<TRecentName, 64> FRecentNames;
     mutable qsizetype FRecentNamesOf = 0;   // the number of entries they were found among
     mutable quint64 FPlaceGeneration = 1;
+    // The number of the book's last write into each record (by record number) in the generation
+    // FPlaceWritesGeneration, and the number of the book's writes so far.
+    std::vector<quint64> FPlaceWrites;
+    quint64 FPlaceWritesGeneration = 0;
+    quint64 FValueWrites = 0;
+    // Notes a write into the record at `place`; the number of that write.
+    quint64 NoteValueWrite(int place);
+    // The value an entry's record holds where the book wrote it last, or null.
+    const cds::Value* WrittenValue(const TNamedValue& entry) const;
     // The table and its change stamp the kept places and the fields below were last known for.
     mutable const cds::ClientDataSet* FValuePlacesTable = nullptr;
     mutable std::uint64_t FValuePlacesStamp = 0;
@@ -353,7 +368,17 @@ private:
     // The named value of a placeholder token and, where the book stored it as a number, that
     // number (null otherwise).
     cds::Value GetValue(const QString& name, const double*& number) const;
-    int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text) const;
+    int ScratchHeight(int width, const TF1Font& font, bool wordWrap, const QString& text) const;
+    // The scratch book's format of the lone cells last measured: the font and wrapping it was
+    // made for, and the scratch table's generation it is good in.
+    struct TScratchFormat {
+        TF1Font Font;
+        bool WordWrap = false;
+        uint32_t Id = 0;
+        uint32_t Generation = 0;
+        bool Known = false;
+    };
+    mutable TScratchFormat FScratchFormat;
     // The book texts are measured against as lone cells (its default row height and fonts, never
     // a report's), made on the first measuring and kept; nothing is written into it.
     TF1Book61& Scratch() const;

@@ -3,20 +3,22 @@
 // machine.
 #include "reports/workbook/uDnF1Book.h"
 
+#include <QStringBuilder>
+
 #include <cmath>
 
 namespace {
 
 // The font settings of a cell format, for a scratch cell.
-TF1CellFormat FontOf(const TF1Format& f, bool wordWrap)
+TF1CellFormat FontOf(const TF1Font& font, bool wordWrap)
 {
     TF1CellFormat out;
-    out.SetFontName(f.Font.Name);
-    out.SetFontSize(-f.Font.Size20);
-    out.SetFontBold(f.Font.Bold);
-    out.SetFontItalic(f.Font.Italic);
-    out.SetFontUnderline(f.Font.Underline);
-    out.SetFontStrikeout(f.Font.Strikeout);
+    out.SetFontName(font.Name);
+    out.SetFontSize(-font.Size20);
+    out.SetFontBold(font.Bold);
+    out.SetFontItalic(font.Italic);
+    out.SetFontUnderline(font.Underline);
+    out.SetFontStrikeout(font.Strikeout);
     out.SetFontCharSet(204);
     out.SetWordWrap(wordWrap);
     return out;
@@ -83,10 +85,25 @@ TF1Book61& DnF1Book::Scratch() const
     return *FScratch;
 }
 
-int DnF1Book::ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text) const
+int DnF1Book::ScratchHeight(int width, const TF1Font& font, bool wordWrap, const QString& text) const
 {
     // The text measured as a lone cell of the scratch book (its default row and fonts), not written.
-    return Scratch().LoneCellHeight(FontOf(font, wordWrap), std::max(1, width), text);
+    // Its format is made once for a run of texts in one font (FontOf reads no more of it than
+    // the name, size and styles).
+    TF1Book61& scratch = Scratch();
+    TScratchFormat& known = FScratchFormat;
+    const auto sameFont = [&font](const TF1Font& f) {
+        return f.Size20 == font.Size20 && f.Bold == font.Bold && f.Italic == font.Italic && f.Underline == font.Underline
+               && f.Strikeout == font.Strikeout && f.Name == font.Name;
+    };
+    if (!known.Known || known.WordWrap != wordWrap || known.Generation != scratch.Formats().Generation() || !sameFont(known.Font)) {
+        known.Id = scratch.LoneCellFormatId(FontOf(font, wordWrap));
+        known.Font = font;
+        known.WordWrap = wordWrap;
+        known.Generation = scratch.Formats().Generation();
+        known.Known = true;
+    }
+    return scratch.LoneCellHeightOf(known.Id, std::max(1, width), text);
 }
 
 int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row, const QString& sectionName)
@@ -94,20 +111,21 @@ int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row
     int width = 0;
     for (int c = col1; c <= col2; ++c)
         width += ColWidthTwips(c);
-    TF1Format font;
+    // Only the font of the cell's format counts.
+    TF1Font font;
     TF1Range r;
     if (!sectionName.isEmpty() && SectionRange(sectionName, r)) {
         row = r.Row1;
-        font = FTemplate->CellFormat(FTemplate->Sheet(), row, col1);
+        font = FTemplate->CellFormat(FTemplate->Sheet(), row, col1).Font;
     } else {
-        font = CellFormat(Sheet(), std::max(1, row), col1);
+        font = CellFormat(Sheet(), std::max(1, row), col1).Font;
     }
     QString measured = text;
     if (measured.isEmpty() && FTemplate) {
         measured = FTemplate->EntryRC(std::max(1, row), col1);
         SubstitutePlaceholders(row, col1, measured);
     }
-    return ScratchHeight(width, font, true, QStringLiteral("  ") + measured);
+    return ScratchHeight(width, font, true, QString(QLatin1String("  ") % measured));
 }
 
 int DnF1Book::MeasureListHeight(const QString& sectionName, int rowOffset, int col, const QStringList& names) const
@@ -126,7 +144,7 @@ int DnF1Book::MeasureListHeight(const QString& sectionName, int rowOffset, int c
         int i = 0;
         while (i < name.size() && name.at(i) == u' ')
             ++i;
-        highest = std::max(highest, ScratchHeight(width, font, font.WordWrap, name.mid(i)));
+        highest = std::max(highest, ScratchHeight(width, font.Font, font.WordWrap, name.mid(i)));
     }
     return highest;
 }
@@ -139,7 +157,7 @@ void DnF1Book::FitMergedRowHeight(int firstRow, int lastRow, int firstCol, int l
     int total = 0;
     for (int r = firstRow; r <= lastRow; ++r)
         total += RowHeight(r);
-    const TF1Format font = CellFormat(Sheet(), firstRow, firstCol);
+    const TF1Font font = CellFormat(Sheet(), firstRow, firstCol).Font;
     const int needed = ScratchHeight(width, font, true, QStringLiteral("  ") + text);
     if (needed > total)
         SetRowHeight(lastRow, RowHeight(lastRow) + needed - total);
@@ -165,6 +183,6 @@ void DnF1Book::FitColumnWidthOf(int row, int col, const TF1Range& block)
     // The merged cell's number measured alone in a scratch column of its format (one twip wide
     // where the text is empty).
     const TF1Format format = CellFormat(Sheet(), row, col);
-    const int after = std::max(1, Scratch().LoneCellWidth(FontOf(format, false), DisplayText(Sheet(), row, col)));
+    const int after = std::max(1, Scratch().LoneCellWidth(FontOf(format.Font, false), DisplayText(Sheet(), row, col)));
     SetColWidthTwips(col, col, before + std::max(after - sum, 0));
 }

@@ -1483,3 +1483,31 @@ TEST(ClientDataSetDirectWrite, WritesAsEditAndPostOrLeavesTheSetAlone) {
         EXPECT_EQ(direct->Modified(), posted->Modified());
     }
 }
+
+// Whether views listen is known from the last connection made or broken: a view connected after
+// a write in place has the next write refused (so that the post tells it), and once the view is
+// gone the set is written in place again.
+TEST(ClientDataSetDirectWrite, AViewConnectedOrGoneBetweenWritesIsSeenByTheNext) {
+    auto s = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+    s->SetLogChanges(false);
+    s->SetRecNo(2);
+    Field &descr = *s->FieldByName(u"DESCR_");
+    ASSERT_TRUE(s->WriteCurrentField(descr, Value(QStringLiteral("Первое"))));
+    {
+        QObject view;
+        int told = 0;
+        QObject::connect(s.get(), &ClientDataSet::CursorMoved, &view, [&told](int) { ++told; });
+        EXPECT_TRUE(s->HasListeners());
+        EXPECT_FALSE(s->WriteCurrentField(descr, Value(QStringLiteral("Второе"))));
+        EXPECT_EQ(descr.AsString(), QStringLiteral("Первое"));
+        EXPECT_EQ(told, 0);
+    }
+    EXPECT_FALSE(s->HasListeners());
+    EXPECT_TRUE(s->WriteCurrentField(descr, Value(QStringLiteral("Третье"))));
+    EXPECT_EQ(descr.AsString(), QStringLiteral("Третье"));
+    const auto connection = QObject::connect(s.get(), &ClientDataSet::DataSetChanged, [] {});
+    EXPECT_FALSE(s->WriteCurrentField(descr, Value(QStringLiteral("Четвёртое"))));
+    QObject::disconnect(connection);
+    EXPECT_TRUE(s->WriteCurrentField(descr, Value(QStringLiteral("Пятое"))));
+    EXPECT_EQ(descr.AsString(), QStringLiteral("Пятое"));
+}
