@@ -64,18 +64,17 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     const cds::Field* field = FieldOf(known);
     if (!field)
         return text.isEmpty();
-    bool same = false;
-    const bool read = field->ReadText([&same, &text, field](QStringView cell, bool isNull) {
-        if (isNull) {
-            same = TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
-            return;
-        }
-        // as FieldValue gives it: without the blanks (characters up to the space) at its end
-        qsizetype end = cell.size();
-        while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
-            --end;
-        const QStringView trimmed = cell.left(end).trimmed();
-        same = trimmed.size() == text.size() && trimmed == QStringView(text);
-    });
-    return read ? same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
+    QStringView cell;
+    bool isNull = false;
+    QVarLengthArray<char16_t, 128> buffer;
+    if (!field->ReadText(cell, isNull, buffer))
+        return TDnDataSet::FieldValue(*field).toString().trimmed() == text;
+    if (isNull)
+        return TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
+    // as FieldValue gives it: without the blanks (characters up to the space) at its end
+    qsizetype end = cell.size();
+    while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
+        --end;
+    const QStringView trimmed = cell.left(end).trimmed();
+    return trimmed.size() == text.size() && trimmed == QStringView(text);
 }

@@ -24,6 +24,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QHash>
+#include <QtCore/QVarLengthArray>
 
 #include <functional>
 #include <memory>
@@ -95,11 +96,11 @@ public:
     // nothing read) for a field of another type or kind, and while the set edits a record or
     // stands on none; there AsValue tells.
     bool ReadFloat(double &value, bool &isNull) const;
-    // Calls `use` with the current record's text of a stored String or Memo field where its
-    // cells keep it (the view lasts for the call; isNull for a null cell): false (and nothing
-    // read) for a field of another type or kind, and while the set edits a record or stands on
-    // none.
-    bool ReadText(const std::function<void(QStringView text, bool isNull)> &use) const;
+    // The current record's text of a stored String or Memo field where its cells keep it, in
+    // `text` (a view into the cells, or into `buffer` where the column keeps a character a
+    // byte; valid while both stay unchanged; isNull for a null cell): false (and nothing read)
+    // for a field of another type or kind, and while the set edits a record or stands on none.
+    bool ReadText(QStringView &text, bool &isNull, QVarLengthArray<char16_t, 128> &buffer) const;
     bool IsNull() const;
     QString AsString() const;     // Value::toString
     qint64 AsInteger() const;
