@@ -346,7 +346,11 @@ struct ClientDataSet::Impl {
 
     inline void EraseFromView(std::size_t pos);  // uClientDataSetEditing.cpp
     inline bool LessFull(std::uint32_t a, std::uint32_t b) const;
+    // Orders two records as their whole keys of the current index order them, the record ids
+    // aside (0 for records of the same cells).
+    inline int CompareAsKeys(std::uint32_t a, std::uint32_t b) const;
     inline bool InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const;
+    inline bool MergedInIndexOrder(detail::ColumnVector<std::uint32_t> &records) const;
     inline bool SameRecords(const detail::ColumnVector<std::uint32_t> &a,
                             const detail::ColumnVector<std::uint32_t> &b) const;
     inline void SortView(detail::ColumnVector<std::uint32_t> &before);

@@ -24,28 +24,26 @@ QStringList SplitFieldList(const QString &list) {
     return out;
 }
 
-// Sorts [first, last) by `less`, a strict total order (no two items equal in it), taking the
-// ascending runs the items stand in already and merging neighbouring runs, round by round,
-// into a second array and back: records read mostly in the order asked come in few long
-// runs, and cost a comparison each to find and a few merges. Items in runs shorter than
-// kShortRuns on average are sorted from scratch instead, as soon as the runs found so far
-// (past the first few thousand items) show it. Either way the order is the one the total
-// order gives.
-template <typename T, typename Less> void SortByRuns(T *first, T *last, Less less) {
-    constexpr std::size_t kShortRuns = 8;
-    const std::size_t n = std::size_t(last - first);
-    if (n < 2) return;
-    std::vector<std::size_t> starts{0};  // where each run begins, then n
+// The ascending runs the n items from `first` on stand in by `less` (a strict total order: no
+// two items equal in it): where each begins, then n, in `starts`. False, and the runs left
+// unfinished, as soon as the runs found so far (past the first few thousand items) are shorter
+// than `shortRuns` on average.
+template <typename T, typename Less>
+bool FindRuns(const T *first, std::size_t n, Less less, std::size_t shortRuns, std::vector<std::size_t> &starts) {
+    starts.assign(1, 0);
     for (std::size_t i = 1; i < n; ++i) {
         if (!less(first[i], first[i - 1])) continue;
         starts.push_back(i);
-        if (starts.size() * kShortRuns > std::min(n, i + 4096)) {
-            std::sort(first, last, less);
-            return;
-        }
+        if (starts.size() * shortRuns > std::min(n, i + 4096)) return false;
     }
     starts.push_back(n);
-    if (starts.size() == 2) return;
+    return true;
+}
+
+// Merges the ascending runs FindRuns found (`starts`) into one, neighbouring runs round by
+// round into a second array and back.
+template <typename T, typename Less> void MergeRuns(T *first, std::size_t n, std::vector<std::size_t> starts, Less less) {
+    if (starts.size() <= 2) return;
     const auto room = std::make_unique_for_overwrite<T[]>(n);
     T *from = first, *to = room.get();
     std::vector<std::size_t> next;
@@ -67,6 +65,20 @@ template <typename T, typename Less> void SortByRuns(T *first, T *last, Less les
         std::swap(from, to);
     }
     if (from != first) std::copy(from, from + n, first);
+}
+
+// Sorts [first, last) by `less`, a strict total order, taking the ascending runs the items
+// stand in already and merging them: records read mostly in the order asked come in few long
+// runs, and cost a comparison each to find and a few merges. Items in runs shorter than
+// kShortRuns on average are sorted from scratch instead, as soon as the runs found so far show
+// it. Either way the order is the one the total order gives.
+template <typename T, typename Less> void SortByRuns(T *first, T *last, Less less) {
+    constexpr std::size_t kShortRuns = 8;
+    const std::size_t n = std::size_t(last - first);
+    if (n < 2) return;
+    std::vector<std::size_t> starts;
+    if (!FindRuns(first, n, less, kShortRuns, starts)) return std::sort(first, last, less);
+    MergeRuns(first, n, std::move(starts), less);
 }
 
 }  // namespace dsimpl
@@ -196,6 +208,12 @@ bool ClientDataSet::Impl::LessFull(std::uint32_t a, std::uint32_t b) const {
 
 // Whether the records stand in the order of the current index, each before the next as
 // LessFull puts them; the order the sort gives, since no two records are equal in it.
+int ClientDataSet::Impl::CompareAsKeys(std::uint32_t a, std::uint32_t b) const {
+    for (std::size_t k = 0; k < sort.cols.size(); ++k)
+        if (const int c = cols[sort.cols[k]].CompareAsSortKeys(a, b, sort.flags[k])) return sort.desc[k] ? -c : c;
+    return 0;
+}
+
 bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const {
     const std::size_t keys = sort.cols.size();
     // Records in an index's order lie anywhere in the columns: their cells are asked for ahead,
@@ -211,11 +229,7 @@ bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t>
         if (far(i, kTextAhead))
             for (std::size_t k = 0; k < keys; ++k) cols[sort.cols[k]].PrefetchText(records[i + kTextAhead]);
         const std::uint32_t a = records[i - 1], b = records[i];
-        int c = 0;
-        for (std::size_t k = 0; k < keys && !c; ++k) {
-            c = cols[sort.cols[k]].CompareAsSortKeys(a, b, sort.flags[k]);
-            if (sort.desc[k]) c = -c;
-        }
+        const int c = CompareAsKeys(a, b);
         if (c > 0 || (c == 0 && a > b)) return false;
     }
     return true;
@@ -234,17 +248,36 @@ bool ClientDataSet::Impl::SameRecords(const detail::ColumnVector<std::uint32_t> 
     return true;
 }
 
+// Puts records that stand mostly in the order of the current index (long ascending runs, as
+// rows read nearly in the order asked come) in the order, merging the runs and comparing the
+// records' cells where they differ, without a whole key of any record. False, and the records
+// left as they were, when the runs are short: whole keys sort those faster.
+bool ClientDataSet::Impl::MergedInIndexOrder(detail::ColumnVector<std::uint32_t> &records) const {
+    // Each round of merging compares every record once, cell by cell: worth it while the rounds
+    // are few against building and sorting the whole keys.
+    constexpr std::size_t kLongRuns = 32;
+    const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareAsKeys(a, b);
+        return c < 0 || (c == 0 && a < b);
+    };
+    std::vector<std::size_t> starts;
+    if (!dsimpl::FindRuns(records.data(), records.size(), less, kLongRuns, starts)) return false;
+    dsimpl::MergeRuns(records.data(), records.size(), std::move(starts), less);
+    return true;
+}
+
 // Orders the view by the current index. `before` is the view as it stood before it was
 // gathered again: when it holds the same records and still stands in the order (a filter
 // that let every record through set or removed, the same index set again), it is taken as
 // it is; so is a view gathered in the order already (rows read in the order asked). Both
-// are checked in one pass over neighbours; only a view out of order is sorted.
+// are checked in one pass over neighbours; a view out of order in long runs has its runs
+// merged, any other is sorted by whole keys.
 void ClientDataSet::Impl::SortView(detail::ColumnVector<std::uint32_t> &before) {
     viewKeys.clear();
     samplesStale = true;
     if (!sort.active()) return;
     if (SameRecords(before, view) && InIndexOrder(before)) view.swap(before);
-    else if (!InIndexOrder(view)) view = SortedByWholeKey(view);
+    else if (!InIndexOrder(view) && !MergedInIndexOrder(view)) view = SortedByWholeKey(view);
     viewKeys.resize(view.size());
     ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);

@@ -322,12 +322,14 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
         {"short runs", {"A", "T;F;I", "", "", IndexDefault}, 3000, 2, 12},
         {"runs around the length sorted from scratch", {"A", "I;T", "", "", IndexDefault}, 5000, 6, 10},
         {"many runs", {"A", "T;F;I", "", "", IndexDefault}, 20000, 20, 60},
+        {"runs around the length merged without keys", {"A", "T;I;F", "", "", IndexDefault}, 20000, 24, 40},
         {"a descending field inside the runs", {"A", "I;F;T", "F", "", IndexDefault}, 20000, 30, 200},
         {"descending index", {"A", "F;T;I", "", "", IndexDescending}, 20000, 50, 300},
         {"case not counted", {"A", "T;I", "", "T", IndexDefault}, 20000, 40, 400},
         {"two runs", {"A", "T;F;I", "", "", IndexDefault}, 10000, 5000, 5000},
         {"in order but a few", {"A", "I;T;F", "", "", IndexDefault}, 10000, 10000, 10000, 7},
-        {"long runs, sorted in parts", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 1000, 9000},
+        {"long runs", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 1000, 9000},
+        {"short runs, sorted in parts", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 8, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
