@@ -871,6 +871,10 @@ void ClientDataSet::CreateDataSet() { d->CreateDataSet(); }
 void ClientDataSet::Open() { d->Open(); }
 void ClientDataSet::Close() { d->Close(true); }
 bool ClientDataSet::Active() const { return d->active; }
+
+Field *ClientDataSet::OpenField(int index) const noexcept {
+    return d->active && index >= 0 && index < int(d->fields.size()) ? d->fields[std::size_t(index)].get() : nullptr;
+}
 DataSetState ClientDataSet::State() const { return d->state; }
 
 void ClientDataSet::SetProvider(Provider *provider) { d->provider = provider; }

@@ -252,6 +252,10 @@ private:
     const cds::Field* PlainFieldAt(int place, TDnDataSet*& set) const;
     // The value of a planned field, read straight from its field once its place is known.
     cds::Value ReadPlannedField(const QString& key, int& place);
+    // The number of a planned field of a stored number, read straight from its cell (a null one
+    // as zero, as ReadPlannedField gives it): false where the field is of another kind or not
+    // known at its place yet, and ReadPlannedField tells.
+    bool ReadPlannedNumber(const QString& key, int& place, double& number) const;
     // The three passes over a text; the formatted-value pass with its count of steps left.
     bool SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any);
 

@@ -192,6 +192,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    // A field of a stored number is read as that number, its value made only where a text of it
+    // is asked for.
+    double fieldNumber = 0;
+    bool onlyNumber = false;
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
@@ -211,7 +215,11 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         const bool field = planned->What == TSectionCell::Kind::Field;
         // A named value the book stored as a number reads as that number, as a field of it would.
         const double* stored = nullptr;
-        value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
+        onlyNumber = field && ReadPlannedNumber(planned->Key, planned->PlainPlace, fieldNumber);
+        if (onlyNumber)
+            stored = &fieldNumber;
+        else
+            value = field ? ReadPlannedField(planned->Key, planned->PlainPlace) : GetValue(planned->Key, stored);
         EscapeInPlace(value);
         substituted = true;
         const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
@@ -226,6 +234,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
                 numberValue = 0;   // no negative zero: "0" is entered
         }
         if (!number) {
+            if (onlyNumber)
+                value = cds::Value(fieldNumber);
             text = ValueText(value);
             if (planned->Indented && !value.isNull())
                 text = QString(field ? TreeLevel : TreeLevel * 2, u' ') + text;
@@ -258,7 +268,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const bool centerAcross = formatRead && fill.CenterAcross;
     const bool textFormat = formatRead && fill.TextFormat;
     if (number && wordWrap && fit)
-        text = ValueText(value);
+        text = ValueText(onlyNumber ? cds::Value(fieldNumber) : value);
     int needed = 0;
     // The cell's block is looked up once, for its height and for its column's width.
     TF1Range block;
@@ -556,11 +566,20 @@ const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
     // Still the same set and the same field at its place: a set reopened on other fields, or
     // another set put in the slot, is looked up again.
     set = DataSetOfSlot(known->Slot);
-    if (set != known->Set || !set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active()
-        || known->Index >= set->ctClientDataSet1->FieldCount())
+    if (set != known->Set || !set || !set->ctClientDataSet1)
         return nullptr;
-    const cds::Field* field = set->ctClientDataSet1->Fields(known->Index);
+    const cds::Field* field = set->ctClientDataSet1->OpenField(known->Index);
     return field == known->Field ? field : nullptr;
+}
+
+bool DnF1Book::ReadPlannedNumber(const QString& key, int& place, double& number) const
+{
+    if (place < 0)
+        place = FPlainFields.value(key, -1);
+    TDnDataSet* known = nullptr;
+    const cds::Field* field = PlainFieldAt(place, known);
+    bool isNull = false;
+    return field && field->ReadFloat(number, isNull);
 }
 
 cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
