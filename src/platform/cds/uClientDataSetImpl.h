@@ -357,6 +357,8 @@ struct ClientDataSet::Impl {
     static inline std::size_t PartsFor(std::size_t n);
     template <typename F> static inline void RunBeside(std::vector<std::thread> &threads, F job);
     template <typename F> static inline void ForEachSlice(std::size_t n, F work);
+    struct TextRanks;
+    inline TextRanks RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const;
     inline detail::ColumnVector<std::uint32_t> SortedByWholeKey(
         const detail::ColumnVector<std::uint32_t> &records) const;
     void RebuildView(bool keepCursor);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 namespace cds {
 
@@ -313,6 +315,67 @@ template <typename F> void ClientDataSet::Impl::ForEachSlice(std::size_t n, F wo
     for (auto &t : threads) t.join();
 }
 
+// The ranks of the texts of a column of the index among the records (by their position): texts
+// that compare equal share a rank, a lower rank comes first, a null lowest. Only a column of
+// few distinct texts, such as codes repeated on many rows, is ranked: its key is then its rank
+// in `width` bytes instead of the letters, marks and cases of its text, and the whole keys are
+// short enough to be told apart by their first bytes. Width 0: the column is not ranked.
+struct ClientDataSet::Impl::TextRanks {
+    int width = 0;
+    std::vector<std::uint16_t> ranks;
+};
+
+ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const {
+    TextRanks out;
+    const detail::Column &column = cols[sort.cols[k]];
+    if (!column.IsText() || column.flag) return out;
+    // the bytes a text is stored in; equal bytes are the same text
+    auto bytesOf = [&column](std::uint32_t r) {
+        const std::uint32_t n = column.LengthAt(r);
+        if (n == detail::kNullLength) return std::string_view();
+        return column.wideText ? std::string_view(reinterpret_cast<const char *>(column.pool.data() + column.off[r]), n * 2)
+                               : std::string_view(reinterpret_cast<const char *>(column.pool8.data() + column.off[r]), n);
+    };
+    // A column whose first records hold many different texts is left as it is (a record's own
+    // number or name); so is one of more texts than two bytes rank.
+    constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
+    const std::size_t n = records.size();
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::vector<std::uint32_t> first;  // a record of each text, by its id
+    std::uint32_t nullId = UINT32_MAX;
+    std::vector<std::uint32_t> idOf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t r = records[i];
+        std::uint32_t id;
+        if (column.IsNull(r)) {
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r);
+            id = nullId;
+        } else {
+            const auto [at, added] = ids.try_emplace(bytesOf(r), std::uint32_t(first.size()));
+            if (added) first.push_back(r);
+            id = at->second;
+        }
+        idOf[i] = id;
+        if (first.size() > kMostTexts || (i + 1 == std::min(n, kSample) && first.size() * 4 > i + 1)) return out;
+    }
+    std::vector<std::uint32_t> order(first.size());
+    for (std::uint32_t id = 0; id < order.size(); ++id) order[id] = id;
+    const unsigned flags = sort.flags[k];
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return column.CompareAsSortKeys(first[a], first[b], flags) < 0;
+    });
+    std::vector<std::uint16_t> rankOf(first.size());
+    std::uint16_t rank = 0;
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        if (j > 0 && column.CompareAsSortKeys(first[order[j - 1]], first[order[j]], flags) != 0) ++rank;
+        rankOf[order[j]] = rank;
+    }
+    out.width = rank < 0x100 ? 1 : 2;
+    out.ranks.resize(n);
+    for (std::size_t i = 0; i < n; ++i) out.ranks[i] = rankOf[idOf[i]];
+    return out;
+}
+
 // The records in the order of the current index (LessFull): the whole key of every
 // record, all its columns and the record id last, is computed once as a byte string whose
 // order is the index's, and the records are sorted by these strings, in parts side by side
@@ -326,6 +389,8 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     };
     const std::size_t n = records.size();
     const std::size_t parts = PartsFor(n);
+    std::vector<TextRanks> ranked(sort.cols.size());
+    for (std::size_t c = 0; c < sort.cols.size(); ++c) ranked[c] = RanksOf(c, records);
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).
     std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
@@ -351,11 +416,21 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
         for (std::size_t i = from; i < to; ++i) {
             const std::uint32_t r = records[i];
             std::size_t need = 4;
-            for (std::size_t c = 0; c < sort.cols.size(); ++c) need += cols[sort.cols[c]].SortKeyRoom(r);
+            for (std::size_t c = 0; c < sort.cols.size(); ++c)
+                need += ranked[c].width ? std::size_t(ranked[c].width) : cols[sort.cols[c]].SortKeyRoom(r);
             room(i, need);
             std::uint8_t *const key = at;
-            for (std::size_t c = 0; c < sort.cols.size(); ++c)
-                at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
+            for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+                if (!ranked[c].width) {
+                    at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
+                    continue;
+                }
+                // the rank in its bytes, the high one first; every bit turned for a descending column
+                const std::uint16_t turn = sort.desc[c] ? 0xFFFF : 0;
+                const std::uint16_t rank = std::uint16_t(ranked[c].ranks[i] ^ turn);
+                if (ranked[c].width == 2) *at++ = std::uint8_t(rank >> 8);
+                *at++ = std::uint8_t(rank);
+            }
             for (int b = 3; b >= 0; --b) *at++ = std::uint8_t(r >> (8 * b));
             const std::uint32_t len = std::uint32_t(at - key);
             written += len;

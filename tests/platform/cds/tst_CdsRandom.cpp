@@ -309,13 +309,14 @@ static int CompareNumbers(const Value &x, const Value &y) {
 // be sorted in parts side by side too.
 TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<QString> words = {"", "а", "аб", "Б", "б", "е", "ё", "Ё", "ж", "я", "10", "Zebra"};
+    const std::vector<QString> plainWords = {"", "а", "аб", "Б", "б", "е", "ё", "Ё", "ж", "я", "10", "Zebra"};
     struct Case {
         const char *name;
         IndexDef def;
         int rows;
         int shortest, longest;  // run lengths drawn between these
         int swaps = 0;          // records then swapped with a random other
+        bool wide = false;      // a word of a character of no byte among the texts too
     };
     const std::vector<Case> cases = {
         {"runs of one record", {"A", "T;F;I", "", "", IndexDefault}, 3000, 1, 1},
@@ -330,9 +331,16 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
         {"in order but a few", {"A", "I;T;F", "", "", IndexDefault}, 10000, 10000, 10000, 7},
         {"long runs", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 1000, 9000},
         {"short runs, sorted in parts", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 8, 20},
+        // sorted from scratch by whole keys, the few texts by their ranks
+        {"short runs, case not counted", {"A", "T;I", "", "T", IndexDefault}, 5000, 1, 6},
+        {"short runs, a descending text", {"A", "T;I;F", "T", "", IndexDefault}, 5000, 1, 6},
+        {"short runs, descending index", {"A", "I;T;F", "", "", IndexDescending}, 5000, 1, 6},
+        {"short runs, texts of two-byte characters", {"A", "T;F;I", "", "T", IndexDefault}, 5000, 1, 6, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<QString> words = plainWords;
+        if (c.wide) words.push_back(QString::fromUtf8("Ωмега"));
         std::mt19937 rng(unsigned(c.rows + c.shortest));
         auto pick = [&](int n) { return int(rng() % unsigned(n)); };
         const std::vector<int> fields = [&] {
