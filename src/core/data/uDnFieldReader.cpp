@@ -8,7 +8,7 @@ const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
     // A field found before still stands at its place: a set opened again on other fields has
     // the key looked up anew.
-    if (!known.Field || !data || known.Index >= data->FieldCount() || data->Fields(known.Index) != known.Field) {
+    if (!known.Field || !data || data->FieldAt(known.Index) != known.Field) {
         known.Field = FSet.FieldOfKey(known.Name);
         known.Index = known.Field ? known.Field->Index() : -1;
     }
@@ -71,10 +71,22 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
         return TDnDataSet::FieldValue(*field).toString().trimmed() == text;
     if (isNull)
         return TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
-    // as FieldValue gives it: without the blanks (characters up to the space) at its end
+    // as FieldValue gives it: without the blanks (characters up to the space) at its end, and
+    // trimmed; a text of as many characters that neither begins nor ends with a space is its
+    // own trimmed text
     qsizetype end = cell.size();
     while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
         --end;
-    const QStringView trimmed = cell.left(end).trimmed();
+    cell = cell.left(end);
+    if (end < text.size())
+        return false;
+    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
+    const auto noSpace = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
+    };
+    if (end == text.size() && (end == 0 || (noSpace(cell.front()) && noSpace(cell.back()))))
+        return cell == QStringView(text);
+    const QStringView trimmed = cell.trimmed();
     return trimmed.size() == text.size() && trimmed == QStringView(text);
 }

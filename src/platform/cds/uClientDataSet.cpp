@@ -872,9 +872,11 @@ void ClientDataSet::Open() { d->Open(); }
 void ClientDataSet::Close() { d->Close(true); }
 bool ClientDataSet::Active() const { return d->active; }
 
-Field *ClientDataSet::OpenField(int index) const noexcept {
-    return d->active && index >= 0 && index < int(d->fields.size()) ? d->fields[std::size_t(index)].get() : nullptr;
+Field *ClientDataSet::FieldAt(int index) const noexcept {
+    return index >= 0 && index < int(d->fields.size()) ? d->fields[std::size_t(index)].get() : nullptr;
 }
+
+Field *ClientDataSet::OpenField(int index) const noexcept { return d->active ? FieldAt(index) : nullptr; }
 DataSetState ClientDataSet::State() const { return d->state; }
 
 void ClientDataSet::SetProvider(Provider *provider) { d->provider = provider; }

@@ -196,8 +196,9 @@ public:
 
     int FieldCount() const;
     Field *Fields(int index) const;
-    // The field at `index` while the set is open; null while it is closed or where it has none
-    // (a reader that keeps a field's place asks this on every row).
+    // The field at `index`; null where the set has none. OpenField: the same while the set is
+    // open, null while it is closed. (A reader that keeps a field's place asks on every row.)
+    Field *FieldAt(int index) const noexcept;
     Field *OpenField(int index) const noexcept;
     Field *FindField(QStringView name) const;   // case-insensitive; nullptr when missing
     Field *FieldByName(QStringView name) const; // throws "Field '<name>' not found"
