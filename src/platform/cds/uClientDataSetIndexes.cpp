@@ -256,14 +256,15 @@ bool ClientDataSet::Impl::SameRecords(const detail::ColumnVector<std::uint32_t> 
 // left as they were, when the runs are short: whole keys sort those faster.
 bool ClientDataSet::Impl::MergedInIndexOrder(detail::ColumnVector<std::uint32_t> &records) const {
     // Each round of merging compares every record once, cell by cell: worth it while the rounds
-    // are few against building and sorting the whole keys.
-    constexpr std::size_t kLongRuns = 32;
+    // are few against building and sorting the whole keys (runs of 32 records on average and
+    // at most 1,024 runs, ten rounds).
+    const std::size_t longRuns = std::max<std::size_t>(32, records.size() >> 10);
     const auto less = [this](std::uint32_t a, std::uint32_t b) {
         const int c = CompareAsKeys(a, b);
         return c < 0 || (c == 0 && a < b);
     };
     std::vector<std::size_t> starts;
-    if (!dsimpl::FindRuns(records.data(), records.size(), less, kLongRuns, starts)) return false;
+    if (!dsimpl::FindRuns(records.data(), records.size(), less, longRuns, starts)) return false;
     dsimpl::MergeRuns(records.data(), records.size(), std::move(starts), less);
     return true;
 }
