@@ -8,7 +8,7 @@ const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
     // A field found before still stands at its place: a set opened again on other fields has
     // the key looked up anew.
-    if (!known.Field || !data || known.Index >= data->FieldCount() || data->Fields(known.Index) != known.Field) {
+    if (!known.Field || !data || data->FieldAt(known.Index) != known.Field) {
         known.Field = FSet.FieldOfKey(known.Name);
         known.Index = known.Field ? known.Field->Index() : -1;
     }
@@ -64,24 +64,29 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     const cds::Field* field = FieldOf(known);
     if (!field)
         return text.isEmpty();
-    // What the look needs, held by one reference: the callback is small enough to need no room
-    // of its own on every row.
-    struct TLook {
-        const QString& Text;
-        const cds::Field* Field;
-        bool Same = false;
-    } look{text, field};
-    const bool read = field->ReadText([&look](QStringView cell, bool isNull) {
-        if (isNull) {
-            look.Same = TDnDataSet::TypeDefaultOf(*look.Field).toString().trimmed() == look.Text;
-            return;
-        }
-        // as FieldValue gives it: without the blanks (characters up to the space) at its end
-        qsizetype end = cell.size();
-        while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
-            --end;
-        const QStringView trimmed = cell.left(end).trimmed();
-        look.Same = trimmed.size() == look.Text.size() && trimmed == QStringView(look.Text);
-    });
-    return read ? look.Same : TDnDataSet::FieldValue(*field).toString().trimmed() == text;
+    QStringView cell;
+    bool isNull = false;
+    QVarLengthArray<char16_t, 128> buffer;
+    if (!field->ReadText(cell, isNull, buffer))
+        return TDnDataSet::FieldValue(*field).toString().trimmed() == text;
+    if (isNull)
+        return TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
+    // as FieldValue gives it: without the blanks (characters up to the space) at its end, and
+    // trimmed; a text of as many characters that neither begins nor ends with a space is its
+    // own trimmed text
+    qsizetype end = cell.size();
+    while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
+        --end;
+    cell = cell.left(end);
+    if (end < text.size())
+        return false;
+    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
+    const auto noSpace = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
+    };
+    if (end == text.size() && (end == 0 || (noSpace(cell.front()) && noSpace(cell.back()))))
+        return cell == QStringView(text);
+    const QStringView trimmed = cell.trimmed();
+    return trimmed.size() == text.size() && trimmed == QStringView(text);
 }

@@ -49,9 +49,11 @@ QString MonthName(int month, bool nominative)
 QString FormatShortDate(const QDate& date)
 {
     const QDate d = date.isValid() ? date : DnZeroDate;
-    const int year = d.year();
+    // the day, month and year from one reckoning of the day number
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
     if (year < 0 || year > 9999)
-        return uDates::TwoDigits(d.day()) + u'.' + uDates::TwoDigits(d.month()) + u'.'
+        return uDates::TwoDigits(day) + u'.' + uDates::TwoDigits(month) + u'.'
                + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
     // Written in place: reports put out a date on every row.
     QString text(10, u'.');
@@ -60,8 +62,8 @@ QString FormatShortDate(const QDate& date)
         p[0] = QChar(u'0' + n / 10);
         p[1] = QChar(u'0' + n % 10);
     };
-    two(at, d.day());
-    two(at + 3, d.month());
+    two(at, day);
+    two(at + 3, month);
     two(at + 6, year / 100);
     two(at + 8, year % 100);
     return text;

@@ -639,16 +639,15 @@ bool Field::ReadFloat(double &value, bool &isNull) const {
     return true;
 }
 
-bool Field::ReadText(const std::function<void(QStringView text, bool isNull)> &use) const {
+bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
     if (m_kind != FieldKind::Data || (m_type != FieldType::String && m_type != FieldType::Memo)) return false;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
     if (rec < 0) return false;
     d->NoteRead(m_column);
     const Column &column = d->cols[std::size_t(m_column)];
-    detail::TextBuffer buffer;
-    const bool isNull = column.IsNull(std::size_t(rec));
-    use(isNull ? QStringView() : column.Text(std::size_t(rec), buffer), isNull);
+    isNull = column.IsNull(std::size_t(rec));
+    text = isNull ? QStringView() : column.Text(std::size_t(rec), buffer);
     return true;
 }
 
@@ -879,6 +878,12 @@ void ClientDataSet::CreateDataSet() { d->CreateDataSet(); }
 void ClientDataSet::Open() { d->Open(); }
 void ClientDataSet::Close() { d->Close(true); }
 bool ClientDataSet::Active() const { return d->active; }
+
+Field *ClientDataSet::FieldAt(int index) const noexcept {
+    return index >= 0 && index < int(d->fields.size()) ? d->fields[std::size_t(index)].get() : nullptr;
+}
+
+Field *ClientDataSet::OpenField(int index) const noexcept { return d->active ? FieldAt(index) : nullptr; }
 DataSetState ClientDataSet::State() const { return d->state; }
 
 void ClientDataSet::SetProvider(Provider *provider) { d->provider = provider; }

@@ -24,6 +24,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QHash>
+#include <QtCore/QVarLengthArray>
 
 #include <atomic>
 #include <functional>
@@ -96,11 +97,11 @@ public:
     // nothing read) for a field of another type or kind, and while the set edits a record or
     // stands on none; there AsValue tells.
     bool ReadFloat(double &value, bool &isNull) const;
-    // Calls `use` with the current record's text of a stored String or Memo field where its
-    // cells keep it (the view lasts for the call; isNull for a null cell): false (and nothing
-    // read) for a field of another type or kind, and while the set edits a record or stands on
-    // none.
-    bool ReadText(const std::function<void(QStringView text, bool isNull)> &use) const;
+    // The current record's text of a stored String or Memo field where its cells keep it, in
+    // `text` (a view into the cells, or into `buffer` where the column keeps a character a
+    // byte; valid while both stay unchanged; isNull for a null cell): false (and nothing read)
+    // for a field of another type or kind, and while the set edits a record or stands on none.
+    bool ReadText(QStringView &text, bool &isNull, QVarLengthArray<char16_t, 128> &buffer) const;
     bool IsNull() const;
     QString AsString() const;     // Value::toString
     qint64 AsInteger() const;
@@ -196,6 +197,10 @@ public:
 
     int FieldCount() const;
     Field *Fields(int index) const;
+    // The field at `index`; null where the set has none. OpenField: the same while the set is
+    // open, null while it is closed. (A reader that keeps a field's place asks on every row.)
+    Field *FieldAt(int index) const noexcept;
+    Field *OpenField(int index) const noexcept;
     Field *FindField(QStringView name) const;   // case-insensitive; nullptr when missing
     Field *FieldByName(QStringView name) const; // throws "Field '<name>' not found"
     Field *FindField(const QString &name) const { return FindField(QStringView(name)); }

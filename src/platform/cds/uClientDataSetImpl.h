@@ -351,13 +351,19 @@ struct ClientDataSet::Impl {
 
     inline void EraseFromView(std::size_t pos);  // uClientDataSetEditing.cpp
     inline bool LessFull(std::uint32_t a, std::uint32_t b) const;
+    // Orders two records as their whole keys of the current index order them, the record ids
+    // aside (0 for records of the same cells).
+    inline int CompareAsKeys(std::uint32_t a, std::uint32_t b) const;
     inline bool InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const;
+    inline bool MergedInIndexOrder(detail::ColumnVector<std::uint32_t> &records) const;
     inline bool SameRecords(const detail::ColumnVector<std::uint32_t> &a,
                             const detail::ColumnVector<std::uint32_t> &b) const;
     inline void SortView(detail::ColumnVector<std::uint32_t> &before);
     static inline std::size_t PartsFor(std::size_t n);
     template <typename F> static inline void RunBeside(std::vector<std::thread> &threads, F job);
     template <typename F> static inline void ForEachSlice(std::size_t n, F work);
+    struct TextRanks;
+    inline TextRanks RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const;
     inline detail::ColumnVector<std::uint32_t> SortedByWholeKey(
         const detail::ColumnVector<std::uint32_t> &records) const;
     void RebuildView(bool keepCursor);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 namespace cds {
 
@@ -24,28 +26,26 @@ QStringList SplitFieldList(const QString &list) {
     return out;
 }
 
-// Sorts [first, last) by `less`, a strict total order (no two items equal in it), taking the
-// ascending runs the items stand in already and merging neighbouring runs, round by round,
-// into a second array and back: records read mostly in the order asked come in few long
-// runs, and cost a comparison each to find and a few merges. Items in runs shorter than
-// kShortRuns on average are sorted from scratch instead, as soon as the runs found so far
-// (past the first few thousand items) show it. Either way the order is the one the total
-// order gives.
-template <typename T, typename Less> void SortByRuns(T *first, T *last, Less less) {
-    constexpr std::size_t kShortRuns = 8;
-    const std::size_t n = std::size_t(last - first);
-    if (n < 2) return;
-    std::vector<std::size_t> starts{0};  // where each run begins, then n
+// The ascending runs the n items from `first` on stand in by `less` (a strict total order: no
+// two items equal in it): where each begins, then n, in `starts`. False, and the runs left
+// unfinished, as soon as the runs found so far (past the first few thousand items) are shorter
+// than `shortRuns` on average.
+template <typename T, typename Less>
+bool FindRuns(const T *first, std::size_t n, Less less, std::size_t shortRuns, std::vector<std::size_t> &starts) {
+    starts.assign(1, 0);
     for (std::size_t i = 1; i < n; ++i) {
         if (!less(first[i], first[i - 1])) continue;
         starts.push_back(i);
-        if (starts.size() * kShortRuns > std::min(n, i + 4096)) {
-            std::sort(first, last, less);
-            return;
-        }
+        if (starts.size() * shortRuns > std::min(n, i + 4096)) return false;
     }
     starts.push_back(n);
-    if (starts.size() == 2) return;
+    return true;
+}
+
+// Merges the ascending runs FindRuns found (`starts`) into one, neighbouring runs round by
+// round into a second array and back.
+template <typename T, typename Less> void MergeRuns(T *first, std::size_t n, std::vector<std::size_t> starts, Less less) {
+    if (starts.size() <= 2) return;
     const auto room = std::make_unique_for_overwrite<T[]>(n);
     T *from = first, *to = room.get();
     std::vector<std::size_t> next;
@@ -67,6 +67,20 @@ template <typename T, typename Less> void SortByRuns(T *first, T *last, Less les
         std::swap(from, to);
     }
     if (from != first) std::copy(from, from + n, first);
+}
+
+// Sorts [first, last) by `less`, a strict total order, taking the ascending runs the items
+// stand in already and merging them: records read mostly in the order asked come in few long
+// runs, and cost a comparison each to find and a few merges. Items in runs shorter than
+// kShortRuns on average are sorted from scratch instead, as soon as the runs found so far show
+// it. Either way the order is the one the total order gives.
+template <typename T, typename Less> void SortByRuns(T *first, T *last, Less less) {
+    constexpr std::size_t kShortRuns = 8;
+    const std::size_t n = std::size_t(last - first);
+    if (n < 2) return;
+    std::vector<std::size_t> starts;
+    if (!FindRuns(first, n, less, kShortRuns, starts)) return std::sort(first, last, less);
+    MergeRuns(first, n, std::move(starts), less);
 }
 
 }  // namespace dsimpl
@@ -196,6 +210,12 @@ bool ClientDataSet::Impl::LessFull(std::uint32_t a, std::uint32_t b) const {
 
 // Whether the records stand in the order of the current index, each before the next as
 // LessFull puts them; the order the sort gives, since no two records are equal in it.
+int ClientDataSet::Impl::CompareAsKeys(std::uint32_t a, std::uint32_t b) const {
+    for (std::size_t k = 0; k < sort.cols.size(); ++k)
+        if (const int c = cols[sort.cols[k]].CompareAsSortKeys(a, b, sort.flags[k])) return sort.desc[k] ? -c : c;
+    return 0;
+}
+
 bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t> &records) const {
     const std::size_t keys = sort.cols.size();
     // Records in an index's order lie anywhere in the columns: their cells are asked for ahead,
@@ -211,11 +231,7 @@ bool ClientDataSet::Impl::InIndexOrder(const detail::ColumnVector<std::uint32_t>
         if (far(i, kTextAhead))
             for (std::size_t k = 0; k < keys; ++k) cols[sort.cols[k]].PrefetchText(records[i + kTextAhead]);
         const std::uint32_t a = records[i - 1], b = records[i];
-        int c = 0;
-        for (std::size_t k = 0; k < keys && !c; ++k) {
-            c = cols[sort.cols[k]].CompareAsSortKeys(a, b, sort.flags[k]);
-            if (sort.desc[k]) c = -c;
-        }
+        const int c = CompareAsKeys(a, b);
         if (c > 0 || (c == 0 && a > b)) return false;
     }
     return true;
@@ -234,17 +250,37 @@ bool ClientDataSet::Impl::SameRecords(const detail::ColumnVector<std::uint32_t> 
     return true;
 }
 
+// Puts records that stand mostly in the order of the current index (long ascending runs, as
+// rows read nearly in the order asked come) in the order, merging the runs and comparing the
+// records' cells where they differ, without a whole key of any record. False, and the records
+// left as they were, when the runs are short: whole keys sort those faster.
+bool ClientDataSet::Impl::MergedInIndexOrder(detail::ColumnVector<std::uint32_t> &records) const {
+    // Each round of merging compares every record once, cell by cell: worth it while the rounds
+    // are few against building and sorting the whole keys (runs of 32 records on average and
+    // at most 1,024 runs, ten rounds).
+    const std::size_t longRuns = std::max<std::size_t>(32, records.size() >> 10);
+    const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareAsKeys(a, b);
+        return c < 0 || (c == 0 && a < b);
+    };
+    std::vector<std::size_t> starts;
+    if (!dsimpl::FindRuns(records.data(), records.size(), less, longRuns, starts)) return false;
+    dsimpl::MergeRuns(records.data(), records.size(), std::move(starts), less);
+    return true;
+}
+
 // Orders the view by the current index. `before` is the view as it stood before it was
 // gathered again: when it holds the same records and still stands in the order (a filter
 // that let every record through set or removed, the same index set again), it is taken as
 // it is; so is a view gathered in the order already (rows read in the order asked). Both
-// are checked in one pass over neighbours; only a view out of order is sorted.
+// are checked in one pass over neighbours; a view out of order in long runs has its runs
+// merged, any other is sorted by whole keys.
 void ClientDataSet::Impl::SortView(detail::ColumnVector<std::uint32_t> &before) {
     viewKeys.clear();
     samplesStale = true;
     if (!sort.active()) return;
     if (SameRecords(before, view) && InIndexOrder(before)) view.swap(before);
-    else if (!InIndexOrder(view)) view = SortedByWholeKey(view);
+    else if (!InIndexOrder(view) && !MergedInIndexOrder(view)) view = SortedByWholeKey(view);
     viewKeys.resize(view.size());
     ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
@@ -280,6 +316,67 @@ template <typename F> void ClientDataSet::Impl::ForEachSlice(std::size_t n, F wo
     for (auto &t : threads) t.join();
 }
 
+// The ranks of the texts of a column of the index among the records (by their position): texts
+// that compare equal share a rank, a lower rank comes first, a null lowest. Only a column of
+// few distinct texts, such as codes repeated on many rows, is ranked: its key is then its rank
+// in `width` bytes instead of the letters, marks and cases of its text, and the whole keys are
+// short enough to be told apart by their first bytes. Width 0: the column is not ranked.
+struct ClientDataSet::Impl::TextRanks {
+    int width = 0;
+    std::vector<std::uint16_t> ranks;
+};
+
+ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const {
+    TextRanks out;
+    const detail::Column &column = cols[sort.cols[k]];
+    if (!column.IsText() || column.flag) return out;
+    // the bytes a text is stored in; equal bytes are the same text
+    auto bytesOf = [&column](std::uint32_t r) {
+        const std::uint32_t n = column.LengthAt(r);
+        if (n == detail::kNullLength) return std::string_view();
+        return column.wideText ? std::string_view(reinterpret_cast<const char *>(column.pool.data() + column.off[r]), n * 2)
+                               : std::string_view(reinterpret_cast<const char *>(column.pool8.data() + column.off[r]), n);
+    };
+    // A column whose first records hold many different texts is left as it is (a record's own
+    // number or name); so is one of more texts than two bytes rank.
+    constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
+    const std::size_t n = records.size();
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::vector<std::uint32_t> first;  // a record of each text, by its id
+    std::uint32_t nullId = UINT32_MAX;
+    std::vector<std::uint32_t> idOf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t r = records[i];
+        std::uint32_t id;
+        if (column.IsNull(r)) {
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r);
+            id = nullId;
+        } else {
+            const auto [at, added] = ids.try_emplace(bytesOf(r), std::uint32_t(first.size()));
+            if (added) first.push_back(r);
+            id = at->second;
+        }
+        idOf[i] = id;
+        if (first.size() > kMostTexts || (i + 1 == std::min(n, kSample) && first.size() * 4 > i + 1)) return out;
+    }
+    std::vector<std::uint32_t> order(first.size());
+    for (std::uint32_t id = 0; id < order.size(); ++id) order[id] = id;
+    const unsigned flags = sort.flags[k];
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return column.CompareAsSortKeys(first[a], first[b], flags) < 0;
+    });
+    std::vector<std::uint16_t> rankOf(first.size());
+    std::uint16_t rank = 0;
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        if (j > 0 && column.CompareAsSortKeys(first[order[j - 1]], first[order[j]], flags) != 0) ++rank;
+        rankOf[order[j]] = rank;
+    }
+    out.width = rank < 0x100 ? 1 : 2;
+    out.ranks.resize(n);
+    for (std::size_t i = 0; i < n; ++i) out.ranks[i] = rankOf[idOf[i]];
+    return out;
+}
+
 // The records in the order of the current index (LessFull): the whole key of every
 // record, all its columns and the record id last, is computed once as a byte string whose
 // order is the index's, and the records are sorted by these strings, in parts side by side
@@ -293,6 +390,8 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     };
     const std::size_t n = records.size();
     const std::size_t parts = PartsFor(n);
+    std::vector<TextRanks> ranked(sort.cols.size());
+    for (std::size_t c = 0; c < sort.cols.size(); ++c) ranked[c] = RanksOf(c, records);
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).
     std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
@@ -318,11 +417,21 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
         for (std::size_t i = from; i < to; ++i) {
             const std::uint32_t r = records[i];
             std::size_t need = 4;
-            for (std::size_t c = 0; c < sort.cols.size(); ++c) need += cols[sort.cols[c]].SortKeyRoom(r);
+            for (std::size_t c = 0; c < sort.cols.size(); ++c)
+                need += ranked[c].width ? std::size_t(ranked[c].width) : cols[sort.cols[c]].SortKeyRoom(r);
             room(i, need);
             std::uint8_t *const key = at;
-            for (std::size_t c = 0; c < sort.cols.size(); ++c)
-                at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
+            for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+                if (!ranked[c].width) {
+                    at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
+                    continue;
+                }
+                // the rank in its bytes, the high one first; every bit turned for a descending column
+                const std::uint16_t turn = sort.desc[c] ? 0xFFFF : 0;
+                const std::uint16_t rank = std::uint16_t(ranked[c].ranks[i] ^ turn);
+                if (ranked[c].width == 2) *at++ = std::uint8_t(rank >> 8);
+                *at++ = std::uint8_t(rank);
+            }
             for (int b = 3; b >= 0; --b) *at++ = std::uint8_t(r >> (8 * b));
             const std::uint32_t len = std::uint32_t(at - key);
             written += len;

@@ -574,10 +574,9 @@ const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
     // Still the same set and the same field at its place: a set reopened on other fields, or
     // another set put in the slot, is looked up again.
     set = DataSetOfSlot(known->Slot);
-    if (set != known->Set || !set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active()
-        || known->Index >= set->ctClientDataSet1->FieldCount())
+    if (set != known->Set || !set || !set->ctClientDataSet1)
         return nullptr;
-    const cds::Field* field = set->ctClientDataSet1->Fields(known->Index);
+    const cds::Field* field = set->ctClientDataSet1->OpenField(known->Index);
     return field == known->Field ? field : nullptr;
 }
 

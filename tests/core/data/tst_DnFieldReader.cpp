@@ -117,4 +117,38 @@ TEST_F(DnFieldReader, ASetOpenedAgainOnOtherFieldsHasItsKeysFoundAnew)
     EXPECT_EQ(reader.Number(amount), 12.5);
 }
 
+// A text compared where it is kept is compared as the set gives it, without blanks at its end
+// and trimmed: spaces of other kinds (no-break, tab) at either end, a space inside, as many or
+// fewer characters, a letter's case, characters of no byte in the column.
+TEST_F(DnFieldReader, ATextComparedWhereItIsKeptIsTheSetsTrimmedText)
+{
+    const QString nbsp(QChar(0x00A0));
+    const QStringList cells = {QStringLiteral("  код"), QStringLiteral("код  "), nbsp + QStringLiteral("код") + nbsp,
+                               QStringLiteral("\tкод"), QStringLiteral("ко д"), QStringLiteral("Код"), QStringLiteral("код"),
+                               QStringLiteral("ко"), QStringLiteral("Ωмега "), QStringLiteral(" 60.1"), QStringLiteral(" ко"),
+                               QStringLiteral("ко") + nbsp};
+    const QStringList texts = {QStringLiteral("код"), QStringLiteral("ко"), QStringLiteral("ко д"), QStringLiteral("Код"),
+                               QStringLiteral("Ωмега"), QStringLiteral("60.1"), QStringLiteral("кодх"), QString(),
+                               QStringLiteral(" ко"), QStringLiteral("ко") + nbsp};
+    TDnDataSet set(nullptr, kTable);
+    Structure(set, cds::FieldType::Float);
+    for (const QString& cell : cells) {
+        Row(set, Value(), Value(), Value(cell), Value());
+        set.Post();
+    }
+    TDnFieldReader reader(set);
+    const TDnFieldReader::TKey key = reader.Key(QStringLiteral("_T_"));
+    set.First();
+    int rows = 0;
+    while (set.Fetch()) {
+        ++rows;
+        const QString stored = set.GetFieldValue(QStringLiteral("_T_")).toString().trimmed();
+        for (const QString& text : texts) {
+            SCOPED_TRACE((stored + QStringLiteral(" / ") + text).toStdString());
+            EXPECT_EQ(reader.TextIs(key, text), stored == text);
+        }
+    }
+    EXPECT_EQ(rows, cells.size());
+}
+
 } // namespace tDnFieldReader

@@ -309,28 +309,38 @@ static int CompareNumbers(const Value &x, const Value &y) {
 // be sorted in parts side by side too.
 TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<QString> words = {"", "а", "аб", "Б", "б", "е", "ё", "Ё", "ж", "я", "10", "Zebra"};
+    const std::vector<QString> plainWords = {"", "а", "аб", "Б", "б", "е", "ё", "Ё", "ж", "я", "10", "Zebra"};
     struct Case {
         const char *name;
         IndexDef def;
         int rows;
         int shortest, longest;  // run lengths drawn between these
         int swaps = 0;          // records then swapped with a random other
+        bool wide = false;      // a word of a character of no byte among the texts too
     };
     const std::vector<Case> cases = {
         {"runs of one record", {"A", "T;F;I", "", "", IndexDefault}, 3000, 1, 1},
         {"short runs", {"A", "T;F;I", "", "", IndexDefault}, 3000, 2, 12},
         {"runs around the length sorted from scratch", {"A", "I;T", "", "", IndexDefault}, 5000, 6, 10},
         {"many runs", {"A", "T;F;I", "", "", IndexDefault}, 20000, 20, 60},
+        {"runs around the length merged without keys", {"A", "T;I;F", "", "", IndexDefault}, 20000, 24, 40},
         {"a descending field inside the runs", {"A", "I;F;T", "F", "", IndexDefault}, 20000, 30, 200},
         {"descending index", {"A", "F;T;I", "", "", IndexDescending}, 20000, 50, 300},
         {"case not counted", {"A", "T;I", "", "T", IndexDefault}, 20000, 40, 400},
         {"two runs", {"A", "T;F;I", "", "", IndexDefault}, 10000, 5000, 5000},
         {"in order but a few", {"A", "I;T;F", "", "", IndexDefault}, 10000, 10000, 10000, 7},
-        {"long runs, sorted in parts", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 1000, 9000},
+        {"long runs", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 1000, 9000},
+        {"short runs, sorted in parts", {"A", "T;F;I", "I", "", IndexDefault}, 300000, 8, 20},
+        // sorted from scratch by whole keys, the few texts by their ranks
+        {"short runs, case not counted", {"A", "T;I", "", "T", IndexDefault}, 5000, 1, 6},
+        {"short runs, a descending text", {"A", "T;I;F", "T", "", IndexDefault}, 5000, 1, 6},
+        {"short runs, descending index", {"A", "I;T;F", "", "", IndexDescending}, 5000, 1, 6},
+        {"short runs, texts of two-byte characters", {"A", "T;F;I", "", "T", IndexDefault}, 5000, 1, 6, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<QString> words = plainWords;
+        if (c.wide) words.push_back(QString::fromUtf8("Ωмега"));
         std::mt19937 rng(unsigned(c.rows + c.shortest));
         auto pick = [&](int n) { return int(rng() % unsigned(n)); };
         const std::vector<int> fields = [&] {
