@@ -30,4 +30,6 @@ if [ ! -f Testing/Temporary/CTestCostData.txt ] && [ -f ../tests/ctest-costs.txt
     mkdir -p Testing/Temporary
     cp ../tests/ctest-costs.txt Testing/Temporary/CTestCostData.txt
 fi
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+# One test more than there are cores: the tests wait now and then on their engines, their child
+# programs and the checkers, and on two cores two tests at a time left a fifth of the time unused.
+ctest --output-on-failure -j"$(( $(nproc) + 1 ))" --timeout 600
