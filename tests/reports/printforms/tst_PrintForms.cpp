@@ -292,6 +292,32 @@ using FormsDbf = PrintForms<true>;
         const QString after = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                             \
         EXPECT_TRUE(setWord(QStringLiteral("рублей")));                                                                 \
         EXPECT_TRUE(after.contains(QStringLiteral("Одна тысяча сто восемьдесят целковых 00 копеек"))) << after.toStdString(); \
+    }                                                                                                                  \
+    TEST_F(Suite, TheDefaultCurrencysCodeIsReadAtEachPrint)                                                            \
+    {                                                                                                                   \
+        auto doc = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 3, 5), QStringLiteral("0044"), EntityId); \
+        SetValue(doc->JournalRecord, "_DOCSUM_", Value(1180.0));                                                        \
+        const int id = Write(*doc);                                                                                     \
+        Choice = QStringLiteral("ПКО");                                                                                 \
+        const int rouble = RefIdOf(Host().OptionByKey(QStringLiteral("_IDCUR_")));                                      \
+        QString stored;                                                                                                 \
+        const auto setCode = [&](const QString& code) {                                                                 \
+            TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), -1);                                           \
+            if (!set.AddFieldCondition(QStringLiteral("_ID_"), Value(rouble), QStringLiteral("="), QStringLiteral("and"), true)) \
+                return false;                                                                                           \
+            if (stored.isEmpty())                                                                                       \
+                stored = set.GetFieldValue(QStringLiteral("_CODE_")).toString();                                        \
+            return set.Edit() && set.SetFieldValue(QStringLiteral("_CODE_"), Value(code)) && set.Post() && set.ApplyUpdates(false); \
+        };                                                                                                              \
+        const QString rub = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                               \
+        /* the default currency's code changed between two prints shows in the second, and back */                      \
+        ASSERT_TRUE(setCode(QStringLiteral("USD")));                                                                    \
+        const QString usd = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                               \
+        ASSERT_TRUE(setCode(stored));                                                                                   \
+        const QString back = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                              \
+        EXPECT_FALSE(rub.contains(QStringLiteral("USD"))) << rub.toStdString();                                         \
+        EXPECT_TRUE(usd.contains(QStringLiteral("1180-00 USD"))) << usd.toStdString();                                  \
+        EXPECT_EQ(back, rub);                                                                                           \
     }
 
 FORM_TESTS(FormsFb)
