@@ -283,41 +283,27 @@ using FormsDbf = PrintForms<true>;
         EXPECT_TRUE(before.contains(QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"))) << before.toStdString(); \
         /* the currency's words changed between two prints show in the second */                                        \
         const int rouble = RefIdOf(Host().OptionByKey(QStringLiteral("_IDCUR_")));                                      \
-        const auto setWord = [&](const QString& word) {                                                                 \
-            TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), -1);                                           \
-            return set.AddFieldCondition(QStringLiteral("_ID_"), Value(rouble), QStringLiteral("="), QStringLiteral("and"), true) \
-                   && set.Edit() && set.SetFieldValue(QStringLiteral("_OE5_"), Value(word)) && set.Post() && set.ApplyUpdates(false); \
-        };                                                                                                              \
-        ASSERT_TRUE(setWord(QStringLiteral("целковых")));                                                               \
-        const QString after = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                             \
-        EXPECT_TRUE(setWord(QStringLiteral("рублей")));                                                                 \
-        EXPECT_TRUE(after.contains(QStringLiteral("Одна тысяча сто восемьдесят целковых 00 копеек"))) << after.toStdString(); \
-    }                                                                                                                  \
-    TEST_F(Suite, TheDefaultCurrencysCodeIsReadAtEachPrint)                                                            \
-    {                                                                                                                   \
-        auto doc = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 3, 5), QStringLiteral("0044"), EntityId); \
-        SetValue(doc->JournalRecord, "_DOCSUM_", Value(1180.0));                                                        \
-        const int id = Write(*doc);                                                                                     \
-        Choice = QStringLiteral("ПКО");                                                                                 \
-        const int rouble = RefIdOf(Host().OptionByKey(QStringLiteral("_IDCUR_")));                                      \
-        QString stored;                                                                                                 \
-        const auto setCode = [&](const QString& code) {                                                                 \
+        QString storedCode;                                                                                             \
+        const auto setColumn = [&](const QString& key, const QString& value) {                                          \
             TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), -1);                                           \
             if (!set.AddFieldCondition(QStringLiteral("_ID_"), Value(rouble), QStringLiteral("="), QStringLiteral("and"), true)) \
                 return false;                                                                                           \
-            if (stored.isEmpty())                                                                                       \
-                stored = set.GetFieldValue(QStringLiteral("_CODE_")).toString();                                        \
-            return set.Edit() && set.SetFieldValue(QStringLiteral("_CODE_"), Value(code)) && set.Post() && set.ApplyUpdates(false); \
+            if (storedCode.isEmpty())                                                                                   \
+                storedCode = set.GetFieldValue(QStringLiteral("_CODE_")).toString();                                    \
+            return set.Edit() && set.SetFieldValue(key, Value(value)) && set.Post() && set.ApplyUpdates(false);          \
         };                                                                                                              \
-        const QString rub = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                               \
-        /* the default currency's code changed between two prints shows in the second, and back */                      \
-        ASSERT_TRUE(setCode(QStringLiteral("USD")));                                                                    \
+        ASSERT_TRUE(setColumn(QStringLiteral("_OE5_"), QStringLiteral("целковых")));                                    \
+        const QString after = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                             \
+        EXPECT_TRUE(setColumn(QStringLiteral("_OE5_"), QStringLiteral("рублей")));                                      \
+        EXPECT_TRUE(after.contains(QStringLiteral("Одна тысяча сто восемьдесят целковых 00 копеек"))) << after.toStdString(); \
+        /* so does the default currency's code, and the print is as before once the code is back */                     \
+        ASSERT_TRUE(setColumn(QStringLiteral("_CODE_"), QStringLiteral("USD")));                                        \
         const QString usd = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                               \
-        ASSERT_TRUE(setCode(stored));                                                                                   \
+        ASSERT_TRUE(setColumn(QStringLiteral("_CODE_"), storedCode));                                                   \
         const QString back = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                              \
-        EXPECT_FALSE(rub.contains(QStringLiteral("USD"))) << rub.toStdString();                                         \
+        EXPECT_FALSE(before.contains(QStringLiteral("USD"))) << before.toStdString();                                   \
         EXPECT_TRUE(usd.contains(QStringLiteral("1180-00 USD"))) << usd.toStdString();                                  \
-        EXPECT_EQ(back, rub);                                                                                           \
+        EXPECT_EQ(back, before);                                                                                        \
     }
 
 FORM_TESTS(FormsFb)
