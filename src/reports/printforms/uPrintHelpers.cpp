@@ -16,23 +16,10 @@
 #include "reports/workbook/uDnF1Book.h"
 
 #include <memory>
-#include <optional>
 
 namespace {
 
-// A column of the element with that _ID_ read alone; none when the table lacks the column (the
-// caller reads the element whole then).
-std::optional<QString> ElementColumnText(const QString& tableKey, int id, const QString& column)
-{
-    std::unique_ptr<TDnDataSet> set(new TDnDataSet(nullptr, tableKey, -1));
-    if (!set->IsReady || !set->Columns.FindByName(column))
-        return std::nullopt;
-    set->FieldList = QStringLiteral("ID_,") + column;
-    if (!set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true)
-        || set->RecordCount() == 0)
-        return QString();
-    return TrimmedText(set->GetFieldValue(QLatin1Char('_') + column));
-}
+
 
 }  // namespace
 
@@ -44,12 +31,8 @@ void TDocumentPrinting::ReadDocumentCurrency()
         CurrencyCode = PathText(Document->JournalRecord, QStringLiteral("ВАЛЮТАДОКУМЕНТА[КОД]"));
     } else {
         CurrencyId = RefIdOf(AppConsole() ? AppConsole()->OptionByKey(QStringLiteral("_IDCUR_")) : cds::Value());
-        // Of the default currency only its code is read here, not its whole row.
-        if (CurrencyId != 0) {
-            const QString book = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
-            const std::optional<QString> code = ElementColumnText(book, CurrencyId, QStringLiteral("CODE_"));
-            CurrencyCode = code ? *code : ElementField(book, CurrencyId, QStringLiteral("_CODE_"));
-        }
+        if (CurrencyId != 0)
+            CurrencyCode = ElementField(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), CurrencyId, QStringLiteral("_CODE_"));
     }
     // The rouble by any of its codes (the letters or the numeric code of the classifier).
     const QString code = CurrencyCode.trimmed().toUpper();
