@@ -8,8 +8,9 @@
 //   times (the file parsed every time: the raw limit), and against reading
 //   the document's rows from Firebird alone 1,000 times (the statements that open it, every value
 //   read through the client layer without a data set: the floor of any print of it);
-// - the corrective invoice of 2,000 lines against loading its template alone and against reading
-//   its rows and its base's from Firebird alone in the same way;
+// - the corrective invoice of 2,000 lines against loading its template alone, against reading
+//   its rows and its base's from Firebird alone in the same way, and against the three together
+//   with the cells the print fills written plainly into the template's book (its raw fill);
 // - TORG-12 of 5,000 rows with names that wrap: the print with its page logic and the filled book
 //   rendered to PDF, against LibreOffice converting the same book, saved as .xls, to PDF.
 // - the simplified-tax expense calculation of a month close over a month of 100,000 entries and
@@ -677,6 +678,17 @@ void BM_CorrectiveTemplateLoadOnly(benchmark::State& state)
 
 // What the corrective invoice's print reads of the two documents: the corrective invoice whole,
 // the base's journal record and the compared columns of its lines.
+void AddCorrectiveReads(TBenchDb& db, TRawReads& reads)
+{
+    TDocument doc(nullptr, QString(), db.CorrectiveInvoice);
+    const int base = RefIdOf(doc.Header->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
+    reads.AddDocument(db.CorrectiveInvoice);
+    reads.Add(QStringLiteral("SELECT * FROM ") + doc.JournalRecord->TableName + QStringLiteral(" WHERE ID_=?"), base);
+    reads.Add(QStringLiteral("SELECT ID_,COL_,SUMED_,SUMEDFREE_,SUM_,SUMFREE_,EXCISE_,NDS_ FROM ") + doc.Rows->TableName
+                  + QStringLiteral(" WHERE CONNECT_=?"),
+              base);
+}
+
 void BM_CorrectiveInvoiceReadsOnly(benchmark::State& state)
 {
     TBenchDb& db = Db();
@@ -684,18 +696,76 @@ void BM_CorrectiveInvoiceReadsOnly(benchmark::State& state)
         state.SkipWithError("invoices not made");
         return;
     }
-    TDocument doc(nullptr, QString(), db.CorrectiveInvoice);
-    const int base = RefIdOf(doc.Header->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
     TRawReads reads(db.Host->FIBDatabase);
-    reads.AddDocument(db.CorrectiveInvoice);
-    reads.Add(QStringLiteral("SELECT * FROM ") + doc.JournalRecord->TableName + QStringLiteral(" WHERE ID_=?"), base);
-    reads.Add(QStringLiteral("SELECT ID_,COL_,SUMED_,SUMEDFREE_,SUM_,SUMFREE_,EXCISE_,NDS_ FROM ") + doc.Rows->TableName
-                  + QStringLiteral(" WHERE CONNECT_=?"),
-              base);
+    AddCorrectiveReads(db, reads);
     qint64 rows = 0;
     for (auto _ : state)
         rows = reads.Run();
     state.counters["rows"] = double(rows);
+}
+
+// The cells of a filled sheet (row, column, kind, number, text), to be written again plainly.
+struct TFilledCell
+{
+    int Row = 0, Col = 0;
+    bool Number = false;
+    double Value = 0;
+    QString Text;
+};
+
+std::vector<TFilledCell> FilledCells(const TF1Book61& book)
+{
+    std::vector<TFilledCell> cells;
+    const int lastCol = book.LastCol();
+    for (int r = 1; r <= book.LastRow(); ++r)
+        for (int c = 1; c <= lastCol; ++c) {
+            const F1::ValueKind kind = book.TypeRC(r, c);
+            if (kind == F1::ValueKind::Empty)
+                continue;
+            if (kind == F1::ValueKind::Number)
+                cells.push_back({r, c, true, book.NumberRC(r, c), QString()});
+            else
+                cells.push_back({r, c, false, 0, book.TextRC(r, c)});
+        }
+    return cells;
+}
+
+// The raw limit of the corrective invoice's print: its template loaded, the same reads of the two
+// documents as BM_CorrectiveInvoiceReadsOnly, and the cells the print filled (taken from a print
+// before the timing) written plainly into the template's book.
+void BM_CorrectiveInvoiceRawFill(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty() || !db.CorrectiveInvoice) {
+        state.SkipWithError("invoices not made");
+        return;
+    }
+    std::vector<TFilledCell> cells;
+    TDocumentPrinting::SetShowHook([&](DnF1Book& book, const QString&) { cells = FilledCells(book); });
+    {
+        TPrintDocument entry;
+        entry.Print(db.CorrectiveInvoice, db.Host->KindId(QStringLiteral("СФ_ВЫДАННЫЙ")), 0);
+    }
+    TDocumentPrinting::SetShowHook(nullptr);
+    if (cells.empty()) {
+        state.SkipWithError("the corrective invoice was not filled");
+        return;
+    }
+    TRawReads reads(db.Host->FIBDatabase);
+    AddCorrectiveReads(db, reads);
+    for (auto _ : state) {
+        std::unique_ptr<DnF1Book> book(DnF1Book::Create1(nullptr, QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ"), nullptr, true, false));
+        benchmark::DoNotOptimize(reads.Run());
+        for (const TFilledCell& cell : cells) {
+            if (cell.Number)
+                book->SetNumberRC(cell.Row, cell.Col, cell.Value);
+            else
+                book->SetTextRC(cell.Row, cell.Col, cell.Text);
+        }
+        benchmark::DoNotOptimize(book->LastRow());
+        DnF1Book::Cleanup(book.get());
+    }
+    state.counters["cells"] = double(cells.size());
 }
 
 void BM_SimplifiedTaxCalculation(benchmark::State& state)
@@ -779,6 +849,7 @@ BENCHMARK(BM_LibreOfficeTorg12XlsToPdf)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_CorrectiveInvoiceFill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorrectiveTemplateLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorrectiveInvoiceReadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CorrectiveInvoiceRawFill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SimplifiedTaxCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HledgerBalanceByCounterparty)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FeeReceiptsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -795,6 +866,8 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_PaymentOrderPrints", "BM_PaymentOrderReadsOnly", "reading the document from Firebird alone");
         reporter.PrintRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveTemplateLoadOnly", "loading the template alone");
         reporter.PrintRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveInvoiceReadsOnly", "reading the documents from Firebird alone");
+        reporter.PrintCpuRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveInvoiceRawFill",
+                            "loading the template, the same reads and the raw fill of the same cells");
         reporter.PrintRatio("BM_SimplifiedTaxCalculation", "BM_HledgerBalanceByCounterparty", "hledger balance by counterparty");
         reporter.PrintRatio("BM_FeeReceiptsToPdf", "BM_LibreOfficeReceiptsXlsToPdf", "LibreOffice converting the filled book");
     }, [] {

@@ -491,7 +491,12 @@ void ClientDataSet::Impl::Close(bool save) {
     ResetRecords();
     active = false;
     state = DataSetState::Inactive;
-    // forget fields made from the columns; declared ones stay
+    // forget fields made from the columns; declared ones stay (when every field is declared,
+    // the fields, their places and the index of their names stay as they are)
+    if (std::all_of(fields.cbegin(), fields.cend(), [](const std::unique_ptr<Field> &f) { return f->m_declared; })) {
+        NotifyReset();
+        return;
+    }
     std::vector<std::unique_ptr<Field>> kept;
     for (auto &f : fields)
         if (f->m_declared) kept.push_back(std::move(f));

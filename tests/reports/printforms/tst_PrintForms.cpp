@@ -283,15 +283,27 @@ using FormsDbf = PrintForms<true>;
         EXPECT_TRUE(before.contains(QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"))) << before.toStdString(); \
         /* the currency's words changed between two prints show in the second */                                        \
         const int rouble = RefIdOf(Host().OptionByKey(QStringLiteral("_IDCUR_")));                                      \
-        const auto setWord = [&](const QString& word) {                                                                 \
+        QString storedCode;                                                                                             \
+        const auto setColumn = [&](const QString& key, const QString& value) {                                          \
             TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), -1);                                           \
-            return set.AddFieldCondition(QStringLiteral("_ID_"), Value(rouble), QStringLiteral("="), QStringLiteral("and"), true) \
-                   && set.Edit() && set.SetFieldValue(QStringLiteral("_OE5_"), Value(word)) && set.Post() && set.ApplyUpdates(false); \
+            if (!set.AddFieldCondition(QStringLiteral("_ID_"), Value(rouble), QStringLiteral("="), QStringLiteral("and"), true)) \
+                return false;                                                                                           \
+            if (storedCode.isEmpty())                                                                                   \
+                storedCode = set.GetFieldValue(QStringLiteral("_CODE_")).toString();                                    \
+            return set.Edit() && set.SetFieldValue(key, Value(value)) && set.Post() && set.ApplyUpdates(false);          \
         };                                                                                                              \
-        ASSERT_TRUE(setWord(QStringLiteral("целковых")));                                                               \
+        ASSERT_TRUE(setColumn(QStringLiteral("_OE5_"), QStringLiteral("целковых")));                                    \
         const QString after = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                             \
-        EXPECT_TRUE(setWord(QStringLiteral("рублей")));                                                                 \
+        EXPECT_TRUE(setColumn(QStringLiteral("_OE5_"), QStringLiteral("рублей")));                                      \
         EXPECT_TRUE(after.contains(QStringLiteral("Одна тысяча сто восемьдесят целковых 00 копеек"))) << after.toStdString(); \
+        /* so does the default currency's code, and the print is as before once the code is back */                     \
+        ASSERT_TRUE(setColumn(QStringLiteral("_CODE_"), QStringLiteral("USD")));                                        \
+        const QString usd = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                               \
+        ASSERT_TRUE(setColumn(QStringLiteral("_CODE_"), storedCode));                                                   \
+        const QString back = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")).Text();                              \
+        EXPECT_FALSE(before.contains(QStringLiteral("USD"))) << before.toStdString();                                   \
+        EXPECT_TRUE(usd.contains(QStringLiteral("1180-00 USD"))) << usd.toStdString();                                  \
+        EXPECT_EQ(back, before);                                                                                        \
     }
 
 FORM_TESTS(FormsFb)
