@@ -1421,11 +1421,24 @@ double TF1Book61::NumberSRC(int sheet, int row, int col) const
 void TF1Book61::FillNumberRC(int row, int col, double v, bool widen)
 {
     F1Check::Cell(row, col);
+    FillNumberInto(d->Cur().CellRef(row, col), row, col, v, widen);
+}
+
+TF1Cell* TF1Book61::HeldCellRC(int row, int col)
+{
     TF1Sheet& s = d->Cur();
-    TF1Cell& c = s.CellRef(row, col);
-    d->WriteNumber(c, v);
+    if (row < 1 || row > int(s.Rows.size()))
+        return nullptr;
+    std::vector<TF1Cell>& cells = s.Rows[size_t(row - 1)].Cells;
+    const auto it = F1SheetImpl::PlaceOf(cells, col);
+    return it != cells.end() && it->Col == col ? &*it : nullptr;
+}
+
+void TF1Book61::FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen)
+{
+    d->WriteNumber(cell, v);
     if (widen)
-        d->WidenColTo(s, row, col, c);
+        d->WidenColTo(d->Cur(), row, col, cell);
     d->Touch();
 }
 

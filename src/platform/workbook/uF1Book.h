@@ -315,6 +315,12 @@ public:
     // no merged block wider than its column).
     void FillNumberRC(int row, int col, double v, bool widen);
     void FillTextRC(int row, int col, const QString& text, bool widen);
+    // The cell of the current sheet at row, col where the sheet holds one (a report's row copied
+    // from its template holds its cells), else null: its format id is the cell's CellFormatId, and
+    // FillNumberInto writes it as FillNumberRC would, without finding it again. The cell stays good
+    // while no cell is added to or taken from its row.
+    TF1Cell* HeldCellRC(int row, int col);
+    void FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen);
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
     // A cell measured without being written: the height (twips) a row of automatic height of the

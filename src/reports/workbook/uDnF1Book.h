@@ -243,6 +243,8 @@ private:
         bool TextFormat = false;     // the text format "@"
         bool CenterAcross = false;
         void Read(const DnF1Book& book, int row, int col);
+        // The same for the format id the cell has.
+        void ReadId(const DnF1Book& book, uint32_t id);
     };
     // What each format of the book asks of a filled cell, by format id (0: not read yet), for
     // the formats' generation it was read in: a row's cells read their formats' flags, not the

@@ -145,7 +145,11 @@ uint8_t DnF1Book::FormatFlags(uint32_t id) const
 
 void DnF1Book::TRowFill::Read(const DnF1Book& book, int row, int col)
 {
-    const uint32_t id = book.CellFormatId(book.Sheet(), row, col);
+    ReadId(book, book.CellFormatId(book.Sheet(), row, col));
+}
+
+void DnF1Book::TRowFill::ReadId(const DnF1Book& book, uint32_t id)
+{
     const uint32_t generation = book.Formats().Generation();
     if (id == FormatId && generation == FormatGeneration)
         return;
@@ -194,6 +198,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     double numberValue = 0;
     cds::Value value;
     bool readNumber = false;   // a number column's value read without a value made of it
+    TF1Cell* held = nullptr;   // a number's cell as the sheet holds it already
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
@@ -230,7 +235,12 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
             numberValue = stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
-                fill.Read(*this, row, c);
+                // The copied row holds the cell: it is found once for its format and its write.
+                held = HeldCellRC(row, c);
+                if (held)
+                    fill.ReadId(*this, held->FormatId);
+                else
+                    fill.Read(*this, row, c);
                 formatRead = true;
                 number = !fill.TextFormat;
             }
@@ -275,8 +285,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const bool numeric = formatRead && fill.Numeric;
     const bool centerAcross = formatRead && fill.CenterAcross;
     const bool textFormat = formatRead && fill.TextFormat;
-    if (number && wordWrap && fit)
+    if (number && wordWrap && fit) {
         text = ValueText(value);
+        held = nullptr;   // measuring the text may write to the sheet
+    }
     int needed = 0;
     // The cell's block is looked up once, for its height and for its column's width.
     TF1Range block;
@@ -311,7 +323,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // block across columns is measured once written (below).
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
     if (number) {
-        FillNumberRC(row, c, numberValue, widenAsWritten);
+        if (held)
+            FillNumberInto(*held, row, c, numberValue, widenAsWritten);
+        else
+            FillNumberRC(row, c, numberValue, widenAsWritten);
         widen = widen && !widenAsWritten;
     } else if (substituted || totals || arithmetic) {
         // The template decides which cells are formulas: data that begins with "=" stays text;

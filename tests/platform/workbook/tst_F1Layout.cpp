@@ -637,7 +637,9 @@ TEST(F1Layout, DefinedNamesAreFoundInAnyLetterCase)
 // A report's cell written and widened in one call (FillNumberRC, FillTextRC) leaves the book as
 // the write and WidenColToCell after it leave it: number formats, zeros and a negative zero,
 // hidden zeros, texts, an empty text over a number, cells merged down one column, cells written
-// without widening and a column narrowed in between.
+// without widening and a column narrowed in between. A number written into the cell the sheet
+// holds (HeldCellRC, FillNumberInto) leaves it as FillNumberRC does, the held cell's format id
+// being the cell's.
 TEST(F1Layout, CellFilledAndWidenedInOneCallIsTheCellWrittenThenWidened)
 {
     enum class Op { Number, Text, MergedDown, Narrow, HideZeros };
@@ -664,9 +666,10 @@ TEST(F1Layout, CellFilledAndWidenedInOneCallIsTheCellWrittenThenWidened)
         {Op::Number, "# ##0.00", -0.0, nullptr, true},     {Op::Number, "# ##0.00", 1, nullptr, true},
         {Op::Number, "0.000000000000000000000000000000", 5, nullptr, true},
     };
-    TF1Book61 written, filled;
+    enum class How { Written, Filled, Held };
+    TF1Book61 written, filled, held;
     // The empty texts land on the row written just before: the number there is cleared.
-    auto apply = [](TF1Book61& book, const Step& step, int row, bool fill) {
+    auto apply = [](TF1Book61& book, const Step& step, int row, How how) {
         switch (step.op) {
         case Op::Narrow: book.SetColWidthTwips(2, 2, int(step.value)); return;
         case Op::HideZeros: book.SetShowZeroValues(false); return;
@@ -681,7 +684,16 @@ TEST(F1Layout, CellFilledAndWidenedInOneCallIsTheCellWrittenThenWidened)
         book.SetCellFormat(f);
         book.SetActiveCell(1, 1);
         const QString text = QString::fromUtf8(step.text);
-        if (fill) {
+        if (how == How::Held && step.op != Op::Text) {
+            TF1Cell* cell = book.HeldCellRC(row, 2);
+            if (cell) {
+                EXPECT_EQ(cell->FormatId, book.CellFormatId(book.Sheet(), row, 2)) << "row " << row;
+                book.FillNumberInto(*cell, row, 2, step.value, step.widen);
+                return;
+            }
+            EXPECT_EQ(book.CellFormatId(book.Sheet(), row, 2), 0u) << "row " << row << ": a formatted cell not held";
+        }
+        if (how != How::Written) {
             if (step.op == Op::Text)
                 book.FillTextRC(row, 2, text, step.widen);
             else
@@ -697,19 +709,28 @@ TEST(F1Layout, CellFilledAndWidenedInOneCallIsTheCellWrittenThenWidened)
     };
     written.SetSeparators(TF1Separators::Russian());
     filled.SetSeparators(TF1Separators::Russian());
+    held.SetSeparators(TF1Separators::Russian());
     int row = 1;
     for (const Step& s : steps) {
         if (!(s.op == Op::Text && s.text[0] == 0))
             row += 2;
-        apply(written, s, row, false);
-        apply(filled, s, row, true);
+        apply(written, s, row, How::Written);
+        apply(filled, s, row, How::Filled);
+        apply(held, s, row, How::Held);
         SCOPED_TRACE(testing::Message() << "row " << row);
-        EXPECT_EQ(filled.ColWidthTwips(2), written.ColWidthTwips(2));
-        EXPECT_EQ(filled.TypeRC(row, 2), written.TypeRC(row, 2));
-        EXPECT_EQ(filled.TextRC(row, 2), written.TextRC(row, 2));
-        EXPECT_EQ(filled.EntryRC(row, 2), written.EntryRC(row, 2));
+        for (const TF1Book61* book : {&filled, &held}) {
+            EXPECT_EQ(book->ColWidthTwips(2), written.ColWidthTwips(2));
+            EXPECT_EQ(book->TypeRC(row, 2), written.TypeRC(row, 2));
+            EXPECT_EQ(book->TextRC(row, 2), written.TextRC(row, 2));
+            EXPECT_EQ(book->EntryRC(row, 2), written.EntryRC(row, 2));
+        }
     }
     EXPECT_EQ(filled.SaveToVts(), written.SaveToVts());
+    EXPECT_EQ(held.SaveToVts(), written.SaveToVts());
+    // A row or a cell the sheet does not hold is no held cell.
+    EXPECT_EQ(held.HeldCellRC(row + 5, 2), nullptr);
+    EXPECT_EQ(held.HeldCellRC(3, 7), nullptr);
+    EXPECT_EQ(held.HeldCellRC(0, 2), nullptr);
 }
 
 // The change signal reaches every listener of a book, whichever way it was connected, as long as
