@@ -1430,6 +1430,9 @@ TF1Cell* TF1Book61::HeldCellRC(int row, int col)
     if (row < 1 || row > int(s.Rows.size()))
         return nullptr;
     std::vector<TF1Cell>& cells = s.Rows[size_t(row - 1)].Cells;
+    // A copied row's cells stand one a column from its first: the cell is found there without a call.
+    if (const int dense = F1SheetImpl::DenseIndexOf(cells, col); dense >= 0)
+        return &cells[size_t(dense)];
     const auto it = F1SheetImpl::PlaceOf(cells, col);
     return it != cells.end() && it->Col == col ? &*it : nullptr;
 }

@@ -38,13 +38,20 @@ namespace F1SheetImpl {
 // The place of a column among a row's cells: the cell itself, or where it would be inserted. A
 // report's row holds a cell in every column of its block, so the column is first looked for where
 // it stands in such a dense row.
-template <class Cells> auto PlaceOf(Cells& cells, int col)
+// DenseIndexOf: the index of the column's cell where it stands so, else -1.
+template <class Cells> int DenseIndexOf(Cells& cells, int col)
 {
     if (!cells.empty()) {
         const int dense = col - int(cells.front().Col);
         if (dense >= 0 && dense < int(cells.size()) && cells[size_t(dense)].Col == col)
-            return cells.begin() + dense;
+            return dense;
     }
+    return -1;
+}
+template <class Cells> auto PlaceOf(Cells& cells, int col)
+{
+    if (const int dense = DenseIndexOf(cells, col); dense >= 0)
+        return cells.begin() + dense;
     return std::lower_bound(cells.begin(), cells.end(), col, [](const TF1Cell& c, int v) { return c.Col < v; });
 }
 } // namespace F1SheetImpl
