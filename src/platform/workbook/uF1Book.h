@@ -315,6 +315,8 @@ public:
     // no merged block wider than its column).
     void FillNumberRC(int row, int col, double v, bool widen);
     void FillTextRC(int row, int col, const QString& text, bool widen);
+    // (the text read where another keeps it: the book copies it only when it has no such text yet)
+    void FillTextRC(int row, int col, QStringView text, bool widen);
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
     // A cell measured without being written: the height (twips) a row of automatic height of the
