@@ -494,12 +494,8 @@ void TF1BookData::SetEntry(TF1Sheet& s, int row, int col, const QString& e)
     bool percent = false;
     if (F1Entry::ParseDate(e, v)) {
         SetNumber(s, row, col, v);
-        if (!NumFmt(fmt.NumberFormat).IsDate()) {
-            const bool time = v != std::floor(v);
-            EditFormat(s, row, col, [time](TF1Format& f) {
-                f.NumberFormat = time ? QStringLiteral("dd.mm.yyyy hh:mm") : QStringLiteral("dd.mm.yyyy");
-            });
-        }
+        if (!NumFmt(fmt.NumberFormat).IsDate())
+            SetCellFormatId(s, row, col, DateFormatOf(EffectiveFormatId(s, row, col), v != std::floor(v)));
         return;
     }
     if (F1Entry::ParseNumber(e, Sep, v, percent)) {
@@ -520,6 +516,18 @@ void TF1BookData::SetEntry(TF1Sheet& s, int row, int col, const QString& e)
         return;
     }
     SetText(s, row, col, e);
+}
+
+uint32_t TF1BookData::DateFormatOf(uint32_t from, bool time)
+{
+    TDateFormat& known = DateFormats[time ? 1 : 0];
+    if (known.Known && known.From == from && known.Generation == Formats.Generation())
+        return known.To;
+    TF1Format f = Formats.Get(from);
+    f.NumberFormat = time ? QStringLiteral("dd.mm.yyyy hh:mm") : QStringLiteral("dd.mm.yyyy");
+    const uint32_t to = Formats.Intern(f);
+    known = {true, from, to, Formats.Generation()};
+    return to;
 }
 
 QString TF1BookData::EntryText(const TF1Sheet& s, int row, int col) const

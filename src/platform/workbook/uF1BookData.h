@@ -105,6 +105,15 @@ public:
     uint32_t EffectiveFormatId(const TF1Sheet& s, int row, int col) const;
     void SetCellFormatId(TF1Sheet& s, int row, int col, uint32_t id);
     // Changes the format of one cell through f (a TF1Format edit).
+    // The id of format `from` with the date format a typed date (with its time) takes. The last
+    // answer of each kind is kept while the table's ids keep their meaning: a report enters a
+    // date into many cells of one format.
+    uint32_t DateFormatOf(uint32_t from, bool time);
+    struct TDateFormat {
+        bool Known = false;
+        uint32_t From = 0, To = 0, Generation = 0;
+    };
+    TDateFormat DateFormats[2];
     template <class F> void EditFormat(TF1Sheet& s, int row, int col, F&& f)
     {
         TF1Format fmt = Formats.Get(EffectiveFormatId(s, row, col));
