@@ -207,7 +207,6 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // made of it (the book copies it only when it has no such text yet).
     QStringView readText;
     bool viewed = false;
-    QVarLengthArray<char16_t, 128> readBuffer;
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
@@ -235,7 +234,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         if (plain && plain->ReadFloat(read, readNull)) {
             stored = &read;
             readNumber = true;
-        } else if (plain && !planned->Indented && TDnDataSet::FieldText(*plain, readText, readBuffer)
+        } else if (plain && !planned->Indented && TDnDataSet::FieldText(*plain, readText, fill.TextBuffer)
                    && WrittenAsRead(readText)) {
             viewed = true;
         } else {
