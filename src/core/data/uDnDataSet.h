@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -192,6 +193,11 @@ public:
     // The value of a field of the rows as GetFieldValue gives it: a flag as "1" or "0", null as
     // the type default, text without its trailing blanks.
     static cds::Value FieldValue(const cds::Field& field);
+    // The text FieldValue gives of a stored text field that is not null, read where its cells
+    // keep it (a view into the cells or into `buffer`, valid while both stay unchanged): false
+    // (and nothing read) for a null, another type or kind, and where the field's own read of its
+    // cells reads nothing; there FieldValue tells.
+    static bool FieldText(const cds::Field& field, QStringView& text, QVarLengthArray<char16_t, 128>& buffer);
 
     // ---- editing and saving ----
     bool Edit();

@@ -139,6 +139,19 @@ cds::Value TDnDataSet::FieldValue(const cds::Field& field)
     return v;
 }
 
+bool TDnDataSet::FieldText(const cds::Field& field, QStringView& text, QVarLengthArray<char16_t, 128>& buffer)
+{
+    bool isNull = false;
+    if (!field.ReadText(text, isNull, buffer) || isNull)
+        return false;
+    // the trailing blanks FieldValue drops
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] <= QLatin1Char(' '))
+        --end;
+    text = text.first(end);
+    return true;
+}
+
 bool TDnDataSet::SetFieldValue(const QString& key, const cds::Value& value, bool writeWhenEmpty)
 {
     cds::Field* f = FieldOfKey(key);

@@ -313,13 +313,13 @@ void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
     Touch();
 }
 
-void TF1BookData::WriteText(TF1Cell& c, const QString& t)
+void TF1BookData::WriteTextId(TF1Cell& c, uint32_t textId)
 {
     c.FormulaId = 0;
     c.Number = 0;
     c.Error = F1::CellError::None;
     c.Kind = F1::ValueKind::Text;
-    c.TextId = InternString(t);
+    c.TextId = textId;
 }
 
 void TF1BookData::SetFormula(TF1Sheet& s, int row, int col, const QString& f)
@@ -494,12 +494,8 @@ void TF1BookData::SetEntry(TF1Sheet& s, int row, int col, const QString& e)
     bool percent = false;
     if (F1Entry::ParseDate(e, v)) {
         SetNumber(s, row, col, v);
-        if (!NumFmt(fmt.NumberFormat).IsDate()) {
-            const bool time = v != std::floor(v);
-            EditFormat(s, row, col, [time](TF1Format& f) {
-                f.NumberFormat = time ? QStringLiteral("dd.mm.yyyy hh:mm") : QStringLiteral("dd.mm.yyyy");
-            });
-        }
+        if (!NumFmt(fmt.NumberFormat).IsDate())
+            SetCellFormatId(s, row, col, DateFormatOf(EffectiveFormatId(s, row, col), v != std::floor(v)));
         return;
     }
     if (F1Entry::ParseNumber(e, Sep, v, percent)) {
@@ -520,6 +516,18 @@ void TF1BookData::SetEntry(TF1Sheet& s, int row, int col, const QString& e)
         return;
     }
     SetText(s, row, col, e);
+}
+
+uint32_t TF1BookData::DateFormatOf(uint32_t from, bool time)
+{
+    TDateFormat& known = DateFormats[time ? 1 : 0];
+    if (known.Known && known.From == from && known.Generation == Formats.Generation())
+        return known.To;
+    TF1Format f = Formats.Get(from);
+    f.NumberFormat = time ? QStringLiteral("dd.mm.yyyy hh:mm") : QStringLiteral("dd.mm.yyyy");
+    const uint32_t to = Formats.Intern(f);
+    known = {true, from, to, Formats.Generation()};
+    return to;
 }
 
 QString TF1BookData::EntryText(const TF1Sheet& s, int row, int col) const
@@ -1445,21 +1453,29 @@ void TF1Book61::FillNumberInto(TF1Cell& cell, int row, int col, double v, bool w
     d->Touch();
 }
 
-void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen)
+namespace {
+
+// A report's text write, of a text of its own (kept shared) or of a view (copied when new).
+template <class Text> void FillTextInto(TF1BookData& d, int row, int col, const Text& text, bool widen)
 {
     F1Check::Cell(row, col);
-    TF1Sheet& s = d->Cur();
+    TF1Sheet& s = d.Cur();
     if (text.isEmpty()) {
         // No text is no cell: nothing to widen to.
-        d->ClearContent(s, row, col);
+        d.ClearContent(s, row, col);
         return;
     }
     TF1Cell& c = s.CellRef(row, col);
-    d->WriteText(c, text);
+    d.WriteText(c, text);
     if (widen)
-        d->WidenColTo(s, row, col, c);
-    d->Touch();
+        d.WidenColTo(s, row, col, c);
+    d.Touch();
 }
+
+} // namespace
+
+void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen) { FillTextInto(*d, row, col, text, widen); }
+void TF1Book61::FillTextRC(int row, int col, QStringView text, bool widen) { FillTextInto(*d, row, col, text, widen); }
 
 void TF1Book61::connectNotify(const QMetaMethod& signal)
 {

@@ -321,6 +321,8 @@ public:
     // while no cell is added to or taken from its row.
     TF1Cell* HeldCellRC(int row, int col);
     void FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen);
+    // (the text read where another keeps it: the book copies it only when it has no such text yet)
+    void FillTextRC(int row, int col, QStringView text, bool widen);
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
     // A cell measured without being written: the height (twips) a row of automatic height of the

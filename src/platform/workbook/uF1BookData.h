@@ -77,6 +77,7 @@ public:
 
     uint32_t InternString(const QString& s) { return Strings.Intern(s); }
     uint32_t InternString(QString&& s) { return Strings.Intern(std::move(s)); }
+    uint32_t InternString(QStringView s) { return Strings.Intern(s); }
     uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
     const TF1NumberFormat& NumFmt(const QString& f) const;
 
@@ -91,7 +92,10 @@ public:
     void SetText(TF1Sheet& s, int row, int col, const QString& t);
     // The value alone put into a cell found already (no Touch).
     void WriteNumber(TF1Cell& c, double v);
-    void WriteText(TF1Cell& c, const QString& t);
+    void WriteText(TF1Cell& c, const QString& t) { WriteTextId(c, InternString(t)); }
+    // (a text read where another keeps it, copied only when the book has no such text yet)
+    void WriteText(TF1Cell& c, QStringView t) { WriteTextId(c, InternString(t)); }
+    void WriteTextId(TF1Cell& c, uint32_t textId);
     void SetFormula(TF1Sheet& s, int row, int col, const QString& f);
     void SetEntry(TF1Sheet& s, int row, int col, const QString& e);
     void ClearContent(TF1Sheet& s, int row, int col);
@@ -101,6 +105,15 @@ public:
     uint32_t EffectiveFormatId(const TF1Sheet& s, int row, int col) const;
     void SetCellFormatId(TF1Sheet& s, int row, int col, uint32_t id);
     // Changes the format of one cell through f (a TF1Format edit).
+    // The id of format `from` with the date format a typed date (with its time) takes. The last
+    // answer of each kind is kept while the table's ids keep their meaning: a report enters a
+    // date into many cells of one format.
+    uint32_t DateFormatOf(uint32_t from, bool time);
+    struct TDateFormat {
+        bool Known = false;
+        uint32_t From = 0, To = 0, Generation = 0;
+    };
+    TDateFormat DateFormats[2];
     template <class F> void EditFormat(TF1Sheet& s, int row, int col, F&& f)
     {
         TF1Format fmt = Formats.Get(EffectiveFormatId(s, row, col));

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -20,19 +21,19 @@ void TF1StringPool::Clear()
     FMask = kFirstSlots - 1;
 }
 
-uint32_t TF1StringPool::HashOf(const QString& s)
+uint32_t TF1StringPool::HashOf(QStringView s)
 {
     // The process's seed: texts read from a file cannot be chosen to fall on one slot.
-    const size_t h = qHash(QStringView(s), QHashSeed::globalSeed());
+    const size_t h = qHash(s, QHashSeed::globalSeed());
     return uint32_t(h ^ (uint64_t(h) >> 32));
 }
 
-TF1StringPool::TSlot& TF1StringPool::Find(const QString& s, uint32_t hash)
+TF1StringPool::TSlot& TF1StringPool::Find(QStringView s, uint32_t hash)
 {
     for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
         TSlot& slot = FSlots[i];
         if (slot.Id == 0
-            || (slot.Hash == hash && slot.Size == s.size() && QStringView(slot.Chars, slot.Size) == QStringView(s)))
+            || (slot.Hash == hash && slot.Size == s.size() && QStringView(slot.Chars, slot.Size) == s))
             return slot;
     }
 }
@@ -66,7 +67,12 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
         slot = &Find(s, hash);
     }
     const uint32_t id = uint32_t(FTexts.size());
-    const QString& kept = FTexts.emplace_back(std::forward<S>(s));
+    const QString& kept = [&]() -> const QString& {
+        if constexpr (std::is_same_v<std::decay_t<S>, QStringView>)
+            return FTexts.emplace_back(s.toString());
+        else
+            return FTexts.emplace_back(std::forward<S>(s));
+    }();
     slot->Chars = kept.constData();
     slot->Size = kept.size();
     slot->Hash = hash;
@@ -76,3 +82,4 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
 
 uint32_t TF1StringPool::Intern(const QString& s) { return InternImpl(s); }
 uint32_t TF1StringPool::Intern(QString&& s) { return InternImpl(std::move(s)); }
+uint32_t TF1StringPool::Intern(QStringView s) { return InternImpl(s); }

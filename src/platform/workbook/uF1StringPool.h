@@ -19,6 +19,8 @@ public:
     // The id of the text, stored when it is new (the empty text is always 0).
     uint32_t Intern(const QString& s);
     uint32_t Intern(QString&& s);
+    // A text read where another keeps it: copied into the pool only when it is new.
+    uint32_t Intern(QStringView s);
     // Only the empty text is left.
     void Clear();
 
@@ -33,9 +35,9 @@ private:
         qsizetype Size = 0;
     };
     // The slot holding the text, or the free slot where it would go.
-    TSlot& Find(const QString& s, uint32_t hash);
+    TSlot& Find(QStringView s, uint32_t hash);
     void Grow();
-    static uint32_t HashOf(const QString& s);
+    static uint32_t HashOf(QStringView s);
     template <class S> uint32_t InternImpl(S&& s);
 
     std::vector<QString> FTexts;

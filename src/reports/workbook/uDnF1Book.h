@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <array>
@@ -242,6 +243,9 @@ private:
         bool Numeric = false;        // a number format with a digit placeholder
         bool TextFormat = false;     // the text format "@"
         bool CenterAcross = false;
+        // Where a text column's text read for a cell is put when the column keeps a character a
+        // byte (one for the row's cells).
+        QVarLengthArray<char16_t, 128> TextBuffer;
         void Read(const DnF1Book& book, int row, int col);
         // The same for the format id the cell has.
         void ReadId(const DnF1Book& book, uint32_t id);

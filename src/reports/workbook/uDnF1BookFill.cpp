@@ -92,7 +92,7 @@ void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar c
 
 // Whether typing a text into a cell would keep it as that text: it holds a character no number,
 // date or time is written with, and it is no truth value and has no leading apostrophe.
-bool EntryIsText(const QString& text, const TF1Separators& separators)
+bool EntryIsText(QStringView text, const TF1Separators& separators)
 {
     if (text.isEmpty() || text.front() == u'\'')
         return false;
@@ -108,6 +108,15 @@ bool EntryIsText(const QString& text, const TF1Separators& separators)
         return true;
     }
     return false;
+}
+
+// Whether a field's text read where its cells keep it is written as it stands: it is there, has
+// none of the marks a value's text has escaped, and is no totals mark or arithmetic.
+bool WrittenAsRead(QStringView text)
+{
+    if (text.isEmpty() || text.startsWith(u"#(") || text.startsWith(u"SUM_") || text.startsWith(u"ITOG_"))
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; });
 }
 
 // A placeholder's value as its text; "#" before the key indents a value that is there.
@@ -199,6 +208,10 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     cds::Value value;
     bool readNumber = false;   // a number column's value read without a value made of it
     TF1Cell* held = nullptr;   // a number's cell as the sheet holds it already
+    // A text column's text read where its cells keep it: written from there, without a string
+    // made of it (the book copies it only when it has no such text yet).
+    QStringView readText;
+    bool viewed = false;
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
@@ -226,6 +239,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         if (plain && plain->ReadFloat(read, readNull)) {
             stored = &read;
             readNumber = true;
+        } else if (plain && !planned->Indented && TDnDataSet::FieldText(*plain, readText, fill.TextBuffer)
+                   && WrittenAsRead(readText)) {
+            viewed = true;
         } else {
             value = field ? (plain ? PlainValue(*plain) : ReadFieldValue(planned->Key)) : GetValue(planned->Key, stored);
             EscapeInPlace(value);
@@ -250,7 +266,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         // (a number is written as its text where it is fitted into a wrapped cell, below)
         if (readNumber && (!number || (fit && fill.WordWrap)))
             value = cds::Value(read);
-        if (!number) {
+        if (!number && !viewed) {
             text = ValueText(value);
             if (planned->Indented && !value.isNull())
                 text = QString(field ? TreeLevel : TreeLevel * 2, u' ') + text;
@@ -289,6 +305,11 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         text = ValueText(value);
         held = nullptr;   // measuring the text may write to the sheet
     }
+    // A text fitted into a wrapped cell is measured as a string.
+    if (viewed && wordWrap && fit) {
+        text = readText.toString();
+        viewed = false;
+    }
     int needed = 0;
     // The cell's block is looked up once, for its height and for its column's width.
     TF1Range block;
@@ -315,7 +336,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             arithmetic = true;
         }
     }
-    const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
+    const QStringView written = viewed ? readText : QStringView(text);
+    const bool zero = number ? numberValue == 0 : written == u"0";
     bool widen = numeric && fit && (!zero || ShowZeroValues()) && !centerAcross;
     if (widen && !blockKnown)
         block = CellBlock(row, c);
@@ -332,11 +354,14 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
         // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (textFormat || (text.size() > 1 && std::as_const(text).front() == u'=') || EntryIsText(text, Separators()))) {
-            FillTextRC(row, c, text, widenAsWritten);
+        if (!arithmetic && (textFormat || (written.size() > 1 && written.front() == u'=') || EntryIsText(written, Separators()))) {
+            if (viewed)
+                FillTextRC(row, c, readText, widenAsWritten);
+            else
+                FillTextRC(row, c, text, widenAsWritten);
             widen = widen && !widenAsWritten;
         } else {
-            SetEntryRC(row, c, text);
+            SetEntryRC(row, c, viewed ? readText.toString() : text);
         }
     }
     if (needed > 0 && needed >= RowHeight(row))

@@ -80,6 +80,40 @@ TEST(F1Entry, DateGetsDateFormatAndEntryRoundTrips)
     EXPECT_DOUBLE_EQ(book.NumberRC(1, 2), 0.1);
 }
 
+// A typed date takes the date format onto the format of its own cell, whatever cell took one
+// before: a wrapped cell stays wrapped, a plain one plain, a time keeps its time format, and a
+// changed default font reaches the dates typed after it.
+TEST(F1Entry, DatesTakeTheDateFormatOntoTheirOwnCellsFormat)
+{
+    TF1Book61 book;
+    book.SetSeparators(TF1Separators::Russian());
+    for (const int row : {2, 5}) {
+        book.SetSelection(row, 1, row, 1);
+        book.SetWordWrap(true);
+    }
+    struct TCase {
+        int Row;
+        const char* Entry;
+        bool Wrapped;
+        const char* Format;
+    };
+    const TCase cases[] = {{1, "05.03.2024", false, "dd.mm.yyyy"},       {2, "05.03.2024", true, "dd.mm.yyyy"},
+                           {3, "06.03.2024", false, "dd.mm.yyyy"},       {4, "05.03.2024 10:30", false, "dd.mm.yyyy hh:mm"},
+                           {5, "05.03.2024 10:30", true, "dd.mm.yyyy hh:mm"}, {6, "07.03.2024", false, "dd.mm.yyyy"}};
+    for (const TCase& c : cases) {
+        book.SetEntryRC(c.Row, 1, QString::fromUtf8(c.Entry));
+        const TF1Format& format = book.CellFormat(book.Sheet(), c.Row, 1);
+        EXPECT_EQ(format.NumberFormat, QString::fromUtf8(c.Format)) << c.Entry << " in row " << c.Row;
+        EXPECT_EQ(format.WordWrap, c.Wrapped) << c.Entry << " in row " << c.Row;
+        EXPECT_EQ(book.EntryRC(c.Row, 1), QString::fromUtf8(c.Entry)) << c.Row;
+    }
+    const QString before = book.CellFormat(book.Sheet(), 1, 1).Font.Name;
+    book.SetDefaultFontName(before == QStringLiteral("Courier New") ? QStringLiteral("Arial") : QStringLiteral("Courier New"));
+    book.SetEntryRC(7, 1, QStringLiteral("08.03.2024"));
+    EXPECT_EQ(book.CellFormat(book.Sheet(), 7, 1).Font.Name, book.CellFormat(book.Sheet(), 8, 1).Font.Name);
+    EXPECT_EQ(book.CellFormat(book.Sheet(), 7, 1).NumberFormat, QStringLiteral("dd.mm.yyyy"));
+}
+
 TEST(F1Entry, TextFormatKeepsDigitsAsText)
 {
     TF1Book61 book;

@@ -540,6 +540,64 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// A text field read by a table's usual cell lands as its value's text would: without its
+// trailing blanks, its marks escaped, a totals mark leaving the cell empty, a text that reads as
+// a number entered as one, a leading "=" kept as text; a cell of the text format keeps every
+// text as it is, a wrapped cell as a plain one.
+TEST_P(LanguageTest, FieldTextsLandAsTheirValuesText)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ"), [](TF1Book61& t) {
+        for (int c = 1; c <= 3; ++c)
+            t.SetTextRC(1, c, QStringLiteral("<_DESCR_>"));
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 3, 1, 3);
+        t.SetWordWrap(true);
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ТЕКСТЫ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    struct TCase {
+        std::optional<QString> Stored;
+        QString Plain;     // the entry of a cell of the general format
+        QString AsText;    // ... and of the text format
+        bool Number;       // whether the general cell holds a number
+    };
+    const std::vector<TCase> cases = {
+        {QStringLiteral("Склад  "), QStringLiteral("Склад"), QStringLiteral("Склад"), false},
+        {QStringLiteral("  Склад"), QStringLiteral("  Склад"), QStringLiteral("  Склад"), false},
+        {QStringLiteral("a<b>&c"), QStringLiteral("a/b\\/c"), QStringLiteral("a/b\\/c"), false},
+        {QStringLiteral("=1+2"), QStringLiteral("=1+2"), QStringLiteral("=1+2"), false},
+        {QStringLiteral("12 "), QStringLiteral("12"), QStringLiteral("12"), true},
+        {QStringLiteral("SUM_1"), QString(), QString(), false},
+        {QStringLiteral("   "), QString(), QString(), false},
+        {std::nullopt, QString(), QString(), false},
+        {QStringLiteral("Склад"), QStringLiteral("Склад"), QStringLiteral("Склад"), false},
+    };
+    for (const TCase& one : cases) {
+        rows->Edit();
+        if (one.Stored)
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(*one.Stored));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->Clear();
+        rows->Post();
+        book->OutputSection(QStringLiteral("Строка"));
+        const int row = book->CurrentRow;
+        const std::string where = (one.Stored ? *one.Stored : QStringLiteral("null")).toStdString();
+        for (const int c : {1, 3}) {
+            EXPECT_EQ(book->EntryRC(row, c), one.Plain) << where << " in column " << c;
+            if (!one.Plain.isEmpty())
+                EXPECT_EQ(book->TypeRC(row, c), one.Number ? F1::ValueKind::Number : F1::ValueKind::Text) << where;
+        }
+        EXPECT_EQ(book->EntryRC(row, 2), one.AsText) << where;
+        if (!one.AsText.isEmpty())
+            EXPECT_EQ(book->TypeRC(row, 2), F1::ValueKind::Text) << where;
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 // A named value the book stored as a number (whole or floating-point, set plainly or as a
 // running total, or written over by another hand) lands as typing its text would put it, in
 // cells of every format, indented and within a text.
