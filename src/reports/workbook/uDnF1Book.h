@@ -272,8 +272,9 @@ private:
     cds::Value ReadPlannedField(const QString& key, int& place);
     // The plain field a planned key reads (its place found the first time), or null.
     const cds::Field* PlannedField(const QString& key, int& place) const;
-    // A plain field's value as a planned field gives it.
-    static cds::Value PlainValue(const cds::Field& field);
+    // A planned field's value: from its plain field where one is known (a null as an empty
+    // text), else read by its key.
+    cds::Value PlannedValue(const cds::Field* plain, const QString& key);
     // The three passes over a text; the formatted-value pass with its count of steps left.
     bool SubstitutePasses(int row, int col, QString& text, int formattedLimit, bool any);
 

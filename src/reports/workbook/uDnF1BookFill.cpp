@@ -243,7 +243,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
                    && WrittenAsRead(readText)) {
             viewed = true;
         } else {
-            value = field ? (plain ? PlainValue(*plain) : ReadFieldValue(planned->Key)) : GetValue(planned->Key, stored);
+            value = field ? PlannedValue(plain, planned->Key) : GetValue(planned->Key, stored);
             EscapeInPlace(value);
         }
         substituted = true;
@@ -628,9 +628,11 @@ const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
     return PlainFieldAt(place, known);
 }
 
-cds::Value DnF1Book::PlainValue(const cds::Field& field)
+cds::Value DnF1Book::PlannedValue(const cds::Field* plain, const QString& key)
 {
-    cds::Value v = TDnDataSet::FieldValue(field);
+    if (!plain)
+        return ReadFieldValue(key);
+    cds::Value v = TDnDataSet::FieldValue(*plain);
     if (v.isNull())
         v = cds::Value(QString());
     return v;
@@ -638,8 +640,7 @@ cds::Value DnF1Book::PlainValue(const cds::Field& field)
 
 cds::Value DnF1Book::ReadPlannedField(const QString& key, int& place)
 {
-    const cds::Field* field = PlannedField(key, place);
-    return field ? PlainValue(*field) : ReadFieldValue(key);
+    return PlannedValue(PlannedField(key, place), key);
 }
 
 cds::Value DnF1Book::ReadFieldValue(const QString& key)
