@@ -158,11 +158,13 @@ TEST_F(BankFormsFb, TheCodeBuilderJoinsTheCodesOfTheChosenElements)
         const char* Code;
         const char* Name;
     };
+    // Codes the budget configuration (which other tests of this program switch on) does not
+    // make, so that each find box offers this test's element alone.
     const TPartCase parts[] = {{"ctRefChoiceFramePPP", "СПРАВОЧНИК.ППП", "182", "Федеральная налоговая служба"},
                                {"ctRefChoiceFrameRazdel", "СПРАВОЧНИК.ПОДРАЗДЕЛЫ", "0106", "Обеспечение деятельности финансовых органов"},
                                {"ctRefChoiceFrameCelSt", "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "0012345", "Руководство и управление"},
                                {"ctRefChoiceFrameVidR", "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "244", "Прочая закупка товаров"},
-                               {"ctRefChoiceFrameKOSGU", "СПРАВОЧНИК.КОСГУ", "226", "Прочие работы, услуги"}};
+                               {"ctRefChoiceFrameKOSGU", "СПРАВОЧНИК.КОСГУ", "225", "Работы, услуги по содержанию имущества"}};
     for (const TPartCase& p : parts)
         Host().AddRow(QString::fromUtf8(p.Book), {{QStringLiteral("CODE_"), QString::fromUtf8(p.Code)},
                                                   {QStringLiteral("DESCR_"), QString::fromUtf8(p.Name)},
@@ -191,7 +193,7 @@ TEST_F(BankFormsFb, TheCodeBuilderJoinsTheCodesOfTheChosenElements)
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), QString::fromUtf8(p.Name));
     }
-    const QString code = QStringLiteral("18201060012345244226");
+    const QString code = QStringLiteral("18201060012345244225");
     EXPECT_EQ(builder->ctStaticTextKBK->text(), code);
     builder->DnButton1->click();
     QApplication::processEvents();

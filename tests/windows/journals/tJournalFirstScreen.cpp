@@ -219,7 +219,9 @@ void ACountAndASearchSeeEveryEntry(Suite& s)
         s.Form->ctFindDialog->SetFindText(QStringLiteral("Проводка 0"));
         s.Form->ctFindDialog->SetWholeWord(true);
         s.Form->ctFindDialog->SetDown(false);
-        s.Form->ctFindDialog->SetHideUpDown(false);
+        // "Найти далее" asks for the text without the direction, as the window opens its dialog
+        // then: the search goes down from the top, whatever entries stand before the added ones.
+        s.Form->ctFindDialog->SetHideUpDown(c.FromTop);
         s.Form->ctFindDialog->Tag = c.FromTop ? 1 : 0;
         EXPECT_TRUE(s.Form->ctFindDialogFind());
         EXPECT_EQ(s.CurrentId(), s.Added.first());
