@@ -288,6 +288,78 @@ TYPED_TEST(R2004RepForm, ReportWaitsForAnAccountAndAWrongPeriodOrABreakBuildsNot
     EXPECT_EQ(form->ctDBEditEDate->text(), QStringLiteral("30.06.2024"));
 }
 
+// The correspondence rows add up every entry the register's rows take and no other, whether the
+// months before the last are read entry by entry or summed by the database: an advance to 76 and
+// its reversal the next day still give 76 its row of noughts, an entry of no amount gives none, an
+// entry not posted adds nothing, and an entry marked posted whose counterparty the register has no
+// row of (a register behind its journal) is left out like the rest of its kind.
+TYPED_TEST(R2004RepForm, CorrespondenceRowsTakeTheEntriesTheRegisterTakes)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    const QStringList plain = {"1|60||||0.00|300.00", "2|60||41||0.00|120.00", "2|60||51||420.00|0.00",
+                               "2|60||60||20.00|20.00", "2|60||76||0.00|0.00",   "3|60||||440.00|140.00",
+                               "4|60||||0.00|0.00"};
+    const QStringList bySubAccounts = {"2|60||76||0.00|0.00", "2|60|001 ООО Бумага|76||0.00|0.00", "2|60.01||76||0.00|0.00",
+                                       "2|60.01|001 ООО Бумага|76||0.00|0.00"};
+    const struct
+    {
+        const char* Name;
+        bool BehindItsJournal;
+        QStringList Ticked;
+        QStringList Rows;   // all rows, or with sub-accounts the rows of 52, 76 and 80
+    } cases[] = {
+        {"register up to date", false, {}, plain},
+        {"register behind its journal", true, {}, plain},
+        {"by sub-accounts", false, {"ctDBCheckBoxIsSubSh"}, bySubAccounts},
+        {"by sub-accounts, register behind its journal", true, {"ctDBCheckBoxIsSubSh"}, bySubAccounts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        this->Reset();
+        this->K1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+        this->K2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+        this->K3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
+        const int k4 = this->Counterparty(QStringLiteral("004"), QStringLiteral("ООО Новый"));
+        for (const char* code : {"60", "60.01", "60.02"})
+            this->AddVisibility(QString::fromLatin1(code), {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}, {"_ISSHOWSS_", "1"}});
+        TTotalsBook book;
+        book.Entries = SuppliersEntries(this->K1, this->K2, this->K3);
+        book.Entries.push_back(Entry(QDate(2024, 2, 12), QStringLiteral("60.01"), QStringLiteral("76"), 40, this->K1));
+        book.Entries.push_back(Entry(QDate(2024, 2, 13), QStringLiteral("60.01"), QStringLiteral("76"), -40, this->K1));
+        book.Entries.push_back(Entry(QDate(2024, 2, 14), QStringLiteral("60.01"), QStringLiteral("80"), 0, this->K1));
+        TBookEntry unposted = Entry(QDate(2024, 2, 16), QStringLiteral("60.01"), QStringLiteral("51"), 1000, this->K1);
+        unposted.Posted = false;
+        book.Entries.push_back(unposted);
+        TBookEntry unregistered = Entry(QDate(2024, 2, 15), QStringLiteral("60.01"), QStringLiteral("52"), 500, k4);
+        unregistered.Posted = false;
+        if (c.BehindItsJournal)
+            book.Entries.push_back(unregistered);
+        ASSERT_NO_FATAL_FAILURE(this->Post(book));
+        if (c.BehindItsJournal) {
+            // Marked posted in the journal alone.
+            TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+            ASSERT_TRUE(journal.Open());
+            ASSERT_TRUE(journal.LocateRecord(QStringLiteral("_SUM_"), cds::Value(500.0), true, 0));
+            journal.Edit();
+            journal.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+            journal.Post();
+            ASSERT_TRUE(journal.ApplyUpdates(false));
+        }
+        TR2004RepForm* form = this->Run(QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 3, 31), c.Ticked);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        QStringList rows = AnalysisRows(*form->ReportTable);
+        if (!c.Ticked.isEmpty()) {
+            const QRegularExpression correspondent(QStringLiteral("^2\\|[^|]*\\|[^|]*\\|(52|76|80)\\|"));
+            rows = rows.filter(correspondent);
+        }
+        QStringList expected = c.Rows;
+        expected.sort();
+        EXPECT_EQ(rows, expected);
+        CloseReportWindows();
+    }
+}
+
 // A seeded year of entries of the suppliers' sub-accounts with others and between themselves,
 // exported as the totals tool exports them: the analysis of 60 for a half-year has per
 // correspondent's top-level account the debit and credit postings of 60 tagged with that
