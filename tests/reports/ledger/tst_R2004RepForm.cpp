@@ -289,29 +289,39 @@ TYPED_TEST(R2004RepForm, ReportWaitsForAnAccountAndAWrongPeriodOrABreakBuildsNot
 }
 
 // The correspondence rows add up every entry the register's rows take and no other, whether the
-// months before the last are read entry by entry or summed by the database: an advance to 76 and
-// its reversal the next day still give 76 its row of noughts, an entry of no amount gives none, an
-// entry not posted adds nothing, and an entry marked posted whose counterparty the register has no
-// row of (a register behind its journal) is left out like the rest of its kind.
+// entries are read one by one or summed by the database: an advance to 76 and its reversal the
+// next day still give 76 its row of noughts, an entry of no amount gives none, an entry not posted
+// adds nothing. A register behind its journal (entries marked posted there alone): an entry whose
+// counterparty has no row is left out like the rest of its kind; one in the last month whose row
+// is there adds to the correspondent, the turnover and the closing balance, as the last month is
+// reckoned from its entries.
 TYPED_TEST(R2004RepForm, CorrespondenceRowsTakeTheEntriesTheRegisterTakes)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
     const QStringList plain = {"1|60||||0.00|300.00", "2|60||41||0.00|120.00", "2|60||51||420.00|0.00",
                                "2|60||60||20.00|20.00", "2|60||76||0.00|0.00",   "3|60||||440.00|140.00",
                                "4|60||||0.00|0.00"};
+    const QStringList plainWithMarch = {"1|60||||0.00|300.00", "2|60||41||0.00|120.00", "2|60||51||420.00|0.00",
+                                        "2|60||60||20.00|20.00", "2|60||76||30.00|0.00",  "3|60||||470.00|140.00",
+                                        "4|60||||30.00|0.00"};
     const QStringList bySubAccounts = {"2|60||76||0.00|0.00", "2|60|001 ООО Бумага|76||0.00|0.00", "2|60.01||76||0.00|0.00",
                                        "2|60.01|001 ООО Бумага|76||0.00|0.00"};
+    const QStringList bySubAccountsWithMarch = {"2|60||76||30.00|0.00", "2|60|001 ООО Бумага|76||30.00|0.00",
+                                                "2|60.01||76||30.00|0.00", "2|60.01|001 ООО Бумага|76||30.00|0.00"};
     const struct
     {
         const char* Name;
-        bool BehindItsJournal;
+        bool WithoutItsRow;   // 500 to 52 from a counterparty the register has no row of, in February
+        bool InTheLastMonth;  // 30 to 76 from 001, in March
         QStringList Ticked;
         QStringList Rows;   // all rows, or with sub-accounts the rows of 52, 76 and 80
     } cases[] = {
-        {"register up to date", false, {}, plain},
-        {"register behind its journal", true, {}, plain},
-        {"by sub-accounts", false, {"ctDBCheckBoxIsSubSh"}, bySubAccounts},
-        {"by sub-accounts, register behind its journal", true, {"ctDBCheckBoxIsSubSh"}, bySubAccounts},
+        {"register up to date", false, false, {}, plain},
+        {"an entry without its row", true, false, {}, plain},
+        {"an entry of the last month", false, true, {}, plainWithMarch},
+        {"by sub-accounts", false, false, {"ctDBCheckBoxIsSubSh"}, bySubAccounts},
+        {"by sub-accounts, an entry of the last month", false, true, {"ctDBCheckBoxIsSubSh"}, bySubAccountsWithMarch},
+        {"by sub-accounts, both", true, true, {"ctDBCheckBoxIsSubSh"}, bySubAccountsWithMarch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -327,19 +337,26 @@ TYPED_TEST(R2004RepForm, CorrespondenceRowsTakeTheEntriesTheRegisterTakes)
         book.Entries.push_back(Entry(QDate(2024, 2, 12), QStringLiteral("60.01"), QStringLiteral("76"), 40, this->K1));
         book.Entries.push_back(Entry(QDate(2024, 2, 13), QStringLiteral("60.01"), QStringLiteral("76"), -40, this->K1));
         book.Entries.push_back(Entry(QDate(2024, 2, 14), QStringLiteral("60.01"), QStringLiteral("80"), 0, this->K1));
-        TBookEntry unposted = Entry(QDate(2024, 2, 16), QStringLiteral("60.01"), QStringLiteral("51"), 1000, this->K1);
-        unposted.Posted = false;
-        book.Entries.push_back(unposted);
-        TBookEntry unregistered = Entry(QDate(2024, 2, 15), QStringLiteral("60.01"), QStringLiteral("52"), 500, k4);
-        unregistered.Posted = false;
-        if (c.BehindItsJournal)
-            book.Entries.push_back(unregistered);
+        auto unposted = [](TBookEntry e) {
+            e.Posted = false;
+            return e;
+        };
+        book.Entries.push_back(unposted(Entry(QDate(2024, 2, 16), QStringLiteral("60.01"), QStringLiteral("51"), 1000, this->K1)));
+        QList<double> behind;
+        if (c.WithoutItsRow) {
+            book.Entries.push_back(unposted(Entry(QDate(2024, 2, 15), QStringLiteral("60.01"), QStringLiteral("52"), 500, k4)));
+            behind << 500;
+        }
+        if (c.InTheLastMonth) {
+            book.Entries.push_back(unposted(Entry(QDate(2024, 3, 20), QStringLiteral("60.01"), QStringLiteral("76"), 30, this->K1)));
+            behind << 30;
+        }
         ASSERT_NO_FATAL_FAILURE(this->Post(book));
-        if (c.BehindItsJournal) {
+        for (double amount : behind) {
             // Marked posted in the journal alone.
             TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
             ASSERT_TRUE(journal.Open());
-            ASSERT_TRUE(journal.LocateRecord(QStringLiteral("_SUM_"), cds::Value(500.0), true, 0));
+            ASSERT_TRUE(journal.LocateRecord(QStringLiteral("_SUM_"), cds::Value(amount), true, 0));
             journal.Edit();
             journal.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
             journal.Post();
@@ -349,10 +366,8 @@ TYPED_TEST(R2004RepForm, CorrespondenceRowsTakeTheEntriesTheRegisterTakes)
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         QStringList rows = AnalysisRows(*form->ReportTable);
-        if (!c.Ticked.isEmpty()) {
-            const QRegularExpression correspondent(QStringLiteral("^2\\|[^|]*\\|[^|]*\\|(52|76|80)\\|"));
-            rows = rows.filter(correspondent);
-        }
+        if (!c.Ticked.isEmpty())
+            rows = rows.filter(QRegularExpression(QStringLiteral("^2\\|[^|]*\\|[^|]*\\|(52|76|80)\\|")));
         QStringList expected = c.Rows;
         expected.sort();
         EXPECT_EQ(rows, expected);

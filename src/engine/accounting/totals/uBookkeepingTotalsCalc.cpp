@@ -116,6 +116,9 @@ struct TScanSet
     // Every data field of the kept entries has its pair: the defaults a new row takes are all
     // written over.
     bool AllKeptFieldsPaired = false;
+    // The entries are sums of the sides alike (RowsTakeEveryEntry): they add to the rows' amounts
+    // but are not kept themselves.
+    bool Summed = false;
 
     // Appends the entry of the record to the kept entries.
     void Keep(qint64 record, cds::ClientDataSet* kept)
@@ -234,42 +237,66 @@ using TRowMarks = std::unordered_map<TScanSet::TKey, std::vector<TRowMark>, TSca
 // True when every posted entry of the days from `from` to `to` with a side on one of `accounts`
 // has a side that one of the rows takes (as the scans match them: the same account, analytics,
 // legal entity, sector and kind; the row's currency, or no currency on a row of the accounting
-// currency `defaultCurrency`). Asked of the database by the distinct sides of those entries.
-bool RowsTakeEveryEntry(QObject* owner, const QDate& from, const QDate& to, const QList<int>& accounts,
-                        const TRowMarks& rows, int defaultCurrency, bool quiet)
+// currency `defaultCurrency`). Asked of the database by the sums of the distinct sides of those
+// entries; the sums of the sides of the days from `lastFrom` on are put in `last` (Summed), for
+// the scans of the last month.
+bool RowsTakeEveryEntry(QObject* owner, const QDate& from, const QDate& lastFrom, const QDate& to,
+                        const QList<int>& accounts, const TRowMarks& rows, int defaultCurrency, bool quiet,
+                        TScanSet& last)
 {
-    for (const QString side : {QStringLiteral("DT_"), QStringLiteral("CT_")}) {
+    last.Summed = true;
+    for (int s = 0; s < 2; ++s) {
+        const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
         QStringList columns = {QStringLiteral("IDACC") + side};
         for (int i = 1; i <= 5; ++i)
             columns << QStringLiteral("IDANL%1").arg(i) + side;
         columns << QStringLiteral("VIDUCH") + side << QStringLiteral("IDURL_") << QStringLiteral("IDUA_")
                 << QStringLiteral("IDCUR_");
-        TDnDataSet sides(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
-        if (!sides.IsReady || sides.StorageKind != QLatin1String("INTERBASE"))
-            return false;
-        sides.FieldList = sides.GroupColumns = columns.join(QLatin1Char(','));
-        if (!OpenEntriesOfDays(sides, from, to, accounts, {columns.first()}, true, quiet))
-            return false;
-        cds::ClientDataSet* c = sides.ctClientDataSet1;
-        std::vector<const cds::Field*> f;
-        for (const QString& column : columns) {
-            f.push_back(c->FindField(column));
-            if (!f.back())
+        const QString groups = columns.join(QLatin1Char(','));
+        // The months before the last, then the last.
+        for (const auto& [first, until] : {std::pair{from, lastFrom.addDays(-1)}, std::pair{lastFrom, to}}) {
+            if (first > until)
+                continue;
+            const bool inLast = first == lastFrom;
+            TDnDataSet sides(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+            if (!sides.IsReady || sides.StorageKind != QLatin1String("INTERBASE"))
                 return false;
-        }
-        for (c->First(); !c->Eof(); c->Next()) {
-            const TScanSet::TKey key = {Int(f[0]), Int(f[1]), Int(f[2]), Int(f[3]), Int(f[4]), Int(f[5])};
-            const QString kind = Text(f[6]);
-            const int url = Int(f[7]), ua = Int(f[8]), currency = Int(f[9]);
-            const auto found = rows.find(key);
-            if (found == rows.end())
+            sides.FieldList = groups + QStringLiteral(",SUM(SUM_) AS SUM_,SUM(SUMCUR_) AS SUMCUR_,SUM(COL_) AS COL_");
+            sides.GroupColumns = groups;
+            if (!OpenEntriesOfDays(sides, first, until, accounts, {columns.first()}, true, quiet))
                 return false;
-            const bool taken = std::any_of(found->second.begin(), found->second.end(), [&](const TRowMark& r) {
-                return r.Url == url && r.Ua == ua && r.Kind == kind
-                       && (r.Currency == currency || (currency == 0 && r.Currency == defaultCurrency));
-            });
-            if (!taken)
-                return false;
+            cds::ClientDataSet* c = sides.ctClientDataSet1;
+            std::vector<const cds::Field*> f;
+            for (const QString& column :
+                 columns + QStringList{QStringLiteral("SUM_"), QStringLiteral("SUMCUR_"), QStringLiteral("COL_")}) {
+                f.push_back(c->FindField(column));
+                if (!f.back())
+                    return false;
+            }
+            for (c->First(); !c->Eof(); c->Next()) {
+                const TScanSet::TKey key = {Int(f[0]), Int(f[1]), Int(f[2]), Int(f[3]), Int(f[4]), Int(f[5])};
+                TScanEntry e;
+                e.Posted = true;
+                e.Kind = Text(f[6]);
+                e.Url = Int(f[7]);
+                e.Ua = Int(f[8]);
+                e.Currency = Int(f[9]);
+                const auto found = rows.find(key);
+                if (found == rows.end())
+                    return false;
+                const bool taken = std::any_of(found->second.begin(), found->second.end(), [&e, defaultCurrency](const TRowMark& r) {
+                    return r.Url == e.Url && r.Ua == e.Ua && r.Kind == e.Kind
+                           && (r.Currency == e.Currency || (e.Currency == 0 && r.Currency == defaultCurrency));
+                });
+                if (!taken)
+                    return false;
+                if (inLast && key[0] != 0) {
+                    e.Sum = Money(f[10]);
+                    e.SumCur = Money(f[11]);
+                    e.Quantity = Money(f[12]);
+                    last.Sides[s][key] << e;
+                }
+            }
         }
     }
     return true;
@@ -433,10 +460,6 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     const QString scanColumns =
         !collectEntries ? ownColumns
                         : (KeptEntryColumns.isEmpty() ? QStringLiteral("*") : WithColumns(ownColumns, KeptEntryColumns));
-    if (startsInside)
-        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns);
-    if (endsInside && !(hasStart && B == E))
-        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns);
     cds::ClientDataSet* collected =
         CollectedEntries && CollectedEntries->IsReady && CollectedEntries->ctClientDataSet1->Active()
             ? CollectedEntries->ctClientDataSet1 : nullptr;
@@ -448,28 +471,38 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
                 return true;
         return false;
     };
-    // The whole months before the last: their entries are kept as sums (KeptEntrySums) where the
-    // rows take every one of them, else one by one as the rows' scans find them.
+    // The entries of a period of whole days within a year kept as sums (KeptEntrySums) where the
+    // rows take every one of them: the last month's scans add the sums of the sides alike, the
+    // kept entries come summed by the database. Else the scans read them one by one.
     TScanSet summedSet;
     bool hasSummed = false;
-    if (collectEntries && bMonth != eMonth) {
-        const QDate last = eMonth.addDays(-1);
-        if (collected && KeptEntrySums && !KeptEntryColumns.isEmpty() && B.year() == E.year() && startTime.isEmpty()
-            && EndTime.isEmpty() && TotalsType == QStringLiteral("С") && !scannedAccounts.isEmpty()) {
-            TRowMarks marks;
-            for (rows->First(); !rows->Eof(); rows->Next()) {
-                if (outOfLists())
-                    continue;
-                std::array<int, 5> a{};
-                for (int i = 0; i < 5; ++i)
-                    a[size_t(i)] = Int(f.IdAnl[size_t(i)]);
-                marks[TScanSet::Key(Int(f.IdAcc), a)].push_back({Int(f.IdUrl), Int(f.IdUa), Int(f.IdCur), Text(f.VidUch)});
-            }
-            hasSummed = RowsTakeEveryEntry(this, B, last, scannedAccounts, marks, DefaultCurrencyId, Quiet)
-                        && LoadEntrySums(summedSet, this, B, last, scannedAccounts, KeptEntryColumns, Quiet);
+    if (collectEntries && collected && KeptEntrySums && !KeptEntryColumns.isEmpty() && B.year() == E.year() && !startsInside
+        && EndTime.isEmpty() && TotalsType == QStringLiteral("С") && !scannedAccounts.isEmpty()) {
+        TRowMarks marks;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (outOfLists())
+                continue;
+            std::array<int, 5> a{};
+            for (int i = 0; i < 5; ++i)
+                a[size_t(i)] = Int(f.IdAnl[size_t(i)]);
+            marks[TScanSet::Key(Int(f.IdAcc), a)].push_back({Int(f.IdUrl), Int(f.IdUa), Int(f.IdCur), Text(f.VidUch)});
         }
-        if (!hasSummed)
-            hasCollect = collectSet.Load(this, B, last, Quiet, scannedAccounts, scanColumns);
+        hasSummed = RowsTakeEveryEntry(this, B, eMonth, E, scannedAccounts, marks, DefaultCurrencyId, Quiet, endSet)
+                    && LoadEntrySums(summedSet, this, B, E, scannedAccounts, KeptEntryColumns, Quiet);
+        hasEnd = hasSummed;
+        if (!hasSummed) {
+            endSet.Sides[0].clear();
+            endSet.Sides[1].clear();
+            endSet.Summed = false;
+        }
+    }
+    if (!hasSummed) {
+        if (startsInside)
+            hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns);
+        if (endsInside && !(hasStart && B == E))
+            hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns);
+        if (collectEntries && bMonth != eMonth)
+            hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts, scanColumns);
     }
     QSet<int> collectedIds;
     if (collected) {
@@ -523,7 +556,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
                         (side == 0 ? d : c) += v;
                     }
                 }
-                if (which != 0 && collected && !collectedIds.contains(e.Id)) {
+                if (which != 0 && collected && !set->Summed && !collectedIds.contains(e.Id)) {
                     const bool before = e.Date < B || (e.Date == B && !startTime.isEmpty() && e.Time < startTime);
                     const bool after = e.Date > E || (e.Date == E && !EndTime.isEmpty() && e.Time > EndTime);
                     const QString wanted = TotalsType.isEmpty() ? QStringLiteral("С") : TotalsType;
