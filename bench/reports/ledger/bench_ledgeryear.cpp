@@ -9,7 +9,8 @@
 //   "Отчет" to the filled sheet: the turnover-balance sheet by sub-accounts, and the account
 //   analysis of the suppliers' account 60 (one row per correspondent);
 // - the totals tool's road: the year's totals calculated and summed by account as
-//   `pDnTotals --report account` prints them;
+//   `pDnTotals --report account` prints them; and, for the analysis, the tool's own road to its
+//   answer: the turnovers of 60 by correspondent, `pDnTotals --report rule` over the year (once);
 // - hledger's and ledger's balance of the exported year, once each (hledger takes about 10 GB on
 //   the million): skipped with a note when the engine is missing or the memory free is short; the
 //   engine's own processor time is its counter engine_cpu_ms.
@@ -212,6 +213,34 @@ void BM_TotalsToolAccountTotals(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 
+// The totals tool's own road to the analysis's answer: the year's turnovers of the suppliers'
+// account with each correspondent, debit and credit, by the turnover rule over the year's posted
+// entries, as `pDnTotals --report rule --rule-account 60 --rule-kind ДО-КО` adds them up (each run
+// of the tool reads the entries afresh); the rows of turnovers it keeps (by the account and
+// analytics of both sides), once.
+void BM_TotalsToolRuleTurnovers(benchmark::State& state)
+{
+    const int year = YearOf(int(state.range(0)));
+    TYearWorld& world = World();
+    if (!world.Failure.isEmpty()) {
+        state.SkipWithError(world.Failure.toStdString().c_str());
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        totals.ClearParams();
+        totals.LegalEntityId = 0;
+        totals.PeriodStart = QDate(year, 1, 1);
+        totals.PeriodEnd = QDate(year, 12, 31);
+        benchmark::DoNotOptimize(
+            totals.TurnoverByRule({QStringLiteral("60")}, {}, {}, {}, QStringLiteral("ДО-КО"), true, QString()));
+        rows = totals.CurrentResult ? totals.CurrentResult->RecordCount() : 0;
+    }
+    state.counters["rows"] = rows;
+}
+
 // hledger's or ledger's balance of the exported year, once; hledger only when the memory free can
 // take it (about 10 KB an entry).
 void RunEngineBalance(benchmark::State& state, const char* engine)
@@ -257,6 +286,7 @@ int main(int argc, char** argv)
     for (const auto& [name, fn, iterations] : {std::tuple{"BM_TotalsToolAccountTotals", &BM_TotalsToolAccountTotals, 3},
                                                std::tuple{"BM_TurnoverSheetForm", &BM_TurnoverSheetForm, 3},
                                                std::tuple{"BM_AccountAnalysisForm", &BM_AccountAnalysisForm, 3},
+                                               std::tuple{"BM_TotalsToolRuleTurnovers", &BM_TotalsToolRuleTurnovers, 1},
                                                std::tuple{"BM_LedgerBalance", &BM_LedgerBalance, 1},
                                                std::tuple{"BM_HledgerBalance", &BM_HledgerBalance, 1}}) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->Iterations(iterations)->Unit(benchmark::kMillisecond);
@@ -271,6 +301,12 @@ int main(int argc, char** argv)
                 reporter.PrintRatio(ours, "BM_TotalsToolAccountTotals" + n, "the totals tool's account totals of the same year");
                 reporter.PrintCpuRatio(ours, "BM_TotalsToolAccountTotals" + n,
                                        "the totals tool's account totals of the same year");
+                if (std::string(form) == "BM_AccountAnalysisForm") {
+                    reporter.PrintRatio(ours, "BM_TotalsToolRuleTurnovers" + n,
+                                        "the totals tool's turnovers of 60 by correspondent of the same year");
+                    reporter.PrintCpuRatio(ours, "BM_TotalsToolRuleTurnovers" + n,
+                                           "the totals tool's turnovers of 60 by correspondent of the same year");
+                }
                 reporter.PrintRatio(ours, "BM_HledgerBalance" + n, "hledger balance of the same year's exported entries");
                 reporter.PrintRatio(ours, "BM_LedgerBalance" + n, "ledger balance of the same year's exported entries");
             }

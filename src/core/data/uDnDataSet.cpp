@@ -320,6 +320,7 @@ TSelectionResult TDnDataSet::PrepareSelect()
     state.StorageKind = StorageKind;
     state.FieldList = FieldList;
     state.OrderColumns = OrderColumns;
+    state.GroupColumns = GroupColumns;
     // The database orders the rows only by columns of the table.
     QStringList ascending, descending;
     for (const QString& column : IndexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

@@ -71,6 +71,9 @@ public:
     int ConnectId = -1;
     QString FieldList = QStringLiteral("*");   // columns of the statement; "*" builds field objects
     QString OrderColumns;
+    // The columns the database groups the rows by ("GROUP BY"), FieldList then naming the groups'
+    // columns and aggregates; empty: rows as stored. Database storage only.
+    QString GroupColumns;
     QString IndexFields;
     QString Condition;             // the stored selection condition
     QString AggregateCondition;

@@ -168,6 +168,8 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
                       + state.TableName;
         if (!SelectionIsBlank(c))
             r.Statement += QStringLiteral(" WHERE ") + c;
+        if (!SelectionIsBlank(state.GroupColumns))
+            r.Statement += QStringLiteral(" GROUP BY ") + state.GroupColumns;
         if (!SelectionIsBlank(state.OrderColumns))
             r.Statement += QStringLiteral(" ORDER BY ") + state.OrderColumns;
     }

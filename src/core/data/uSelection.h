@@ -16,6 +16,7 @@ struct TSelectionState
     QString StorageKind;     // "DBF", "INTERBASE" or "CDS"
     QString FieldList = QStringLiteral("*");
     QString OrderColumns;
+    QString GroupColumns;    // database storage: the statement's GROUP BY
     QString Condition;       // the stored selection condition; prepared in place
     QString AggregateCondition;
     QString Filter;          // the stored client filter

@@ -189,9 +189,16 @@ void TR2004RepForm::cmdGetReportExecute()
         Totals->SetAccountById(FBound);
     Totals->CurrencyId = 0;
     Totals->TotalsType = FWithCurrencies ? QString() : QStringLiteral("С");
-    // The entry sides are told by these alone (CollectEntrySides).
-    Totals->KeptEntryColumns = QStringLiteral("IDACCDT_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,IDACCCT_,IDANL1CT_,"
-                                              "IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_,IDCUR_,SUM_,SUMCUR_");
+    // The entry sides are told by these alone (CollectEntrySides), the analytics only where the
+    // rows are by sub-accounts, the currency only where currencies are kept apart; the sides are
+    // sums, so the entries may come summed.
+    QString keptColumns = QStringLiteral("IDACCDT_,IDACCCT_,SUM_,SUMCUR_");
+    if (FBySubAccounts || FByCorrespondent)
+        keptColumns += QStringLiteral(",IDANL1DT_,IDANL2DT_,IDANL3DT_,IDANL4DT_,IDANL5DT_,IDANL1CT_,IDANL2CT_,IDANL3CT_,IDANL4CT_,IDANL5CT_");
+    if (FWithCurrencies)
+        keptColumns += QStringLiteral(",IDCUR_");
+    Totals->KeptEntryColumns = keptColumns;
+    Totals->KeptEntrySums = true;
     Totals->CalculateTotals(false, true);
     if (Broken || Totals->Cancelled)
         return;

@@ -200,6 +200,22 @@ TEST(Selection, FieldListAndOrder)
     EXPECT_EQ(Selection::Prepare(s, {}).Statement, QStringLiteral("SELECT MAX(ID_) FROM REG0001 ORDER BY CODE_"));
 }
 
+// A grouped selection: the groups after the condition, the order after the groups, as the
+// database wants them.
+TEST(Selection, GroupsStandBetweenTheConditionAndTheOrder)
+{
+    TSelectionState s;
+    s.TableKey = QStringLiteral("РЕГИСТР.ТОВАРЫ");
+    s.TableName = QStringLiteral("REG0001");
+    s.StorageKind = QStringLiteral("INTERBASE");
+    s.FieldList = QStringLiteral("IDACC_,SUM(SUM_) AS SUM_");
+    s.Condition = QStringLiteral("(IDACC_ = 5)");
+    s.GroupColumns = QStringLiteral("IDACC_,SIGN(SUM_)");
+    s.OrderColumns = QStringLiteral("IDACC_");
+    EXPECT_EQ(Selection::Prepare(s, {}).Statement,
+              QStringLiteral("SELECT IDACC_,SUM(SUM_) AS SUM_ FROM REG0001 WHERE (IDACC_ = 5) GROUP BY IDACC_,SIGN(SUM_) ORDER BY IDACC_"));
+}
+
 TEST(Selection, TheRestrictionsStayInTheConditionAndRepeatOnTheNextOpening)
 {
     TSelectionState s;

@@ -288,6 +288,93 @@ TYPED_TEST(R2004RepForm, ReportWaitsForAnAccountAndAWrongPeriodOrABreakBuildsNot
     EXPECT_EQ(form->ctDBEditEDate->text(), QStringLiteral("30.06.2024"));
 }
 
+// The correspondence rows add up every entry the register's rows take and no other, whether the
+// entries are read one by one or summed by the database: an advance to 76 and its reversal the
+// next day still give 76 its row of noughts, an entry of no amount gives none, an entry not posted
+// adds nothing. A register behind its journal (entries marked posted there alone): an entry whose
+// counterparty has no row is left out like the rest of its kind; one in the last month whose row
+// is there adds to the correspondent, the turnover and the closing balance, as the last month is
+// reckoned from its entries.
+TYPED_TEST(R2004RepForm, CorrespondenceRowsTakeTheEntriesTheRegisterTakes)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    const QStringList plain = {"1|60||||0.00|300.00", "2|60||41||0.00|120.00", "2|60||51||420.00|0.00",
+                               "2|60||60||20.00|20.00", "2|60||76||0.00|0.00",   "3|60||||440.00|140.00",
+                               "4|60||||0.00|0.00"};
+    const QStringList plainWithMarch = {"1|60||||0.00|300.00", "2|60||41||0.00|120.00", "2|60||51||420.00|0.00",
+                                        "2|60||60||20.00|20.00", "2|60||76||30.00|0.00",  "3|60||||470.00|140.00",
+                                        "4|60||||30.00|0.00"};
+    const QStringList bySubAccounts = {"2|60||76||0.00|0.00", "2|60|001 ООО Бумага|76||0.00|0.00", "2|60.01||76||0.00|0.00",
+                                       "2|60.01|001 ООО Бумага|76||0.00|0.00"};
+    const QStringList bySubAccountsWithMarch = {"2|60||76||30.00|0.00", "2|60|001 ООО Бумага|76||30.00|0.00",
+                                                "2|60.01||76||30.00|0.00", "2|60.01|001 ООО Бумага|76||30.00|0.00"};
+    const struct
+    {
+        const char* Name;
+        bool WithoutItsRow;   // 500 to 52 from a counterparty the register has no row of, in February
+        bool InTheLastMonth;  // 30 to 76 from 001, in March
+        QStringList Ticked;
+        QStringList Rows;   // all rows, or with sub-accounts the rows of 52, 76 and 80
+    } cases[] = {
+        {"register up to date", false, false, {}, plain},
+        {"an entry without its row", true, false, {}, plain},
+        {"an entry of the last month", false, true, {}, plainWithMarch},
+        {"by sub-accounts", false, false, {"ctDBCheckBoxIsSubSh"}, bySubAccounts},
+        {"by sub-accounts, an entry of the last month", false, true, {"ctDBCheckBoxIsSubSh"}, bySubAccountsWithMarch},
+        {"by sub-accounts, both", true, true, {"ctDBCheckBoxIsSubSh"}, bySubAccountsWithMarch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        this->Reset();
+        this->K1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+        this->K2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+        this->K3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
+        const int k4 = this->Counterparty(QStringLiteral("004"), QStringLiteral("ООО Новый"));
+        for (const char* code : {"60", "60.01", "60.02"})
+            this->AddVisibility(QString::fromLatin1(code), {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}, {"_ISSHOWSS_", "1"}});
+        TTotalsBook book;
+        book.Entries = SuppliersEntries(this->K1, this->K2, this->K3);
+        book.Entries.push_back(Entry(QDate(2024, 2, 12), QStringLiteral("60.01"), QStringLiteral("76"), 40, this->K1));
+        book.Entries.push_back(Entry(QDate(2024, 2, 13), QStringLiteral("60.01"), QStringLiteral("76"), -40, this->K1));
+        book.Entries.push_back(Entry(QDate(2024, 2, 14), QStringLiteral("60.01"), QStringLiteral("80"), 0, this->K1));
+        auto unposted = [](TBookEntry e) {
+            e.Posted = false;
+            return e;
+        };
+        book.Entries.push_back(unposted(Entry(QDate(2024, 2, 16), QStringLiteral("60.01"), QStringLiteral("51"), 1000, this->K1)));
+        QList<double> behind;
+        if (c.WithoutItsRow) {
+            book.Entries.push_back(unposted(Entry(QDate(2024, 2, 15), QStringLiteral("60.01"), QStringLiteral("52"), 500, k4)));
+            behind << 500;
+        }
+        if (c.InTheLastMonth) {
+            book.Entries.push_back(unposted(Entry(QDate(2024, 3, 20), QStringLiteral("60.01"), QStringLiteral("76"), 30, this->K1)));
+            behind << 30;
+        }
+        ASSERT_NO_FATAL_FAILURE(this->Post(book));
+        for (double amount : behind) {
+            // Marked posted in the journal alone.
+            TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+            ASSERT_TRUE(journal.Open());
+            ASSERT_TRUE(journal.LocateRecord(QStringLiteral("_SUM_"), cds::Value(amount), true, 0));
+            journal.Edit();
+            journal.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+            journal.Post();
+            ASSERT_TRUE(journal.ApplyUpdates(false));
+        }
+        TR2004RepForm* form = this->Run(QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 3, 31), c.Ticked);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        QStringList rows = AnalysisRows(*form->ReportTable);
+        if (!c.Ticked.isEmpty())
+            rows = rows.filter(QRegularExpression(QStringLiteral("^2\\|[^|]*\\|[^|]*\\|(52|76|80)\\|")));
+        QStringList expected = c.Rows;
+        expected.sort();
+        EXPECT_EQ(rows, expected);
+        CloseReportWindows();
+    }
+}
+
 // A seeded year of entries of the suppliers' sub-accounts with others and between themselves,
 // exported as the totals tool exports them: the analysis of 60 for a half-year has per
 // correspondent's top-level account the debit and credit postings of 60 tagged with that

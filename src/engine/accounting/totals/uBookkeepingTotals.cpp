@@ -465,6 +465,7 @@ void TBookkeepingTotals::ClearParams()
     for (QString& l : AnalyticsIdLists)
         l.clear();
     KeptEntryColumns.clear();
+    KeptEntrySums = false;
     SumSaldoBDt = SumSaldoBCt = SumSaldoEDt = SumSaldoECt = SumTurnDt = SumTurnCt = 0;
     CurSaldoBDt = CurSaldoBCt = CurSaldoEDt = CurSaldoECt = CurTurnDt = CurTurnCt = 0;
     QtySaldoBDt = QtySaldoBCt = QtySaldoEDt = QtySaldoECt = QtyTurnDt = QtyTurnCt = 0;

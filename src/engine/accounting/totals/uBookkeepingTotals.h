@@ -143,6 +143,14 @@ public:
     // every column of the journal. A report that reads a few of them names these, so that the
     // period's entries are read from the database with those and the calculation's own alone.
     QString KeptEntryColumns;
+    // The caller reads the kept entries only as sums by the kept columns: it adds up their SUM_,
+    // SUMCUR_ and COL_ where the other kept columns agree and tells entries apart by nothing else.
+    // Then, on a database storage, a calculation of amount rows over a period within one year and
+    // without times, whose rows answer every posted entry of the whole months before the last,
+    // keeps those entries as one row per group of entries alike in the kept columns and in the
+    // signs of their three amounts: its ID_ the least of the group's, its amounts summed (so that
+    // a group's amount is nought only where each of its entries has none).
+    bool KeptEntrySums = false;
     bool Quiet = false;
     bool Cancelled = false;
 

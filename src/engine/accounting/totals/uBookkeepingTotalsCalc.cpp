@@ -59,6 +59,33 @@ QString WithColumns(const QString& base, const QString& extra)
     return columns.join(QLatin1Char(','));
 }
 
+// Opens `set` on the entries of the days from `from` to `to`; with `accounts`, only those with
+// the account of a side named by `accountColumns` among them; with `postedOnly`, only the posted
+// ones. The days and the accounts travel as bound values.
+bool OpenEntriesOfDays(TDnDataSet& set, const QDate& from, const QDate& to, const QList<int>& accounts,
+                       const QStringList& accountColumns, bool postedOnly, bool quiet)
+{
+    set.AddCondition(QString(), true);
+    set.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
+    set.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(to), QStringLiteral("<="));
+    if (postedOnly)
+        set.AddFieldCondition(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+    if (!accounts.isEmpty()) {
+        QStringList sides;
+        for (const QString& column : accountColumns)
+            for (int id : accounts)
+                sides << set.IdTerm(column, id);
+        set.AddCondition(QLatin1Char('(') + sides.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    }
+    TDnDataContext* ctx = DnDataContext();
+    if (ctx && !quiet)
+        ctx->SetStatusText(QStringLiteral("Обрабатывается запрос к БД."));
+    const bool opened = set.Open();
+    if (ctx && !quiet)
+        ctx->SetStatusText(QString());
+    return opened;
+}
+
 // One entry of a scan set, by side.
 struct TScanEntry
 {
@@ -89,6 +116,9 @@ struct TScanSet
     // Every data field of the kept entries has its pair: the defaults a new row takes are all
     // written over.
     bool AllKeptFieldsPaired = false;
+    // The entries are sums of the sides alike (RowsTakeEveryEntry): they add to the rows' amounts
+    // but are not kept themselves.
+    bool Summed = false;
 
     // Appends the entry of the record to the kept entries.
     void Keep(qint64 record, cds::ClientDataSet* kept)
@@ -136,24 +166,8 @@ struct TScanSet
         if (!Set->IsReady)
             return false;
         Set->FieldList = columns;
-        // The days travel as typed values, not as text in the condition.
-        Set->AddCondition(QString(), true);
-        Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
-        Set->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(to), QStringLiteral("<="));
-        if (!accounts.isEmpty()) {
-            QStringList sides;
-            for (const QString& column : {QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_")})
-                for (int id : accounts)
-                    sides << Set->IdTerm(column, id);
-            Set->AddCondition(QLatin1Char('(') + sides.join(QStringLiteral(" or ")) + QLatin1Char(')'));
-        }
-        TDnDataContext* ctx = DnDataContext();
-        if (ctx && !quiet)
-            ctx->SetStatusText(QStringLiteral("Обрабатывается запрос к БД."));
-        const bool opened = Set->Open();
-        if (ctx && !quiet)
-            ctx->SetStatusText(QString());
-        if (!opened)
+        if (!OpenEntriesOfDays(*Set, from, to, accounts, {QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_")}, false,
+                               quiet))
             return false;
         Set->DefineIndexes({QStringLiteral("IDACCDT_;IDANL1DT_;IDANL2DT_;IDANL3DT_;IDANL4DT_;IDANL5DT_"),
                             QStringLiteral("IDACCCT_;IDANL1CT_;IDANL2CT_;IDANL3CT_;IDANL4CT_;IDANL5CT_")});
@@ -210,6 +224,114 @@ struct TScanSet
         return true;
     }
 };
+
+// The register rows a posted entry's side may be added to, by the account and analytics of the
+// side: each row's legal entity, sector, kind of accounting and currency.
+struct TRowMark
+{
+    int Url = 0, Ua = 0, Currency = 0;
+    QString Kind;
+};
+using TRowMarks = std::unordered_map<TScanSet::TKey, std::vector<TRowMark>, TScanSet::TKeyHash>;
+
+// True when every posted entry of the days from `from` to `to` with a side on one of `accounts`
+// has a side that one of the rows takes (as the scans match them: the same account, analytics,
+// legal entity, sector and kind; the row's currency, or no currency on a row of the accounting
+// currency `defaultCurrency`). Asked of the database by the sums of the distinct sides of those
+// entries; the sums of the sides of the days from `lastFrom` on are put in `last` (Summed), for
+// the scans of the last month.
+bool RowsTakeEveryEntry(QObject* owner, const QDate& from, const QDate& lastFrom, const QDate& to,
+                        const QList<int>& accounts, const TRowMarks& rows, int defaultCurrency, bool quiet,
+                        TScanSet& last)
+{
+    last.Summed = true;
+    for (int s = 0; s < 2; ++s) {
+        const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
+        QStringList columns = {QStringLiteral("IDACC") + side};
+        for (int i = 1; i <= 5; ++i)
+            columns << QStringLiteral("IDANL%1").arg(i) + side;
+        columns << QStringLiteral("VIDUCH") + side << QStringLiteral("IDURL_") << QStringLiteral("IDUA_")
+                << QStringLiteral("IDCUR_");
+        const QString groups = columns.join(QLatin1Char(','));
+        // The months before the last, then the last.
+        for (const auto& [first, until] : {std::pair{from, lastFrom.addDays(-1)}, std::pair{lastFrom, to}}) {
+            if (first > until)
+                continue;
+            const bool inLast = first == lastFrom;
+            TDnDataSet sides(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+            if (!sides.IsReady || sides.StorageKind != QLatin1String("INTERBASE"))
+                return false;
+            sides.FieldList = groups + QStringLiteral(",SUM(SUM_) AS SUM_,SUM(SUMCUR_) AS SUMCUR_,SUM(COL_) AS COL_");
+            sides.GroupColumns = groups;
+            if (!OpenEntriesOfDays(sides, first, until, accounts, {columns.first()}, true, quiet))
+                return false;
+            cds::ClientDataSet* c = sides.ctClientDataSet1;
+            std::vector<const cds::Field*> f;
+            for (const QString& column :
+                 columns + QStringList{QStringLiteral("SUM_"), QStringLiteral("SUMCUR_"), QStringLiteral("COL_")}) {
+                f.push_back(c->FindField(column));
+                if (!f.back())
+                    return false;
+            }
+            for (c->First(); !c->Eof(); c->Next()) {
+                const TScanSet::TKey key = {Int(f[0]), Int(f[1]), Int(f[2]), Int(f[3]), Int(f[4]), Int(f[5])};
+                TScanEntry e;
+                e.Posted = true;
+                e.Kind = Text(f[6]);
+                e.Url = Int(f[7]);
+                e.Ua = Int(f[8]);
+                e.Currency = Int(f[9]);
+                const auto found = rows.find(key);
+                if (found == rows.end())
+                    return false;
+                const bool taken = std::any_of(found->second.begin(), found->second.end(), [&e, defaultCurrency](const TRowMark& r) {
+                    return r.Url == e.Url && r.Ua == e.Ua && r.Kind == e.Kind
+                           && (r.Currency == e.Currency || (e.Currency == 0 && r.Currency == defaultCurrency));
+                });
+                if (!taken)
+                    return false;
+                if (inLast && key[0] != 0) {
+                    e.Sum = Money(f[10]);
+                    e.SumCur = Money(f[11]);
+                    e.Quantity = Money(f[12]);
+                    last.Sides[s][key] << e;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The posted entries of the days from `from` to `to` with a side on one of `accounts`, read as
+// one row per group alike in the columns `kept` and in the signs of their amounts: ID_ the least
+// of the group's, SUM_, SUMCUR_ and COL_ summed (KeptEntrySums).
+bool LoadEntrySums(TScanSet& set, QObject* owner, const QDate& from, const QDate& to, const QList<int>& accounts,
+                   const QString& kept, bool quiet)
+{
+    set.Set.reset(new TDnDataSet(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1));
+    if (!set.Set->IsReady)
+        return false;
+    const QStringList amounts = {QStringLiteral("SUM_"), QStringLiteral("SUMCUR_"), QStringLiteral("COL_")};
+    QStringList columns = {QStringLiteral("MIN(ID_) AS ID_")}, groups, seen = {QStringLiteral("ID_")};
+    for (const QString& part : kept.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString column = part.trimmed().toUpper();
+        if (seen.contains(column))
+            continue;
+        seen << column;
+        if (amounts.contains(column)) {
+            columns << QStringLiteral("SUM(%1) AS %1").arg(column);
+        } else {
+            columns << column;
+            groups << column;
+        }
+    }
+    for (const QString& amount : amounts)
+        groups << QStringLiteral("SIGN(%1)").arg(amount);
+    set.Set->FieldList = columns.join(QLatin1Char(','));
+    set.Set->GroupColumns = groups.join(QLatin1Char(','));
+    return OpenEntriesOfDays(*set.Set, from, to, accounts, {QStringLiteral("IDACCDT_"), QStringLiteral("IDACCCT_")}, true,
+                             quiet);
+}
 
 }  // namespace uBookkeepingTotalsCalc
 
@@ -338,16 +460,50 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     const QString scanColumns =
         !collectEntries ? ownColumns
                         : (KeptEntryColumns.isEmpty() ? QStringLiteral("*") : WithColumns(ownColumns, KeptEntryColumns));
-    if (startsInside)
-        hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns);
-    if (endsInside && !(hasStart && B == E))
-        hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns);
-    if (collectEntries && bMonth != eMonth)
-        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts, scanColumns);
-
     cds::ClientDataSet* collected =
         CollectedEntries && CollectedEntries->IsReady && CollectedEntries->ctClientDataSet1->Active()
             ? CollectedEntries->ctClientDataSet1 : nullptr;
+    // A row the lists of analytics values leave out is dropped by the walk below.
+    auto outOfLists = [this, &f] {
+        for (int k = 0; k < 5; ++k)
+            if (!AnalyticsIdLists[k].isEmpty()
+                && !AnalyticsIdLists[k].contains(QLatin1Char('[') + QString::number(Int(f.IdAnl[k])) + QLatin1Char(']')))
+                return true;
+        return false;
+    };
+    // The entries of a period of whole days within a year kept as sums (KeptEntrySums) where the
+    // rows take every one of them: the last month's scans add the sums of the sides alike, the
+    // kept entries come summed by the database. Else the scans read them one by one.
+    TScanSet summedSet;
+    bool hasSummed = false;
+    if (collectEntries && collected && KeptEntrySums && !KeptEntryColumns.isEmpty() && B.year() == E.year() && !startsInside
+        && EndTime.isEmpty() && TotalsType == QStringLiteral("С") && !scannedAccounts.isEmpty()) {
+        TRowMarks marks;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (outOfLists())
+                continue;
+            std::array<int, 5> a{};
+            for (int i = 0; i < 5; ++i)
+                a[size_t(i)] = Int(f.IdAnl[size_t(i)]);
+            marks[TScanSet::Key(Int(f.IdAcc), a)].push_back({Int(f.IdUrl), Int(f.IdUa), Int(f.IdCur), Text(f.VidUch)});
+        }
+        hasSummed = RowsTakeEveryEntry(this, B, eMonth, E, scannedAccounts, marks, DefaultCurrencyId, Quiet, endSet)
+                    && LoadEntrySums(summedSet, this, B, E, scannedAccounts, KeptEntryColumns, Quiet);
+        hasEnd = hasSummed;
+        if (!hasSummed) {
+            endSet.Sides[0].clear();
+            endSet.Sides[1].clear();
+            endSet.Summed = false;
+        }
+    }
+    if (!hasSummed) {
+        if (startsInside)
+            hasStart = startSet.Load(this, bMonth, B, Quiet, scannedAccounts, scanColumns);
+        if (endsInside && !(hasStart && B == E))
+            hasEnd = endSet.Load(this, eMonth, E, Quiet, scannedAccounts, scanColumns);
+        if (collectEntries && bMonth != eMonth)
+            hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet, scannedAccounts, scanColumns);
+    }
     QSet<int> collectedIds;
     if (collected) {
         cds::Field* id = collected->FindField(QStringLiteral("ID_"));
@@ -400,7 +556,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
                         (side == 0 ? d : c) += v;
                     }
                 }
-                if (which != 0 && collected && !collectedIds.contains(e.Id)) {
+                if (which != 0 && collected && !set->Summed && !collectedIds.contains(e.Id)) {
                     const bool before = e.Date < B || (e.Date == B && !startTime.isEmpty() && e.Time < startTime);
                     const bool after = e.Date > E || (e.Date == E && !EndTime.isEmpty() && e.Time > EndTime);
                     const QString wanted = TotalsType.isEmpty() ? QStringLiteral("С") : TotalsType;
@@ -435,12 +591,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
             rows->Delete();
             continue;
         }
-        bool dropped = false;
-        for (int k = 0; k < 5 && !dropped; ++k)
-            if (!AnalyticsIdLists[k].isEmpty() && !AnalyticsIdLists[k].contains(
-                                                      QLatin1Char('[') + QString::number(Int(f.IdAnl[k])) + QLatin1Char(']')))
-                dropped = true;
-        if (dropped) {
+        if (outOfLists()) {
             rows->Delete();
             continue;
         }
@@ -521,6 +672,14 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
     std::sort(toKeep.begin(), toKeep.end());
     for (const auto& [set, record] : toKeep)
         set->Keep(record, collected);
+    if (hasSummed) {
+        cds::ClientDataSet* sums = summedSet.Set->ctClientDataSet1;
+        std::vector<qint64> records;
+        for (sums->First(); !sums->Eof(); sums->Next())
+            records.push_back(sums->CurrentRecordId());
+        for (qint64 record : records)
+            summedSet.Keep(record, collected);
+    }
     ClearStatus();
     Q_UNUSED(ctx);
 
