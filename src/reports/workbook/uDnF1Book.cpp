@@ -432,23 +432,34 @@ cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& numbe
     return v.isNull() ? cds::Value(QString()) : v;
 }
 
-cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+cds::Value DnF1Book::ReadValue(const QString& name, const double*& number) const
 {
     number = nullptr;
     const TNamedValue* entry = LocateValue(name);
     return entry ? LocatedValue(*entry, number) : cds::Value(QString());
 }
 
+cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+{
+    // A placeholder's value the book wrote in place is read as written without making its record
+    // current, while the table shows no change but the book's own writes: the rows of a section
+    // read the same few names over and over, and nothing of the fill looks at the cursor.
+    if (ValueTable && FValuePlacesTable == ValueTable && ValueTable->Active() && FValuePlacesStamp == ValueTable->ChangeStamp())
+        if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration && WrittenValue(*known))
+            return LocatedValue(*known, number);
+    return ReadValue(name, number);
+}
+
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const
 {
     const double* number = nullptr;
-    value = GetValue(name, number);
+    value = ReadValue(name, number);
 }
 
 cds::Value DnF1Book::GetValue(const QString& name) const
 {
     const double* number = nullptr;
-    return GetValue(name, number);
+    return ReadValue(name, number);
 }
 
 bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name) != nullptr; }
