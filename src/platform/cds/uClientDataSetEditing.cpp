@@ -220,13 +220,18 @@ bool ClientDataSet::Impl::WriteCurrent(Field &f, const Value &v) {
     if (disableCount == 0 && q->HasListeners()) return false;
     for (const auto &other : fields)
         if (other->m_kind == FieldKind::Data && other->required) return false;
-    // a value the field does not take: the edit and the post give the error
-    Value cv;
-    try {
-        cv = detail::ConvertToType(v, f.m_type, f.m_name);
-    } catch (const Error &) {
-        return false;
+    // a value the field does not take: the edit and the post give the error (a text into a text
+    // field, or a null, is taken as it is, without a copy)
+    Value converted;
+    const bool asItIs = v.isNull() || (v.isText() && (f.m_type == FieldType::String || f.m_type == FieldType::Memo));
+    if (!asItIs) {
+        try {
+            converted = detail::ConvertToType(v, f.m_type, f.m_name);
+        } catch (const Error &) {
+            return false;
+        }
     }
+    const Value &cv = asItIs ? v : converted;
     if (f.m_type == FieldType::String && f.m_size > 0 && cv.isText() && cv.rawText().size() > f.m_size) return false;
     if (IsNumericType(f.m_type) && !cv.isNull()
         && ((!f.minValue.isNull() && CompareValues(cv, f.minValue) < 0)

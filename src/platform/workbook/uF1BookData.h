@@ -172,6 +172,15 @@ private:
     };
     std::vector<TCopyRow> FCopyRows;
     std::vector<TF1Range> FCopyMerges;
+    // The merged areas inside the block last copied from a sheet (as they lie there), kept while
+    // that sheet's areas stay as they were: a report copies the same template rows over and over.
+    struct TCopyMergesKept {
+        const TF1Sheet* Sheet = nullptr;
+        uint64_t Stamp = 0;
+        TF1Range Range;
+        std::vector<TF1Range> Inside;
+    };
+    TCopyMergesKept FCopyMergesKept;
     // The ids of the last source book's strings and formats as this book knows them (none
     // known: UINT32_MAX), kept while neither book is reset and neither format table changes the
     // meaning of an id; strings and formats are only ever added.

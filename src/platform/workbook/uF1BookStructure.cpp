@@ -412,11 +412,21 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     }
     std::vector<TF1Range>& merges = FCopyMerges;
     merges.clear();
-    if (formats)
-        ss.ForMergesIn(sr, [&](const TF1Range& m) {
-            if (m.Row1 >= sr.Row1 && m.Row2 <= sr.Row2 && m.Col1 >= sr.Col1 && m.Col2 <= sr.Col2)
-                merges.emplace_back(m.Row1 + dRow, m.Col1 + dCol, m.Row2 + dRow, m.Col2 + dCol);
-        });
+    if (formats) {
+        TCopyMergesKept& inside = FCopyMergesKept;
+        if (inside.Sheet != &ss || inside.Stamp != ss.MergesStamp() || !(inside.Range == sr)) {
+            inside.Inside.clear();
+            ss.ForMergesIn(sr, [&](const TF1Range& m) {
+                if (m.Row1 >= sr.Row1 && m.Row2 <= sr.Row2 && m.Col1 >= sr.Col1 && m.Col2 <= sr.Col2)
+                    inside.Inside.push_back(m);
+            });
+            inside.Sheet = &ss;
+            inside.Stamp = ss.MergesStamp();
+            inside.Range = sr;
+        }
+        for (const TF1Range& m : inside.Inside)
+            merges.emplace_back(m.Row1 + dRow, m.Col1 + dCol, m.Row2 + dRow, m.Col2 + dCol);
+    }
 
     // Clear the destination.
     const int lastDst = std::min(dst.Row2, int(ds.Rows.size()));

@@ -3,6 +3,7 @@
 #include "platform/limits/uWorkCount.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace F1SheetImpl {
@@ -59,10 +60,17 @@ void TF1Sheet::IndexMerges() const
     FMergeIndexed = Merges.size();
 }
 
+uint64_t TF1Sheet::NewMergesStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return ++stamps;
+}
+
 void TF1Sheet::AddMerge(const TF1Range& r)
 {
     const bool indexed = FMergeIndexed == Merges.size();
     Merges.push_back(r);
+    FMergesStamp = NewMergesStamp();
     if (!indexed)
         return;
     if (int(FMergeBands.size()) <= MergeBand(r.Row2))
@@ -113,12 +121,15 @@ void TF1Sheet::RemoveMergesIn(const TF1Range& r)
         }
         Merges.pop_back();
     }
+    if (!gone.empty())
+        FMergesStamp = NewMergesStamp();
     FMergeIndexed = Merges.size();
 }
 
 void TF1Sheet::SetMerges(std::vector<TF1Range> merges)
 {
     Merges = std::move(merges);
+    FMergesStamp = NewMergesStamp();
     FMergeIndexed = size_t(-1);
 }
 

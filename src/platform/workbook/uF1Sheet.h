@@ -174,6 +174,10 @@ public:
     void AddMerge(const TF1Range& r);
     void RemoveMergesIn(const TF1Range& r);      // every merged area that intersects r
     void SetMerges(std::vector<TF1Range> merges);
+    // A number that changes with every change of the merged areas, unique among all sheets of the
+    // process (a copy of a sheet shares it with the areas it copies): lets a reader keep what it
+    // found among the areas until they change.
+    uint64_t MergesStamp() const { return FMergesStamp; }
     TF1RowData& RowRef(int row);
     TF1ColData& ColRef(int col);
     // The cell at (row, col), created when missing (with the row's or column's format).
@@ -194,4 +198,6 @@ private:
     static int MergeBand(int row) { return (row - 1) / MergeBandRows; }
     mutable std::vector<std::vector<uint32_t>> FMergeBands; // band -> indices into Merges
     mutable size_t FMergeIndexed = size_t(-1);             // Merges.size() when indexed; -1 = stale
+    static uint64_t NewMergesStamp();
+    uint64_t FMergesStamp = NewMergesStamp();
 };

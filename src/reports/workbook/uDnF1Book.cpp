@@ -432,23 +432,34 @@ cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& numbe
     return v.isNull() ? cds::Value(QString()) : v;
 }
 
-cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+cds::Value DnF1Book::ReadValue(const QString& name, const double*& number) const
 {
     number = nullptr;
     const TNamedValue* entry = LocateValue(name);
     return entry ? LocatedValue(*entry, number) : cds::Value(QString());
 }
 
+cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+{
+    // A placeholder's value the book wrote in place is read as written without making its record
+    // current, while the table shows no change but the book's own writes: the rows of a section
+    // read the same few names over and over, and nothing of the fill looks at the cursor.
+    if (ValueTable && FValuePlacesTable == ValueTable && ValueTable->Active() && FValuePlacesStamp == ValueTable->ChangeStamp())
+        if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration && WrittenValue(*known))
+            return LocatedValue(*known, number);
+    return ReadValue(name, number);
+}
+
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const
 {
     const double* number = nullptr;
-    value = GetValue(name, number);
+    value = ReadValue(name, number);
 }
 
 cds::Value DnF1Book::GetValue(const QString& name) const
 {
     const double* number = nullptr;
-    return GetValue(name, number);
+    return ReadValue(name, number);
 }
 
 bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name) != nullptr; }
@@ -498,23 +509,24 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         exact = exactKnown ? v.rawFloat() : 0;
     };
     if (found) {
-        // A plain set does not read what was stored before.
-        cds::Value result = value;
+        // A plain set does not read what was stored before (nor copies the value it sets).
+        cds::Value combined;
+        const cds::Value* result = &value;
         if (!mode.isEmpty()) {
             const cds::Value old = valueField->AsValue();
             // A running total reads back the text it stored last time: its number is kept with it.
             const double* oldNumber = kept && kept->NumberKept && old.isText() && kept->Text == old.rawText() ? &kept->Number : nullptr;
             if (old.isNull() || old.toString().isEmpty())
-                result = value;
+                result = &value;
             else if (mode == QLatin1String("+"))
-                result = value.isNumber() ? Combine(old, value, false, oldNumber) : cds::Value(old.toString() + value.toString());
+                result = &(combined = value.isNumber() ? Combine(old, value, false, oldNumber) : cds::Value(old.toString() + value.toString()));
             else if (mode == QLatin1String("-"))
-                result = Combine(old, value, true, oldNumber);
+                result = &(combined = Combine(old, value, true, oldNumber));
             else
-                result = old;
+                result = &(combined = old);
         }
-        known(result);
-        stored = exactKnown && IsFloat(value) ? QString() : ValueText(result);
+        known(*result);
+        stored = exactKnown && IsFloat(value) ? QString() : ValueText(*result);
         before = ValueTable->ChangeStamp();
     } else {
         known(value);
@@ -555,7 +567,7 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         kept->NumberKept = false;
         kept->Text.clear();
     }
-    const cds::Value written = value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored);
+    cds::Value written = value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(std::move(stored));
     // A record found is written in place where an edit and a post would do no more than that.
     const bool inPlace = found && ValueTable->WriteCurrentField(*valueField, written);
     if (!inPlace) {
@@ -575,7 +587,7 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         const quint64 serial = NoteValueWrite(place);
         if (entry && inPlace && entry->Generation == FPlaceGeneration && entry->Place == place
             && FValuePlacesTable == ValueTable && FValuePlacesStamp == ValueTable->ChangeStamp()) {
-            entry->Written = written;
+            entry->Written = std::move(written);
             entry->WrittenSerial = serial;
             entry->WrittenGeneration = FPlaceGeneration;
         }

@@ -375,6 +375,8 @@ private:
     // The named value of a placeholder token and, where the book stored it as a number, that
     // number (null otherwise).
     cds::Value GetValue(const QString& name, const double*& number) const;
+    // The same with the name's record made current (what the public reads do).
+    cds::Value ReadValue(const QString& name, const double*& number) const;
     int ScratchHeight(int width, const TF1Font& font, bool wordWrap, const QString& text) const;
     // The scratch book's format of the lone cells last measured: the font and wrapping it was
     // made for, and the scratch table's generation it is good in.

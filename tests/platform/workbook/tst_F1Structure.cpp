@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct NameCase {
@@ -229,6 +231,54 @@ TEST(F1Structure, RowsPutBelowTheSheetAreThoseCopiedOverItsRows)
         const auto below = fill(false), over = fill(true);
         EXPECT_EQ(below->SaveToVts(), over->SaveToVts());
         EXPECT_EQ(below->LastRow(), over->LastRow());
+    }
+}
+
+// A block copied again and again from a template takes the template's merged areas as they stand
+// at each copy: after areas are added, cleared, moved by inserted columns or made anew between two
+// copies of the same rows, the copy's areas are the template's, row for row.
+TEST(F1Structure, RepeatedCopiesTakeTheTemplatesMergedAreasAsTheyStand)
+{
+    const auto merge = [](TF1Book61& book, int row1, int col1, int row2, int col2) {
+        book.SetSelection(row1, col1, row2, col2);
+        TF1CellFormat fmt;
+        fmt.SetMergeCells(true);
+        book.SetCellFormat(fmt);
+    };
+    // The area holding each cell of a row, as the selection widens to it.
+    const auto areas = [](TF1Book61& book, int row, int rows) {
+        QString out;
+        for (int r = row; r < row + rows; ++r)
+            for (int c = 1; c <= 8; ++c) {
+                book.SetActiveCell(r, c);
+                out += QStringLiteral("%1:%2-%3:%4 ").arg(book.SelStartRow() - row).arg(book.SelStartCol()).arg(book.SelEndRow() - row).arg(book.SelEndCol());
+            }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TF1Book61&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TF1Book61&) {}},
+        {"an area added", [&](TF1Book61& t) { merge(t, 1, 5, 2, 6); }},
+        {"the areas cleared", [](TF1Book61& t) { t.ClearRange(1, 1, 2, 8, F1::ClearFormats); }},
+        {"columns inserted before them", [](TF1Book61& t) { t.InsertRange(-1, 1, -1, 2, F1::ShiftCols); }},
+        {"made anew, wider", [&](TF1Book61& t) {
+             t.ClearRange(1, 1, 2, 8, F1::ClearFormats);
+             merge(t, 1, 1, 1, 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TF1Book61 tpl, out;
+        tpl.SetTextRC(1, 1, QStringLiteral("Наименование"));
+        merge(tpl, 1, 1, 1, 3);
+        merge(tpl, 1, 4, 2, 4);
+        out.CopyRange(1, 1, 2, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+        c.change(tpl);
+        out.CopyRange(3, 1, 4, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+        EXPECT_EQ(areas(out, 3, 2), areas(tpl, 1, 2));
     }
 }
 
