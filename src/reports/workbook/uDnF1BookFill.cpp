@@ -133,6 +133,40 @@ QString IndentedValueText(const cds::Value& value, bool indented, int indent)
 // ---------------------------------------------------------------------------------------------
 // Filling a row
 
+// The plain field of a planned cell is asked for on every row of every cell: the look-up and its
+// checks are made inline here, the only place they are used from.
+inline TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
+{
+    switch (slot) {
+    case 2: return DataSet2;
+    case 3: return DataSet3;
+    case 4: return DataSet4;
+    default: return MainDataSet;
+    }
+}
+
+inline const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
+{
+    if (place < 0 || place >= int(FPlainFieldList.size()))
+        return nullptr;
+    const TPlainField* known = &FPlainFieldList[size_t(place)];
+    // Still the same set and the same field at its place: a set reopened on other fields, or
+    // another set put in the slot, is looked up again.
+    set = DataSetOfSlot(known->Slot);
+    if (set != known->Set || !set || !set->ctClientDataSet1)
+        return nullptr;
+    const cds::Field* field = set->ctClientDataSet1->OpenField(known->Index);
+    return field == known->Field ? field : nullptr;
+}
+
+inline const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
+{
+    if (place < 0)
+        place = FPlainFields.value(key, -1);
+    TDnDataSet* known = nullptr;
+    return PlainFieldAt(place, known);
+}
+
 uint8_t DnF1Book::FormatFlags(uint32_t id) const
 {
     const uint32_t generation = Formats().Generation();
@@ -637,42 +671,10 @@ TDnDataSet* DnF1Book::DataSetOfKey(QString& key, bool& wholeTable) const
     return MainDataSet;
 }
 
-TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
-{
-    switch (slot) {
-    case 2: return DataSet2;
-    case 3: return DataSet3;
-    case 4: return DataSet4;
-    default: return MainDataSet;
-    }
-}
-
 const cds::Field* DnF1Book::PlainField(const QString& key, TDnDataSet*& set) const
 {
     const auto place = FPlainFields.constFind(key);
     return place == FPlainFields.constEnd() ? nullptr : PlainFieldAt(*place, set);
-}
-
-const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
-{
-    if (place < 0 || place >= int(FPlainFieldList.size()))
-        return nullptr;
-    const TPlainField* known = &FPlainFieldList[size_t(place)];
-    // Still the same set and the same field at its place: a set reopened on other fields, or
-    // another set put in the slot, is looked up again.
-    set = DataSetOfSlot(known->Slot);
-    if (set != known->Set || !set || !set->ctClientDataSet1)
-        return nullptr;
-    const cds::Field* field = set->ctClientDataSet1->OpenField(known->Index);
-    return field == known->Field ? field : nullptr;
-}
-
-const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
-{
-    if (place < 0)
-        place = FPlainFields.value(key, -1);
-    TDnDataSet* known = nullptr;
-    return PlainFieldAt(place, known);
 }
 
 cds::Value DnF1Book::PlannedValue(const cds::Field* plain, const QString& key)
