@@ -226,17 +226,23 @@ void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, b
     TRowFill fill;
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     fill.RowMerges = RowHoldsMerges(row);
-    for (const TSectionCell& cell : cells)
-        if (cell.What != TSectionCell::Kind::Field || !FillHeldNumber(row, cell.Col, fit, cell, fill))
+    for (const TSectionCell& cell : cells) {
+        if (cell.What != TSectionCell::Kind::Field) {
             FillCell(row, cell.Col, fit, &cell, fill);
+            continue;
+        }
+        // A field's plain field is found once for both ways of writing it.
+        const cds::Field* plain = PlannedField(cell.Key, cell.PlainPlace);
+        if (!FillHeldNumber(row, cell.Col, fit, cell, plain, fill))
+            FillCell(row, cell.Col, fit, &cell, fill, plain);
+    }
     FinishRow(fill);
 }
 
-bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, TRowFill& fill)
+bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
 {
     if (planned.Indented || !fill.NumbersAsTyped)
         return false;
-    const cds::Field* plain = PlannedField(planned.Key, planned.PlainPlace);
     double value = 0;
     bool isNull = false;
     if (!plain || !plain->ReadFloat(value, isNull) || !std::isfinite(value))
@@ -265,7 +271,7 @@ bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& plan
     return true;
 }
 
-void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill)
+void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill, const cds::Field* plain)
 {
     QString text;
     QString before;
@@ -305,7 +311,6 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         const double* stored = nullptr;
         // A number column is read straight from its cells: its value is made only where its text
         // is needed (a null reads as zero, as the column's value would).
-        const cds::Field* plain = field ? PlannedField(planned->Key, planned->PlainPlace) : nullptr;
         double read = 0;
         bool readNull = false;
         if (plain && plain->ReadFloat(read, readNull)) {
