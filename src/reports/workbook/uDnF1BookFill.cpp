@@ -114,7 +114,13 @@ bool EntryIsText(QStringView text, const TF1Separators& separators)
 // none of the marks a value's text has escaped, and is no totals mark or arithmetic.
 bool WrittenAsRead(QStringView text)
 {
-    if (text.isEmpty() || text.startsWith(u"#(") || text.startsWith(u"SUM_") || text.startsWith(u"ITOG_"))
+    if (text.isEmpty())
+        return false;
+    // The marks are looked for only behind their first letters (a column's texts mostly begin
+    // with another).
+    const char16_t first = text.front().unicode();
+    if ((first == u'#' && text.startsWith(u"#(")) || (first == u'S' && text.startsWith(u"SUM_"))
+        || (first == u'I' && text.startsWith(u"ITOG_")))
         return false;
     return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; });
 }
