@@ -657,6 +657,53 @@ TEST_P(LanguageTest, FieldTextsLandAsTheirValuesText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// A text field's totals and arithmetic marks are found whatever letters the text begins with:
+// a totals mark of either kind leaves the cell empty, a text only beginning like one (or with
+// the mark's letter in another alphabet) lands as it is, in a cell of the general format and of
+// the text format alike.
+TEST_P(LanguageTest, FieldTextsKeepOrDropTheirMarksByTheirBeginnings)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ_МЕТКИ"), [](TF1Book61& t) {
+        for (int c = 1; c <= 2; ++c)
+            t.SetTextRC(1, c, QStringLiteral("<_DESCR_>"));
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ТЕКСТЫ_МЕТКИ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    struct TCase {
+        QString Stored;
+        QString Entry;   // of both cells
+    };
+    const std::vector<TCase> cases = {
+        {QStringLiteral("ITOG_12"), QString()},
+        {QStringLiteral("SUM_Сумма"), QString()},
+        {QStringLiteral("ИТОГ_1"), QStringLiteral("ИТОГ_1")},
+        {QStringLiteral("ITOG"), QStringLiteral("ITOG")},
+        {QStringLiteral("SUMMA"), QStringLiteral("SUMMA")},
+        {QStringLiteral("ISUM_1"), QStringLiteral("ISUM_1")},
+        {QStringLiteral("S"), QStringLiteral("S")},
+        {QStringLiteral("#1 Склад"), QStringLiteral("#1 Склад")},
+        {QStringLiteral("#(Склад)"), QStringLiteral("#(Склад)")},
+    };
+    for (const TCase& one : cases) {
+        rows->Edit();
+        rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(one.Stored));
+        rows->Post();
+        book->OutputSection(QStringLiteral("Строка"));
+        const int row = book->CurrentRow;
+        for (const int c : {1, 2}) {
+            EXPECT_EQ(book->EntryRC(row, c), one.Entry) << one.Stored.toStdString() << " in column " << c;
+            if (!one.Entry.isEmpty())
+                EXPECT_EQ(book->TypeRC(row, c), F1::ValueKind::Text) << one.Stored.toStdString() << " in column " << c;
+        }
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 // A named value the book stored as a number (whole or floating-point, set plainly or as a
 // running total, or written over by another hand) lands as typing its text would put it, in
 // cells of every format, indented and within a text.
