@@ -1432,6 +1432,27 @@ void TF1Book61::FillNumberRC(int row, int col, double v, bool widen)
     FillNumberInto(d->Cur().CellRef(row, col), row, col, v, widen);
 }
 
+TF1Cell* TF1Book61::HeldCellRC(int row, int col, size_t& next)
+{
+    TF1Sheet& s = d->Cur();
+    if (row < 1 || row > int(s.Rows.size()))
+        return nullptr;
+    std::vector<TF1Cell>& cells = s.Rows[size_t(row - 1)].Cells;
+    // The cell after the one found last, where a row visited left to right has it (a row copied
+    // with a gap between its cells included); else looked for as HeldCellRC looks.
+    size_t at = next;
+    if (at >= cells.size() || cells[at].Col != col) {
+        const auto it = F1SheetImpl::PlaceOf(cells, col);
+        if (it == cells.end() || it->Col != col)
+            return nullptr;
+        at = size_t(it - cells.begin());
+    }
+    next = at + 1;
+    return &cells[at];
+}
+
+bool TF1Book61::RowHoldsMerges(int row) const { return d->Cur().RowHoldsMerges(row); }
+
 TF1Cell* TF1Book61::HeldCellRC(int row, int col)
 {
     TF1Sheet& s = d->Cur();
@@ -1456,7 +1477,8 @@ void TF1Book61::FillNumberInto(TF1Cell& cell, int row, int col, double v, bool w
 namespace {
 
 // A report's text write, of a text of its own (kept shared) or of a view (copied when new).
-template <class Text> void FillTextInto(TF1BookData& d, int row, int col, const Text& text, bool widen)
+// The cell is the one at row, col where held is given, else found (and made where missing).
+template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int row, int col, const Text& text, bool widen)
 {
     F1Check::Cell(row, col);
     TF1Sheet& s = d.Cur();
@@ -1465,7 +1487,7 @@ template <class Text> void FillTextInto(TF1BookData& d, int row, int col, const 
         d.ClearContent(s, row, col);
         return;
     }
-    TF1Cell& c = s.CellRef(row, col);
+    TF1Cell& c = held ? *held : s.CellRef(row, col);
     d.WriteText(c, text);
     if (widen)
         d.WidenColTo(s, row, col, c);
@@ -1474,8 +1496,16 @@ template <class Text> void FillTextInto(TF1BookData& d, int row, int col, const 
 
 } // namespace
 
-void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen) { FillTextInto(*d, row, col, text, widen); }
-void TF1Book61::FillTextRC(int row, int col, QStringView text, bool widen) { FillTextInto(*d, row, col, text, widen); }
+void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen) { WriteFilledText(*d, nullptr, row, col, text, widen); }
+void TF1Book61::FillTextRC(int row, int col, QStringView text, bool widen) { WriteFilledText(*d, nullptr, row, col, text, widen); }
+void TF1Book61::FillTextInto(TF1Cell& cell, int row, int col, const QString& text, bool widen)
+{
+    WriteFilledText(*d, &cell, row, col, text, widen);
+}
+void TF1Book61::FillTextInto(TF1Cell& cell, int row, int col, QStringView text, bool widen)
+{
+    WriteFilledText(*d, &cell, row, col, text, widen);
+}
 
 void TF1Book61::connectNotify(const QMetaMethod& signal)
 {

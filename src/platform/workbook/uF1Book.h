@@ -320,9 +320,18 @@ public:
     // FillNumberInto writes it as FillNumberRC would, without finding it again. The cell stays good
     // while no cell is added to or taken from its row.
     TF1Cell* HeldCellRC(int row, int col);
+    // The same for a row's cells asked for left to right: next is the place after the cell found
+    // last in the row (0 for its first), where the cell asked for next is looked for first.
+    TF1Cell* HeldCellRC(int row, int col, size_t& next);
     void FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen);
     // (the text read where another keeps it: the book copies it only when it has no such text yet)
     void FillTextRC(int row, int col, QStringView text, bool widen);
+    // The text written as FillTextRC writes it into a cell HeldCellRC gave.
+    void FillTextInto(TF1Cell& cell, int row, int col, const QString& text, bool widen);
+    void FillTextInto(TF1Cell& cell, int row, int col, QStringView text, bool widen);
+    // Whether a merged area of the current sheet has a cell in the row: where none has, every
+    // cell of the row is its own CellBlock.
+    bool RowHoldsMerges(int row) const;
     // The height row needs for its fonts and wrapped texts (twips).
     int MeasureRowHeight(int row) const;
     // A cell measured without being written: the height (twips) a row of automatic height of the

@@ -204,8 +204,11 @@ private:
         QHash<QString, int> Widths;
         QHash<int, QHash<QString, double>> WrappedHeights;
         int WrappedCount = 0;   // heights kept, over every width
-        // The text with its digits 1-9 written as 0 where all ten digits advance alike.
-        QString Shape(const QString& text) const;
+        // The text with its digits 1-9 written as 0 where all ten digits advance alike: the text
+        // itself, or the shape written into ShapeBuffer (good until the next call; a shape kept
+        // as a key shares the buffer, which is then written anew).
+        const QString& Shape(const QString& text) const;
+        mutable QString ShapeBuffer;
     };
     // The fonts of this book. A font's measurements are kept once per thread, for every book the
     // thread measures with it: a report or a print makes a new book each time.

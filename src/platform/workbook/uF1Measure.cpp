@@ -163,29 +163,29 @@ TF1BookData::TTextWidths& TF1BookData::TextWidthsOf(const TF1Font& font) const
     return *FTextWidths.emplace_back(ThreadTextWidths(font));
 }
 
-QString TF1BookData::TTextWidths::Shape(const QString& text) const
+const QString& TF1BookData::TTextWidths::Shape(const QString& text) const
 {
-    // A text without such digits is its own shape (and is not copied); another is written once
-    // into a string of its length.
+    // A text without such digits is its own shape (and is not copied); another is written into
+    // the buffer, which keeps its room from one text to the next.
     const auto digit = [](char16_t ch) { return ch >= u'1' && ch <= u'9'; };
     const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     const char16_t* first = DigitsOfOneWidth ? std::find_if(from, from + n, digit) : from + n;
     if (first == from + n)
         return text;
-    QString shape(n, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(shape.data());
+    ShapeBuffer.resize(n);
+    char16_t* to = reinterpret_cast<char16_t*>(ShapeBuffer.data());
     const qsizetype kept = first - from;
     std::copy(from, first, to);
     for (qsizetype i = kept; i < n; ++i)
         to[i] = digit(from[i]) ? u'0' : from[i];
-    return shape;
+    return ShapeBuffer;
 }
 
 double TF1BookData::WrappedTextHeight(const TF1Font& font, int width, const QString& text) const
 {
     TTextWidths& widths = TextWidthsOf(font);
-    const QString shape = widths.Shape(text);
+    const QString& shape = widths.Shape(text);
     if (const auto place = widths.WrappedHeights.constFind(width); place != widths.WrappedHeights.constEnd())
         if (const auto known = place->constFind(shape); known != place->constEnd())
             return *known;
@@ -205,7 +205,7 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
     if (!F1Measure::HaveGui())
         return int(std::ceil(text.size() * f.Font.Size20 * F1Measure::DigitEm(f.Font.Name))) + F1Measure::CellPadding;
     TTextWidths& widths = TextWidthsOf(f.Font);
-    const QString shape = widths.Shape(text);
+    const QString& shape = widths.Shape(text);
     const auto known = widths.Widths.constFind(shape);
     if (known != widths.Widths.constEnd())
         return *known;
@@ -353,8 +353,11 @@ int TF1BookData::RowNeedOf(uint32_t id) const
 int TF1BookData::WrappedRowTwips(const TF1Format& f, int width, const QString& text) const
 {
     const bool byFonts = F1Measure::HaveGui();
-    double need = byFonts ? TextWidthsOf(f.Font).LineSpacing : F1Measure::LineHeight(f.Font);
-    if (!text.isEmpty()) {
+    // No text takes one line of the font; a text takes the lines it wraps into.
+    double need = 0;
+    if (text.isEmpty()) {
+        need = byFonts ? TextWidthsOf(f.Font).LineSpacing : F1Measure::LineHeight(f.Font);
+    } else {
         const int avail = std::max(1, width - F1Measure::CellPadding);
         if (byFonts) {
             need = WrappedTextHeight(f.Font, avail, text);

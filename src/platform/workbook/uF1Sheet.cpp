@@ -46,6 +46,19 @@ const TF1Range* TF1Sheet::MergeAt(int row, int col) const
     return nullptr;
 }
 
+bool TF1Sheet::RowHoldsMerges(int row) const
+{
+    if (Merges.empty() || row < 1)
+        return false;
+    EnsureMergeIndex();
+    if (MergeBand(row) >= int(FMergeBands.size()))
+        return false;
+    for (uint32_t i : FMergeBands[size_t(MergeBand(row))])
+        if (Merges[i].Row1 <= row && row <= Merges[i].Row2)
+            return true;
+    return false;
+}
+
 void TF1Sheet::IndexMerges() const
 {
     limits::CountWork(limits::TWork::MergeIndexBuilds);

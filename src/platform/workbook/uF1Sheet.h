@@ -141,6 +141,9 @@ public:
     int LastColForRow(int row) const;
     // The merged area holding (row, col), or nullptr.
     const TF1Range* MergeAt(int row, int col) const;
+    // Whether a merged area has a cell in the row: a row without one answers MergeAt with null
+    // in every column.
+    bool RowHoldsMerges(int row) const;
     // Calls f(row, cell) for every stored cell, row by row, left to right.
     template <class F> void ForEachCell(F&& f) const
     {

@@ -243,6 +243,11 @@ private:
         bool Numeric = false;        // a number format with a digit placeholder
         bool TextFormat = false;     // the text format "@"
         bool CenterAcross = false;
+        // The row's cells are filled left to right: the place after the cell found last, where
+        // the next one is looked for first.
+        size_t NextCell = 0;
+        // Whether a merged area has a cell in the row (none: each cell is its own block).
+        bool RowMerges = true;
         // Where a text column's text read for a cell is put when the column keeps a character a
         // byte (one for the row's cells).
         QVarLengthArray<char16_t, 128> TextBuffer;
@@ -259,7 +264,12 @@ private:
     uint8_t FormatFlags(uint32_t id) const;
     // One cell of an output row: its template text read from the row (planned null) or taken
     // from the plan, substituted and written.
-    void FillCell(int row, int col, bool fit, const TSectionCell* planned, TRowFill& fill);
+    // A planned field's cell comes with its plain field (null where none is known).
+    void FillCell(int row, int col, bool fit, const TSectionCell* planned, TRowFill& fill, const cds::Field* plain = nullptr);
+    // A planned field of a number column (its plain field) written as its number into the cell
+    // the copied row holds, as FillCell writes it; false (nothing done) where the cell asks for
+    // more than that (no such cell or number, a text format, an indent, a wrapped text to fit).
+    bool FillHeldNumber(int row, int col, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill);
     // The row's active cell set once its cells are filled.
     void FinishRow(const TRowFill& fill);
     // The column of a filled number widened to it: one cell alone, or a merged block by its

@@ -114,7 +114,13 @@ bool EntryIsText(QStringView text, const TF1Separators& separators)
 // none of the marks a value's text has escaped, and is no totals mark or arithmetic.
 bool WrittenAsRead(QStringView text)
 {
-    if (text.isEmpty() || text.startsWith(u"#(") || text.startsWith(u"SUM_") || text.startsWith(u"ITOG_"))
+    if (text.isEmpty())
+        return false;
+    // The marks are looked for only behind their first letters (a column's texts mostly begin
+    // with another).
+    const char16_t first = text.front().unicode();
+    if ((first == u'#' && text.startsWith(u"#(")) || (first == u'S' && text.startsWith(u"SUM_"))
+        || (first == u'I' && text.startsWith(u"ITOG_")))
         return false;
     return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; });
 }
@@ -132,6 +138,40 @@ QString IndentedValueText(const cds::Value& value, bool indented, int indent)
 
 // ---------------------------------------------------------------------------------------------
 // Filling a row
+
+// The plain field of a planned cell is asked for on every row of every cell: the look-up and its
+// checks are made inline here, the only place they are used from.
+inline TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
+{
+    switch (slot) {
+    case 2: return DataSet2;
+    case 3: return DataSet3;
+    case 4: return DataSet4;
+    default: return MainDataSet;
+    }
+}
+
+inline const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
+{
+    if (place < 0 || place >= int(FPlainFieldList.size()))
+        return nullptr;
+    const TPlainField* known = &FPlainFieldList[size_t(place)];
+    // Still the same set and the same field at its place: a set reopened on other fields, or
+    // another set put in the slot, is looked up again.
+    set = DataSetOfSlot(known->Slot);
+    if (set != known->Set || !set || !set->ctClientDataSet1)
+        return nullptr;
+    const cds::Field* field = set->ctClientDataSet1->OpenField(known->Index);
+    return field == known->Field ? field : nullptr;
+}
+
+inline const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
+{
+    if (place < 0)
+        place = FPlainFields.value(key, -1);
+    TDnDataSet* known = nullptr;
+    return PlainFieldAt(place, known);
+}
 
 uint8_t DnF1Book::FormatFlags(uint32_t id) const
 {
@@ -181,6 +221,7 @@ void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
 {
     TRowFill fill;
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
+    fill.RowMerges = RowHoldsMerges(row);
     for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c)
         FillCell(row, c, fit, nullptr, fill);
     FinishRow(fill);
@@ -190,12 +231,53 @@ void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, b
 {
     TRowFill fill;
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
-    for (const TSectionCell& cell : cells)
-        FillCell(row, cell.Col, fit, &cell, fill);
+    fill.RowMerges = RowHoldsMerges(row);
+    for (const TSectionCell& cell : cells) {
+        if (cell.What != TSectionCell::Kind::Field) {
+            FillCell(row, cell.Col, fit, &cell, fill);
+            continue;
+        }
+        // A field's plain field is found once for both ways of writing it.
+        const cds::Field* plain = PlannedField(cell.Key, cell.PlainPlace);
+        if (!FillHeldNumber(row, cell.Col, fit, cell, plain, fill))
+            FillCell(row, cell.Col, fit, &cell, fill, plain);
+    }
     FinishRow(fill);
 }
 
-void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill)
+bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
+{
+    if (planned.Indented || !fill.NumbersAsTyped)
+        return false;
+    double value = 0;
+    bool isNull = false;
+    if (!plain || !plain->ReadFloat(value, isNull) || !std::isfinite(value))
+        return false;
+    // The next cell of the row is looked for where this one stands when it is not held.
+    size_t next = fill.NextCell;
+    TF1Cell* held = HeldCellRC(row, c, next);
+    if (!held)
+        return false;
+    fill.ReadId(*this, held->FormatId);
+    if (fill.TextFormat || (fit && fill.WordWrap))
+        return false;
+    fill.NextCell = next;
+    if (value == 0)
+        value = 0;   // no negative zero: "0" is entered
+    fill.ActiveRow = row;
+    fill.ActiveCol = c;
+    // A cell of one column widens its column as it is written; a block across columns is
+    // measured once written.
+    const bool widen = fill.Numeric && fit && (value != 0 || ShowZeroValues()) && !fill.CenterAcross;
+    const TF1Range block = widen && fill.RowMerges ? CellBlock(row, c) : TF1Range(row, c, row, c);
+    const bool widenAsWritten = widen && block.Col1 == block.Col2;
+    FillNumberInto(*held, row, c, value, widenAsWritten);
+    if (widen && !widenAsWritten)
+        FitColumnWidthOf(row, c, block);
+    return true;
+}
+
+void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill, const cds::Field* plain)
 {
     QString text;
     QString before;
@@ -207,7 +289,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     double numberValue = 0;
     cds::Value value;
     bool readNumber = false;   // a number column's value read without a value made of it
-    TF1Cell* held = nullptr;   // a number's cell as the sheet holds it already
+    // The cell as the sheet holds it already, found once for its format and its write (while
+    // nothing on the way may add a cell to the row or take one from it).
+    TF1Cell* held = nullptr;
     // A text column's text read where its cells keep it: written from there, without a string
     // made of it (the book copies it only when it has no such text yet).
     QStringView readText;
@@ -233,7 +317,6 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         const double* stored = nullptr;
         // A number column is read straight from its cells: its value is made only where its text
         // is needed (a null reads as zero, as the column's value would).
-        const cds::Field* plain = field ? PlannedField(planned->Key, planned->PlainPlace) : nullptr;
         double read = 0;
         bool readNull = false;
         if (plain && plain->ReadFloat(read, readNull)) {
@@ -252,7 +335,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             numberValue = stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
                 // The copied row holds the cell: it is found once for its format and its write.
-                held = HeldCellRC(row, c);
+                held = HeldCellRC(row, c, fill.NextCell);
                 if (held)
                     fill.ReadId(*this, held->FormatId);
                 else
@@ -294,17 +377,19 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // a format to the book's table). A row put out without fitting asks it only of a number and
     // of a text that may be arithmetic; the cell's block only where it is fitted.
     if (!formatRead && (fit || number || text.startsWith(QLatin1String("#(")))) {
-        fill.Read(*this, row, c);
+        held = HeldCellRC(row, c, fill.NextCell);
+        if (held)
+            fill.ReadId(*this, held->FormatId);
+        else
+            fill.Read(*this, row, c);
         formatRead = true;
     }
     const bool wordWrap = formatRead && fill.WordWrap;
     const bool numeric = formatRead && fill.Numeric;
     const bool centerAcross = formatRead && fill.CenterAcross;
     const bool textFormat = formatRead && fill.TextFormat;
-    if (number && wordWrap && fit) {
+    if (number && wordWrap && fit)
         text = ValueText(value);
-        held = nullptr;   // measuring the text may write to the sheet
-    }
     // A text fitted into a wrapped cell is measured as a string.
     if (viewed && wordWrap && fit) {
         text = readText.toString();
@@ -314,8 +399,11 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // The cell's block is looked up once, for its height and for its column's width.
     TF1Range block;
     bool blockKnown = false;
+    // A cell of a row without merged areas is its own block.
+    const auto blockOf = [&] { return fill.RowMerges ? CellBlock(row, c) : TF1Range(row, c, row, c); };
     if (wordWrap && fit && (number || !text.isEmpty())) {
-        block = CellBlock(row, c);
+        held = nullptr;   // measuring the text may write to the sheet
+        block = blockOf();
         blockKnown = true;
         if (block.Row1 == block.Row2)
             needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
@@ -340,7 +428,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const bool zero = number ? numberValue == 0 : written == u"0";
     bool widen = numeric && fit && (!zero || ShowZeroValues()) && !centerAcross;
     if (widen && !blockKnown)
-        block = CellBlock(row, c);
+        block = blockOf();
     // A cell of one column widens its column as it is written, from the value just written; a
     // block across columns is measured once written (below).
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
@@ -355,7 +443,11 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         // so does a text that could be read as nothing else.
         // A cell of the text format keeps its entry as text as it stands.
         if (!arithmetic && (textFormat || (written.size() > 1 && written.front() == u'=') || EntryIsText(written, Separators()))) {
-            if (viewed)
+            if (held && viewed)
+                FillTextInto(*held, row, c, readText, widenAsWritten);
+            else if (held)
+                FillTextInto(*held, row, c, text, widenAsWritten);
+            else if (viewed)
                 FillTextRC(row, c, readText, widenAsWritten);
             else
                 FillTextRC(row, c, text, widenAsWritten);
@@ -590,42 +682,10 @@ TDnDataSet* DnF1Book::DataSetOfKey(QString& key, bool& wholeTable) const
     return MainDataSet;
 }
 
-TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
-{
-    switch (slot) {
-    case 2: return DataSet2;
-    case 3: return DataSet3;
-    case 4: return DataSet4;
-    default: return MainDataSet;
-    }
-}
-
 const cds::Field* DnF1Book::PlainField(const QString& key, TDnDataSet*& set) const
 {
     const auto place = FPlainFields.constFind(key);
     return place == FPlainFields.constEnd() ? nullptr : PlainFieldAt(*place, set);
-}
-
-const cds::Field* DnF1Book::PlainFieldAt(int place, TDnDataSet*& set) const
-{
-    if (place < 0 || place >= int(FPlainFieldList.size()))
-        return nullptr;
-    const TPlainField* known = &FPlainFieldList[size_t(place)];
-    // Still the same set and the same field at its place: a set reopened on other fields, or
-    // another set put in the slot, is looked up again.
-    set = DataSetOfSlot(known->Slot);
-    if (set != known->Set || !set || !set->ctClientDataSet1)
-        return nullptr;
-    const cds::Field* field = set->ctClientDataSet1->OpenField(known->Index);
-    return field == known->Field ? field : nullptr;
-}
-
-const cds::Field* DnF1Book::PlannedField(const QString& key, int& place) const
-{
-    if (place < 0)
-        place = FPlainFields.value(key, -1);
-    TDnDataSet* known = nullptr;
-    return PlainFieldAt(place, known);
 }
 
 cds::Value DnF1Book::PlannedValue(const cds::Field* plain, const QString& key)

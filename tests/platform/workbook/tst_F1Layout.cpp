@@ -733,6 +733,102 @@ TEST(F1Layout, CellFilledAndWidenedInOneCallIsTheCellWrittenThenWidened)
     EXPECT_EQ(held.HeldCellRC(0, 2), nullptr);
 }
 
+// A row's cells asked for left to right with the place after the last one found (HeldCellRC with
+// next) are the cells HeldCellRC finds, across a gap in the row, out of order and past its end; a
+// text written into a held cell (FillTextInto) leaves the book as FillTextRC leaves it, an empty
+// text clearing the cell.
+TEST(F1Layout, HeldCellsFoundAlongTheRowAndTextsWrittenIntoThem)
+{
+    TF1Book61 book;
+    for (int col : {2, 3, 5, 9})
+        book.SetNumberRC(3, col, col);
+    struct Ask {
+        int col;
+        size_t nextAfter;   // the place the next cell is looked for at (unchanged where none is held)
+    };
+    const Ask asks[] = {{2, 1}, {3, 2}, {4, 2}, {5, 3}, {9, 4}, {10, 4}, {3, 2}, {1, 2}, {9, 4}};
+    size_t next = 0;
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(testing::Message() << "column " << ask.col);
+        TF1Cell* found = book.HeldCellRC(3, ask.col, next);
+        EXPECT_EQ(found, book.HeldCellRC(3, ask.col));
+        if (found)
+            EXPECT_EQ(found->Col, ask.col);
+        EXPECT_EQ(next, ask.nextAfter);
+    }
+    size_t none = 0;
+    EXPECT_EQ(book.HeldCellRC(4, 2, none), nullptr);
+    EXPECT_EQ(book.HeldCellRC(0, 2, none), nullptr);
+    EXPECT_EQ(none, 0u);
+
+    const QString texts[] = {QStringLiteral("Получатель материалов со склада"), QStringLiteral("12"), QString(),
+                             QStringLiteral("Итого")};
+    TF1Book61 filled, held;
+    for (TF1Book61* b : {&filled, &held}) {
+        b->SetSelection(1, 1, 4, 1);
+        TF1CellFormat f;
+        f.SetNumberFormat(QStringLiteral("@"));
+        b->SetCellFormat(f);
+        b->SetColWidthTwips(1, 1, 200);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int row = i + 1;
+        const bool widen = i != 3;
+        filled.FillTextRC(row, 1, texts[i], widen);
+        size_t at = 0;
+        TF1Cell* cell = held.HeldCellRC(row, 1, at);
+        ASSERT_NE(cell, nullptr) << "row " << row;
+        if (i % 2)
+            held.FillTextInto(*cell, row, 1, QStringView(texts[i]), widen);
+        else
+            held.FillTextInto(*cell, row, 1, texts[i], widen);
+        EXPECT_EQ(held.ColWidthTwips(1), filled.ColWidthTwips(1)) << "row " << row;
+        EXPECT_EQ(held.TypeRC(row, 1), filled.TypeRC(row, 1)) << "row " << row;
+        EXPECT_EQ(held.TextRC(row, 1), filled.TextRC(row, 1)) << "row " << row;
+    }
+    EXPECT_EQ(held.SaveToVts(), filled.SaveToVts());
+}
+
+// A row holds a merged area where one has a cell in it: the areas' first and last rows, the rows
+// between, an area across the bands of rows the areas are found by, and none in the rows around;
+// the answer is that of MergeAt over the row's columns, also once areas are added and taken away.
+TEST(F1Layout, RowHoldsMergesWhereAMergedAreaHasACellInIt)
+{
+    TF1Book61 book;
+    const TF1Range areas[] = {TF1Range(2, 2, 3, 3), TF1Range(30, 1, 40, 1), TF1Range(70, 4, 70, 5), TF1Range(64, 6, 65, 6)};
+    const auto merge = [&book](const TF1Range& r) {
+        book.SetSelection(r.Row1, r.Col1, r.Row2, r.Col2);
+        TF1CellFormat f;
+        f.SetMergeCells(true);
+        book.SetCellFormat(f);
+    };
+    EXPECT_FALSE(book.RowHoldsMerges(2));
+    for (const TF1Range& r : areas)
+        merge(r);
+    const auto check = [&book](const char* when) {
+        SCOPED_TRACE(when);
+        const TF1Sheet& s = book.SheetData(book.Sheet());
+        for (int row : {1, 2, 3, 4, 29, 30, 31, 32, 33, 40, 41, 63, 64, 65, 66, 69, 70, 71, 1000}) {
+            bool any = false;
+            for (int col = 1; col <= 8; ++col)
+                any = any || s.MergeAt(row, col) != nullptr;
+            EXPECT_EQ(book.RowHoldsMerges(row), any) << "row " << row;
+        }
+    };
+    check("merged");
+    EXPECT_TRUE(book.RowHoldsMerges(33));
+    EXPECT_FALSE(book.RowHoldsMerges(41));
+    book.SetSelection(30, 1, 40, 1);
+    TF1CellFormat f;
+    f.SetMergeCells(false);
+    book.SetCellFormat(f);
+    EXPECT_FALSE(book.RowHoldsMerges(33));
+    check("one area taken away");
+    merge(TF1Range(41, 2, 42, 3));
+    EXPECT_TRUE(book.RowHoldsMerges(41));
+    check("another added");
+}
+
 // The change signal reaches every listener of a book, whichever way it was connected, as long as
 // one is left; a book without listeners is written all the same.
 TEST(F1Layout, ChangedReachesEveryListenerLeft)

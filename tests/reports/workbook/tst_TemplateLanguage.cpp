@@ -540,6 +540,65 @@ TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// A number field of a planned row, written straight into the cell its copied row holds, lands as
+// the same template row filled cell by cell as a column section lands: the values and their
+// entries, a text format keeping the number's text, the merged block measured across its columns
+// and every column widened as far, row after row of wider and narrower numbers.
+TEST_P(LanguageTest, PlannedNumbersLandAsTheRowFilledCellByCell)
+{
+    WriteTemplate(QStringLiteral("ЧИСЛА_ШИРИНА"), [](TF1Book61& t) {
+        for (int c = 1; c <= 6; ++c)
+            if (c != 3)
+                t.SetTextRC(1, c, QStringLiteral("<_QTY_>"));
+        t.SetColWidthTwips(1, 6, 300);
+        t.SetSelection(1, 1, 1, 4);
+        t.SetNumberFormat(QStringLiteral("# ##0.00"));
+        t.SetSelection(1, 2, 1, 3);
+        TF1CellFormat merged;
+        merged.SetMergeCells(true);
+        t.SetCellFormat(merged);
+        t.SetSelection(1, 5, 1, 5);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 6, 1, 6);
+        t.SetNumberFormat(QStringLiteral("0.000"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+        t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, 6));
+    });
+    auto planned = NewBook(QStringLiteral("ЧИСЛА_ШИРИНА"), Document.get());
+    auto byCell = NewBook(QStringLiteral("ЧИСЛА_ШИРИНА"), Document.get());
+    ASSERT_TRUE(planned->Created);
+    ASSERT_TRUE(byCell->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    const double numbers[] = {12.5, 98765432.125, -0.0, 7, -98765.432, 0, 1e-3};
+    int row = 0;
+    for (const double number : numbers) {
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_QTY_"), Value(number));
+        rows->Post();
+        planned->OutputSectionRows(QStringLiteral("Строка"));
+        ++row;
+        byCell->CurrentRow = row;
+        byCell->OutputColumnSection(QStringLiteral("Строка"), QStringLiteral("Все"), true, false, false);
+        ASSERT_EQ(planned->CurrentRow, row);
+        for (int c = 1; c <= 6; ++c) {
+            const std::string where = QStringLiteral("%1 in column %2").arg(number).arg(c).toStdString();
+            EXPECT_EQ(planned->TypeRC(row, c), byCell->TypeRC(row, c)) << where;
+            EXPECT_EQ(std::signbit(planned->NumberRC(row, c)), std::signbit(byCell->NumberRC(row, c))) << where;
+            EXPECT_EQ(planned->NumberRC(row, c), byCell->NumberRC(row, c)) << where;
+            EXPECT_EQ(planned->EntryRC(row, c), byCell->EntryRC(row, c)) << where;
+            EXPECT_EQ(planned->ColWidthTwips(c), byCell->ColWidthTwips(c)) << where;
+        }
+        EXPECT_EQ(planned->TypeRC(row, 1), F1::ValueKind::Number);
+        EXPECT_EQ(planned->TypeRC(row, 5), F1::ValueKind::Text);
+    }
+    // The widest number widened its columns past the template's width.
+    EXPECT_GT(planned->ColWidthTwips(1), 300);
+    EXPECT_GT(planned->ColWidthTwips(2) + planned->ColWidthTwips(3), 600);
+    EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 // A text field read by a table's usual cell lands as its value's text would: without its
 // trailing blanks, its marks escaped, a totals mark leaving the cell empty, a text that reads as
 // a number entered as one, a leading "=" kept as text; a cell of the text format keeps every
@@ -594,6 +653,53 @@ TEST_P(LanguageTest, FieldTextsLandAsTheirValuesText)
         EXPECT_EQ(book->EntryRC(row, 2), one.AsText) << where;
         if (!one.AsText.isEmpty())
             EXPECT_EQ(book->TypeRC(row, 2), F1::ValueKind::Text) << where;
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// A text field's totals and arithmetic marks are found whatever letters the text begins with:
+// a totals mark of either kind leaves the cell empty, a text only beginning like one (or with
+// the mark's letter in another alphabet) lands as it is, in a cell of the general format and of
+// the text format alike.
+TEST_P(LanguageTest, FieldTextsKeepOrDropTheirMarksByTheirBeginnings)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ_МЕТКИ"), [](TF1Book61& t) {
+        for (int c = 1; c <= 2; ++c)
+            t.SetTextRC(1, c, QStringLiteral("<_DESCR_>"));
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ТЕКСТЫ_МЕТКИ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    struct TCase {
+        QString Stored;
+        QString Entry;   // of both cells
+    };
+    const std::vector<TCase> cases = {
+        {QStringLiteral("ITOG_12"), QString()},
+        {QStringLiteral("SUM_Сумма"), QString()},
+        {QStringLiteral("ИТОГ_1"), QStringLiteral("ИТОГ_1")},
+        {QStringLiteral("ITOG"), QStringLiteral("ITOG")},
+        {QStringLiteral("SUMMA"), QStringLiteral("SUMMA")},
+        {QStringLiteral("ISUM_1"), QStringLiteral("ISUM_1")},
+        {QStringLiteral("S"), QStringLiteral("S")},
+        {QStringLiteral("#1 Склад"), QStringLiteral("#1 Склад")},
+        {QStringLiteral("#(Склад)"), QStringLiteral("#(Склад)")},
+    };
+    for (const TCase& one : cases) {
+        rows->Edit();
+        rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(one.Stored));
+        rows->Post();
+        book->OutputSection(QStringLiteral("Строка"));
+        const int row = book->CurrentRow;
+        for (const int c : {1, 2}) {
+            EXPECT_EQ(book->EntryRC(row, c), one.Entry) << one.Stored.toStdString() << " in column " << c;
+            if (!one.Entry.isEmpty())
+                EXPECT_EQ(book->TypeRC(row, c), F1::ValueKind::Text) << one.Stored.toStdString() << " in column " << c;
+        }
     }
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
