@@ -238,6 +238,31 @@ const TDictTableRow* TDataDictionary::FindTable(const QString& tableKey) const
 
 TStructureTableCollection TDataDictionary::BuildDescriptions(int tableNumber, bool interbase) const
 {
+    // What was built for these contents is given again (a shared copy: a data set changing its
+    // own descriptions changes only its copy).
+    TBuiltDescriptions* built = m_built.get();
+    const qint64 key = qint64(tableNumber) * 2 + (interbase ? 1 : 0);
+    if (built) {
+        const std::lock_guard<std::mutex> guard(built->Lock);
+        if (built->Revision != m_revision) {
+            built->ByTable.clear();
+            built->Revision = m_revision;
+        }
+        const auto found = built->ByTable.constFind(key);
+        if (found != built->ByTable.constEnd())
+            return *found;
+    }
+    TStructureTableCollection result = DescriptionsOf(tableNumber, interbase);
+    if (built) {
+        const std::lock_guard<std::mutex> guard(built->Lock);
+        if (built->Revision == m_revision)
+            built->ByTable.insert(key, result);
+    }
+    return result;
+}
+
+TStructureTableCollection TDataDictionary::DescriptionsOf(int tableNumber, bool interbase) const
+{
     TStructureTableCollection result;
     const auto it = m_columnsByOwner.constFind(tableNumber);
     if (it == m_columnsByOwner.constEnd())

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace cds { class ClientDataSet; }
@@ -106,8 +108,18 @@ public:
 
 private:
     void Changed();
+    TStructureTableCollection DescriptionsOf(int tableNumber, bool interbase) const;
 
     quint64 m_revision = 0;
+    // The descriptions built for the contents of one revision (a data set is made for a table
+    // over and over; a copy of the dictionary shares them while its contents are the same).
+    struct TBuiltDescriptions
+    {
+        std::mutex Lock;
+        quint64 Revision = 0;
+        QHash<qint64, TStructureTableCollection> ByTable;   // table number * 2 + InterBase
+    };
+    std::shared_ptr<TBuiltDescriptions> m_built = std::make_shared<TBuiltDescriptions>();
     QList<TDictTableRow> m_tables;
     QHash<QString, int> m_tableByKind;
     QHash<int, QList<TDictColumnRow>> m_columnsByOwner;

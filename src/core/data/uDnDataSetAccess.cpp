@@ -86,8 +86,12 @@ cds::Value TDnDataSet::TypeDefaultOf(const cds::Field& field)
         return cds::Value(0.0);
     case cds::FieldType::Date:
         return cds::Value(DnZeroDate);
-    case cds::FieldType::DateTime:
-        return cds::Value(QDateTime(DnZeroDate, QTime(0, 0)));
+    case cds::FieldType::DateTime: {
+        // The value keeps the wall-clock date and time only: made once, not through the
+        // local time of every empty date-time read.
+        static const cds::Value zero(QDateTime(DnZeroDate, QTime(0, 0)));
+        return zero;
+    }
     case cds::FieldType::Boolean:
         return cds::Value(QStringLiteral("0"));
     case cds::FieldType::String:

@@ -3,6 +3,7 @@
 
 #include "engine/documents/uDocument.h"
 
+#include <QHash>
 #include <QStringList>
 #include <initializer_list>
 #include <vector>
@@ -118,18 +119,21 @@ const std::vector<TPrintList>& Lists()
 
 QStringList DocumentPrintValueNames(const QString& printFormKey)
 {
-    QStringList names{QStringLiteral("ДокИсполнитель")};
-    for (const uDocumentPrintValues::TPrintList& list : uDocumentPrintValues::Lists()) {
-        bool match = false;
-        for (const char* key : list.Keys)
-            match = match || printFormKey == QString::fromUtf8(key);
-        if (!match)
-            continue;
-        for (const char* name : list.Names)
-            names << QString::fromUtf8(name);
-        break;
-    }
-    return names;
+    // The names of every key made once (every print asks): a key takes the first list naming it.
+    static const QHash<QString, QStringList> byKey = [] {
+        QHash<QString, QStringList> made;
+        for (const uDocumentPrintValues::TPrintList& list : uDocumentPrintValues::Lists()) {
+            QStringList names{QStringLiteral("ДокИсполнитель")};
+            for (const char* name : list.Names)
+                names << QString::fromUtf8(name);
+            for (const char* key : list.Keys)
+                if (!made.contains(QString::fromUtf8(key)))
+                    made.insert(QString::fromUtf8(key), names);
+        }
+        return made;
+    }();
+    const auto found = byKey.constFind(printFormKey);
+    return found != byKey.constEnd() ? *found : QStringList{QStringLiteral("ДокИсполнитель")};
 }
 
 void TDocument::DefinePrintValues(const QString& printFormKey)

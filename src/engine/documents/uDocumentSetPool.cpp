@@ -61,21 +61,31 @@ public:
     }
 
 private:
-    void One(const QString& text) { Step(FState.Texts, FText, text); }
-    template <typename T> std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>> One(T number)
+    // A text noted is most often the very same data (a shared copy): that compares without a
+    // look at its characters.
+    static bool SameText(const QString& a, const QString& b)
     {
-        Step(FState.Numbers, FNumber, qulonglong(number));
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
     }
-    // Notes the value, or compares it with the one noted at that place.
-    template <typename V> void Step(std::vector<V>& noted, size_t& at, const V& value)
+    void One(const QString& text)
     {
         if (!FCompare) {
-            noted.push_back(value);
+            FState.Texts.push_back(text);
             return;
         }
-        if (FSame && (at >= noted.size() || noted[at] != value))
+        if (FSame && (FText >= FState.Texts.size() || !SameText(FState.Texts[FText], text)))
             FSame = false;
-        ++at;
+        ++FText;
+    }
+    template <typename T> std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>> One(T number)
+    {
+        if (!FCompare) {
+            FState.Numbers.push_back(qulonglong(number));
+            return;
+        }
+        if (FSame && (FNumber >= FState.Numbers.size() || FState.Numbers[FNumber] != qulonglong(number)))
+            FSame = false;
+        ++FNumber;
     }
 
     TNotedState& FState;

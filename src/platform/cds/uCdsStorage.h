@@ -205,6 +205,12 @@ struct Column {
 
     void Reserve(std::size_t n);
     void Clear();
+    // As a new column of its type and size is (and a cleared one): no rows, nothing kept.
+    bool IsPristine() const {
+        return rows == 0 && garbage == 0 && !wideText && !wideInt && flag == (type == FieldType::String && size == 1) &&
+               i64.empty() && i32.empty() && f64.empty() && u8.empty() && nulls.empty() && pool.empty() &&
+               pool8.empty() && off.empty() && len16.empty() && longLen.empty() && c1.empty();
+    }
     std::size_t Bytes() const;
 
     bool IsNull(std::size_t r) const {

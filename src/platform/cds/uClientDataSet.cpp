@@ -95,19 +95,34 @@ bool ClientDataSet::Impl::SameSetup(const FieldDefs &source) const {
         if (fields[i].get() != setupFields[i]) return false;
     for (std::size_t i = 0; i < source.size(); ++i) {
         const FieldDef &a = source[i], &b = setupSource[i];
+        // a provider's names are most often the very ones of the last opening (shared copies)
         if (a.type != b.type || a.size != b.size || a.precision != b.precision || a.required != b.required
-            || a.inKey != b.inKey || a.name != b.name)
+            || a.inKey != b.inKey || (a.name.constData() != b.name.constData() && a.name != b.name))
             return false;
     }
     return true;
 }
 
+// Whether the columns are those of the definitions, one each, of their type and size.
+bool ClientDataSet::Impl::ColumnsOfDefs() const {
+    if (cols.size() != defs.size()) return false;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].type != defs[i].type || cols[i].size != defs[i].size) return false;
+    return true;
+}
+
 void ClientDataSet::Impl::SetupColumns(FieldDefs source) {
     if (SameSetup(source)) {
-        cols.clear();
         ClearOriginals();
-        cols.reserve(defs.size());
-        for (const auto &d : defs) cols.emplace_back(d.type, d.size);
+        if (ColumnsOfDefs()) {
+            // the columns stay, emptied: a cleared column is a new one of its type and size
+            for (auto &c : cols)
+                if (!c.IsPristine()) c.Clear();
+        } else {
+            cols.clear();
+            cols.reserve(defs.size());
+            for (const auto &d : defs) cols.emplace_back(d.type, d.size);
+        }
         for (const auto &f : fields)
             if (f->m_lookupCache) f->m_lookupCache->built = false;
         calcValues.assign(fields.size(), Value());

@@ -255,6 +255,7 @@ struct ClientDataSet::Impl {
     inline void ResetRecords();
     inline void SetupColumns(FieldDefs source);
     inline bool SameSetup(const FieldDefs &source) const;
+    inline bool ColumnsOfDefs() const;
 
     std::vector<Value> converted;  // a row's values that needed converting
 

@@ -138,6 +138,37 @@ TEST_F(DictionaryColumns, EveryChangeGivesANewRevisionACopyKeepsIt)
     EXPECT_EQ(copy.BuildDescriptions(7, true).size(), 5);
 }
 
+// Descriptions asked for again show the dictionary as it is then: a column added or the whole
+// cleared after the first asking, each of a dictionary and its copy by its own contents, and
+// nothing of what a holder changed in the descriptions given before.
+TEST_F(DictionaryColumns, DescriptionsAskedAgainShowEveryChange)
+{
+    auto names = [](const TDataDictionary& d) {
+        QStringList list;
+        for (const auto& c : d.BuildDescriptions(7, true))
+            list << c.Field_Name;
+        return list.join(QLatin1Char(','));
+    };
+    const QString first = QStringLiteral("ID_,INDX,DESCR_,NAME2_,IDCITY_");
+    EXPECT_EQ(names(dict), first);
+    TStructureTableCollection held = dict.BuildDescriptions(7, true);
+    held[0].Field_Name = QStringLiteral("CHANGED_");
+    held[4].TypeTXT.clear();
+    EXPECT_EQ(names(dict), first);
+    EXPECT_EQ(dict.BuildDescriptions(7, true)[4].TypeTXT, QStringLiteral("СПРАВОЧНИК.ГОРОДА"));
+
+    TDataDictionary copy = dict;
+    EXPECT_EQ(names(copy), first);
+    dict.AddColumn(DictCol(106, 7, "0006", "IDREGION_", "N", "РЕГИОН"));
+    EXPECT_EQ(names(dict), first + QStringLiteral(",IDREGION_"));
+    EXPECT_EQ(names(copy), first);
+    EXPECT_EQ(names(dict), first + QStringLiteral(",IDREGION_"));
+    EXPECT_EQ(dict.BuildDescriptions(7, false)[1].Field_Name, QStringLiteral("INDEX"));
+    copy.Clear();
+    EXPECT_EQ(names(copy), QString());
+    EXPECT_EQ(names(dict), first + QStringLiteral(",IDREGION_"));
+}
+
 TEST_F(DictionaryColumns, FieldKeys)
 {
     const auto cols = dict.BuildDescriptions(7, true);

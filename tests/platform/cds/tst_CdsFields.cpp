@@ -388,6 +388,61 @@ TEST(CdsFields, DeclaredFieldsReadTheirColumnsOnEveryOpening) {
     EXPECT_EQ(set.Fields(0)->FieldName(), QStringLiteral("NAME_"));
 }
 
+// A set of declared fields opened again (or refreshed) with the same columns reads only the rows
+// of that reading, whatever the reading before left in its columns: texts beyond the one-byte
+// code, integers beyond 32 bits, a text too long for a short length, more rows, nulls.
+TEST(CdsFields, DeclaredFieldsOpenedAgainKeepNothingOfTheRowsBefore) {
+    const QString longText(70000, QLatin1Char('x'));
+    const Value null;
+    struct Reading {
+        const char *name;
+        std::vector<std::vector<Value>> before, after;
+    };
+    const Reading cases[] = {
+        {"wide texts and integers, then plain ones",
+         {{Value(qint64(1) << 40), Value(QStringLiteral("日本")), Value(1.5)},
+          {Value(2), Value(QStringLiteral("два")), Value(2.5)}},
+         {{Value(3), Value(QStringLiteral("три")), Value(3.5)}}},
+        {"a long text and many rows, then nulls",
+         {{Value(1), Value(longText), Value(1.0)}, {Value(2), null, Value(2.0)}, {Value(4), Value(QStringLiteral("а")), null}},
+         {{null, null, null}, {Value(5), Value(QString()), Value(0.25)}}},
+        {"nulls, then wide values",
+         {{null, null, null}},
+         {{Value(qint64(-1) << 35), Value(longText + QStringLiteral("日")), Value(-7.0)}}},
+    };
+    for (const Reading &c : cases) {
+        for (const bool refresh : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (refresh ? ", refreshed" : ", opened again"));
+            TestProvider p;
+            p.defs = {{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 0}, {"SUM_", FieldType::Float}};
+            p.table = c.before;
+            ClientDataSet set;
+            set.SetProvider(&p);
+            for (const FieldDef &d : p.defs) set.AddDataField(d);
+            set.Open();
+            ASSERT_EQ(set.RecordCount(), int(c.before.size()));
+            p.table = c.after;
+            if (refresh) {
+                set.Refresh();
+            } else {
+                set.Close();
+                set.Open();
+            }
+            ASSERT_EQ(set.RecordCount(), int(c.after.size()));
+            std::size_t r = 0;
+            for (set.First(); !set.Eof(); set.Next(), ++r)
+                for (int f = 0; f < 3; ++f) {
+                    SCOPED_TRACE(testing::Message() << "row " << r << ", field " << f);
+                    const Value &expected = c.after[r][std::size_t(f)];
+                    const Field *field = set.Fields(f);
+                    ASSERT_EQ(field->IsNull(), expected.isNull());
+                    if (!expected.isNull()) EXPECT_EQ(field->AsString(), expected.toString());
+                }
+            EXPECT_EQ(r, c.after.size());
+        }
+    }
+}
+
 TEST(CdsFields, FieldsAreFoundByNameWhateverTheirListWentThrough) {
     // Each step changes the set's list of fields; every name asked afterwards finds the field at
     // the position given (-1: none), without regard to case, with ё a letter of its own.
