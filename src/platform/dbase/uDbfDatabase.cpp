@@ -7,12 +7,15 @@
 #include "platform/dbase/uDbfKeySearch.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include <dirent.h>
 
 namespace dbase {
 
@@ -70,6 +73,32 @@ QStringList SplitTop(const QString& s)
     out << s.mid(start).trimmed();
     out.removeAll(QString());
     return out;
+}
+
+// The file of the folder whose name is the given one in any letter case, as the folder's sorted
+// listing of its files would give it first (hidden ones left out); empty when there is none. The
+// names are read straight from the folder: a restructuring asks for every table before it makes
+// it, and a listing of file information, sorted, for each of them took most of its time.
+QString FileNamedAnyCase(const QString& folder, const QString& fileName)
+{
+    QString found;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.compare(fileName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (entry->d_type != DT_REG && !QFileInfo(folder + QLatin1Char('/') + name).isFile())
+            continue;
+        if (found.isEmpty() || name.compare(found, Qt::CaseInsensitive) < 0
+            || (name.compare(found, Qt::CaseInsensitive) == 0 && name < found))
+            found = name;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 QString CleanTableName(QString t)
@@ -444,10 +473,8 @@ QString TDbfDatabase::TablePath(const QString& nameIn) const
     const QString exact = FFolder + QLatin1Char('/') + name + QStringLiteral(".DBF");
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList files = QDir(FFolder).entryList(QDir::Files);
-    for (const QString& f : files)
-        if (f.compare(name + QStringLiteral(".DBF"), Qt::CaseInsensitive) == 0)
-            return FFolder + QLatin1Char('/') + f;
+    if (const QString found = dbfdb::FileNamedAnyCase(FFolder, name + QStringLiteral(".DBF")); !found.isEmpty())
+        return FFolder + QLatin1Char('/') + found;
     return FFolder + QLatin1Char('/') + name.toUpper() + QStringLiteral(".DBF");
 }
 

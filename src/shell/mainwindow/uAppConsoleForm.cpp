@@ -42,6 +42,42 @@ namespace uAppConsoleForm {
 
 QPointer<TAppConsoleForm> gMainWindow;
 
+// The splitter between the area and the monitor panel, its handle filled with the program's
+// colour. A style sheet on the splitter painted the same, but every window of the area under it
+// then took the style sheet's style: each of its widgets restyled as the window was put into the
+// area, and drawn and measured through the sheet ever after.
+class TProgramSplitter : public QSplitter
+{
+public:
+    using QSplitter::QSplitter;
+    QColor HandleColor;
+
+protected:
+    QSplitterHandle* createHandle() override;
+};
+
+class TProgramSplitterHandle : public QSplitterHandle
+{
+public:
+    TProgramSplitterHandle(Qt::Orientation orientation, TProgramSplitter* parent) : QSplitterHandle(orientation, parent), FSplitter(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!FSplitter->HandleColor.isValid()) {
+            QSplitterHandle::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), FSplitter->HandleColor);
+    }
+
+private:
+    TProgramSplitter* FSplitter;
+};
+
+QSplitterHandle* TProgramSplitter::createHandle() { return new TProgramSplitterHandle(orientation(), this); }
+
 } // namespace uAppConsoleForm
 
 TAppConsoleForm* AppConsoleForm()
@@ -170,7 +206,7 @@ void TAppConsoleForm::CreateFrame()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ctSplitter = new QSplitter(Qt::Vertical, central);
+    ctSplitter = new uAppConsoleForm::TProgramSplitter(Qt::Vertical, central);
     ctSplitter->setObjectName(QStringLiteral("ctSplitter"));
     ctSplitter->setHandleWidth(2);
     ctMdiArea = new QMdiArea(ctSplitter);
@@ -711,7 +747,9 @@ void TAppConsoleForm::ApplyColours()
         ToolBar(i)->setStyleSheet(QStringLiteral("QToolBar { %1 }").arg(sheet));
     ctStatusBar->setStyleSheet(QStringLiteral("QStatusBar { %1 }").arg(sheet));
     ctPageControl->setStyleSheet(QStringLiteral("QTabBar { %1 }").arg(sheet));
-    ctSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { %1 }").arg(sheet));
+    static_cast<uAppConsoleForm::TProgramSplitter*>(ctSplitter)->HandleColor = services->ProgramColor;
+    for (int i = 0; i < ctSplitter->count(); ++i)
+        ctSplitter->handle(i)->update();
     SetMessageBoxUserLook(services->ProgramColor, services->UserFont);
     ctPageControl->update();
 }

@@ -551,3 +551,39 @@ TEST_F(DbfSqlTest, TransactionOverTwoTablesSurvivesACrashWhole)
         EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.JNL"), QStringLiteral("*.jnl")}, QDir::Files), QStringList());
     }
 }
+
+// A table's file is found whatever the letter case of its name on the disk, as the sorted listing
+// of the folder's files gives it first; a folder, a hidden file or a file of another name is no
+// table's file, and a table without a file gets the upper-cased name it will be made under.
+TEST(DbfTablePath, FindsTheFileInAnyLetterCase)
+{
+    struct TCase
+    {
+        QStringList Made;   // files ("/" at the end: a folder) made before the lookup
+        const char* Table;
+        const char* Expected;   // the file name returned
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("SPR0101.DBF")}, "SPR0101", "SPR0101.DBF"},
+        {{QStringLiteral("spr0101.dbf")}, "SPR0101", "spr0101.dbf"},
+        {{QStringLiteral("Spr0101.Dbf")}, "spr0101.dbf", "Spr0101.Dbf"},
+        {{QStringLiteral("spr0101.dbf"), QStringLiteral("Spr0101.dbf")}, "SPR0101", "Spr0101.dbf"},
+        {{QStringLiteral("spr0101.dbf/")}, "SPR0101", "SPR0101.DBF"},
+        {{QStringLiteral(".spr0101.dbf"), QStringLiteral("spr01010.dbf")}, "spr0101", "SPR0101.DBF"},
+        {{QStringLiteral("справка.dbf")}, "СПРАВКА", "справка.dbf"},
+        {{}, "'new'", "NEW.DBF"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Table);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString& made : c.Made) {
+            if (made.endsWith(QLatin1Char('/')))
+                ASSERT_TRUE(QDir(dir.path()).mkdir(made.chopped(1)));
+            else
+                dbftest::WriteAll(QDir(dir.path()).filePath(made), QByteArray("x"));
+        }
+        TDbfDatabase db(dir.path());
+        EXPECT_EQ(db.TablePath(QString::fromUtf8(c.Table)), dir.path() + QLatin1Char('/') + QString::fromUtf8(c.Expected));
+    }
+}

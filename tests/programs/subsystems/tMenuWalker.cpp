@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,17 +104,27 @@ QSet<int> IdleTimers(int shortTimer)
     return ids;
 }
 
+// The timer of the walk under way that rejects the dialogs run by exec() of their own: the walk's
+// own, ticking while it lasts, so never a step of a window still to come, also for the waits of
+// those who inspect what a command opened (without it each of their waits ran to its end).
+int gWalkCloser = 0;
+
 // Whether a timer other than those ignored fires within the short while: the dispatcher is asked
 // by id, so the one-shot timers of QTimer::singleShot, which belong to no window, are seen too.
 bool ShortTimerPending(QAbstractEventDispatcher& loop, int shortTimer, const QSet<int>& ignored)
 {
-    const QSet<int> idle = IdleTimers(shortTimer);
+    // (the idle handlers' timers looked for only once a timer is due: most waits find none)
+    std::optional<QSet<int>> idle;
     // ids are taken from the low end and given back when a timer stops
     for (int id = 1; id <= 4096; ++id) {
-        if (ignored.contains(id) || idle.contains(id))
+        if (id == gWalkCloser || ignored.contains(id))
             continue;
         const int left = loop.remainingTime(id);
-        if (left >= 0 && left <= shortTimer)
+        if (left < 0 || left > shortTimer)
+            continue;
+        if (!idle)
+            idle = IdleTimers(shortTimer);
+        if (!idle->contains(id))
             return true;
     }
     return false;
@@ -217,6 +228,7 @@ QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWin
             modal->close();
     });
     closer.start(50);
+    const int outerCloser = std::exchange(gWalkCloser, closer.timerId());
 
     QMdiArea* area = window.ctMdiArea;
     for (const auto& [path, action] : entries) {
@@ -267,6 +279,7 @@ QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWin
         table << line + opened.Text();
     }
     closer.stop();
+    gWalkCloser = outerCloser;
     SetModalRunner(previousRunner);
     SetMessageBoxPresenter(previousBoxes);
     return table;
