@@ -90,3 +90,16 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     const QStringView trimmed = cell.trimmed();
     return trimmed.size() == text.size() && trimmed == QStringView(text);
 }
+
+bool TDnFieldReader::Contains(TKey key, QChar c)
+{
+    const cds::Field* field = FieldOf(FKnown[key.Place]);
+    if (!field)
+        return false;
+    // a stored text as FieldValue gives it (without its blanks at the end), where it is kept
+    QStringView cell;
+    QVarLengthArray<char16_t, 128> buffer;
+    if (TDnDataSet::FieldText(*field, cell, buffer))
+        return cell.contains(c);
+    return TDnDataSet::FieldValue(*field).toString().contains(c);
+}

@@ -33,6 +33,9 @@ public:
     // Whether Value(key).toString().trimmed() is `text`; a text column's cell is compared where
     // it is kept, no value made of it.
     bool TextIs(TKey key, const QString& text);
+    // Whether Value(key).toString() holds `c`; a text column's cell is looked at where it is
+    // kept, no value made of it.
+    bool Contains(TKey key, QChar c);
 
 private:
     struct TKnown {
