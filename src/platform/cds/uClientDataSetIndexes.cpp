@@ -182,6 +182,7 @@ bool ClientDataSet::Impl::Passes(std::uint32_t r, StorageRow &acc) {
 
 // The part of the view whose first-field keys may equal `first`.
 std::pair<std::size_t, std::size_t> ClientDataSet::Impl::RangeOfFirstKey(const detail::PrefixKey &first) {
+    EnsureViewKeys();
     if (samplesStale) {
         sampleKeys.clear();
         topKeys.clear();
@@ -296,10 +297,18 @@ bool ClientDataSet::Impl::MergedInIndexOrder(detail::ColumnVector<std::uint32_t>
 // merged, any other is sorted by whole keys.
 void ClientDataSet::Impl::SortView(detail::ColumnVector<std::uint32_t> &before) {
     viewKeys.clear();
+    viewKeysStale = false;
     samplesStale = true;
     if (!sort.active()) return;
     if (SameRecords(before, view) && InIndexOrder(before)) view.swap(before);
     else if (!InIndexOrder(view) && !MergedInIndexOrder(view)) view = SortedByWholeKey(view);
+    viewKeysStale = true;
+}
+
+void ClientDataSet::Impl::EnsureViewKeys() {
+    if (!viewKeysStale) return;
+    viewKeysStale = false;
+    samplesStale = true;
     viewKeys.resize(view.size());
     ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
@@ -672,6 +681,7 @@ void ClientDataSet::Impl::PlaceInView(std::uint32_t r, std::size_t hint) {
     }
     std::size_t pos;
     if (sort.active()) {
+        EnsureViewKeys();
         // after every record that is not above it
         const detail::PrefixKey key = SortKeyOf(r);
         pos = LowerBoundPos([&](std::size_t i) {
@@ -774,6 +784,7 @@ bool ClientDataSet::Impl::IndexServes(const KeySpec &k, unsigned options) const 
 // records are read only where that key equals the first value's: those few are fetched
 // into the processor's cache side by side before they are compared.
 std::size_t ClientDataSet::Impl::LowerBoundOfKey(const std::vector<Value> &values) {
+    EnsureViewKeys();
     const detail::PrefixKey first = FirstKeyOf(values);
     auto [lo, hi] = RangeOfFirstKey(first);
     hi = std::min(hi, view.size());
