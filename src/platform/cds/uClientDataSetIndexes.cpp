@@ -352,6 +352,7 @@ template <typename F> void ClientDataSet::Impl::ForEachSlice(std::size_t n, F wo
 struct ClientDataSet::Impl::TextRanks {
     int width = 0;
     std::vector<std::uint16_t> ranks;
+    bool same = false;  // one rank: every record holds the same text (or none)
 };
 
 ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const {
@@ -439,6 +440,7 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         rankOf[order[j]] = rank;
     }
     out.width = rank < 0x100 ? 1 : 2;
+    out.same = rank == 0;
     out.ranks.resize(n);
     for (std::size_t i = 0; i < n; ++i) out.ranks[i] = rankOf[idOf[i]];
     return out;
@@ -459,6 +461,14 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     const std::size_t parts = PartsFor(n);
     std::vector<TextRanks> ranked(sort.cols.size());
     for (std::size_t c = 0; c < sort.cols.size(); ++c) ranked[c] = RanksOf(c, records);
+    // A column every record holds the same in (no value at all, or one text) never decides
+    // the order: it takes no room in the keys.
+    std::vector<std::uint8_t> same(sort.cols.size());
+    for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+        const detail::Column &column = cols[sort.cols[c]];
+        same[c] = ranked[c].same
+                  || (!ranked[c].width && std::all_of(records.begin(), records.end(), [&column](std::uint32_t r) { return column.IsNull(r); }));
+    }
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).
     std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
@@ -485,10 +495,11 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
             const std::uint32_t r = records[i];
             std::size_t need = 4;
             for (std::size_t c = 0; c < sort.cols.size(); ++c)
-                need += ranked[c].width ? std::size_t(ranked[c].width) : cols[sort.cols[c]].SortKeyRoom(r);
+                if (!same[c]) need += ranked[c].width ? std::size_t(ranked[c].width) : cols[sort.cols[c]].SortKeyRoom(r);
             room(i, need);
             std::uint8_t *const key = at;
             for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+                if (same[c]) continue;
                 if (!ranked[c].width) {
                     at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
                     continue;
