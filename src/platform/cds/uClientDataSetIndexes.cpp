@@ -461,13 +461,16 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     const std::size_t parts = PartsFor(n);
     std::vector<TextRanks> ranked(sort.cols.size());
     for (std::size_t c = 0; c < sort.cols.size(); ++c) ranked[c] = RanksOf(c, records);
-    // A column every record holds the same in (no value at all, or one text) never decides
-    // the order: it takes no room in the keys.
+    // A column every record holds the same in (one value, one text, or none at all, as the
+    // defaults of a report table's unused columns) never decides the order: it takes no room
+    // in the keys. A column that differs is told so by its first records.
     std::vector<std::uint8_t> same(sort.cols.size());
     for (std::size_t c = 0; c < sort.cols.size(); ++c) {
         const detail::Column &column = cols[sort.cols[c]];
-        same[c] = ranked[c].same
-                  || (!ranked[c].width && std::all_of(records.begin(), records.end(), [&column](std::uint32_t r) { return column.IsNull(r); }));
+        const unsigned flags = sort.flags[c];
+        same[c] = ranked[c].same || (!ranked[c].width && std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
+                                         return column.CompareAsSortKeys(records.front(), r, flags) == 0;
+                                     }));
     }
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).

@@ -410,9 +410,9 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
 }
 
 // Records in no order sorted by whole keys over columns that hold the same on every record (no
-// value at all, one text) beside columns that differ on one record only: those that never
-// differ leave the order to the next columns; one record's value, or its other text, still
-// decides.
+// value at all, one number, one text) beside columns that differ on one record only: those that
+// never differ leave the order to the next columns; one record's value, or its other text,
+// still decides.
 TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
     struct Case {
         const char *name;
@@ -420,10 +420,10 @@ TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
         int odd;  // the record with a value, the next with another text, or -1
     };
     const std::vector<Case> cases = {
-        {"no values, one text, then the others", "E;S;T;I", -1},
-        {"between the others", "T;E;S;I", -1},
-        {"one record with a value and another text", "E;S;T;I", 1234},
-        {"one record's value after a text", "T;E;S;I", 77},
+        {"no values, one number, one text, then the others", "E;Z;S;T;I", -1},
+        {"between the others", "T;E;S;Z;I", -1},
+        {"one record with a value and another text", "Z;E;S;T;I", 1234},
+        {"one record's value after a text", "T;E;S;I;Z", 77},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +434,8 @@ TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
                           {"E", FieldType::Integer},
                           {"S", FieldType::String, 8},
                           {"T", FieldType::String, 8},
-                          {"I", FieldType::Integer}});
+                          {"I", FieldType::Integer},
+                          {"Z", FieldType::Float}});
         set.CreateDataSet();
         set.SetLogChanges(false);
         struct Row {
@@ -453,13 +454,15 @@ TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
             set.SetValue(2, Value(row.s));
             set.SetValue(3, Value(row.t));
             set.SetValue(4, Value(row.i));
+            set.SetValue(5, Value(0.0));
             set.Post();
             expected.push_back(row);
         }
         const QStringList fields = QString::fromLatin1(c.fields).split(';');
         std::stable_sort(expected.begin(), expected.end(), [&](const Row &a, const Row &b) {
             for (const QString &f : fields) {
-                const int o = f == "E" ? (a.e > b.e) - (a.e < b.e)
+                const int o = f == "Z" ? 0
+                              : f == "E" ? (a.e > b.e) - (a.e < b.e)
                               : f == "S" ? QString::compare(a.s, b.s)
                               : f == "T" ? QString::compare(a.t, b.t)
                                          : (a.i > b.i) - (a.i < b.i);
