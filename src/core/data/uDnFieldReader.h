@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -52,4 +53,6 @@ private:
     std::vector<TKnown> FKnown;
     // The keys given as texts, by their text (a report reads dozens of them on every row).
     QHash<QString, size_t> FByText;
+    // What a text cell of a one-byte column is read into, kept from row to row.
+    QVarLengthArray<char16_t, 128> FBuffer;
 };
