@@ -66,8 +66,7 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
         return text.isEmpty();
     QStringView cell;
     bool isNull = false;
-    QVarLengthArray<char16_t, 128> buffer;
-    if (!field->ReadText(cell, isNull, buffer))
+    if (!field->ReadText(cell, isNull, FBuffer))
         return TDnDataSet::FieldValue(*field).toString().trimmed() == text;
     if (isNull)
         return TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
@@ -89,4 +88,16 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
         return cell == QStringView(text);
     const QStringView trimmed = cell.trimmed();
     return trimmed.size() == text.size() && trimmed == QStringView(text);
+}
+
+bool TDnFieldReader::Contains(TKey key, QChar c)
+{
+    const cds::Field* field = FieldOf(FKnown[key.Place]);
+    if (!field)
+        return false;
+    // a stored text as FieldValue gives it (without its blanks at the end), where it is kept
+    QStringView cell;
+    if (TDnDataSet::FieldText(*field, cell, FBuffer))
+        return cell.contains(c);
+    return TDnDataSet::FieldValue(*field).toString().contains(c);
 }

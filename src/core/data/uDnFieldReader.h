@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     // Whether Value(key).toString().trimmed() is `text`; a text column's cell is compared where
     // it is kept, no value made of it.
     bool TextIs(TKey key, const QString& text);
+    // Whether Value(key).toString() holds `c`; a text column's cell is looked at where it is
+    // kept, no value made of it.
+    bool Contains(TKey key, QChar c);
 
 private:
     struct TKnown {
@@ -49,4 +53,6 @@ private:
     std::vector<TKnown> FKnown;
     // The keys given as texts, by their text (a report reads dozens of them on every row).
     QHash<QString, size_t> FByText;
+    // What a text cell of a one-byte column is read into, kept from row to row.
+    QVarLengthArray<char16_t, 128> FBuffer;
 };

@@ -3,7 +3,7 @@
 // backup tells of every table and index, a report of every row): at most once per interval,
 // since painting the status anew at every report took a large part of the step's own time.
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 
 class TEventPump
 {
@@ -16,5 +16,5 @@ public:
 
 private:
     int FInterval;
-    QElapsedTimer FClock;
+    qint64 FPumpedMs = -1;   // when the events were pumped last; -1: never
 };

@@ -231,7 +231,8 @@ struct Column {
         const std::uint32_t n = LengthAt(r);
         if (n == kNullLength) return {};
         if (wideText) return QStringView(pool.data() + off[r], qsizetype(n));
-        buf.resize(qsizetype(n));
+        // the buffer only grows: a buffer read into row after row is resized only for a longer text
+        if (buf.size() < qsizetype(n)) buf.resize(qsizetype(n));
         const std::uint8_t *b = pool8.data() + off[r];
         for (std::uint32_t i = 0; i < n; ++i) buf[i] = CharOfByte(b[i]);
         return QStringView(buf.data(), qsizetype(n));

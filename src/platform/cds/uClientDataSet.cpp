@@ -79,6 +79,7 @@ void ClientDataSet::Impl::ResetRecords() {
     naturalIdentity = true;
     view.clear();
     viewKeys.clear();
+    viewKeysStale = false;
     samplesStale = true;
     editBuf.clear();
     cur = 0;

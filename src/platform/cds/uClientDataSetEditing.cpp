@@ -21,7 +21,8 @@ QString StateError() {
 
 void ClientDataSet::Impl::EraseFromView(std::size_t pos) {
     view.erase(view.begin() + qsizetype(pos));
-    if (sort.active() && pos < viewKeys.size()) viewKeys.erase(viewKeys.begin() + qsizetype(pos));
+    // keys not made yet are made from the view as it stands then
+    if (sort.active() && !viewKeysStale && pos < viewKeys.size()) viewKeys.erase(viewKeys.begin() + qsizetype(pos));
     samplesStale = true;
 }
 

@@ -334,8 +334,12 @@ struct ClientDataSet::Impl {
 
     bool Passes(std::uint32_t r, StorageRow &acc);
 
-    // Keys of the first index field, parallel to the view while an index is current.
+    // Keys of the first index field, parallel to the view while an index is current; made when a
+    // search or a post first needs them after the view was sorted (a report that walks the
+    // sorted rows needs none).
     detail::ColumnVector<detail::PrefixKey> viewKeys;
+    bool viewKeysStale = false;
+    inline void EnsureViewKeys();
     // Every kSampleStep-th of viewKeys, built when a search needs it after the view changed:
     // small enough to stay in the processor's cache, so that a search over a large set
     // touches few places of memory; and every kSampleStep-th of those, which a search

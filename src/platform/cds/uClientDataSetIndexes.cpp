@@ -11,7 +11,6 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 namespace cds {
 
@@ -40,6 +39,26 @@ bool FindRuns(const T *first, std::size_t n, Less less, std::size_t shortRuns, s
     }
     starts.push_back(n);
     return true;
+}
+
+// A hash of a text's bytes, eight at a time, mixed so that its low bits place it in a table.
+std::uint64_t HashBytes(std::string_view bytes) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    if (i < bytes.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
 }
 
 // Merges the ascending runs FindRuns found (`starts`) into one, neighbouring runs round by
@@ -163,6 +182,7 @@ bool ClientDataSet::Impl::Passes(std::uint32_t r, StorageRow &acc) {
 
 // The part of the view whose first-field keys may equal `first`.
 std::pair<std::size_t, std::size_t> ClientDataSet::Impl::RangeOfFirstKey(const detail::PrefixKey &first) {
+    EnsureViewKeys();
     if (samplesStale) {
         sampleKeys.clear();
         topKeys.clear();
@@ -277,10 +297,18 @@ bool ClientDataSet::Impl::MergedInIndexOrder(detail::ColumnVector<std::uint32_t>
 // merged, any other is sorted by whole keys.
 void ClientDataSet::Impl::SortView(detail::ColumnVector<std::uint32_t> &before) {
     viewKeys.clear();
+    viewKeysStale = false;
     samplesStale = true;
     if (!sort.active()) return;
     if (SameRecords(before, view) && InIndexOrder(before)) view.swap(before);
     else if (!InIndexOrder(view) && !MergedInIndexOrder(view)) view = SortedByWholeKey(view);
+    viewKeysStale = true;
+}
+
+void ClientDataSet::Impl::EnsureViewKeys() {
+    if (!viewKeysStale) return;
+    viewKeysStale = false;
+    samplesStale = true;
     viewKeys.resize(view.size());
     ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
@@ -324,6 +352,7 @@ template <typename F> void ClientDataSet::Impl::ForEachSlice(std::size_t n, F wo
 struct ClientDataSet::Impl::TextRanks {
     int width = 0;
     std::vector<std::uint16_t> ranks;
+    bool same = false;  // one rank: every record holds the same text (or none)
 };
 
 ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const {
@@ -341,37 +370,77 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // number or name); so is one of more texts than two bytes rank.
     constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
     const std::size_t n = records.size();
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    std::vector<std::uint32_t> first;  // a record of each text, by its id
+    std::vector<std::uint32_t> first;   // a record of each text, by its id
+    std::vector<std::uint64_t> hashes;  // the hash of each text's bytes, by its id
     std::uint32_t nullId = UINT32_MAX;
+    // The ids of the texts by their bytes: a table of open addressing whose slot holds a text's
+    // id + 1 (0: free), kept at most half full; a text is hashed and its bytes compared in place,
+    // without a node or a copy of it.
+    std::vector<std::uint32_t> places(256, 0);
+    auto slotOf = [&places](std::uint64_t h) {
+        const std::size_t mask = places.size() - 1;
+        std::size_t s = std::size_t(h) & mask;
+        while (places[s] != 0) s = (s + 1) & mask;
+        return s;
+    };
+    auto idOfText = [&](std::uint32_t r) {
+        const std::string_view bytes = bytesOf(r);
+        const std::uint64_t h = dsimpl::HashBytes(bytes);
+        const std::size_t mask = places.size() - 1;
+        for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
+            const std::uint32_t slot = places[s];
+            if (slot == 0) break;
+            if (hashes[slot - 1] == h && bytesOf(first[slot - 1]) == bytes) return slot - 1;
+        }
+        const std::uint32_t id = std::uint32_t(first.size());
+        first.push_back(r);
+        hashes.push_back(h);
+        if (2 * (first.size() + 1) > places.size()) {
+            places.assign(places.size() * 2, 0);
+            for (std::uint32_t other = 0; other < first.size(); ++other)
+                if (other != nullId) places[slotOf(hashes[other])] = other + 1;
+        } else {
+            places[slotOf(h)] = id + 1;
+        }
+        return id;
+    };
     std::vector<std::uint32_t> idOf(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t r = records[i];
         std::uint32_t id;
         if (column.IsNull(r)) {
-            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r);
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0);
             id = nullId;
         } else {
-            const auto [at, added] = ids.try_emplace(bytesOf(r), std::uint32_t(first.size()));
-            if (added) first.push_back(r);
-            id = at->second;
+            id = idOfText(r);
         }
         idOf[i] = id;
         if (first.size() > kMostTexts || (i + 1 == std::min(n, kSample) && first.size() * 4 > i + 1)) return out;
     }
+    // Each text's order key made once: the keys' bytes order the texts as their cells compare,
+    // equal keys for texts that compare equal, so the texts are ranked by their keys without
+    // comparing their letters, marks and cases again at every step of the sort.
+    detail::ColumnVector<std::uint8_t> keys;
+    std::vector<std::size_t> keyEnds(first.size());
+    for (std::size_t id = 0; id < first.size(); ++id) {
+        column.AppendSortKey(first[id], sort.flags[k], false, keys);
+        keyEnds[id] = keys.size();
+    }
+    auto keyOf = [&](std::uint32_t id) {
+        const std::size_t from = id == 0 ? 0 : keyEnds[id - 1];
+        return std::string_view(reinterpret_cast<const char *>(keys.data()) + from, keyEnds[id] - from);
+    };
     std::vector<std::uint32_t> order(first.size());
     for (std::uint32_t id = 0; id < order.size(); ++id) order[id] = id;
-    const unsigned flags = sort.flags[k];
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return column.CompareAsSortKeys(first[a], first[b], flags) < 0;
-    });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
     std::vector<std::uint16_t> rankOf(first.size());
     std::uint16_t rank = 0;
     for (std::size_t j = 0; j < order.size(); ++j) {
-        if (j > 0 && column.CompareAsSortKeys(first[order[j - 1]], first[order[j]], flags) != 0) ++rank;
+        if (j > 0 && keyOf(order[j - 1]) != keyOf(order[j])) ++rank;
         rankOf[order[j]] = rank;
     }
     out.width = rank < 0x100 ? 1 : 2;
+    out.same = rank == 0;
     out.ranks.resize(n);
     for (std::size_t i = 0; i < n; ++i) out.ranks[i] = rankOf[idOf[i]];
     return out;
@@ -392,6 +461,17 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     const std::size_t parts = PartsFor(n);
     std::vector<TextRanks> ranked(sort.cols.size());
     for (std::size_t c = 0; c < sort.cols.size(); ++c) ranked[c] = RanksOf(c, records);
+    // A column every record holds the same in (one value, one text, or none at all, as the
+    // defaults of a report table's unused columns) never decides the order: it takes no room
+    // in the keys. A column that differs is told so by its first records.
+    std::vector<std::uint8_t> same(sort.cols.size());
+    for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+        const detail::Column &column = cols[sort.cols[c]];
+        const unsigned flags = sort.flags[c];
+        same[c] = ranked[c].same || (!ranked[c].width && std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
+                                         return column.CompareAsSortKeys(records.front(), r, flags) == 0;
+                                     }));
+    }
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).
     std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
@@ -418,10 +498,11 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
             const std::uint32_t r = records[i];
             std::size_t need = 4;
             for (std::size_t c = 0; c < sort.cols.size(); ++c)
-                need += ranked[c].width ? std::size_t(ranked[c].width) : cols[sort.cols[c]].SortKeyRoom(r);
+                if (!same[c]) need += ranked[c].width ? std::size_t(ranked[c].width) : cols[sort.cols[c]].SortKeyRoom(r);
             room(i, need);
             std::uint8_t *const key = at;
             for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+                if (same[c]) continue;
                 if (!ranked[c].width) {
                     at = cols[sort.cols[c]].WriteSortKey(r, sort.flags[c], sort.desc[c], at);
                     continue;
@@ -614,6 +695,7 @@ void ClientDataSet::Impl::PlaceInView(std::uint32_t r, std::size_t hint) {
     }
     std::size_t pos;
     if (sort.active()) {
+        EnsureViewKeys();
         // after every record that is not above it
         const detail::PrefixKey key = SortKeyOf(r);
         pos = LowerBoundPos([&](std::size_t i) {
@@ -716,6 +798,7 @@ bool ClientDataSet::Impl::IndexServes(const KeySpec &k, unsigned options) const 
 // records are read only where that key equals the first value's: those few are fetched
 // into the processor's cache side by side before they are compared.
 std::size_t ClientDataSet::Impl::LowerBoundOfKey(const std::vector<Value> &values) {
+    EnsureViewKeys();
     const detail::PrefixKey first = FirstKeyOf(values);
     auto [lo, hi] = RangeOfFirstKey(first);
     hi = std::min(hi, view.size());

@@ -117,7 +117,7 @@ public:
     TStockSheet(TDNReport& r, int deepest, const QStringList& counters)
         : R(r), Book(*r.Book), Set(*r.MainDataSet), Groups(r, deepest, counters, false), Row(*r.MainDataSet),
           PersonKey(Row.Key(QStringLiteral("_CODEMOL_"))), AccountKey(Row.Key(QStringLiteral("_CODEACC_"))),
-          BudgetKey(Row.Key(QStringLiteral("_ISKBK_")))
+          BudgetKey(Row.Key(QStringLiteral("_ISKBK_"))), ItemKey(Row.Key(QStringLiteral("_FULLNOMER_")))
     {
         for (size_t c = 0; c < AmountKeys.size(); ++c)
             AmountKeys[c] = Row.Key(QString::fromLatin1(kTurnover[c].first));
@@ -129,7 +129,7 @@ public:
     QString Person;
     // The report table's fields read on every row.
     TDnFieldReader Row;
-    TDnFieldReader::TKey PersonKey, AccountKey, BudgetKey;
+    TDnFieldReader::TKey PersonKey, AccountKey, BudgetKey, ItemKey;
     std::array<TDnFieldReader::TKey, std::size(kTurnover)> AmountKeys;
     // The code of the account last stepped to and its group's text then.
     QString AccountCode, AccountObject;
@@ -212,7 +212,7 @@ public:
         StartLedgerWalk(R, QLatin1Char('_') + (ByPerson() ? QStringLiteral("CODEMOL_;") : QString()) + list);
     }
     // An item row below the top level of the item tree is printed but not totalled.
-    bool TopLevel() { return !Field("_FULLNOMER_").contains(QLatin1Char('\\')); }
+    bool TopLevel() { return !Row.Contains(ItemKey, QLatin1Char('\\')); }
     bool BudgetLine() { return Row.TextIs(BudgetKey, kOne); }
     inline static const QString kOne = QStringLiteral("1");
     // The groups of a row: its person's page and its account.

@@ -57,7 +57,30 @@ protected:
             EXPECT_TRUE(reader.TextIs(k, text));
             EXPECT_FALSE(reader.TextIs(k, text + u'x'));
             EXPECT_EQ(reader.TextIs(k, QString()), text.isEmpty());
+            for (const QChar c : {u',', u'.', u'-', u'0', u'т', u'\x01', u' '})
+                EXPECT_EQ(reader.Contains(k, c), expected.toString().contains(c)) << QString(c).toStdString();
         }
+    }
+    // A row of each cell in the text column, walked with the reader's key of that column: `check`
+    // gets the text the set gives on every row.
+    template <class TCheck>
+    void ForEachTextRow(const QList<Value>& cells, TCheck check)
+    {
+        TDnDataSet set(nullptr, kTable);
+        Structure(set, cds::FieldType::Float);
+        for (const Value& cell : cells) {
+            Row(set, Value(), Value(), cell, Value());
+            set.Post();
+        }
+        TDnFieldReader reader(set);
+        const TDnFieldReader::TKey key = reader.Key(QStringLiteral("_T_"));
+        set.First();
+        int rows = 0;
+        while (set.Fetch()) {
+            ++rows;
+            check(reader, key, set.GetFieldValue(QStringLiteral("_T_")).toString());
+        }
+        EXPECT_EQ(rows, cells.size());
     }
     void TearDown() override
     {
@@ -130,25 +153,29 @@ TEST_F(DnFieldReader, ATextComparedWhereItIsKeptIsTheSetsTrimmedText)
     const QStringList texts = {QStringLiteral("код"), QStringLiteral("ко"), QStringLiteral("ко д"), QStringLiteral("Код"),
                                QStringLiteral("Ωмега"), QStringLiteral("60.1"), QStringLiteral("кодх"), QString(),
                                QStringLiteral(" ко"), QStringLiteral("ко") + nbsp};
-    TDnDataSet set(nullptr, kTable);
-    Structure(set, cds::FieldType::Float);
-    for (const QString& cell : cells) {
-        Row(set, Value(), Value(), Value(cell), Value());
-        set.Post();
-    }
-    TDnFieldReader reader(set);
-    const TDnFieldReader::TKey key = reader.Key(QStringLiteral("_T_"));
-    set.First();
-    int rows = 0;
-    while (set.Fetch()) {
-        ++rows;
-        const QString stored = set.GetFieldValue(QStringLiteral("_T_")).toString().trimmed();
+    QList<Value> values;
+    for (const QString& cell : cells)
+        values << Value(cell);
+    ForEachTextRow(values, [&](TDnFieldReader& reader, TDnFieldReader::TKey key, const QString& stored) {
         for (const QString& text : texts) {
-            SCOPED_TRACE((stored + QStringLiteral(" / ") + text).toStdString());
-            EXPECT_EQ(reader.TextIs(key, text), stored == text);
+            SCOPED_TRACE((stored.trimmed() + QStringLiteral(" / ") + text).toStdString());
+            EXPECT_EQ(reader.TextIs(key, text), stored.trimmed() == text);
         }
-    }
-    EXPECT_EQ(rows, cells.size());
+    });
+}
+
+// A character looked for where a text is kept is found as in the text the set gives: blanks at
+// the end dropped, spaces inside and at the start kept, a null cell, characters of no byte.
+TEST_F(DnFieldReader, ACharacterIsLookedForInTheSetsTextOfTheCell)
+{
+    const QList<Value> cells = {Value(QStringLiteral("Г\\000012")), Value(QStringLiteral("000012  ")), Value(QStringLiteral(" \\ ")),
+                                Value(QStringLiteral("ко д  ")), Value(QStringLiteral("Ωмега\\")), Value(QString()), Value()};
+    ForEachTextRow(cells, [](TDnFieldReader& reader, TDnFieldReader::TKey key, const QString& stored) {
+        for (const QChar c : {u'\\', u'Г', u' ', u'Ω', u'д'}) {
+            SCOPED_TRACE((stored + QStringLiteral(" / ") + c).toStdString());
+            EXPECT_EQ(reader.Contains(key, c), stored.contains(c));
+        }
+    });
 }
 
 } // namespace tDnFieldReader

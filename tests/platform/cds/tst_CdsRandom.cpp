@@ -408,3 +408,75 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
         EXPECT_EQ(at, rows.size());
     }
 }
+
+// Records in no order sorted by whole keys over columns that hold the same on every record (no
+// value at all, one number, one text) beside columns that differ on one record only: those that
+// never differ leave the order to the next columns; one record's value, or its other text,
+// still decides.
+TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
+    struct Case {
+        const char *name;
+        const char *fields;
+        int odd;  // the record with a value, the next with another text, or -1
+    };
+    const std::vector<Case> cases = {
+        {"no values, one number, one text, then the others", "E;Z;S;T;I", -1},
+        {"between the others", "T;E;S;Z;I", -1},
+        {"one record with a value and another text", "Z;E;S;T;I", 1234},
+        {"one record's value after a text", "T;E;S;I;Z", 77},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(unsigned(c.odd + 5));
+        const int rows = 4000;
+        ClientDataSet set;
+        set.SetFieldDefs({{"N", FieldType::Integer},
+                          {"E", FieldType::Integer},
+                          {"S", FieldType::String, 8},
+                          {"T", FieldType::String, 8},
+                          {"I", FieldType::Integer},
+                          {"Z", FieldType::Float}});
+        set.CreateDataSet();
+        set.SetLogChanges(false);
+        struct Row {
+            int n, e, i;
+            QString s, t;
+        };
+        std::vector<Row> expected;
+        for (int n = 0; n < rows; ++n) {
+            const bool odd = c.odd >= 0 && n == c.odd;
+            const bool oddText = c.odd >= 0 && n == c.odd + 1;
+            Row row{n, odd ? 5 : -1, int(rng() % 7), oddText ? QStringLiteral("кода") : QStringLiteral("код"),
+                    QStringLiteral("т%1").arg(rng() % 9)};
+            set.Append();
+            set.SetValue(0, Value(n));
+            if (row.e >= 0) set.SetValue(1, Value(row.e));
+            set.SetValue(2, Value(row.s));
+            set.SetValue(3, Value(row.t));
+            set.SetValue(4, Value(row.i));
+            set.SetValue(5, Value(0.0));
+            set.Post();
+            expected.push_back(row);
+        }
+        const QStringList fields = QString::fromLatin1(c.fields).split(';');
+        std::stable_sort(expected.begin(), expected.end(), [&](const Row &a, const Row &b) {
+            for (const QString &f : fields) {
+                const int o = f == "Z" ? 0
+                              : f == "E" ? (a.e > b.e) - (a.e < b.e)
+                              : f == "S" ? QString::compare(a.s, b.s)
+                              : f == "T" ? QString::compare(a.t, b.t)
+                                         : (a.i > b.i) - (a.i < b.i);
+                if (o) return o < 0;
+            }
+            return false;
+        });
+        set.AddIndex({"A", QString::fromLatin1(c.fields), "", "", IndexDefault});
+        set.SetIndexName("A");
+        std::size_t at = 0;
+        for (set.First(); !set.Eof(); set.Next(), ++at) {
+            ASSERT_LT(at, expected.size());
+            ASSERT_EQ(set.GetValue(0).toInt(), expected[at].n) << "row " << at;
+        }
+        EXPECT_EQ(at, expected.size());
+    }
+}
