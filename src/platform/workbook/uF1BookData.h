@@ -189,6 +189,16 @@ private:
         uint64_t SourceEpoch = 0, OwnEpoch = 0;
         uint32_t SourceFormats = 0, OwnFormats = 0;
         std::vector<uint32_t> Formats, Strings;
+        // A source row's cells as they stood when last copied below the sheet, and as they were
+        // put there (ids mapped), by the row's number: a report puts out the same template rows
+        // over and over. The mapped cells are those the row gives again while its cells are
+        // those kept (compared whole) and the maps above hold; rows with formulas are not kept
+        // (a formula's program is looked up anew each copy).
+        struct TKeptRow {
+            const TF1Sheet* Sheet = nullptr;
+            std::vector<TF1Cell> Source, Mapped;
+        };
+        std::vector<TKeptRow> Rows;
     };
     TCopyMaps FCopyMaps;
     TCopyMaps& CopyMapsFrom(const TF1BookData& src);

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 namespace F1Struct {
@@ -308,6 +310,13 @@ struct TCopyIdMap {
     }
 };
 
+// Blocks of up to this many rows, at most this far down their sheet, have their rows kept as
+// mapped (a section of a template; not a whole sheet copied).
+constexpr int kKeptBlockRows = 64;
+constexpr int kKeptRowsTop = 4096;
+// Kept rows are told from the source's by their bytes.
+static_assert(std::is_trivially_copyable_v<TF1Cell>);
+
 } // namespace
 
 TF1BookData::TCopyMaps& TF1BookData::CopyMapsFrom(const TF1BookData& src)
@@ -322,6 +331,7 @@ TF1BookData::TCopyMaps& TF1BookData::CopyMapsFrom(const TF1BookData& src)
         m.OwnFormats = Formats.Generation();
         m.Formats.clear();
         m.Strings.clear();
+        m.Rows.clear();
     }
     return m;
 }
@@ -500,18 +510,39 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     }
     // The rows below the sheet's: each source row's cells in its order (ids are mapped in the
     // order the gathered copy maps them), each row given its room once.
+    // A row of a section's block (a few rows near the top of a template) is kept as mapped: the
+    // next copy of the same cells takes them as they are.
+    const bool keepRows = direct && lastSrc - sr.Row1 < kKeptBlockRows && lastSrc <= kKeptRowsTop;
     for (int r = sr.Row1; r <= lastSrc && r + dRow <= F1::MaxRow && direct; ++r) {
         const std::vector<TF1Cell>& cells = ss.Rows[size_t(r - 1)].Cells;
         if (cells.empty())
             continue;
         std::vector<TF1Cell>& out = ds.RowRef(r + dRow).Cells;
+        TCopyMaps::TKeptRow* keptRow = nullptr;
+        if (keepRows) {
+            if (kept->Rows.size() < size_t(r))
+                kept->Rows.resize(size_t(r));
+            keptRow = &kept->Rows[size_t(r - 1)];
+            if (keptRow->Sheet == &ss && keptRow->Source.size() == cells.size()
+                && std::memcmp(keptRow->Source.data(), cells.data(), cells.size() * sizeof(TF1Cell)) == 0) {
+                out.assign(keptRow->Mapped.begin(), keptRow->Mapped.end());
+                continue;
+            }
+        }
         out.reserve(cells.size());
+        bool formulas = false;
         for (const TF1Cell& c : cells) {
             TF1Cell& cell = out.emplace_back(c);
             cell.Error = F1::CellError(uint8_t(cell.Error) & F1Calc::ErrMask);
             cell.FormatId = mapFmt(cell.FormatId);
             cell.TextId = mapStr(cell.TextId);
             cell.FormulaId = mapProg(cell.FormulaId);
+            formulas = formulas || c.FormulaId != 0;
+        }
+        if (keptRow) {
+            keptRow->Sheet = formulas ? nullptr : &ss;
+            keptRow->Source.assign(cells.begin(), cells.end());
+            keptRow->Mapped.assign(out.begin(), out.end());
         }
     }
     for (size_t i = 0; i < rowInfo.size(); ++i) {

@@ -282,6 +282,97 @@ TEST(F1Structure, RepeatedCopiesTakeTheTemplatesMergedAreasAsTheyStand)
     }
 }
 
+// The same template rows put out below the sheet again and again take the template's cells as
+// they stand at each copy: after a text, a number, a format, a formula or a cell of theirs changes,
+// after the template or the receiving book is loaded or started anew (the same ids meaning other
+// texts), and from another sheet of the template, the copy's cells are the template's, cell for
+// cell.
+TEST(F1Structure, RepeatedCopiesTakeTheTemplatesCellsAsTheyStand)
+{
+    // Rows 1-2 of a template: texts, a number, a bold cell, an empty formatted cell.
+    const auto makeTemplate = [](TF1Book61& t, const QString& first) {
+        t.SetTextRC(1, 1, first);
+        t.SetTextRC(1, 3, QStringLiteral("Сумма"));
+        t.SetNumberRC(2, 2, 12.5);
+        t.SetTextRC(2, 4, QStringLiteral("шт."));
+        t.SetSelection(2, 1, 2, 1);
+        t.SetFontBold(true);
+        t.SetSelection(1, 6, 1, 6);
+        t.SetFontItalic(true);
+    };
+    struct TCellSeen {
+        TF1CellValue Value;
+        QString Formula;
+        TF1Format Format;
+        bool operator==(const TCellSeen&) const = default;
+    };
+    const auto cells = [](const TF1Book61& book, int row) {
+        std::vector<TCellSeen> out;
+        for (int r = row; r < row + 2; ++r)
+            for (int c = 1; c <= 8; ++c)
+                out.push_back({book.CellValue(book.Sheet(), r, c), book.FormulaText(book.Sheet(), r, c), book.CellFormat(book.Sheet(), r, c)});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TF1Book61& tpl, TF1Book61& out)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TF1Book61&, TF1Book61&) {}},
+        {"a text changed", [](TF1Book61& t, TF1Book61&) { t.SetTextRC(1, 3, QStringLiteral("Количество")); }},
+        {"a number changed", [](TF1Book61& t, TF1Book61&) { t.SetNumberRC(2, 2, -7); }},
+        {"a cell made bold", [](TF1Book61& t, TF1Book61&) {
+             t.SetSelection(2, 2, 2, 2);
+             t.SetFontBold(true);
+         }},
+        {"a cell added", [](TF1Book61& t, TF1Book61&) { t.SetTextRC(2, 8, QStringLiteral("новая")); }},
+        {"a cell cleared", [](TF1Book61& t, TF1Book61&) { t.ClearRange(2, 4, 2, 4, F1::ClearAll); }},
+        {"a formula put in", [](TF1Book61& t, TF1Book61&) { t.SetFormulaRC(2, 5, QStringLiteral("$B$2*2")); }},
+        {"the template loaded anew, other texts", [&](TF1Book61& t, TF1Book61&) {
+             TF1Book61 other;
+             makeTemplate(other, QStringLiteral("Другое наименование"));
+             t.LoadFromVts(other.SaveToVts());
+         }},
+        {"the receiving book loaded anew, other texts", [](TF1Book61&, TF1Book61& o) {
+             TF1Book61 other;
+             other.SetTextRC(1, 1, QStringLiteral("Первая"));
+             other.SetTextRC(1, 2, QStringLiteral("Вторая"));
+             other.SetTextRC(1, 3, QStringLiteral("Третья"));
+             o.LoadFromVts(other.SaveToVts());
+         }},
+        {"the template started anew, other texts", [&](TF1Book61& t, TF1Book61&) {
+             t.InitializeControl();
+             makeTemplate(t, QStringLiteral("Другое наименование"));
+         }},
+        {"the receiving book started anew, other texts", [](TF1Book61&, TF1Book61& o) {
+             o.InitializeControl();
+             o.SetTextRC(1, 1, QStringLiteral("Первая"));
+             o.SetTextRC(1, 2, QStringLiteral("Вторая"));
+             o.SetTextRC(1, 3, QStringLiteral("Третья"));
+         }},
+        {"another sheet of the template", [](TF1Book61& t, TF1Book61&) {
+             t.InsertSheets(t.NumSheets() + 1, 1);
+             t.SetSheet(t.NumSheets());
+             t.SetTextRC(1, 1, QStringLiteral("Второй лист"));
+             t.SetNumberRC(2, 2, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TF1Book61 tpl, out;
+        makeTemplate(tpl, QStringLiteral("Наименование"));
+        out.CopyRange(1, 1, 2, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+        ASSERT_EQ(cells(out, 1), cells(tpl, 1));
+        c.change(tpl, out);
+        const int at = out.LastRow() + 1;
+        out.CopyRange(at, 1, at + 1, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+        EXPECT_EQ(cells(out, at), cells(tpl, 1));
+        // And once more, as a report's next row.
+        out.CopyRange(at + 2, 1, at + 3, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+        EXPECT_EQ(cells(out, at + 2), cells(tpl, 1));
+    }
+}
+
 TEST(F1Structure, CopyFromDestroyedBookIsRefused)
 {
     TF1Book61 out;
