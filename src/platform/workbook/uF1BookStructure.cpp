@@ -342,8 +342,8 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     const TF1Sheet& ss = *src.Sheets[size_t(srcSheet0)];
     TF1Sheet& ds = *Sheets[size_t(dstSheet0)];
     const bool same = &src == this;
-    // The formulas' map is sized once the block's cells are gathered; strings and formats are
-    // mapped through the ids kept from the copies before.
+    // The formulas' map is sized where the first formula is mapped (below); strings and formats
+    // are mapped through the ids kept from the copies before.
     TCopyIdMap progMap(0);
     TCopyMaps* kept = same ? nullptr : &CopyMapsFrom(src);
     auto keptId = [](std::vector<uint32_t>& ids, uint32_t id, auto&& make) -> uint32_t {
@@ -362,18 +362,6 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         if (same || id == 0)
             return id;
         return keptId(kept->Strings, id, [&](uint32_t i) { return InternString(src.Strings[i]); });
-    };
-    auto mapProg = [&](uint32_t id) -> uint32_t {
-        if (same || id == 0)
-            return id;
-        return progMap.Get(id, [&](uint32_t i) {
-            const auto& prog = src.Programs[i];
-            auto fit = ForeignPrograms.find(prog.get());
-            const uint32_t n = fit != ForeignPrograms.end() ? fit->second.second : InternProgram(prog);
-            if (fit == ForeignPrograms.end())
-                ForeignPrograms.emplace(prog.get(), std::make_pair(prog, n));
-            return n;
-        });
     };
     const int dRow = drow - sr.Row1, dCol = dcol - sr.Col1;
     const TF1Range dst(drow, dcol, std::min(F1::MaxRow, drow + sr.Rows() - 1), std::min(F1::MaxCol, dcol + sr.Cols() - 1));
@@ -410,16 +398,31 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
             const TF1ColData* cd = ss.Col(c);
             colInfo.push_back(cd ? *cd : TF1ColData());
         }
-    if (!same) {
-        uint32_t progTop = 0;
-        for (const Item& it : items)
-            progTop = std::max(progTop, it.Cell.FormulaId);
-        for (int r = sr.Row1; r <= lastSrc && direct; ++r)
-            for (const TF1Cell& c : ss.Rows[size_t(r - 1)].Cells)
-                progTop = std::max(progTop, c.FormulaId);
-        if (progTop > 0)
+    // The formulas' map is sized by the block's highest formula id when the first formula is
+    // mapped: a block without formulas is not looked through for them.
+    bool progSized = false;
+    auto mapProg = [&](uint32_t id) -> uint32_t {
+        if (same || id == 0)
+            return id;
+        if (!progSized) {
+            progSized = true;
+            uint32_t progTop = 0;
+            for (const Item& it : items)
+                progTop = std::max(progTop, it.Cell.FormulaId);
+            for (int r = sr.Row1; r <= lastSrc && direct; ++r)
+                for (const TF1Cell& c : ss.Rows[size_t(r - 1)].Cells)
+                    progTop = std::max(progTop, c.FormulaId);
             progMap = TCopyIdMap(size_t(progTop) + 1);
-    }
+        }
+        return progMap.Get(id, [&](uint32_t i) {
+            const auto& prog = src.Programs[i];
+            auto fit = ForeignPrograms.find(prog.get());
+            const uint32_t n = fit != ForeignPrograms.end() ? fit->second.second : InternProgram(prog);
+            if (fit == ForeignPrograms.end())
+                ForeignPrograms.emplace(prog.get(), std::make_pair(prog, n));
+            return n;
+        });
+    };
     std::vector<TF1Range>& merges = FCopyMerges;
     merges.clear();
     if (formats) {
