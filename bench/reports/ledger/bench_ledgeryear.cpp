@@ -160,6 +160,25 @@ TYearWorld& World()
     return BenchWorld<TYearWorld>();
 }
 
+// The world, or null with the benchmark skipped where it could not be made.
+TYearWorld* ReadyWorld(benchmark::State& state)
+{
+    TYearWorld& world = World();
+    if (world.Failure.isEmpty())
+        return &world;
+    state.SkipWithError(world.Failure.toStdString().c_str());
+    return nullptr;
+}
+
+// The totals over the whole year of every legal entity, as the tool asks for them.
+void ForTheYear(TBookkeepingTotals& totals, int year)
+{
+    totals.ClearParams();
+    totals.LegalEntityId = 0;
+    totals.PeriodStart = QDate(year, 1, 1);
+    totals.PeriodEnd = QDate(year, 12, 31);
+}
+
 QString Day(int year, int month, int day)
 {
     return QDate(year, month, day).toString(QStringLiteral("dd.MM.yyyy"));
@@ -190,19 +209,13 @@ void BM_AccountAnalysisForm(benchmark::State& state)
 void BM_TotalsToolAccountTotals(benchmark::State& state)
 {
     const int year = YearOf(int(state.range(0)));
-    TYearWorld& world = World();
-    if (!world.Failure.isEmpty()) {
-        state.SkipWithError(world.Failure.toStdString().c_str());
+    if (!ReadyWorld(state))
         return;
-    }
     TBookkeepingTotals totals;
     totals.Quiet = true;
     int lines = 0;
     for (auto _ : state) {
-        totals.ClearParams();
-        totals.LegalEntityId = 0;
-        totals.PeriodStart = QDate(year, 1, 1);
-        totals.PeriodEnd = QDate(year, 12, 31);
+        ForTheYear(totals, year);
         totals.CalculateTotals(false, false);
         QString text;
         QTextStream out(&text);
@@ -221,19 +234,13 @@ void BM_TotalsToolAccountTotals(benchmark::State& state)
 void BM_TotalsToolRuleTurnovers(benchmark::State& state)
 {
     const int year = YearOf(int(state.range(0)));
-    TYearWorld& world = World();
-    if (!world.Failure.isEmpty()) {
-        state.SkipWithError(world.Failure.toStdString().c_str());
+    if (!ReadyWorld(state))
         return;
-    }
     int rows = 0;
     for (auto _ : state) {
         TBookkeepingTotals totals;
         totals.Quiet = true;
-        totals.ClearParams();
-        totals.LegalEntityId = 0;
-        totals.PeriodStart = QDate(year, 1, 1);
-        totals.PeriodEnd = QDate(year, 12, 31);
+        ForTheYear(totals, year);
         benchmark::DoNotOptimize(
             totals.TurnoverByRule({QStringLiteral("60")}, {}, {}, {}, QStringLiteral("ДО-КО"), true, QString()));
         rows = totals.CurrentResult ? totals.CurrentResult->RecordCount() : 0;
@@ -246,11 +253,9 @@ void BM_TotalsToolRuleTurnovers(benchmark::State& state)
 void RunEngineBalance(benchmark::State& state, const char* engine)
 {
     const int size = int(state.range(0));
-    TYearWorld& world = World();
-    if (!world.Failure.isEmpty()) {
-        state.SkipWithError(world.Failure.toStdString().c_str());
+    TYearWorld* world = ReadyWorld(state);
+    if (!world)
         return;
-    }
     const qint64 needed = qint64(size) * 11000 + (qint64(1) << 30);
     const qint64 available = AvailableMemory();
     if (QByteArray(engine) == "hledger" && available > 0 && available < needed) {
@@ -262,7 +267,7 @@ void RunEngineBalance(benchmark::State& state, const char* engine)
     }
     const int year = YearOf(size);
     RunEngineBenchmark(state, QString::fromLatin1(engine),
-                       {QStringLiteral("-f"), world.YearJournal(year), QStringLiteral("balance"), QStringLiteral("--flat"),
+                       {QStringLiteral("-f"), world->YearJournal(year), QStringLiteral("balance"), QStringLiteral("--flat"),
                         QStringLiteral("-b"), QStringLiteral("%1-01-01").arg(year), QStringLiteral("-e"),
                         QStringLiteral("%1-01-01").arg(year + 1)});
 }
