@@ -139,6 +139,16 @@ QString IndentedValueText(const cds::Value& value, bool indented, int indent)
 // ---------------------------------------------------------------------------------------------
 // Filling a row
 
+namespace {
+
+// The block of a filled cell: a cell of a row without merged areas is its own block.
+TF1Range BlockInRow(const TF1Book61& book, int row, int c, bool rowMerges)
+{
+    return rowMerges ? book.CellBlock(row, c) : TF1Range(row, c, row, c);
+}
+
+} // namespace
+
 // The plain field of a planned cell is asked for on every row of every cell: the look-up and its
 // checks are made inline here, the only place they are used from.
 inline TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
@@ -269,7 +279,7 @@ bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& plan
     // A cell of one column widens its column as it is written; a block across columns is
     // measured once written.
     const bool widen = fill.Numeric && fit && (value != 0 || ShowZeroValues()) && !fill.CenterAcross;
-    const TF1Range block = widen && fill.RowMerges ? CellBlock(row, c) : TF1Range(row, c, row, c);
+    const TF1Range block = widen ? BlockInRow(*this, row, c, fill.RowMerges) : TF1Range(row, c, row, c);
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
     FillNumberInto(*held, row, c, value, widenAsWritten);
     if (widen && !widenAsWritten)
@@ -399,11 +409,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // The cell's block is looked up once, for its height and for its column's width.
     TF1Range block;
     bool blockKnown = false;
-    // A cell of a row without merged areas is its own block.
-    const auto blockOf = [&] { return fill.RowMerges ? CellBlock(row, c) : TF1Range(row, c, row, c); };
     if (wordWrap && fit && (number || !text.isEmpty())) {
         held = nullptr;   // measuring the text may write to the sheet
-        block = blockOf();
+        block = BlockInRow(*this, row, c, fill.RowMerges);
         blockKnown = true;
         if (block.Row1 == block.Row2)
             needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
@@ -428,7 +436,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const bool zero = number ? numberValue == 0 : written == u"0";
     bool widen = numeric && fit && (!zero || ShowZeroValues()) && !centerAcross;
     if (widen && !blockKnown)
-        block = blockOf();
+        block = BlockInRow(*this, row, c, fill.RowMerges);
     // A cell of one column widens its column as it is written, from the value just written; a
     // block across columns is measured once written (below).
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
