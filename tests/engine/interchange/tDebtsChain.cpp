@@ -106,7 +106,7 @@ public:
         w.Accountable = PartyWithInn(host, "1220801030", "Подотчетные лица");
         w.Office = host.AddRow(kParties, {{"CODE_", "ИФНС-7"}, {"DESCR_", "Инспекция № 7"}, {"INN_", "7707000007"}, {"ELEMENT_", "1"}});
         // The suppliers as a head organisation of this storage may have added them already.
-        w.Heat = PartyWithInn(host, "7702000001", "Теплосеть");
+        w.Heat = PartyWithInn(host, "7702000001", "Городская теплосеть");
         w.Water = PartyWithInn(host, "7702000003", "Водоканал");
         w.IncomeTax = host.AddRow(kTaxes, {{"CODE_", "13"}, {"DESCR_", "НДФЛ"}, {"IDKAGUO_", w.Office}, {"ELEMENT_", "1"}});
         w.NoOfficeTax = host.AddRow(kTaxes, {{"CODE_", "99"}, {"DESCR_", "Налог без инспекции"}, {"ELEMENT_", "1"}});
@@ -403,7 +403,7 @@ void DebtsToUtilitiesToTheOtherStorage(DebtsChain<Dbf>& t)
         const QString text = Win1251ToStr(f.readAll());
         EXPECT_TRUE(text.contains(QStringLiteral("\r\nКодУчр=") + w.Code + QStringLiteral("\r\n"))) << text.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("\r\nИДФОРМЫ=2207\r\n")), 2) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("\r\nНАИМЕНОВАНИЕ_КОНТРАГЕНТА=Теплосеть\r\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nНАИМЕНОВАНИЕ_КОНТРАГЕНТА=Городская теплосеть\r\n"))) << text.toStdString();
     }
 
     // The head organisation of the other storage loads the file into its utilities document of
@@ -416,7 +416,7 @@ void DebtsToUtilitiesToTheOtherStorage(DebtsChain<Dbf>& t)
     PrepareBooksOnce(head);
     const TAppropriationBooks limits = PrepareAppropriationBooks(head);
     // The head knows the suppliers by their INN.
-    const int heat = PartyWithInn(head, "7702000001", "Теплосеть"), water = PartyWithInn(head, "7702000003", "Водоканал");
+    const int heat = PartyWithInn(head, "7702000001", "Городская теплосеть"), water = PartyWithInn(head, "7702000003", "Водоканал");
     const QString code = file.section(QLatin1Char('.'), -1);
     const int institution = CodeOrAdd(head, kParties, code.toUtf8().constData(), "Школа-ЖКХ");
     int& headEntity = DebtsChain<Dbf>::Heads[otherKind];
@@ -441,7 +441,7 @@ void DebtsToUtilitiesToTheOtherStorage(DebtsChain<Dbf>& t)
               sent);
     // The suppliers travel by INN and name; the head's own supplier of the INN is linked.
     EXPECT_EQ(StoredColumns(head, *other, QStringLiteral("DOCT2207"), id, {"NPP_", "CODEKAG_", "DESCRKAG_", "IDKAG_"}),
-              (QStringList{"1|7702000001|Теплосеть|" + QString::number(heat), "2|7702000003|Водоканал|" + QString::number(water)}));
+              (QStringList{"1|7702000001|Городская теплосеть|" + QString::number(heat), "2|7702000003|Водоканал|" + QString::number(water)}));
 }
 
 }  // namespace
