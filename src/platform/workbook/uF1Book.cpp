@@ -1488,7 +1488,7 @@ template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int ro
         return;
     }
     TF1Cell& c = held ? *held : s.CellRef(row, col);
-    d.WriteText(c, text);
+    d.WriteColumnText(c, col, text);
     if (widen)
         d.WidenColTo(s, row, col, c);
     d.Touch();
