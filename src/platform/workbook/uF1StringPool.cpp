@@ -73,9 +73,9 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
     }
     const uint32_t id = uint32_t(FTexts.size());
     TTrail& trail = FTrails.emplace_back();
-    trail.Size = s.size();
     if (s.size() <= kTrailChars) {
         trail.Start = qsizetype(FChars.size());
+        trail.Size = uint32_t(s.size());
         FChars.insert(FChars.end(), s.utf16(), s.utf16() + s.size());
     }
     const QString& kept = [&]() -> const QString& {
@@ -94,10 +94,10 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
 bool TF1StringPool::Holds(uint32_t id, QStringView s) const
 {
     const TTrail& known = FTrails[id];
-    if (known.Size != s.size())
-        return false;
     if (known.Start < 0)
         return QStringView(FTexts[id]) == s;
+    if (qsizetype(known.Size) != s.size())
+        return false;
     return std::equal(s.utf16(), s.utf16() + s.size(), FChars.data() + known.Start);
 }
 

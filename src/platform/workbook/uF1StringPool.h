@@ -60,7 +60,7 @@ private:
     // a stream compares with as it comes again are read one after another.
     struct TTrail {
         qsizetype Start = -1;   // -1: a long text, compared where the pool keeps it
-        qsizetype Size = 0;
+        uint32_t Size = 0;      // that of a short text
         uint32_t Follower = 0;
     };
     std::vector<TTrail> FTrails;
