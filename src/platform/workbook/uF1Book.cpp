@@ -26,6 +26,9 @@ static QHash<TF1Handle, TF1Book61*>& Map()
     return m;
 }
 static TF1Handle NextHandle = 1;
+// Counts the books gone: a handle found before stands for the same book while it is unchanged
+// (a handle is never given twice).
+static std::atomic<uint64_t> Departures{0};
 } // namespace F1BookRegistry
 
 // --- data ------------------------------------------------------------------------------------
@@ -737,6 +740,7 @@ TF1Book61::TF1Book61(QObject* parent) : QObject(parent), d(std::make_unique<TF1B
 TF1Book61::~TF1Book61()
 {
     QMutexLocker lock(&F1BookRegistry::Lock());
+    F1BookRegistry::Departures.fetch_add(1, std::memory_order_release);
     F1BookRegistry::Map().remove(d->Handle);
 }
 
@@ -755,8 +759,20 @@ TF1Handle TF1Book61::SS() const { return d->Handle; }
 
 TF1Book61* TF1Book61::FromHandle(TF1Handle handle)
 {
+    // The book found last on this thread, while no book has gone since (a report copying its
+    // template's sections asks for the same book on every section).
+    struct TFound {
+        TF1Handle Handle = 0;
+        TF1Book61* Book = nullptr;
+        uint64_t Departures = 0;
+    };
+    thread_local TFound found;
+    if (found.Book && found.Handle == handle && found.Departures == F1BookRegistry::Departures.load(std::memory_order_acquire))
+        return found.Book;
     QMutexLocker lock(&F1BookRegistry::Lock());
-    return F1BookRegistry::Map().value(handle, nullptr);
+    TF1Book61* book = F1BookRegistry::Map().value(handle, nullptr);
+    found = {handle, book, F1BookRegistry::Departures.load(std::memory_order_relaxed)};
+    return book;
 }
 
 void TF1Book61::AttachToSS(TF1Handle handle)
@@ -1488,7 +1504,7 @@ template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int ro
         return;
     }
     TF1Cell& c = held ? *held : s.CellRef(row, col);
-    d.WriteText(c, text);
+    d.WriteColumnText(c, col, text);
     if (widen)
         d.WidenColTo(s, row, col, c);
     d.Touch();

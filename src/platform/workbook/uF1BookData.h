@@ -39,6 +39,8 @@ public:
 
     TF1FormatTable Formats;
     TF1StringPool Strings;
+    // By column: the id of the text a report wrote there last, whichever sheet (a guess only).
+    std::vector<uint32_t> ColumnTexts;
     std::vector<std::shared_ptr<const TF1FormulaProgram>> Programs{nullptr};
     QHash<QByteArray, uint32_t> ProgramIndex;
     std::vector<TF1DefinedName> Names;
@@ -96,6 +98,14 @@ public:
     // (a text read where another keeps it, copied only when the book has no such text yet)
     void WriteText(TF1Cell& c, QStringView t) { WriteTextId(c, InternString(t)); }
     void WriteTextId(TF1Cell& c, uint32_t textId);
+    // A report's text written down column col (a cell of a row after the row above it): the
+    // pool looks first at the text that followed the column's last text before.
+    template <class Text> void WriteColumnText(TF1Cell& c, int col, const Text& t)
+    {
+        if (size_t(col) >= ColumnTexts.size())
+            ColumnTexts.resize(size_t(col) + 1, 0);
+        WriteTextId(c, Strings.InternAfter(t, ColumnTexts[size_t(col)]));
+    }
     void SetFormula(TF1Sheet& s, int row, int col, const QString& f);
     void SetEntry(TF1Sheet& s, int row, int col, const QString& e);
     void ClearContent(TF1Sheet& s, int row, int col);

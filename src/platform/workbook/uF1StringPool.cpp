@@ -2,11 +2,14 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
 namespace {
 constexpr size_t kFirstSlots = 256;
+// The longest text whose characters are copied for the streams' compare.
+constexpr qsizetype kTrailChars = 64;
 }
 
 TF1StringPool::TF1StringPool()
@@ -17,6 +20,8 @@ TF1StringPool::TF1StringPool()
 void TF1StringPool::Clear()
 {
     FTexts.assign(1, QString());
+    FTrails.assign(1, TTrail());
+    FChars.clear();
     FSlots.assign(kFirstSlots, TSlot());
     FMask = kFirstSlots - 1;
 }
@@ -67,6 +72,12 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
         slot = &Find(s, hash);
     }
     const uint32_t id = uint32_t(FTexts.size());
+    TTrail& trail = FTrails.emplace_back();
+    if (s.size() <= kTrailChars) {
+        trail.Start = qsizetype(FChars.size());
+        trail.Size = uint32_t(s.size());
+        FChars.insert(FChars.end(), s.utf16(), s.utf16() + s.size());
+    }
     const QString& kept = [&]() -> const QString& {
         if constexpr (std::is_same_v<std::decay_t<S>, QStringView>)
             return FTexts.emplace_back(s.toString());
@@ -79,6 +90,42 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
     slot->Id = id;
     return id;
 }
+
+bool TF1StringPool::Holds(uint32_t id, QStringView s) const
+{
+    const TTrail& known = FTrails[id];
+    if (known.Start < 0)
+        return QStringView(FTexts[id]) == s;
+    if (qsizetype(known.Size) != s.size())
+        return false;
+    return std::equal(s.utf16(), s.utf16() + s.size(), FChars.data() + known.Start);
+}
+
+template <class S> uint32_t TF1StringPool::InternAfterImpl(const S& s, uint32_t& last)
+{
+    if (s.isEmpty())
+        return 0;
+    // The follower is read from the ids of this pool only: `last` may come from before a Clear.
+    // A text missing from this run is stepped over: the one after the follower is tried too, and
+    // taken without the trail being changed for the runs that hold the missing text.
+    if (last < FTrails.size()) {
+        uint32_t follower = FTrails[last].Follower;
+        for (int step = 0; step < 2 && follower != 0; ++step, follower = FTrails[follower].Follower) {
+            if (Holds(follower, s)) {
+                last = follower;
+                return follower;
+            }
+        }
+    }
+    const uint32_t id = InternImpl(s);
+    if (last < FTrails.size())
+        FTrails[last].Follower = id;
+    last = id;
+    return id;
+}
+
+uint32_t TF1StringPool::InternAfter(const QString& s, uint32_t& last) { return InternAfterImpl(s, last); }
+uint32_t TF1StringPool::InternAfter(QStringView s, uint32_t& last) { return InternAfterImpl(s, last); }
 
 uint32_t TF1StringPool::Intern(const QString& s) { return InternImpl(s); }
 uint32_t TF1StringPool::Intern(QString&& s) { return InternImpl(std::move(s)); }

@@ -6,6 +6,13 @@
 // characters' address: a look-up reads one slot per probe and the characters only where hash and
 // length match, so a report storing tens of thousands of distinct codes and names pays one hash
 // and about one compare per text, and growing the table never hashes a text again.
+//
+// A report writes a column's texts in runs that come again in the same order (each group lists
+// the same items, sorted alike): the pool remembers which text followed each one in the stream it
+// was written in, and a write that names the text written before it in its stream compares the
+// text with the one that followed that text last time before it hashes. Only a text equal to the
+// remembered one is taken from it, so a stream's last id from before the pool was started anew or
+// from another book costs a compare and gives the same id as a plain look-up.
 
 #include <QString>
 
@@ -21,6 +28,10 @@ public:
     uint32_t Intern(QString&& s);
     // A text read where another keeps it: copied into the pool only when it is new.
     uint32_t Intern(QStringView s);
+    // As Intern, in a stream of texts (a column of a sheet) where `last` is the id written last and
+    // becomes this text's id; the empty text leaves the stream as it was.
+    uint32_t InternAfter(const QString& s, uint32_t& last);
+    uint32_t InternAfter(QStringView s, uint32_t& last);
     // Only the empty text is left.
     void Clear();
 
@@ -39,8 +50,21 @@ private:
     void Grow();
     static uint32_t HashOf(QStringView s);
     template <class S> uint32_t InternImpl(S&& s);
+    // Whether the text of the id is s.
+    bool Holds(uint32_t id, QStringView s) const;
+    template <class S> uint32_t InternAfterImpl(const S& s, uint32_t& last);
 
     std::vector<QString> FTexts;
+    // By id: the id written after it in its stream last time (0: none) and, for a short text, where
+    // a copy of its characters stands in FChars: kept in the order the texts came, the characters
+    // a stream compares with as it comes again are read one after another.
+    struct TTrail {
+        qsizetype Start = -1;   // -1: a long text, compared where the pool keeps it
+        uint32_t Size = 0;      // that of a short text
+        uint32_t Follower = 0;
+    };
+    std::vector<TTrail> FTrails;
+    std::vector<char16_t> FChars;
     std::vector<TSlot> FSlots;   // a power of two in size, at most half taken
     size_t FMask = 0;
 };

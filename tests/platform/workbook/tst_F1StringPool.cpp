@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,116 @@ TEST(F1StringPool, TextsOfManyRowsReadBackAndSaveAsWritten)
     loaded.LoadFromVts(saved);
     check(loaded);
     EXPECT_EQ(loaded.SaveToVts(), saved);
+}
+
+// Texts written in streams (InternAfter, a cursor each) get the ids a plain look-up gives them, in
+// the same pool state: runs coming again in order, a run with a text missing or one more, a text
+// repeated, texts of one length differing in their first or last character, a text and the same
+// with a trailing blank or a character less, long texts differing only past their first 64
+// characters, empty texts between, and cursors kept across the pool started anew.
+TEST(F1StringPool, TextsWrittenInStreamsGetTheIdsOfAPlainLookUp)
+{
+    const QString longText = QString(70, u'ж');
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, QString>> writes;   // stream, text
+    };
+    auto run = [](std::initializer_list<const char*> texts, int stream = 0) {
+        std::vector<std::pair<int, QString>> out;
+        for (const char* t : texts)
+            out.emplace_back(stream, QString::fromUtf8(t));
+        return out;
+    };
+    auto join = [](std::initializer_list<std::vector<std::pair<int, QString>>> parts) {
+        std::vector<std::pair<int, QString>> out;
+        for (const auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"the same run again", join({run({"000001", "000002", "000003"}), run({"000001", "000002", "000003"})})},
+        {"a text missing, then the whole run",
+         join({run({"a1", "a2", "a3", "a4"}), run({"a1", "a3", "a4"}), run({"a1", "a2", "a3", "a4"}), run({"a1", "a2", "a4"})})},
+        {"one text more", join({run({"a1", "a3"}), run({"a1", "a2", "a3"}), run({"a1", "a3"})})},
+        {"a text repeated", run({"шт", "шт", "шт", "кг", "кг", "шт", "шт"})},
+        {"last character", join({run({"000001", "000002"}), run({"000001", "000003"}), run({"000001", "000002"})})},
+        {"first character", join({run({"x", "Б12"}), run({"x", "В12"}), run({"x", "Б12"})})},
+        {"trailing blank and shorter", join({run({"x", "abc"}), run({"x", "abc "}), run({"x", "ab"}), run({"x", "abc"})})},
+        {"empty texts between", join({run({"x", "", "y"}), run({"x", "", "", "y"}), run({"", "x", "y"})})},
+        {"long texts", {{0, QStringLiteral("x")}, {0, longText + u'1'}, {0, QStringLiteral("x")}, {0, longText + u'2'},
+                        {0, QStringLiteral("x")}, {0, longText + u'1'}, {0, QStringLiteral("x")}, {0, longText}}},
+        {"two streams sharing texts",
+         join({run({"a", "b", "c"}, 0), run({"b", "a", "c"}, 1), run({"a", "b", "c"}, 0), run({"a", "c", "b"}, 1)})},
+        {"started anew between", join({run({"p", "q", "r"}), run({"", "clear"}), run({"r", "q", "p"}), run({"p", "q", "r"})})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TF1StringPool plain, streamed;
+        uint32_t cursors[2] = {0, 0};
+        // A cursor from a larger pool: its id stands for nothing here.
+        if (std::string_view(c.name) == "started anew between")
+            cursors[0] = 12345;
+        int step = 0;
+        for (const auto& [stream, text] : c.writes) {
+            SCOPED_TRACE(testing::Message() << "write " << step << " \"" << qPrintable(text) << "\"");
+            if (text == QStringLiteral("clear")) {
+                plain.Clear();
+                streamed.Clear();
+                continue;
+            }
+            const uint32_t expected = plain.Intern(text);
+            // Strings and views of another's characters alike.
+            const uint32_t id = step++ % 2 ? streamed.InternAfter(text, cursors[stream])
+                                           : streamed.InternAfter(QStringView(text), cursors[stream]);
+            ASSERT_EQ(id, expected);
+            ASSERT_EQ(streamed[id], text);
+            ASSERT_EQ(streamed.size(), plain.size());
+            if (!text.isEmpty())
+                ASSERT_EQ(cursors[stream], id);
+        }
+    }
+}
+
+// Report texts written down columns (FillTextRC, FillTextInto) leave the book as SetTextRC leaves
+// it, also after the book was loaded from another's file between the fills: the ids the columns
+// remember then stand for other texts or for none.
+TEST(F1StringPool, TextsFilledDownColumnsSaveAsTextsSetOneByOne)
+{
+    TF1Book61 other;
+    for (int r = 1; r <= 300; ++r)
+        other.SetTextRC(r, 1, Name(300 - r));
+    const QByteArray otherFile = other.SaveToVts();
+
+    auto fill = [](TF1Book61& book, int first, bool filled) {
+        // Groups listing the same items in the same order, some groups without every fifth item.
+        int row = first;
+        for (int group = 0; group < 6; ++group)
+            for (int item = 0; item < 200; ++item, ++row) {
+                if (group % 2 && item % 5 == 0)
+                    continue;
+                const QString texts[] = {Code(item), Name(item), QString::number((item * 12 + group) % 97),
+                                         item % 7 ? QStringLiteral("шт") : QStringLiteral("шт ")};
+                for (int c = 0; c < 4; ++c) {
+                    if (!filled)
+                        book.SetTextRC(row, c + 1, texts[c]);
+                    else if (c % 2 == 0)
+                        book.FillTextRC(row, c + 1, QStringView(texts[c]), false);
+                    else if (TF1Cell* held = (book.SetNumberRC(row, c + 1, 0), book.HeldCellRC(row, c + 1)))
+                        book.FillTextInto(*held, row, c + 1, texts[c], false);
+                }
+            }
+        return row;
+    };
+    TF1Book61 written, filled;
+    for (TF1Book61* book : {&written, &filled}) {
+        const int next = fill(*book, 1, book == &filled);
+        book->LoadFromVts(otherFile);
+        fill(*book, next, book == &filled);
+    }
+    for (int r = 1; r <= 2400; r += 7)
+        for (int c = 1; c <= 4; ++c)
+            ASSERT_EQ(filled.TextRC(r, c), written.TextRC(r, c)) << r << ", " << c;
+    EXPECT_EQ(filled.SaveToVts(), written.SaveToVts());
 }
 
 } // namespace

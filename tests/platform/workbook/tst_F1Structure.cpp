@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -382,6 +384,42 @@ TEST(F1Structure, CopyFromDestroyedBookIsRefused)
         h = gone.SS();
     }
     EXPECT_THROW(out.CopyRange(1, 1, 1, 1, h, 1, 1, 1, 1), EF1Error);
+}
+
+// A book copied from many times and then closed is refused at once, whether it closes on the
+// thread that copies or on another, and whatever books come and go in between; each handle
+// finds its own book.
+TEST(F1Structure, CopyFromABookClosedAfterItsCopiesIsRefused)
+{
+    enum class Close { Here, OnAnotherThread, AfterOthersCame };
+    for (const Close how : {Close::Here, Close::OnAnotherThread, Close::AfterOthersCame}) {
+        SCOPED_TRACE(int(how));
+        TF1Book61 out;
+        auto first = std::make_unique<TF1Book61>();
+        auto second = std::make_unique<TF1Book61>();
+        first->SetNumberRC(1, 1, 1);
+        second->SetNumberRC(1, 1, 2);
+        const TF1Handle h = first->SS();
+        for (int r = 1; r <= 3; ++r)
+            out.CopyRange(r, 1, r, 1, h, 1, 1, 1, 1);
+        out.CopyRange(4, 1, 4, 1, second->SS(), 1, 1, 1, 1);
+        out.CopyRange(5, 1, 5, 1, h, 1, 1, 1, 1);
+        EXPECT_EQ(out.NumberRC(3, 1), 1);
+        EXPECT_EQ(out.NumberRC(4, 1), 2);
+        EXPECT_EQ(out.NumberRC(5, 1), 1);
+        if (how == Close::OnAnotherThread)
+            std::thread([&] { first.reset(); }).join();
+        else
+            first.reset();
+        if (how == Close::AfterOthersCame)
+            for (int i = 0; i < 3; ++i)
+                TF1Book61().SetNumberRC(1, 1, 0);
+        EXPECT_THROW(out.CopyRange(6, 1, 6, 1, h, 1, 1, 1, 1), EF1Error);
+        EXPECT_EQ(TF1Book61::FromHandle(h), nullptr);
+        EXPECT_EQ(TF1Book61::FromHandle(second->SS()), second.get());
+        out.CopyRange(6, 1, 6, 1, second->SS(), 1, 1, 1, 1);
+        EXPECT_EQ(out.NumberRC(6, 1), 2);
+    }
 }
 
 TEST(F1Structure, DeleteCellsShiftLeftOnlyInBand)
