@@ -354,7 +354,11 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         if (CollectedEntries->IsReady) {
             CollectedEntries->FieldList = KeptEntryColumns.isEmpty() ? QStringLiteral("*")
                                                                      : WithColumns(QStringLiteral("ID_"), KeptEntryColumns);
+            // Opened empty, for its columns. The key's term lets the database answer through the
+            // key's index, where the condition that is never true alone has it read the whole
+            // journal to find nothing.
             CollectedEntries->AddCondition(SqlText::Nothing(), true);
+            CollectedEntries->AddCondition(CollectedEntries->IdTerm(QStringLiteral("ID_"), 0));
             CollectedEntries->Open();
             CollectedEntries->ctClientDataSet1->SetLogChanges(false);
             CollectedEntries->ctClientDataSet1->SetIndexFieldNames(QString());
