@@ -3,8 +3,11 @@
 #include "tTotalsFixture.h"
 
 #include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
 #include "core/references/uRefValues.h"
 #include "shell/console/uFbStorage.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <map>
@@ -230,6 +233,65 @@ TEST_F(TotalsCalculation, ACalculationWritesNothingAndSumsByType)
     // The entries behind the period's turnovers were collected, once each.
     ASSERT_TRUE(Totals->CollectedEntries);
     EXPECT_EQ(Totals->CollectedEntries->RecordCount(), 4);   // 5.03, 10.03 twice, 15.03
+}
+
+TEST_F(TotalsCalculation, KeptEntriesStartEmptyWhateverTheJournalsKeys)
+{
+    // The kept entries are opened empty before the calculation adds its own: an entry outside the
+    // period keeps out of them whatever its key, the least one a journal can hold included.
+    auto kept = [this](int account, const QDate& from, const QDate& to, bool sums) {
+        Totals->ClearParams();
+        Totals->LegalEntityId = 0;
+        Period(from, to);
+        if (account != 0)
+            Totals->SetAccountById(account);
+        Totals->KeptEntryColumns = sums ? QStringLiteral("IDACCDT_,IDACCCT_,SUM_,SUMCUR_") : QString();
+        Totals->KeptEntrySums = sums;
+        Totals->CalculateTotals(false, true);
+        std::map<int, std::string> entries;   // by entry id, the accounts and the amount
+        cds::ClientDataSet* c = Totals->CollectedEntries->ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            entries[RefIdOf(c->FieldByName(QStringLiteral("ID_"))->AsValue())] =
+                (c->FieldByName(QStringLiteral("IDACCDT_"))->AsValue().toString() + QLatin1Char('/')
+                + c->FieldByName(QStringLiteral("IDACCCT_"))->AsValue().toString() + QLatin1Char(' ')
+                + c->FieldByName(QStringLiteral("SUM_"))->AsValue().toString()).toStdString();
+        return entries;
+    };
+    const struct
+    {
+        const char* Name;
+        int Account;
+        QDate From, To;
+        bool Sums;
+    } cases[] = {
+        {"the whole book inside months", 0, {2024, 2, 10}, {2024, 3, 20}, false},
+        {"an account over whole months, the entries summed", Acc50, {2024, 2, 1}, {2024, 3, 31}, true},
+        {"an account inside months, the entries summed", Acc50, {2024, 2, 1}, {2024, 3, 20}, true},
+    };
+    std::map<std::string, std::map<int, std::string>> before;
+    for (const auto& c : cases)
+        before[c.Name] = kept(c.Account, c.From, c.To, c.Sums);
+    // The journal's first entry (of the year before, outside every period here) renumbered 0.
+    TDnStorage* storage = DnDataContext()->Storage();
+    const std::vector<QVariantList> first =
+        storage->SelectParams(QStringLiteral("SELECT MIN(ID_) FROM JURN0002 WHERE DOCDATE_ < ?"), {QDate(2024, 1, 1)});
+    ASSERT_EQ(first.size(), 1u);
+    const int id = first[0].value(0).toInt();
+    ASSERT_GT(id, 0);
+    const QString renumber = QStringLiteral("UPDATE JURN0002 SET ID_ = ? WHERE ID_ = ?");
+    ASSERT_EQ(storage->ExecSQLParams(renumber, {0, id}), 1);
+    const auto restore = qScopeGuard([&] {
+        storage->ExecSQLParams(renumber, {id, 0});
+        if (storage->InTransaction())
+            storage->Commit();
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::map<int, std::string> after = kept(c.Account, c.From, c.To, c.Sums);
+        EXPECT_FALSE(after.empty());
+        EXPECT_EQ(after.count(0), 0u);
+        EXPECT_EQ(after, before[c.Name]);
+    }
 }
 
 TEST_F(TotalsCalculation, AnAccountsCalculationGivesItsRowsAndEntriesAsTheWholeBookDoes)

@@ -261,14 +261,21 @@ bool RowsTakeEveryEntry(QObject* owner, const QDate& from, const QDate& lastFrom
             TDnDataSet sides(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
             if (!sides.IsReady || sides.StorageKind != QLatin1String("INTERBASE"))
                 return false;
-            sides.FieldList = groups + QStringLiteral(",SUM(SUM_) AS SUM_,SUM(SUMCUR_) AS SUMCUR_,SUM(COL_) AS COL_");
-            sides.GroupColumns = groups;
+            // The months before the last want the distinct sides alone, which the database finds
+            // sooner than it groups them with sums.
+            const QStringList amounts =
+                inLast ? QStringList{QStringLiteral("SUM_"), QStringLiteral("SUMCUR_"), QStringLiteral("COL_")} : QStringList();
+            if (inLast) {
+                sides.FieldList = groups + QStringLiteral(",SUM(SUM_) AS SUM_,SUM(SUMCUR_) AS SUMCUR_,SUM(COL_) AS COL_");
+                sides.GroupColumns = groups;
+            } else {
+                sides.FieldList = QStringLiteral("DISTINCT ") + groups;
+            }
             if (!OpenEntriesOfDays(sides, first, until, accounts, {columns.first()}, true, quiet))
                 return false;
             cds::ClientDataSet* c = sides.ctClientDataSet1;
             std::vector<const cds::Field*> f;
-            for (const QString& column :
-                 columns + QStringList{QStringLiteral("SUM_"), QStringLiteral("SUMCUR_"), QStringLiteral("COL_")}) {
+            for (const QString& column : columns + amounts) {
                 f.push_back(c->FindField(column));
                 if (!f.back())
                     return false;
@@ -354,7 +361,11 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         if (CollectedEntries->IsReady) {
             CollectedEntries->FieldList = KeptEntryColumns.isEmpty() ? QStringLiteral("*")
                                                                      : WithColumns(QStringLiteral("ID_"), KeptEntryColumns);
+            // Opened empty, for its columns. The key's term lets the database answer through the
+            // key's index, where the condition that is never true alone has it read the whole
+            // journal to find nothing.
             CollectedEntries->AddCondition(SqlText::Nothing(), true);
+            CollectedEntries->AddCondition(CollectedEntries->IdTerm(QStringLiteral("ID_"), 0));
             CollectedEntries->Open();
             CollectedEntries->ctClientDataSet1->SetLogChanges(false);
             CollectedEntries->ctClientDataSet1->SetIndexFieldNames(QString());
