@@ -139,50 +139,71 @@ bool TFbProvider::OpenStatementColumns(const QString& statement, const std::vect
     CloseStatement();
     try {
         TFbTransaction& tr = ReadTransaction();
-        // The whole statement is prepared (and kept) for its columns only: it is not run.
-        FRead = FCache->Acquire(tr, statement);
-        cds::FieldDefs all = DefsOfOpen();
-        QString columns;
-        std::vector<int> at;
-        const bool fits = all.size() == wanted.size();
-        for (size_t i = 0; fits && i < all.size(); ++i) {
-            if (!wanted[i])
-                continue;
-            if (!FbIsPlainIdentifier(all[i].name)) {
-                at.clear();
-                break;
-            }
-            if (!columns.isEmpty())
-                columns += QLatin1String(", ");
-            columns += all[i].name;
-            at.push_back(static_cast<int>(i));
+        // The same statement by the same columns as the last time: what was worked out holds
+        // while the cache still held the narrower statement as prepared then (it prepares every
+        // statement anew after a change of the database's structure).
+        bool known = FNarrowed.Whole == statement && FNarrowed.Wanted == wanted;
+        if (known) {
+            const int preparations = FCache->Preparations();
+            FRead = FCache->Acquire(tr, FNarrowed.Text);
+            known = FCache->Preparations() == preparations;
+            if (!known)
+                FRead.Reset();
         }
-        FRead.Reset();
-        if (at.empty())
-            return false;
-        const QString narrowed = QStringLiteral("SELECT ") + columns + statement.mid(kAll.size() - 6);
-        try {
-            FRead = FCache->Acquire(tr, narrowed);
-        } catch (const EFirebirdError&) {
-            // A column name the statement cannot take as written: the statement is read whole.
-            return false;
-        }
-        if (FRead->ColumnCount() != static_cast<int>(at.size())) {
-            FRead.Reset();
-            return false;
+        if (!known) {
+            FNarrowed = TNarrowed();
+            if (!Narrow(tr, statement, wanted))
+                return false;
         }
         if (!FBoundParams.isEmpty() && statement == FBoundStatement)
             FRead->SetParams(FBoundParams);
         FRead->Execute();
-        FColumnAt = std::move(at);
-        FRow.assign(all.size(), cds::Value());
-        defs = std::move(all);
+        FColumnAt = FNarrowed.At;
+        FRow.assign(FNarrowed.Defs.size(), cds::Value());
+        defs = FNarrowed.Defs;
         return true;
     } catch (const EFirebirdError& e) {
         FRead.Reset();
         FColumnAt.clear();
         throw cds::Error(e.Text());
     }
+}
+
+bool TFbProvider::Narrow(TFbTransaction& tr, const QString& statement, const std::vector<bool>& wanted)
+{
+    // The whole statement is prepared (and kept) for its columns only: it is not run.
+    FRead = FCache->Acquire(tr, statement);
+    cds::FieldDefs all = DefsOfOpen();
+    FRead.Reset();
+    if (all.size() != wanted.size())
+        return false;
+    QString columns;
+    std::vector<int> at;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!wanted[i])
+            continue;
+        if (!FbIsPlainIdentifier(all[i].name))
+            return false;
+        if (!columns.isEmpty())
+            columns += QLatin1String(", ");
+        columns += all[i].name;
+        at.push_back(static_cast<int>(i));
+    }
+    if (at.empty())
+        return false;
+    const QString narrowed = QStringLiteral("SELECT ") + columns + statement.mid(QStringLiteral("SELECT *").size());
+    try {
+        FRead = FCache->Acquire(tr, narrowed);
+    } catch (const EFirebirdError&) {
+        // A column name the statement cannot take as written: the statement is read whole.
+        return false;
+    }
+    if (FRead->ColumnCount() != static_cast<int>(at.size())) {
+        FRead.Reset();
+        return false;
+    }
+    FNarrowed = {statement, wanted, narrowed, std::move(all), std::move(at)};
+    return true;
 }
 
 bool TFbProvider::BindParams(const QString& statement, const std::vector<cds::Value>& params)

@@ -66,6 +66,20 @@ private:
     // The place in FRow of every column the open statement reads, where it reads only some of the
     // columns of its rows (empty: each column in its own place).
     std::vector<int> FColumnAt;
+    // The last statement read by some of its columns: those columns, the narrower statement that
+    // reads them, every column's definition and the places of those read.
+    struct TNarrowed
+    {
+        QString Whole;
+        std::vector<bool> Wanted;
+        QString Text;
+        cds::FieldDefs Defs;
+        std::vector<int> At;
+    };
+    TNarrowed FNarrowed;
+    // Works FNarrowed out for `statement` and leaves its narrower statement prepared in FRead;
+    // false (nothing prepared) where the statement is to be read whole.
+    bool Narrow(TFbTransaction& tr, const QString& statement, const std::vector<bool>& wanted);
     QString FBoundStatement;   // the statement whose markers take FBoundParams
     QVariantList FBoundParams;
     QSet<QString> FTableColumns;   // upper-cased columns of the update table

@@ -1,5 +1,6 @@
 // The client data set's provider over a temporary embedded database.
 #include "platform/firebird/uFbProvider.h"
+#include "platform/firebird/uFbStatementCache.h"
 
 #include "platform/cds/uClientDataSet.h"
 
@@ -265,6 +266,39 @@ TEST_F(FbProviderTest, ColumnsAskedForAloneKeepTheWholeDefinitions)
     EXPECT_FALSE(p.OpenStatementColumns(whole, {true, false}, defs));
     CollectRows none;
     EXPECT_FALSE(p.Fetch(-1, none));
+}
+
+// The same statement by the same columns again after the table changed its structure: the
+// columns are those of the table now, not those worked out before.
+TEST_F(FbProviderTest, ColumnsAskedForAloneFollowAChangeOfTheTable)
+{
+    const QString whole = QStringLiteral("SELECT * FROM SPR WHERE ID_ = 2");
+    const std::vector<bool> wanted{true, false, true, false, false, false};
+    auto cache = TFbStatementCache::Create();
+    TFbProvider p(*tr, nullptr, cache);
+    cds::FieldDefs defs;
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    p.CloseStatement();
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    p.CloseStatement();
+    tr->Commit();
+    cache->Clear();
+    tr->Start();
+    FbExecute(*tr, QStringLiteral("ALTER TABLE SPR DROP DEL_, ADD NOTE_ VARCHAR(20)"));
+    tr->Commit();
+    tr->Start();
+    FbExecute(*tr, QStringLiteral("UPDATE SPR SET NOTE_ = 'примечание' WHERE ID_ = 2"));
+    cache->Clear();
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    ASSERT_EQ(defs.size(), 6u);
+    EXPECT_EQ(defs[5].name, QStringLiteral("NOTE_"));
+    p.CloseStatement();
+    ASSERT_TRUE(p.OpenStatementColumns(whole, {true, false, false, false, false, true}, defs));
+    CollectRows rows;
+    p.Fetch(-1, rows);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][5].toString(), QStringLiteral("примечание"));
+    EXPECT_TRUE(rows.rows[0][2].isNull());
 }
 
 // A provider that tells how the set read: the statements read by some columns, and those read whole.
