@@ -39,6 +39,11 @@ void TDnStorageProvider::Detach()
 }
 
 cds::FieldDefs TDnStorageProvider::OpenStatement(const QString& statement) { return Inner().OpenStatement(statement); }
+bool TDnStorageProvider::OpenStatementColumns(const QString& statement, const std::vector<bool>& wanted,
+                                              cds::FieldDefs& defs)
+{
+    return Inner().OpenStatementColumns(statement, wanted, defs);
+}
 bool TDnStorageProvider::BindParams(const QString& statement, const std::vector<cds::Value>& params)
 {
     return Inner().BindParams(statement, params);

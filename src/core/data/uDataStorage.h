@@ -27,6 +27,7 @@ public:
     bool Attached() const { return FInner != nullptr; }
 
     cds::FieldDefs OpenStatement(const QString& statement) override;
+    bool OpenStatementColumns(const QString& statement, const std::vector<bool>& wanted, cds::FieldDefs& defs) override;
     bool BindParams(const QString& statement, const std::vector<cds::Value>& params) override;
     bool Fetch(int maxRows, cds::RowSink& sink) override;
     void CloseStatement() override;

@@ -502,6 +502,14 @@ bool TDnDataSet::SavesToDatabase() const
     return (Connection == QLatin1String("COMMON") && StorageKind != QLatin1String("CDS")) || ChartSnapshot;
 }
 
+namespace {
+thread_local int gReadUsedColumns = 0;
+}
+
+TDnDataSet::TReadUsedColumns::TReadUsedColumns() { ++gReadUsedColumns; }
+TDnDataSet::TReadUsedColumns::~TReadUsedColumns() { --gReadUsedColumns; }
+bool TDnDataSet::TReadUsedColumns::Held() { return gReadUsedColumns > 0; }
+
 bool TDnDataSet::OpenClientDataSet()
 {
     LockTable();
@@ -523,6 +531,7 @@ bool TDnDataSet::OpenClientDataSet()
             FLastRowsReader = std::make_unique<TLastRowsReader>(*provider, TableName, FieldList, Condition,
                                                                 FLastRowsDateColumn, FOrderFromEnd);
         ctClientDataSet1->SetProvider(FLastRowsReader ? static_cast<cds::Provider*>(FLastRowsReader.get()) : provider);
+        ctClientDataSet1->SetReadUsedColumns(TReadUsedColumns::Held());
         ctClientDataSet1->Open();
     }
     return true;

@@ -60,6 +60,20 @@ public:
                                       bool gridLookups = false, bool allLookups = false);
     ~TDnDataSet() override;
 
+    // While one lives, the sets this thread opens from the database read the columns their
+    // earlier openings were asked for, the others the first time something needs one
+    // (cds::ClientDataSet::SetReadUsedColumns): a print holds one while it opens its document,
+    // whose sets it takes again and again for the same reads.
+    class TReadUsedColumns
+    {
+    public:
+        TReadUsedColumns();
+        ~TReadUsedColumns();
+        TReadUsedColumns(const TReadUsedColumns&) = delete;
+        TReadUsedColumns& operator=(const TReadUsedColumns&) = delete;
+        static bool Held();
+    };
+
     // ---- state ----
     QString TableKey;              // after substitution
     bool IsReady = false;          // the key was found in the dictionary

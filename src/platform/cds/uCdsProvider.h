@@ -130,6 +130,17 @@ public:
         (void)params;
         return false;
     }
+    // Opens `statement` as OpenStatement does and returns in `defs` the definitions of all its
+    // result columns, but reads only those `wanted` marks (by their place among the definitions):
+    // the rows Fetch gives then hold nulls in the others. False, with nothing opened, where the
+    // provider cannot read this statement so: the caller opens it whole.
+    virtual bool OpenStatementColumns(const QString &statement, const std::vector<bool> &wanted, FieldDefs &defs)
+    {
+        (void)statement;
+        (void)wanted;
+        (void)defs;
+        return false;
+    }
     // Reads up to maxRows rows (maxRows < 0: all that remain) into `sink`. Returns true
     // while more rows may follow, false once the result is exhausted. Throws cds::Error.
     virtual bool Fetch(int maxRows, RowSink &sink) = 0;

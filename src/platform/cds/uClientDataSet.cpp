@@ -34,6 +34,7 @@ Value ClientDataSet::Impl::ValueOf(const Field &f, qint64 rec) {
     switch (f.m_kind) {
     case FieldKind::Data:
         if (rec == kReadEditBuffer) return editBuf[f.m_column];
+        NeedColumn(f.m_column);
         NoteRead(f.m_column);
         return cols[f.m_column].Get(std::size_t(rec));
     case FieldKind::Calculated: return CalcValue(f, rec);
@@ -85,6 +86,9 @@ void ClientDataSet::Impl::ResetRecords() {
     cur = 0;
     eof = bof = true;
     InvalidateCalc();
+    unasked.clear();
+    unread.clear();
+    restUnread = false;
 }
 
 // The set is opened again with the definitions and the declared fields it was last set up
@@ -349,8 +353,34 @@ void ClientDataSet::Impl::FinishOpen() {
     NotifyReset();
 }
 
+bool ClientDataSet::Impl::ReadsUsedOnly() const {
+    if (!readUsed || packetRecords >= 0 || usedColumns.empty() || usedColumns.size() != defs.size()) return false;
+    // the rows read again later are matched by their keys
+    return std::any_of(defs.cbegin(), defs.cend(), [](const FieldDef &def) { return def.inKey; });
+}
+
 void ClientDataSet::Impl::OpenFromProvider() {
-    FieldDefs src = provider->OpenStatement(command);
+    FieldDefs src;
+    std::vector<bool> wanted;
+    bool narrowed = false;
+    if (ReadsUsedOnly()) {
+        wanted.resize(defs.size());
+        for (std::size_t i = 0; i < defs.size(); ++i) wanted[i] = usedColumns[i] || defs[i].inKey;
+        narrowed = provider->OpenStatementColumns(command, wanted, src);
+    }
+    if (!narrowed) src = provider->OpenStatement(command);
+    // what the set was asked for holds while the columns are those it was noted for
+    bool sameColumns = src.size() == defs.size();
+    for (std::size_t i = 0; sameColumns && i < src.size(); ++i)
+        sameColumns = src[i].name == defs[i].name && src[i].inKey == defs[i].inKey;
+    if (!sameColumns) {
+        usedColumns.clear();
+        if (narrowed) {
+            narrowed = false;
+            provider->CloseStatement();
+            src = provider->OpenStatement(command);
+        }
+    }
     SetupColumns(std::move(src));
     Sink sink(this);
     if (packetRecords < 0) {
@@ -361,6 +391,106 @@ void ClientDataSet::Impl::OpenFromProvider() {
         allFetched = !provider->Fetch(packetRecords, sink);
         if (allFetched) provider->CloseStatement();
     }
+    if (!readUsed) return;
+    usedColumns.resize(cols.size(), 0);
+    unasked.assign(cols.size(), 1);
+    unread.assign(cols.size(), 0);
+    if (narrowed) {
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            unasked[i] = !wanted[i];
+            unread[i] = !wanted[i];
+        }
+        restUnread = true;
+    }
+}
+
+void ClientDataSet::Impl::AskedFor(int column) {
+    unasked[std::size_t(column)] = 0;
+    usedColumns[std::size_t(column)] = 1;
+    if (restUnread && unread[std::size_t(column)]) ReadRest();
+}
+
+// The columns the opening left unread, from a reading of the same statement whole: the rows come
+// in the same order and are matched by their keys (the key columns were read at the opening);
+// the cells read before stay as they are, and so does the change stamp (no value anyone saw
+// changes). Nothing was changed meanwhile: every change of the rows reads them first.
+void ClientDataSet::Impl::ReadRest() {
+    restUnread = false;
+    std::vector<Column> held = std::move(cols);
+    std::vector<RecStatus> heldStatus = std::move(status);
+    const std::uint64_t stamp = changeStamp;
+    auto restore = [&] {
+        cols = std::move(held);
+        status = std::move(heldStatus);
+        changeStamp = stamp;
+        restUnread = true;
+    };
+    cols.clear();
+    cols.reserve(held.size());
+    for (const Column &c : held) cols.emplace_back(c.type, c.size);
+    status.clear();
+    try {
+        provider->CloseStatement();
+        const FieldDefs whole = provider->OpenStatement(command);
+        if (whole.size() != held.size()) throw Error(QStringLiteral("Запись не найдена"));
+        {
+            Sink sink(this);
+            provider->Fetch(-1, sink);
+        }
+        provider->CloseStatement();
+    } catch (...) {
+        provider->CloseStatement();
+        restore();
+        throw;
+    }
+    std::vector<Column> fresh = std::move(cols);
+    const std::size_t freshRows = status.size();
+    cols = std::move(held);
+    status = std::move(heldStatus);
+    changeStamp = stamp;
+    std::vector<std::size_t> keys;
+    for (std::size_t c = 0; c < defs.size(); ++c)
+        if (defs[c].inKey) keys.push_back(c);
+    const std::size_t rows = status.size();
+    bool inPlace = freshRows == rows;
+    for (std::size_t r = 0; inPlace && r < rows; ++r)
+        for (std::size_t k : keys)
+            if (!(fresh[k].Get(r) == cols[k].Get(r))) {
+                inPlace = false;
+                break;
+            }
+    if (inPlace) {
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (unread[c]) cols[c] = std::move(fresh[c]);
+        std::fill(unread.begin(), unread.end(), 0);
+        return;
+    }
+    // Stored rows came or went meanwhile: each record takes the cells of the row of its keys.
+    auto keyOf = [&keys](const std::vector<Column> &columns, std::size_t r) {
+        QString text;
+        for (std::size_t k : keys) text += columns[k].Get(r).toString() + QChar(0x1F);
+        return text;
+    };
+    QHash<QString, std::size_t> rowOfKey;
+    for (std::size_t r = 0; r < freshRows; ++r) rowOfKey.insert(keyOf(fresh, r), r);
+    std::vector<std::size_t> from(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto it = rowOfKey.constFind(keyOf(cols, r));
+        if (it == rowOfKey.cend()) {
+            // a record since deleted from the storage: its other cells are nowhere to be read
+            restUnread = true;
+            throw Error(QStringLiteral("Запись не найдена"));
+        }
+        from[r] = it.value();
+    }
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (!unread[c]) continue;
+        Column column(defs[c].type, defs[c].size);
+        column.Reserve(rows);
+        for (std::size_t r = 0; r < rows; ++r) column.Append(fresh[c].Get(from[r]));
+        cols[c] = std::move(column);
+    }
+    std::fill(unread.begin(), unread.end(), 0);
 }
 
 bool ClientDataSet::Impl::ReadRows(int rows) {
@@ -525,6 +655,7 @@ void ClientDataSet::Impl::Close(bool save) {
 void ClientDataSet::Impl::SaveFile(const QString &name) {
     CheckBrowseMode();
     FetchAll();
+    NeedAll();
     std::vector<std::uint32_t> rows;
     rows.reserve(status.size());
     ForEachNatural([&](std::uint32_t r) {
@@ -653,6 +784,7 @@ bool Field::ReadFloat(double &value, bool &isNull) const {
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
     if (rec < 0) return false;
+    d->NeedColumn(m_column);
     d->NoteRead(m_column);
     const Column &column = d->cols[std::size_t(m_column)];
     isNull = column.NullBit(std::size_t(rec));
@@ -665,6 +797,7 @@ bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
     if (rec < 0) return false;
+    d->NeedColumn(m_column);
     d->NoteRead(m_column);
     const Column &column = d->cols[std::size_t(m_column)];
     isNull = column.IsNull(std::size_t(rec));
@@ -992,6 +1125,9 @@ std::size_t ClientDataSet::MemoryBytes() const {
     for (const auto &rows : d->origRow) n += rows.size() * 4;
     return n;
 }
+
+void ClientDataSet::SetReadUsedColumns(bool on) { d->readUsed = on; }
+bool ClientDataSet::ReadUsedColumns() const { return d->readUsed; }
 
 bool ClientDataSet::ReadOnly() const { return d->readOnly; }
 void ClientDataSet::SetReadOnly(bool readOnly) { d->readOnly = readOnly; }

@@ -253,6 +253,16 @@ public:
     void LoadFromFile(const QString &fileName);  // opens the set with the file's rows
     void SaveToFile(const QString &fileName);  // posts a pending edit first
 
+    // A set opened again and again for the same work (the sets of a document being printed):
+    // while on, an opening from a provider that reads every row at once reads only the key
+    // columns and those the set was asked for since its columns were last set up, where the
+    // provider can. The other columns are read, all of them in one reading of the same rows, the
+    // first time anything needs one: its value (by name, by place, of any record), a filter, an
+    // order or a search by it, or work on whole records (an edit, an insertion, a deletion, a
+    // direct write, the change log, a save to a file). Off, every opening reads every column.
+    void SetReadUsedColumns(bool on);
+    bool ReadUsedColumns() const;
+
     // Bytes held by the rows (columns, texts, old versions); for measurements.
     std::size_t MemoryBytes() const;
 

@@ -37,6 +37,7 @@ void ClientDataSet::Impl::Edit() {
         Insert(false);
         return;
     }
+    NeedAll();
     editRecord = view[cur];
     editBuf.resize(cols.size());
     for (std::size_t i = 0; i < cols.size(); ++i) editBuf[i] = cols[i].Get(editRecord);
@@ -50,6 +51,7 @@ void ClientDataSet::Impl::Insert(bool append) {
     CheckWritable();
     CheckBrowseMode();
     if (append) FetchAll();
+    NeedAll();
     editBuf.assign(cols.size(), Value());
     editModified = false;
     appending = append || view.empty();
@@ -150,6 +152,7 @@ void ClientDataSet::Impl::Post() {
 void ClientDataSet::Impl::Delete() {
     CheckActive();
     CheckWritable();
+    NeedAll();
     if (state == DataSetState::Insert) {
         Cancel();
         return;
@@ -213,6 +216,7 @@ void ClientDataSet::Impl::SetFieldValue(Field &f, const Value &v) {
 bool ClientDataSet::Impl::WriteCurrent(Field &f, const Value &v) {
     if (!active || state != DataSetState::Browse || readOnly || view.empty() || cur >= view.size()) return false;
     if (f.m_kind != FieldKind::Data || f.readOnly || f.m_set != q) return false;
+    NeedAll();
     // what a post would do besides: the change log, a move in the index, the filter, handlers
     const std::uint32_t id = view[cur];
     if (logChanges && status[id] != RecStatus::Inserted) return false;
@@ -430,6 +434,7 @@ Delta ClientDataSet::Impl::MakeDelta() const {
 ApplyResult ClientDataSet::Impl::ApplyUpdates(int maxErrors) {
     CheckActive();
     CheckBrowseMode();
+    NeedAll();
     ApplyResult result;
     if (log.empty()) return result;
     if (!provider) throw Error(QStringLiteral("Набору данных не задан провайдер для записи изменений"));
@@ -502,7 +507,10 @@ void ClientDataSet::MergeChangeLog() {
     d->CheckBrowseMode();
     d->MergeChangeLog();
 }
-Delta ClientDataSet::GetDelta() const { return d->MakeDelta(); }
+Delta ClientDataSet::GetDelta() const {
+    d->NeedAll();
+    return d->MakeDelta();
+}
 ApplyResult ClientDataSet::ApplyUpdates(int maxErrors) { return d->ApplyUpdates(maxErrors); }
 
 }  // namespace cds

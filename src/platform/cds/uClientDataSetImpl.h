@@ -144,6 +144,24 @@ struct ClientDataSet::Impl {
     }
     inline void ReadAhead();
 
+    // ---- reading the columns used (ClientDataSet::SetReadUsedColumns; uClientDataSet.cpp) ----
+    bool readUsed = false;
+    // Per storage column: asked for since the set's columns were last set up (what the next
+    // opening reads); not asked for since this opening (empty: nothing is noted); holds no values
+    // yet, the opening having left it unread.
+    std::vector<char> usedColumns, unasked, unread;
+    bool restUnread = false;  // some column holds no values yet
+    void NeedColumn(int column) {
+        if (std::size_t(column) < unasked.size() && unasked[std::size_t(column)]) AskedFor(column);
+    }
+    // Every column of the rows is needed (a whole record is read, copied or written).
+    void NeedAll() {
+        if (restUnread) ReadRest();
+    }
+    void AskedFor(int column);
+    void ReadRest();
+    bool ReadsUsedOnly() const;
+
     // ---- reading records other than the current one ----
     qint64 readOverride = kReadCurrent;
     // calculated fields: values of one record
@@ -289,8 +307,12 @@ struct ClientDataSet::Impl {
         explicit StorageRow(Impl *impl) : d(impl) {}
         std::size_t row = 0;
         int ColumnIndex(QStringView name) const override {
-            if (Field *f = d->FindField(name)) return f->m_index;
+            if (Field *f = d->FindField(name)) {
+                if (f->m_kind == FieldKind::Data) d->NeedColumn(f->m_column);
+                return f->m_index;
+            }
             const int c = FindFieldDef(d->defs, name);
+            d->NeedColumn(c);
             return c < 0 ? -1 : int(d->fields.size()) + c;
         }
         FieldType ColumnType(int c) const override {

@@ -678,6 +678,7 @@ void ClientDataSet::Impl::ResolveOrder() {
                         SplitFieldList(def->caseInsFields), def->options);
     }
     sort = std::move(s);
+    for (int c : sort.cols) NeedColumn(c);
 }
 
 const IndexDef *ClientDataSet::Impl::FindIndexDef(const QString &name) const {
@@ -730,6 +731,7 @@ ClientDataSet::Impl::KeySpec ClientDataSet::Impl::MakeKey(const QString &keyFiel
                         .arg(keyFields));
     for (qsizetype i = 0; i < names.size(); ++i) {
         Field *f = FieldByName(names[i]);
+        if (f->m_kind == FieldKind::Data) const_cast<Impl *>(this)->NeedColumn(f->m_column);
         k.fields.push_back(f);
         try {
             k.values.push_back(detail::ConvertToType(values[std::size_t(i)], f->m_type, f->m_name));

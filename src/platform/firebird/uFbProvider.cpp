@@ -88,28 +88,21 @@ QVariant TFbProvider::ToParam(const cds::Value& v)
     return QVariant();
 }
 
-cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
+TFbTransaction& TFbProvider::ReadTransaction()
 {
-    CloseStatement();
-    try {
-        TFbTransaction* tr = &FTr;
-        // A read that has its own transaction runs in the writing one only while that one runs.
-        FReadInWriteTr = FReadTr && FTr.Active();
-        if (!FTr.Active() && FReadTr) {
-            tr = FReadTr;
-            if (!tr->Active())
-                tr->Start();
-        } else {
-            EnsureStarted();
-        }
-        FRead = FCache->Acquire(*tr, statement);
-        if (!FBoundParams.isEmpty() && statement == FBoundStatement)
-            FRead->SetParams(FBoundParams);
-        FRead->Execute();
-    } catch (const EFirebirdError& e) {
-        FRead.Reset();
-        throw cds::Error(e.Text());
+    // A read that has its own transaction runs in the writing one only while that one runs.
+    FReadInWriteTr = FReadTr && FTr.Active();
+    if (!FTr.Active() && FReadTr) {
+        if (!FReadTr->Active())
+            FReadTr->Start();
+        return *FReadTr;
     }
+    EnsureStarted();
+    return FTr;
+}
+
+cds::FieldDefs TFbProvider::DefsOfOpen() const
+{
     cds::FieldDefs defs;
     defs.reserve(static_cast<size_t>(FRead->ColumnCount()));
     for (int i = 0; i < FRead->ColumnCount(); ++i) {
@@ -117,8 +110,100 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
         d.inKey = FKeyFields.contains(d.name, Qt::CaseInsensitive);
         defs.push_back(d);
     }
+    return defs;
+}
+
+cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
+{
+    CloseStatement();
+    try {
+        TFbTransaction& tr = ReadTransaction();
+        FRead = FCache->Acquire(tr, statement);
+        if (!FBoundParams.isEmpty() && statement == FBoundStatement)
+            FRead->SetParams(FBoundParams);
+        FRead->Execute();
+    } catch (const EFirebirdError& e) {
+        FRead.Reset();
+        throw cds::Error(e.Text());
+    }
+    cds::FieldDefs defs = DefsOfOpen();
     FRow.assign(defs.size(), cds::Value());
     return defs;
+}
+
+bool TFbProvider::OpenStatementColumns(const QString& statement, const std::vector<bool>& wanted, cds::FieldDefs& defs)
+{
+    static const QString kAll = QStringLiteral("SELECT * FROM ");
+    if (!statement.startsWith(kAll))
+        return false;
+    CloseStatement();
+    try {
+        TFbTransaction& tr = ReadTransaction();
+        // The same statement by the same columns as the last time: what was worked out holds
+        // while the cache still held the narrower statement as prepared then (it prepares every
+        // statement anew after a change of the database's structure).
+        bool known = FNarrowed.Whole == statement && FNarrowed.Wanted == wanted;
+        if (known) {
+            const int preparations = FCache->Preparations();
+            FRead = FCache->Acquire(tr, FNarrowed.Text);
+            known = FCache->Preparations() == preparations;
+            if (!known)
+                FRead.Reset();
+        }
+        if (!known) {
+            FNarrowed = TNarrowed();
+            if (!Narrow(tr, statement, wanted))
+                return false;
+        }
+        if (!FBoundParams.isEmpty() && statement == FBoundStatement)
+            FRead->SetParams(FBoundParams);
+        FRead->Execute();
+        FColumnAt = FNarrowed.At;
+        FRow.assign(FNarrowed.Defs.size(), cds::Value());
+        defs = FNarrowed.Defs;
+        return true;
+    } catch (const EFirebirdError& e) {
+        FRead.Reset();
+        FColumnAt.clear();
+        throw cds::Error(e.Text());
+    }
+}
+
+bool TFbProvider::Narrow(TFbTransaction& tr, const QString& statement, const std::vector<bool>& wanted)
+{
+    // The whole statement is prepared (and kept) for its columns only: it is not run.
+    FRead = FCache->Acquire(tr, statement);
+    cds::FieldDefs all = DefsOfOpen();
+    FRead.Reset();
+    if (all.size() != wanted.size())
+        return false;
+    QString columns;
+    std::vector<int> at;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!wanted[i])
+            continue;
+        if (!FbIsPlainIdentifier(all[i].name))
+            return false;
+        if (!columns.isEmpty())
+            columns += QLatin1String(", ");
+        columns += all[i].name;
+        at.push_back(static_cast<int>(i));
+    }
+    if (at.empty())
+        return false;
+    const QString narrowed = QStringLiteral("SELECT ") + columns + statement.mid(QStringLiteral("SELECT *").size());
+    try {
+        FRead = FCache->Acquire(tr, narrowed);
+    } catch (const EFirebirdError&) {
+        // A column name the statement cannot take as written: the statement is read whole.
+        return false;
+    }
+    if (FRead->ColumnCount() != static_cast<int>(at.size())) {
+        FRead.Reset();
+        return false;
+    }
+    FNarrowed = {statement, wanted, narrowed, std::move(all), std::move(at)};
+    return true;
 }
 
 bool TFbProvider::BindParams(const QString& statement, const std::vector<cds::Value>& params)
@@ -144,8 +229,12 @@ bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
         while (maxRows < 0 || n < maxRows) {
             if (!FRead->Fetch())
                 return false;
-            for (int i = 0; i < FRead->ColumnCount(); ++i)
-                FRead->ReadValue(i, FRow[static_cast<size_t>(i)]);
+            if (FColumnAt.empty())
+                for (int i = 0; i < FRead->ColumnCount(); ++i)
+                    FRead->ReadValue(i, FRow[static_cast<size_t>(i)]);
+            else
+                for (int i = 0; i < FRead->ColumnCount(); ++i)
+                    FRead->ReadValue(i, FRow[static_cast<size_t>(FColumnAt[static_cast<size_t>(i)])]);
             sink.AddRow(FRow);
             ++n;
         }
@@ -157,6 +246,7 @@ bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
 
 void TFbProvider::CloseStatement()
 {
+    FColumnAt.clear();
     if (FRead) {
         try {
             FRead->CloseCursor();

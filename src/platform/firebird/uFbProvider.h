@@ -37,6 +37,8 @@ public:
     void SetCommitOnEndApply(bool on) { FCommitOnEndApply = on; }
 
     cds::FieldDefs OpenStatement(const QString& statement) override;
+    // A statement "SELECT * FROM ..." read by the columns wanted alone (named in its place).
+    bool OpenStatementColumns(const QString& statement, const std::vector<bool>& wanted, cds::FieldDefs& defs) override;
     bool BindParams(const QString& statement, const std::vector<cds::Value>& params) override;
     bool Fetch(int maxRows, cds::RowSink& sink) override;
     void CloseStatement() override;
@@ -61,6 +63,23 @@ private:
     TFbStatementCache::TLease FRead;
     bool FReadInWriteTr = false;   // the open statement reads in the writing transaction
     std::vector<cds::Value> FRow;
+    // The place in FRow of every column the open statement reads, where it reads only some of the
+    // columns of its rows (empty: each column in its own place).
+    std::vector<int> FColumnAt;
+    // The last statement read by some of its columns: those columns, the narrower statement that
+    // reads them, every column's definition and the places of those read.
+    struct TNarrowed
+    {
+        QString Whole;
+        std::vector<bool> Wanted;
+        QString Text;
+        cds::FieldDefs Defs;
+        std::vector<int> At;
+    };
+    TNarrowed FNarrowed;
+    // Works FNarrowed out for `statement` and leaves its narrower statement prepared in FRead;
+    // false (nothing prepared) where the statement is to be read whole.
+    bool Narrow(TFbTransaction& tr, const QString& statement, const std::vector<bool>& wanted);
     QString FBoundStatement;   // the statement whose markers take FBoundParams
     QVariantList FBoundParams;
     QSet<QString> FTableColumns;   // upper-cased columns of the update table
@@ -77,4 +96,7 @@ private:
     const TApplyColumns& ApplyColumnsOf(const cds::FieldDefs& fields);
 
     void EnsureStarted();
+    // The transaction a statement opened now reads in (started where it has to be).
+    TFbTransaction& ReadTransaction();
+    cds::FieldDefs DefsOfOpen() const;
 };

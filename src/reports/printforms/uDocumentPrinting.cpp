@@ -213,7 +213,12 @@ bool TDocumentPrinting::Run(int documentId, const QString& kindKey, int operatio
     bool shown = false;
     // The books' rows the form names are read once for the whole print.
     const TRowsReadOnce rowsReadOnce;
-    std::unique_ptr<TDocument> document(new TDocument(this, kindKey, documentId, true, false));
+    std::unique_ptr<TDocument> document;
+    {
+        // The document's sets serve print after print: each reads what the prints before asked of it.
+        const TDnDataSet::TReadUsedColumns usedColumns;
+        document.reset(new TDocument(this, kindKey, documentId, true, false));
+    }
     Document = document.get();
     struct TRelease
     {

@@ -1,5 +1,6 @@
 // The client data set's provider over a temporary embedded database.
 #include "platform/firebird/uFbProvider.h"
+#include "platform/firebird/uFbStatementCache.h"
 
 #include "platform/cds/uClientDataSet.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 namespace tFbProvider {
 
@@ -238,6 +240,249 @@ TEST_F(FbProviderTest, ClientDataSetReadsInPacketsAndSendsItsChanges)
     EXPECT_EQ(r.errors, 0);
     EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT DESCR_ FROM SPR WHERE ID_ = 1")).toString(), QStringLiteral("Изменено"));
     EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT COUNT(*) FROM SPR")).toInt(), 26);
+}
+
+// The provider reading the columns asked for alone: every column's definition as the whole
+// statement gives it, the values of those asked for, nulls in the others.
+TEST_F(FbProviderTest, ColumnsAskedForAloneKeepTheWholeDefinitions)
+{
+    const QString whole = QStringLiteral("SELECT * FROM SPR WHERE ID_ <= 3 ORDER BY ID_");
+    TFbProvider p(*tr);
+    const cds::FieldDefs all = p.OpenStatement(whole);
+    CollectRows full;
+    p.Fetch(-1, full);
+    cds::FieldDefs defs;
+    const std::vector<bool> wanted{true, false, true, false, false, false};
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    EXPECT_EQ(defs, all);
+    CollectRows some;
+    p.Fetch(-1, some);
+    ASSERT_EQ(some.rows.size(), 3u);
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < wanted.size(); ++c)
+            EXPECT_EQ(some.rows[r][c], wanted[c] ? full.rows[r][c] : cds::Value()) << r << ' ' << c;
+    // Not a statement of whole rows, or not as many columns: nothing opened, read it whole.
+    EXPECT_FALSE(p.OpenStatementColumns(QStringLiteral("SELECT ID_, CODE_ FROM SPR"), {true, false}, defs));
+    EXPECT_FALSE(p.OpenStatementColumns(whole, {true, false}, defs));
+    CollectRows none;
+    EXPECT_FALSE(p.Fetch(-1, none));
+}
+
+// The same statement by the same columns again after the table changed its structure: the
+// columns are those of the table now, not those worked out before.
+TEST_F(FbProviderTest, ColumnsAskedForAloneFollowAChangeOfTheTable)
+{
+    const QString whole = QStringLiteral("SELECT * FROM SPR WHERE ID_ = 2");
+    const std::vector<bool> wanted{true, false, true, false, false, false};
+    auto cache = TFbStatementCache::Create();
+    TFbProvider p(*tr, nullptr, cache);
+    cds::FieldDefs defs;
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    p.CloseStatement();
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    p.CloseStatement();
+    tr->Commit();
+    cache->Clear();
+    tr->Start();
+    FbExecute(*tr, QStringLiteral("ALTER TABLE SPR DROP DEL_, ADD NOTE_ VARCHAR(20)"));
+    tr->Commit();
+    tr->Start();
+    FbExecute(*tr, QStringLiteral("UPDATE SPR SET NOTE_ = 'примечание' WHERE ID_ = 2"));
+    cache->Clear();
+    ASSERT_TRUE(p.OpenStatementColumns(whole, wanted, defs));
+    ASSERT_EQ(defs.size(), 6u);
+    EXPECT_EQ(defs[5].name, QStringLiteral("NOTE_"));
+    p.CloseStatement();
+    ASSERT_TRUE(p.OpenStatementColumns(whole, {true, false, false, false, false, true}, defs));
+    CollectRows rows;
+    p.Fetch(-1, rows);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][5].toString(), QStringLiteral("примечание"));
+    EXPECT_TRUE(rows.rows[0][2].isNull());
+}
+
+// A provider that tells how the set read: the statements read by some columns, and those read whole.
+class CountingProvider : public cds::Provider
+{
+public:
+    explicit CountingProvider(TFbProvider& inner) : Inner(inner) {}
+    TFbProvider& Inner;
+    int Narrowed = 0, Whole = 0;
+    cds::FieldDefs OpenStatement(const QString& statement) override
+    {
+        ++Whole;
+        return Inner.OpenStatement(statement);
+    }
+    bool OpenStatementColumns(const QString& statement, const std::vector<bool>& wanted, cds::FieldDefs& defs) override
+    {
+        const bool done = Inner.OpenStatementColumns(statement, wanted, defs);
+        Narrowed += done;
+        return done;
+    }
+    bool Fetch(int maxRows, cds::RowSink& sink) override { return Inner.Fetch(maxRows, sink); }
+    void CloseStatement() override { Inner.CloseStatement(); }
+    void ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& record) override { Inner.ApplyRecord(delta, record); }
+};
+
+QString RowText(cds::ClientDataSet& set)
+{
+    QString text;
+    for (int i = 0; i < set.FieldCount(); ++i)
+        text += set.Fields(i)->AsValue().toString() + QLatin1Char('|');
+    return text;
+}
+
+// Opens the set reading the columns used, asks it for CODE_ and opens it again: the second
+// opening reads the key and CODE_ alone.
+void OpenAgainAfterCode(cds::ClientDataSet& set, cds::Provider& p, const QString& statement)
+{
+    set.SetProvider(&p);
+    set.SetCommandText(statement);
+    set.SetReadUsedColumns(true);
+    set.Open();
+    set.FieldByName(QStringLiteral("CODE_"))->AsValue();
+    set.Close();
+    set.Open();
+}
+
+// A set opened again by the columns it was asked for: every column it did not read at the
+// opening comes back as stored through every road that reaches it, the same as from a set that
+// read every column.
+TEST_F(FbProviderTest, ColumnsNotReadAtTheOpeningComeBackAsStoredThroughEveryRoad)
+{
+    const QString statement = QStringLiteral("SELECT * FROM SPR WHERE ID_ <= 6 ORDER BY ID_");
+    struct TRoad
+    {
+        const char* Name;
+        std::function<QString(cds::ClientDataSet&)> Read;
+    };
+    const std::vector<TRoad> roads = {
+        {"value by name", [](cds::ClientDataSet& s) {
+             s.Next();
+             s.Next();
+             return s.FieldByName(QStringLiteral("DESCR_"))->AsString();
+         }},
+        {"value by place", [](cds::ClientDataSet& s) {
+             s.Last();
+             return s.GetValue(s.FieldByName(QStringLiteral("DATE_"))->Index()).toString();
+         }},
+        {"text read in place", [](cds::ClientDataSet& s) {
+             QStringView text;
+             bool isNull = true;
+             QVarLengthArray<char16_t, 128> buffer;
+             s.Next();
+             return s.FieldByName(QStringLiteral("DESCR_"))->ReadText(text, isNull, buffer) && !isNull
+                        ? text.toString() : QStringLiteral("-");
+         }},
+        {"value of another record", [](cds::ClientDataSet& s) {
+             return s.FieldByName(QStringLiteral("SUM_"))->ValueOfRecord(s.RecordIdAt(4)).toString();
+         }},
+        {"edit buffer", [](cds::ClientDataSet& s) {
+             s.Next();
+             s.Edit();
+             const QString text = s.FieldByName(QStringLiteral("SUM_"))->AsString();
+             s.Cancel();
+             return text;
+         }},
+        {"post of an edit and its change log", [](cds::ClientDataSet& s) {
+             s.Edit();
+             s.FieldByName(QStringLiteral("CODE_"))->SetValue(cds::Value(QStringLiteral("Новый")));
+             s.Post();
+             const cds::Delta delta = s.GetDelta();
+             const int descr = delta.FieldIndex(u"DESCR_");
+             return RowText(s) + delta.records.at(0).oldValues.at(size_t(descr)).toString()
+                    + delta.records.at(0).newValues.at(size_t(descr)).toString();
+         }},
+        {"copy of the record", [this](cds::ClientDataSet& s) {
+             const QString path = dir.filePath(QStringLiteral("copy.cds"));
+             s.SaveToFile(path);
+             cds::ClientDataSet copy;
+             copy.LoadFromFile(path);
+             copy.Last();
+             return RowText(copy);
+         }},
+        {"new record beside", [](cds::ClientDataSet& s) {
+             s.Append();
+             s.FieldByName(QStringLiteral("ID_"))->SetValue(cds::Value(77));
+             s.Post();
+             s.First();
+             return RowText(s);
+         }},
+        {"bookmark return", [](cds::ClientDataSet& s) {
+             s.Next();
+             const cds::Bookmark mark = s.GetBookmark();
+             s.Last();
+             s.GotoBookmark(mark);
+             return s.FieldByName(QStringLiteral("DATE_"))->AsString();
+         }},
+        {"refresh", [](cds::ClientDataSet& s) {
+             s.Refresh();
+             s.Next();
+             return RowText(s);
+         }},
+        {"filter", [](cds::ClientDataSet& s) {
+             s.SetFilter(QStringLiteral("SUM_ > 4"));
+             s.SetFiltered(true);
+             return QString::number(s.RecordCount()) + RowText(s);
+         }},
+        {"order", [](cds::ClientDataSet& s) {
+             s.SetIndexFieldNames(QStringLiteral("DESCR_"));
+             s.Last();
+             return RowText(s);
+         }},
+        {"search", [](cds::ClientDataSet& s) {
+             return s.Locate(QStringLiteral("DATE_"), {cds::Value(QDate(2008, 1, 4))}) ? RowText(s) : QString();
+         }},
+        {"looked up", [](cds::ClientDataSet& s) {
+             return s.Lookup(QStringLiteral("ID_"), {cds::Value(5)}, QStringLiteral("DESCR_")).toString();
+         }},
+    };
+    for (const TRoad& road : roads) {
+        SCOPED_TRACE(road.Name);
+        TFbProvider whole(*tr);
+        cds::ClientDataSet expected;
+        expected.SetProvider(&whole);
+        expected.SetCommandText(statement);
+        expected.Open();
+        const QString want = road.Read(expected);
+        expected.CancelUpdates();
+        expected.Close();
+
+        TFbProvider inner(*tr);
+        CountingProvider p(inner);
+        cds::ClientDataSet set;
+        OpenAgainAfterCode(set, p, statement);
+        ASSERT_EQ(p.Narrowed, 1);
+        ASSERT_EQ(p.Whole, 1);
+        EXPECT_EQ(set.FieldByName(QStringLiteral("CODE_"))->AsString(), QStringLiteral(" 1"));
+        EXPECT_EQ(p.Whole, 1);  // a column read at the opening needs no other reading
+        EXPECT_EQ(road.Read(set), want);
+        EXPECT_GE(p.Whole, 2);
+        set.CancelUpdates();
+    }
+}
+
+// Rows stored or deleted between the opening and the reading of the other columns: a record
+// takes the cells of its own row; a record whose row is gone is not given another's cells.
+TEST_F(FbProviderTest, ColumnsReadLaterFollowEachRecordsKey)
+{
+    const QString statement = QStringLiteral("SELECT * FROM SPR WHERE ID_ <= 4 ORDER BY ID_");
+    TFbProvider p(*tr);
+    cds::ClientDataSet set;
+    OpenAgainAfterCode(set, p, statement);
+    FbExecute(*tr, QStringLiteral("INSERT INTO SPR (ID_, DESCR_) VALUES (0, 'Первый')"));
+    set.Last();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("DESCR_"))->AsString(), QStringLiteral("Элемент 4"));
+    set.First();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("DESCR_"))->AsString(), QStringLiteral("Элемент 1"));
+    EXPECT_EQ(set.RecordCount(), 4);
+
+    set.Close();
+    set.Open();
+    FbExecute(*tr, QStringLiteral("DELETE FROM SPR WHERE ID_ = 2"));
+    EXPECT_EQ(set.FieldByName(QStringLiteral("DESCR_"))->AsString(), QStringLiteral("Первый"));  // read at the opening now
+    EXPECT_THROW(set.FieldByName(QStringLiteral("DATE_"))->AsValue(), cds::Error);
+    EXPECT_EQ(set.FieldByName(QStringLiteral("ID_"))->AsInteger(), 0);
 }
 
 }  // namespace tFbProvider

@@ -138,6 +138,44 @@ using FormsDbf = PrintForms<true>;
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("(A4)")));                                                \
         }                                                                                                              \
     }                                                                                                                  \
+    /* Prints of one document again and again, in one layout and the other: each reads its document's */                           \
+    /* sets as the prints before left them (the columns they asked for read at the opening, the others */                          \
+    /* when first needed), and every print of a layout stores the same file as its first. */                                       \
+    TEST_F(Suite, PaymentOrderPrintedAgainInEitherLayoutStoresTheSameFile)                                                         \
+    {                                                                                                                              \
+        const int bank = Bank(QStringLiteral("ПАО Банк"), QStringLiteral("г. Тверь"), QStringLiteral("30101810000000000700"),      \
+                              QStringLiteral("042809700"));                                                                        \
+        const int own = OwnAccount(bank, QStringLiteral("40702810000000000001"), QStringLiteral("6900000001"), QString());         \
+        const int party = Party(QStringLiteral("АО \"Поставщик\""), QStringLiteral("7700000002"), QStringLiteral("770201001"));    \
+        auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2024, 3, 7), QStringLiteral("316"), EntityId);         \
+        SetValue(doc->Header, "_IDLS_", Value(own));                                                                               \
+        SetValue(doc->Header, "_IDKAG_", Value(party));                                                                            \
+        SetValue(doc->Header, "_NAZNPL01_", Value(QStringLiteral("Оплата по договору")));                                          \
+        SetValue(doc->Header, "_VIDOSN_", Value(QStringLiteral("3")));                                                             \
+        SetValue(doc->JournalRecord, "_DOCSUM_", Value(1200.0));                                                                   \
+        Row(*doc, 1, {{"_NOTE_", Value(QStringLiteral("строка"))}, {"_SUM_", Value(1200.0)}});                                     \
+        const int id = Write(*doc);                                                                                                \
+        auto stored = [](const TPrinted& printed) {                                                                                \
+            QFile file(printed.VtsFile);                                                                                           \
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();                                                 \
+        };                                                                                                                         \
+        QByteArray first[2];                                                                                                       \
+        const char* const layouts[] = {"ПП_0401060_2", "ПП_0401060"};                                                              \
+        for (int round = 0; round < 3; ++round)                                                                                    \
+            for (int layout = 0; layout < 2; ++layout) {                                                                           \
+                SCOPED_TRACE(round * 2 + layout);                                                                                  \
+                Choice = QString::fromUtf8(layouts[layout]);                                                                       \
+                TPrinted printed = Print(id, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));                                               \
+                ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                             \
+                EXPECT_TRUE(printed.Text().contains(QStringLiteral("Оплата по договору")));                                        \
+                const QByteArray file = stored(printed);                                                                           \
+                ASSERT_FALSE(file.isEmpty());                                                                                      \
+                if (round == 0)                                                                                                    \
+                    first[layout] = file;                                                                                          \
+                else                                                                                                               \
+                    EXPECT_EQ(file, first[layout]);                                                                                \
+            }                                                                                                                      \
+    }                                                                                                                              \
     TEST_F(Suite, TreasuryApplicationSumsItsCashSymbolsAndTheAnnouncementItsFour)                                     \
     {                                                                                                                  \
         auto doc = NewDocument(QStringLiteral("ЗАЯВКА_В_ОФК"), QDate(2024, 3, 8), QStringLiteral("9"), EntityId);     \
