@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -526,7 +527,10 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
                 result = &(combined = old);
         }
         known(*result);
-        stored = exactKnown && IsFloat(value) ? QString() : ValueText(*result);
+        if (mode.isEmpty() && value.kind() == cds::Value::Kind::Int && entry)
+            stored = WholeNumberText(*entry, value.rawInt());
+        else
+            stored = exactKnown && IsFloat(value) ? QString() : ValueText(*result);
         before = ValueTable->ChangeStamp();
     } else {
         known(value);
@@ -592,6 +596,29 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
             entry->WrittenGeneration = FPlaceGeneration;
         }
     }
+}
+
+QString DnF1Book::WholeNumberText(TNamedValue& entry, qint64 number)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    if (error != std::errc())
+        return ValueText(cds::Value(number));
+    const qsizetype size = qsizetype(end - digits);
+    // The value written last holds the same characters as the kept text: it is let go of (the
+    // name reads from its record until the next write notes it again) so that the text is the
+    // entry's alone.
+    entry.Written = cds::Value();
+    entry.WrittenSerial = 0;
+    QString text = std::move(entry.Text);
+    entry.Text = QString();
+    if (!text.isDetached() || text.capacity() < size)
+        return QString::fromLatin1(digits, size);
+    text.resize(size);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char16_t(digits[i]);
+    return text;
 }
 
 QString DnF1Book::ValueText(const cds::Value& value)

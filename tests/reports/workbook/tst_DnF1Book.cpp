@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+#include <limits>
+
 using namespace tWorkbook;
 using cds::Value;
 
@@ -665,6 +668,71 @@ TEST_P(NamedValuesTest, ValuesWrittenInPlaceLeaveTheTableAsEditAndPostWould)
         }
         TakeMessages();
     }
+}
+
+// A whole number set under one name row after row (a row number): every copy of a value taken
+// before the next set keeps what it read (a value read back, a row already put out, the text
+// kept in its cells), whatever the number of digits, a sign, the same number twice, a text or a
+// fraction between; each set reads back as the number's own text through the book, the table
+// and a section put out after it.
+TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
+{
+    WriteTemplate(QStringLiteral("РЯДЫ"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&Номер&"));
+        t.SetTextRC(1, 2, QStringLiteral("№ &Номер&"));
+        t.SetTextRC(1, 3, QStringLiteral("{&Номер&,СТРОКА}"));
+        t.SetDefinedName(QStringLiteral("Ряд"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("РЯДЫ"));
+    const QString sep(Separator);
+    std::vector<Value> values;
+    for (int i = 1; i <= 12; ++i)
+        values.push_back(Value(i));
+    for (const qint64 n : {qint64(9), qint64(10), qint64(100), qint64(99), qint64(-5), qint64(0), qint64(0), qint64(123456789012),
+                           std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(7)})
+        values.push_back(Value(n));
+    values.insert(values.begin() + 5, Value(QStringLiteral("сто")));
+    values.insert(values.begin() + 9, Value(2.5));
+    values.insert(values.begin() + 14, Value());
+    const auto textOf = [&sep](const Value& v) {
+        return v.kind() == Value::Kind::Float ? QString(v.toString()).replace(u'.', sep[0]) : v.toString();
+    };
+    struct THeld {
+        Value Read;
+        QString Text;
+    };
+    std::vector<THeld> held;
+    std::vector<QString> rows;   // the text of each row put out
+    // The formatted value reads the text as a floating-point number: beyond 2^53 it is that
+    // number's text, not the stored one.
+    std::vector<QString> formatted;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString expected = textOf(values[i]);
+        book->SetValue(QStringLiteral("Номер"), values[i]);
+        ASSERT_EQ(book->GetValue(QStringLiteral("Номер")).toString(), expected) << i;
+        ASSERT_TRUE(book->ValueTable->Locate(QStringLiteral("KIND"), {Value(QStringLiteral("Номер"))}, cds::LocateCaseInsensitive));
+        ASSERT_EQ(book->ValueTable->FieldByName(QStringLiteral("VALUE"))->AsString(), expected) << i;
+        // Through the section: a lone placeholder, a mixed text and a formatted value.
+        book->OutputSectionRows(QStringLiteral("Ряд"));
+        rows.push_back(expected);
+        const bool exact = values[i].kind() != Value::Kind::Int || std::abs(double(values[i].rawInt())) < 9007199254740992.0;
+        const int row = book->CurrentRow;
+        formatted.push_back(exact ? expected : book->EntryRC(row, 3));
+        ASSERT_EQ(book->EntryRC(row, 2), QStringLiteral("№ ") + expected) << i;
+        ASSERT_EQ(book->EntryRC(row, 3), formatted.back()) << i;
+        if (values[i].kind() == Value::Kind::Int && std::abs(values[i].rawInt()) < 1000000) {
+            ASSERT_EQ(book->TypeRC(row, 1), F1::ValueKind::Number) << i;
+            ASSERT_EQ(book->NumberRC(row, 1), double(values[i].rawInt())) << i;
+        }
+        held.push_back({book->GetValue(QStringLiteral("Номер")), expected});
+        for (size_t k = 0; k < held.size(); ++k)
+            ASSERT_EQ(held[k].Read.toString(), held[k].Text) << "read at " << k << ", now at " << i;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            ASSERT_EQ(book->EntryRC(row - int(i - k), 2), QStringLiteral("№ ") + rows[k]) << "row " << k << ", now at " << i;
+            ASSERT_EQ(book->EntryRC(row - int(i - k), 3), formatted[k]) << "row " << k << ", now at " << i;
+        }
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
