@@ -211,6 +211,7 @@ void DnF1Book::ForgetSections()
 {
     FSectionPlans.clear();
     FSectionPlaces.clear();
+    FLastPlace = TLastPlace();
     FLastSection = TLastSection();
 }
 
@@ -696,9 +697,16 @@ bool DnF1Book::OutputRange(const QString& name, TF1Range& range)
         return false;
     // A section's name and definition change only with a change of the template (which drops
     // the places); its sheet is checked by its name, as sheets may move or be renamed.
-    const auto known = FSectionPlaces.constFind(name);
-    if (known != FSectionPlaces.constEnd()
-        && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && FTemplate->SheetName(known->Sheet) == known->SheetName))) {
+    // The place found last is taken again for the same name (a report puts its row section out
+    // on every row) without looking it up.
+    const TSectionPlace* known = nullptr;
+    if (FLastPlace.Known && FLastPlace.Name == name) {
+        known = &FLastPlace.Place;
+    } else if (const auto found = FSectionPlaces.constFind(name); found != FSectionPlaces.constEnd()) {
+        FLastPlace = TLastPlace{true, name, *found};
+        known = &FLastPlace.Place;
+    }
+    if (known && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && FTemplate->SheetName(known->Sheet) == known->SheetName))) {
         if (known->Sheet != 0)
             FTemplate->SetSheet(known->Sheet);
         range = known->Range;
@@ -709,8 +717,11 @@ bool DnF1Book::OutputRange(const QString& name, TF1Range& range)
         return false;
     // The print area and titles are names of the current sheet's page set-up: looked up each time.
     if (name.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) != 0)
-        FSectionPlaces.insert(name, TSectionPlace{range, sheet, sheet != 0 ? FTemplate->SheetName(sheet) : QString()});
+        && name.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) != 0) {
+        const TSectionPlace place{range, sheet, sheet != 0 ? FTemplate->SheetName(sheet) : QString()};
+        FSectionPlaces.insert(name, place);
+        FLastPlace = TLastPlace{true, name, place};
+    }
     return true;
 }
 

@@ -217,6 +217,13 @@ private:
         QString SheetName;
     };
     QHash<QString, TSectionPlace> FSectionPlaces;
+    // The place of FSectionPlaces found last, with its name (dropped with the places).
+    struct TLastPlace {
+        bool Known = false;
+        QString Name;
+        TSectionPlace Place;
+    };
+    TLastPlace FLastPlace;
     // The section put out last: the template's sheet and range it was put out from, the sheet's
     // last column then and its plan.
     struct TLastSection {

@@ -267,6 +267,70 @@ TEST_F(DnF1BookTest, ReloadTemplateReadsTheFileAgain)
     EXPECT_EQ(TakeMessages().size(), 1);
 }
 
+// Sections put out in turn, one of them many times over, come from where the template has them
+// at that moment: after the template's sheets swap their names (the sections go with their
+// sheets), after a cell of the template is changed, after the template is read again from a file
+// that defines the section elsewhere.
+TEST_F(DnF1BookTest, SectionsPutOutInTurnComeFromWhereTheTemplateHasThemNow)
+{
+    const auto build = [](int rowOfFirst) {
+        return [rowOfFirst](TF1Book61& t) {
+            // the sheet "А" holds the rows "раз-А-1", "раз-А-2", the sheet "Б" "два-Б-1", "два-Б-2"
+            t.SetNumSheets(2);
+            const QString sheets[2][2] = {{QStringLiteral("А"), QStringLiteral("раз")}, {QStringLiteral("Б"), QStringLiteral("два")}};
+            for (int sheet = 1; sheet <= 2; ++sheet) {
+                t.SetSheetName(sheet, sheets[sheet - 1][0]);
+                t.SetSheet(sheet);
+                for (int row = 1; row <= 2; ++row)
+                    t.SetTextRC(row, 1, QStringLiteral("%1-%2-%3").arg(sheets[sheet - 1][1], sheets[sheet - 1][0]).arg(row));
+            }
+            t.SetDefinedName(QStringLiteral("Раз"), SectionRef(rowOfFirst, rowOfFirst, 0, 0, QStringLiteral("А")));
+            t.SetDefinedName(QStringLiteral("Два"), SectionRef(1, 1, 0, 0, QStringLiteral("Б")));
+            t.SetSheet(1);
+        };
+    };
+    WriteTemplate(QStringLiteral("ПОРЯДОК"), build(1));
+    auto book = NewBook(QStringLiteral("ПОРЯДОК"));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* section;
+        const char* text;
+    };
+    const std::vector<Step> steps = {
+        {"first", [] {}, "Раз", "раз-А-1"},
+        {"again", [] {}, "Раз", "раз-А-1"},
+        {"the other", [] {}, "Два", "два-Б-1"},
+        {"back", [] {}, "Раз", "раз-А-1"},
+        {"read again, defined elsewhere",
+         [&] {
+             WriteTemplate(QStringLiteral("ПОРЯДОК"), build(2));
+             book->ReloadTemplate();
+         },
+         "Раз", "раз-А-2"},
+        {"again after reading", [] {}, "Раз", "раз-А-2"},
+        {"the other after reading", [] {}, "Два", "два-Б-1"},
+        {"sheets' names swapped",
+         [&] {
+             book->Template()->SetSheetName(1, QStringLiteral("В"));
+             book->Template()->SetSheetName(2, QStringLiteral("А"));
+             book->Template()->SetSheetName(1, QStringLiteral("Б"));
+         },
+         "Раз", "раз-А-2"},
+        {"the other after the swap", [] {}, "Два", "два-Б-1"},
+        {"again after the swap", [] {}, "Два", "два-Б-1"},
+        {"a template cell changed",
+         [&] { book->SetTemplateCellText(1, 1, QStringLiteral("изменено"), QStringLiteral("Два"), QString()); }, "Два",
+         "изменено"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        book->OutputSectionRows(QString::fromUtf8(step.section));
+        EXPECT_EQ(book->EntryRC(book->CurrentRow, 1), QString::fromUtf8(step.text)) << step.what;
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 TEST_F(DnF1BookTest, FreshBookAndCurrentRowZero)
 {
     WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
