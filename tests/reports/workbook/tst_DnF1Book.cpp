@@ -31,6 +31,16 @@ struct TSteps
     }
 };
 
+// A step of a test that changes something and then asks for a name (a named value, a section):
+// what it does, the change, the name asked for and what it gives.
+struct TChangeStep
+{
+    const char* what;
+    std::function<void()> change;
+    const char* name;
+    const char* expected;
+};
+
 // A template of two sheets and a settings sheet between them: sections on the first sheet.
 void BuildTwoSheets(TF1Book61& t)
 {
@@ -291,13 +301,7 @@ TEST_F(DnF1BookTest, SectionsPutOutInTurnComeFromWhereTheTemplateHasThemNow)
     };
     WriteTemplate(QStringLiteral("ПОРЯДОК"), build(1));
     auto book = NewBook(QStringLiteral("ПОРЯДОК"));
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        const char* section;
-        const char* text;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<TChangeStep> steps = {
         {"first", [] {}, "Раз", "раз-А-1"},
         {"again", [] {}, "Раз", "раз-А-1"},
         {"the other", [] {}, "Два", "два-Б-1"},
@@ -323,10 +327,10 @@ TEST_F(DnF1BookTest, SectionsPutOutInTurnComeFromWhereTheTemplateHasThemNow)
          [&] { book->SetTemplateCellText(1, 1, QStringLiteral("изменено"), QStringLiteral("Два"), QString()); }, "Два",
          "изменено"},
     };
-    for (const Step& step : steps) {
+    for (const TChangeStep& step : steps) {
         step.change();
-        book->OutputSectionRows(QString::fromUtf8(step.section));
-        EXPECT_EQ(book->EntryRC(book->CurrentRow, 1), QString::fromUtf8(step.text)) << step.what;
+        book->OutputSectionRows(QString::fromUtf8(step.name));
+        EXPECT_EQ(book->EntryRC(book->CurrentRow, 1), QString::fromUtf8(step.expected)) << step.what;
     }
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
@@ -502,13 +506,7 @@ TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
     };
     book.SetValue(QStringLiteral("Сумма"), Value(QStringLiteral("1")));
     book.SetValue(QStringLiteral("Яблоко"), Value(QStringLiteral("2")));
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        const char* name;
-        const char* expected;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<TChangeStep> steps = {
         {"as written", [] {}, "Сумма", "1"},
         {"again", [] {}, "Сумма", "1"},
         {"other letters' case", [] {}, "СУММА", "1"},
@@ -528,7 +526,7 @@ TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
         {"the table ordered by value", [&] { table.SetIndexFieldNames(QStringLiteral("VALUE")); }, "Яблоко", "2"},
         {"a second spelling first", [&] { append(QStringLiteral("ИТОГ"), QStringLiteral("0")); }, "итог", "0"},
     };
-    for (const Step& step : steps) {
+    for (const TChangeStep& step : steps) {
         step.change();
         EXPECT_EQ(book.GetValue(QString::fromUtf8(step.name)).toString(), QString::fromUtf8(step.expected)) << step.what;
         // The same as the table's own search would find.
