@@ -340,7 +340,8 @@ DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
     // The address spread over the slots (the top bits of its product with the golden ratio).
     const quint64 spread = quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull;
     TRecentName& recent = FRecentNames[size_t(spread >> 58) % FRecentNames.size()];
-    if (recent.Entry && recent.Name == name)
+    // (the same characters are the same name without comparing them)
+    if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
         return recent.Entry;
     const auto known = FNamedValues.find(name);
     if (known == FNamedValues.end())
