@@ -611,6 +611,17 @@ bool Column::SameCell(std::size_t r, const Value &v) const {
     const bool na = IsNull(r);
     if (na || v.isNull()) return na == v.isNull();
     if (IsText()) {
+        if (!flag && !wideText) {
+            // a text of the one-byte pool compared where it is kept, no copy of it decoded
+            const QString &s = v.rawText();
+            const std::uint32_t n = LengthAt(r);
+            if (std::size_t(s.size()) != n) return false;
+            const std::uint8_t *b = pool8.data() + off[r];
+            const char16_t *c = reinterpret_cast<const char16_t *>(s.constData());
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (CharOfByte(b[i]) != c[i]) return false;
+            return true;
+        }
         TextBuffer buf;
         return Text(r, buf) == QStringView(v.rawText());
     }

@@ -123,8 +123,11 @@ void FillStocktakingList(TDNReport& r)
     const bool budget = ShellServices() && ShellServices()->BudgetMode();
     double sheet[4] = {}, all[4] = {};   // quantity, amount, actual quantity, actual amount
     int rowNumber = 0, sheetNumber = 0, sheetNo = 2;
-    const char* const sheetNames[4] = {"Количество_Лист", "Сумма_Лист", "КоличествоФ_Лист", "СуммаФ_Лист"};
-    const char* const allNames[4] = {"Количество_Итог", "Сумма_Итог", "КоличествоФ_Итог", "СуммаФ_Итог"};
+    // The names made once: the book finds a name it met before by its characters' address.
+    const QString sheetNames[4] = {QStringLiteral("Количество_Лист"), QStringLiteral("Сумма_Лист"), QStringLiteral("КоличествоФ_Лист"),
+                                   QStringLiteral("СуммаФ_Лист")};
+    const QString allNames[4] = {QStringLiteral("Количество_Итог"), QStringLiteral("Сумма_Итог"), QStringLiteral("КоличествоФ_Итог"),
+                                 QStringLiteral("СуммаФ_Итог")};
     // The count of a sheet's rows is written with the sheet's totals, on every row only where the
     // row section itself shows it.
     QStringList tableNames;
@@ -134,8 +137,8 @@ void FillStocktakingList(TDNReport& r)
         if (!rowsShowCount)
             book.SetValue(QStringLiteral("Номер_Лист"), cds::Value(sheetNumber));
         for (int k = 0; k < 4; ++k) {
-            book.SetValue(QString::fromUtf8(sheetNames[k]), cds::Value(sheet[k]));
-            book.SetValue(QString::fromUtf8(allNames[k]), cds::Value(all[k]));
+            book.SetValue(sheetNames[k], cds::Value(sheet[k]));
+            book.SetValue(allNames[k], cds::Value(all[k]));
         }
     };
     TDnFieldReader row(set);
@@ -214,10 +217,12 @@ void FillCollationSheet(TDNReport& r)
     const QString kind = LedgerText(r.DataSet2->GetFieldValue(QStringLiteral("_VIDNFA_")));
     const QString p = IsStock(kind) ? QStringLiteral("ТМС") : QStringLiteral("ОС");
     double totals[4] = {};   // surplus quantity, surplus amount, shortage quantity, shortage amount
-    const char* const totalNames[4] = {"Итого_Излишек_Кол", "Итого_Излишек_Сумма", "Итого_Недостача_Кол", "Итого_Недостача_Сумма"};
-    const char* const rowNames[4] = {"Излишек_Кол", "Излишек_Сумма", "Недостача_Кол", "Недостача_Сумма"};
-    for (const char* name : totalNames)
-        book.SetValue(QString::fromUtf8(name), cds::Value(0.0));
+    const QString totalNames[4] = {QStringLiteral("Итого_Излишек_Кол"), QStringLiteral("Итого_Излишек_Сумма"),
+                                   QStringLiteral("Итого_Недостача_Кол"), QStringLiteral("Итого_Недостача_Сумма")};
+    const QString rowNames[4] = {QStringLiteral("Излишек_Кол"), QStringLiteral("Излишек_Сумма"), QStringLiteral("Недостача_Кол"),
+                                 QStringLiteral("Недостача_Сумма")};
+    for (const QString& name : totalNames)
+        book.SetValue(name, cds::Value(0.0));
     book.SetSheet(1);
     book.CurrentRow = 0;
     for (const QString& section : {QStringLiteral("Заголовок"), QStringLiteral("Секция_1_") + p, QStringLiteral("Заголовок_1"),
@@ -244,14 +249,14 @@ void FillCollationSheet(TDNReport& r)
             row[1] = e - d;
         for (int k = 0; k < 4; ++k) {
             totals[k] += row[k];
-            book.SetValue(QString::fromUtf8(rowNames[k]), cds::Value(row[k]));
+            book.SetValue(rowNames[k], cds::Value(row[k]));
         }
         book.OutputSectionRows(QStringLiteral("Таблица"));
     }
     if (r.Broken)
         return;
     for (int k = 0; k < 4; ++k)
-        book.SetValue(QString::fromUtf8(totalNames[k]), cds::Value(totals[k]));
+        book.SetValue(totalNames[k], cds::Value(totals[k]));
     book.OutputSectionRows(QStringLiteral("Итог"));
     book.OutputSectionRows(QStringLiteral("Подвал_") + p);
 }

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -210,6 +211,7 @@ void DnF1Book::ForgetSections()
 {
     FSectionPlans.clear();
     FSectionPlaces.clear();
+    FLastPlace = TLastPlace();
     FLastSection = TLastSection();
 }
 
@@ -338,7 +340,8 @@ DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
     // The address spread over the slots (the top bits of its product with the golden ratio).
     const quint64 spread = quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull;
     TRecentName& recent = FRecentNames[size_t(spread >> 58) % FRecentNames.size()];
-    if (recent.Entry && recent.Name == name)
+    // (the same characters are the same name without comparing them)
+    if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
         return recent.Entry;
     const auto known = FNamedValues.find(name);
     if (known == FNamedValues.end())
@@ -526,7 +529,10 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
                 result = &(combined = old);
         }
         known(*result);
-        stored = exactKnown && IsFloat(value) ? QString() : ValueText(*result);
+        if (mode.isEmpty() && value.kind() == cds::Value::Kind::Int && entry)
+            stored = WholeNumberText(*entry, value.rawInt());
+        else
+            stored = exactKnown && IsFloat(value) ? QString() : ValueText(*result);
         before = ValueTable->ChangeStamp();
     } else {
         known(value);
@@ -592,6 +598,29 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
             entry->WrittenGeneration = FPlaceGeneration;
         }
     }
+}
+
+QString DnF1Book::WholeNumberText(TNamedValue& entry, qint64 number)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    if (error != std::errc())
+        return ValueText(cds::Value(number));
+    const qsizetype size = qsizetype(end - digits);
+    // The value written last holds the same characters as the kept text: it is let go of (the
+    // name reads from its record until the next write notes it again) so that the text is the
+    // entry's alone.
+    entry.Written = cds::Value();
+    entry.WrittenSerial = 0;
+    QString text = std::move(entry.Text);
+    entry.Text = QString();
+    if (!text.isDetached() || text.capacity() < size)
+        return QString::fromLatin1(digits, size);
+    text.resize(size);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char16_t(digits[i]);
+    return text;
 }
 
 QString DnF1Book::ValueText(const cds::Value& value)
@@ -669,9 +698,16 @@ bool DnF1Book::OutputRange(const QString& name, TF1Range& range)
         return false;
     // A section's name and definition change only with a change of the template (which drops
     // the places); its sheet is checked by its name, as sheets may move or be renamed.
-    const auto known = FSectionPlaces.constFind(name);
-    if (known != FSectionPlaces.constEnd()
-        && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && FTemplate->SheetName(known->Sheet) == known->SheetName))) {
+    // The place found last is taken again for the same name (a report puts its row section out
+    // on every row) without looking it up.
+    const TSectionPlace* known = nullptr;
+    if (FLastPlace.Known && FLastPlace.Name == name) {
+        known = &FLastPlace.Place;
+    } else if (const auto found = FSectionPlaces.constFind(name); found != FSectionPlaces.constEnd()) {
+        FLastPlace = TLastPlace{true, name, *found};
+        known = &FLastPlace.Place;
+    }
+    if (known && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && FTemplate->SheetName(known->Sheet) == known->SheetName))) {
         if (known->Sheet != 0)
             FTemplate->SetSheet(known->Sheet);
         range = known->Range;
@@ -682,8 +718,11 @@ bool DnF1Book::OutputRange(const QString& name, TF1Range& range)
         return false;
     // The print area and titles are names of the current sheet's page set-up: looked up each time.
     if (name.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) != 0)
-        FSectionPlaces.insert(name, TSectionPlace{range, sheet, sheet != 0 ? FTemplate->SheetName(sheet) : QString()});
+        && name.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) != 0) {
+        const TSectionPlace place{range, sheet, sheet != 0 ? FTemplate->SheetName(sheet) : QString()};
+        FSectionPlaces.insert(name, place);
+        FLastPlace = TLastPlace{true, name, place};
+    }
     return true;
 }
 

@@ -217,6 +217,13 @@ private:
         QString SheetName;
     };
     QHash<QString, TSectionPlace> FSectionPlaces;
+    // The place of FSectionPlaces found last, with its name (dropped with the places).
+    struct TLastPlace {
+        bool Known = false;
+        QString Name;
+        TSectionPlace Place;
+    };
+    TLastPlace FLastPlace;
     // The section put out last: the template's sheet and range it was put out from, the sheet's
     // last column then and its plan.
     struct TLastSection {
@@ -369,6 +376,10 @@ private:
     std::vector<quint64> FPlaceWrites;
     quint64 FPlaceWritesGeneration = 0;
     quint64 FValueWrites = 0;
+    // The text of a whole number set under a located name, as ValueText writes it: written into
+    // the characters of the entry's kept text where nobody else holds them (a row number set on
+    // every row then takes no new text each time).
+    static QString WholeNumberText(TNamedValue& entry, qint64 number);
     // Notes a write into the record at `place`; the number of that write.
     quint64 NoteValueWrite(int place);
     // The value an entry's record holds where the book wrote it last, or null.

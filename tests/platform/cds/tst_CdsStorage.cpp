@@ -41,6 +41,13 @@ void ExpectSameAnswers(const Col &a, const Col &b, const std::vector<Value> &cel
             for (unsigned flags : {0u, unsigned(CompareCaseInsensitive)}) {
                 EXPECT_EQ(a.CompareCells(r, o, flags), b.CompareCells(r, o, flags)) << o;
                 EXPECT_EQ(a.CompareCellValue(r, cells[o], flags), b.CompareCellValue(r, cells[o], flags)) << o;
+                // a text cell is the same as a value exactly where the texts are (or both are null)
+                if (a.IsText()) {
+                    const bool same = cells[r].isNull() || cells[o].isNull() ? cells[r].isNull() == cells[o].isNull()
+                                                                             : cells[r].rawText() == cells[o].rawText();
+                    EXPECT_EQ(a.SameCell(r, cells[o]), same) << o;
+                    EXPECT_EQ(b.SameCell(r, cells[o]), same) << o;
+                }
                 ColumnVector<std::uint8_t> ka, kb;
                 a.AppendSortKey(r, flags, false, ka);
                 b.AppendSortKey(r, flags, false, kb);
@@ -85,6 +92,7 @@ TEST(CdsStorage, TextsOfOneByteAnswerAsUtf16AndWidenKeepingEveryRow) {
         {"a wide text first", {QStringLiteral("Ω"), QStringLiteral("омега"), QStringLiteral("")}, true},
         {"widened by a character beyond the code in the middle", {QStringLiteral("а"), QStringLiteral("aé"), QStringLiteral("я"), std::nullopt}, true},
         {"control characters and the unassigned byte's character", {QString(QChar(0x98)) + QStringLiteral("x\u0001"), QStringLiteral("\u00A0")}, false},
+        {"texts differing in their last character, in length, in case", {QStringLiteral("счёт"), QStringLiteral("счёс"), QStringLiteral("счё"), QStringLiteral("счётт"), QStringLiteral("СЧЁТ"), QStringLiteral("счёт"), QStringLiteral("")}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+#include <limits>
+
 using namespace tWorkbook;
 using cds::Value;
 
@@ -26,6 +29,16 @@ struct TSteps
         Seed ^= Seed << 17;
         return int(Seed % n);
     }
+};
+
+// A step of a test that changes something and then asks for a name (a named value, a section):
+// what it does, the change, the name asked for and what it gives.
+struct TChangeStep
+{
+    const char* what;
+    std::function<void()> change;
+    const char* name;
+    const char* expected;
 };
 
 // A template of two sheets and a settings sheet between them: sections on the first sheet.
@@ -264,6 +277,64 @@ TEST_F(DnF1BookTest, ReloadTemplateReadsTheFileAgain)
     EXPECT_EQ(TakeMessages().size(), 1);
 }
 
+// Sections put out in turn, one of them many times over, come from where the template has them
+// at that moment: after the template's sheets swap their names (the sections go with their
+// sheets), after a cell of the template is changed, after the template is read again from a file
+// that defines the section elsewhere.
+TEST_F(DnF1BookTest, SectionsPutOutInTurnComeFromWhereTheTemplateHasThemNow)
+{
+    const auto build = [](int rowOfFirst) {
+        return [rowOfFirst](TF1Book61& t) {
+            // the sheet "А" holds the rows "раз-А-1", "раз-А-2", the sheet "Б" "два-Б-1", "два-Б-2"
+            t.SetNumSheets(2);
+            const QString sheets[2][2] = {{QStringLiteral("А"), QStringLiteral("раз")}, {QStringLiteral("Б"), QStringLiteral("два")}};
+            for (int sheet = 1; sheet <= 2; ++sheet) {
+                t.SetSheetName(sheet, sheets[sheet - 1][0]);
+                t.SetSheet(sheet);
+                for (int row = 1; row <= 2; ++row)
+                    t.SetTextRC(row, 1, QStringLiteral("%1-%2-%3").arg(sheets[sheet - 1][1], sheets[sheet - 1][0]).arg(row));
+            }
+            t.SetDefinedName(QStringLiteral("Раз"), SectionRef(rowOfFirst, rowOfFirst, 0, 0, QStringLiteral("А")));
+            t.SetDefinedName(QStringLiteral("Два"), SectionRef(1, 1, 0, 0, QStringLiteral("Б")));
+            t.SetSheet(1);
+        };
+    };
+    WriteTemplate(QStringLiteral("ПОРЯДОК"), build(1));
+    auto book = NewBook(QStringLiteral("ПОРЯДОК"));
+    const std::vector<TChangeStep> steps = {
+        {"first", [] {}, "Раз", "раз-А-1"},
+        {"again", [] {}, "Раз", "раз-А-1"},
+        {"the other", [] {}, "Два", "два-Б-1"},
+        {"back", [] {}, "Раз", "раз-А-1"},
+        {"read again, defined elsewhere",
+         [&] {
+             WriteTemplate(QStringLiteral("ПОРЯДОК"), build(2));
+             book->ReloadTemplate();
+         },
+         "Раз", "раз-А-2"},
+        {"again after reading", [] {}, "Раз", "раз-А-2"},
+        {"the other after reading", [] {}, "Два", "два-Б-1"},
+        {"sheets' names swapped",
+         [&] {
+             book->Template()->SetSheetName(1, QStringLiteral("В"));
+             book->Template()->SetSheetName(2, QStringLiteral("А"));
+             book->Template()->SetSheetName(1, QStringLiteral("Б"));
+         },
+         "Раз", "раз-А-2"},
+        {"the other after the swap", [] {}, "Два", "два-Б-1"},
+        {"again after the swap", [] {}, "Два", "два-Б-1"},
+        {"a template cell changed",
+         [&] { book->SetTemplateCellText(1, 1, QStringLiteral("изменено"), QStringLiteral("Два"), QString()); }, "Два",
+         "изменено"},
+    };
+    for (const TChangeStep& step : steps) {
+        step.change();
+        book->OutputSectionRows(QString::fromUtf8(step.name));
+        EXPECT_EQ(book->EntryRC(book->CurrentRow, 1), QString::fromUtf8(step.expected)) << step.what;
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 TEST_F(DnF1BookTest, FreshBookAndCurrentRowZero)
 {
     WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
@@ -435,13 +506,7 @@ TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
     };
     book.SetValue(QStringLiteral("Сумма"), Value(QStringLiteral("1")));
     book.SetValue(QStringLiteral("Яблоко"), Value(QStringLiteral("2")));
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        const char* name;
-        const char* expected;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<TChangeStep> steps = {
         {"as written", [] {}, "Сумма", "1"},
         {"again", [] {}, "Сумма", "1"},
         {"other letters' case", [] {}, "СУММА", "1"},
@@ -461,7 +526,7 @@ TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
         {"the table ordered by value", [&] { table.SetIndexFieldNames(QStringLiteral("VALUE")); }, "Яблоко", "2"},
         {"a second spelling first", [&] { append(QStringLiteral("ИТОГ"), QStringLiteral("0")); }, "итог", "0"},
     };
-    for (const Step& step : steps) {
+    for (const TChangeStep& step : steps) {
         step.change();
         EXPECT_EQ(book.GetValue(QString::fromUtf8(step.name)).toString(), QString::fromUtf8(step.expected)) << step.what;
         // The same as the table's own search would find.
@@ -665,6 +730,71 @@ TEST_P(NamedValuesTest, ValuesWrittenInPlaceLeaveTheTableAsEditAndPostWould)
         }
         TakeMessages();
     }
+}
+
+// A whole number set under one name row after row (a row number): every copy of a value taken
+// before the next set keeps what it read (a value read back, a row already put out, the text
+// kept in its cells), whatever the number of digits, a sign, the same number twice, a text or a
+// fraction between; each set reads back as the number's own text through the book, the table
+// and a section put out after it.
+TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
+{
+    WriteTemplate(QStringLiteral("РЯДЫ"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&Номер&"));
+        t.SetTextRC(1, 2, QStringLiteral("№ &Номер&"));
+        t.SetTextRC(1, 3, QStringLiteral("{&Номер&,СТРОКА}"));
+        t.SetDefinedName(QStringLiteral("Ряд"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("РЯДЫ"));
+    const QString sep(Separator);
+    std::vector<Value> values;
+    for (int i = 1; i <= 12; ++i)
+        values.push_back(Value(i));
+    for (const qint64 n : {qint64(9), qint64(10), qint64(100), qint64(99), qint64(-5), qint64(0), qint64(0), qint64(123456789012),
+                           std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(7)})
+        values.push_back(Value(n));
+    values.insert(values.begin() + 5, Value(QStringLiteral("сто")));
+    values.insert(values.begin() + 9, Value(2.5));
+    values.insert(values.begin() + 14, Value());
+    const auto textOf = [&sep](const Value& v) {
+        return v.kind() == Value::Kind::Float ? QString(v.toString()).replace(u'.', sep[0]) : v.toString();
+    };
+    struct THeld {
+        Value Read;
+        QString Text;
+    };
+    std::vector<THeld> held;
+    std::vector<QString> rows;   // the text of each row put out
+    // The formatted value reads the text as a floating-point number: beyond 2^53 it is that
+    // number's text, not the stored one.
+    std::vector<QString> formatted;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString expected = textOf(values[i]);
+        book->SetValue(QStringLiteral("Номер"), values[i]);
+        ASSERT_EQ(book->GetValue(QStringLiteral("Номер")).toString(), expected) << i;
+        ASSERT_TRUE(book->ValueTable->Locate(QStringLiteral("KIND"), {Value(QStringLiteral("Номер"))}, cds::LocateCaseInsensitive));
+        ASSERT_EQ(book->ValueTable->FieldByName(QStringLiteral("VALUE"))->AsString(), expected) << i;
+        // Through the section: a lone placeholder, a mixed text and a formatted value.
+        book->OutputSectionRows(QStringLiteral("Ряд"));
+        rows.push_back(expected);
+        const bool exact = values[i].kind() != Value::Kind::Int || std::abs(double(values[i].rawInt())) < 9007199254740992.0;
+        const int row = book->CurrentRow;
+        formatted.push_back(exact ? expected : book->EntryRC(row, 3));
+        ASSERT_EQ(book->EntryRC(row, 2), QStringLiteral("№ ") + expected) << i;
+        ASSERT_EQ(book->EntryRC(row, 3), formatted.back()) << i;
+        if (values[i].kind() == Value::Kind::Int && std::abs(values[i].rawInt()) < 1000000) {
+            ASSERT_EQ(book->TypeRC(row, 1), F1::ValueKind::Number) << i;
+            ASSERT_EQ(book->NumberRC(row, 1), double(values[i].rawInt())) << i;
+        }
+        held.push_back({book->GetValue(QStringLiteral("Номер")), expected});
+        for (size_t k = 0; k < held.size(); ++k)
+            ASSERT_EQ(held[k].Read.toString(), held[k].Text) << "read at " << k << ", now at " << i;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            ASSERT_EQ(book->EntryRC(row - int(i - k), 2), QStringLiteral("№ ") + rows[k]) << "row " << k << ", now at " << i;
+            ASSERT_EQ(book->EntryRC(row - int(i - k), 3), formatted[k]) << "row " << k << ", now at " << i;
+        }
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
