@@ -1,6 +1,7 @@
 #include "tMenuWalker.h"
 
 #include "core/util/uMessageBox.h"
+#include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 
@@ -109,12 +110,19 @@ QSet<int> IdleTimers(int shortTimer)
 // those who inspect what a command opened (without it each of their waits ran to its end).
 int gWalkCloser = 0;
 
+// What is still to come within the short while: no timer, only the tick of the windows' close
+// queue, or another timer.
+enum class TPending { None, CloseQueue, Timer };
+
 // Whether a timer other than those ignored fires within the short while: the dispatcher is asked
 // by id, so the one-shot timers of QTimer::singleShot, which belong to no window, are seen too.
-bool ShortTimerPending(QAbstractEventDispatcher& loop, int shortTimer, const QSet<int>& ignored)
+TPending ShortTimerPending(QAbstractEventDispatcher& loop, int shortTimer, const QSet<int>& ignored)
 {
     // (the idle handlers' timers looked for only once a timer is due: most waits find none)
     std::optional<QSet<int>> idle;
+    const QTimer* closeQueue = WindowServices()->ctTimerCloseMDIWindow;
+    const int closeTick = closeQueue->isActive() ? closeQueue->timerId() : -1;
+    TPending pending = TPending::None;
     // ids are taken from the low end and given back when a timer stops
     for (int id = 1; id <= 4096; ++id) {
         if (id == gWalkCloser || ignored.contains(id))
@@ -122,12 +130,16 @@ bool ShortTimerPending(QAbstractEventDispatcher& loop, int shortTimer, const QSe
         const int left = loop.remainingTime(id);
         if (left < 0 || left > shortTimer)
             continue;
+        if (id == closeTick) {
+            pending = TPending::CloseQueue;
+            continue;
+        }
         if (!idle)
             idle = IdleTimers(shortTimer);
         if (!idle->contains(id))
-            return true;
+            return TPending::Timer;
     }
-    return false;
+    return pending;
 }
 
 }  // namespace
@@ -151,10 +163,28 @@ void Settle(int upToMs, const std::function<bool()>& done, const QSet<int>& igno
             idle = 0;
             continue;
         }
-        if (ShortTimerPending(*loop, shortTimer, ignoredTimers)) {
+        switch (ShortTimerPending(*loop, shortTimer, ignoredTimers)) {
+        case TPending::Timer:
             idle = 0;
             // sleeps until that timer (or an earlier event) is due
             loop->processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        case TPending::CloseQueue:
+            // Nothing else is left to deliver: the close queue's next tick is all the loop would
+            // wait for, so it runs now (each of its 50 ms pauses cost the walks a wait per window
+            // closed) and closes the next window as the timer would.
+            idle = 0;
+            WindowServices()->ctTimerCloseMDIWindowTimer();
+            continue;
+        case TPending::None:
+            break;
+        }
+        // The windows' states (a window made active or left) wait for the main window's idle
+        // ticks, one state a tick: until the state of the window made active again is delivered,
+        // its commands stay disabled. They are delivered now, as those ticks would deliver them.
+        if (TWindowServices* services = WindowServices(); !services->WindowStateQueue().isEmpty()) {
+            idle = 0;
+            services->PostWindowStateMessages(true);
             continue;
         }
         if (++idle == 2)

@@ -30,7 +30,9 @@ QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWin
 // Lets the event loop run until it is idle: twice in a row nothing left to deliver and no short
 // one-shot timer of the windows still to fire (a form's deferred step, the close queue of the
 // windows); longer repeating timers (idle handlers) and those in ignoredTimers (ids) are not waited
-// for. Returns early once done says so; never runs longer than upToMs (give or take a due timer).
+// for. The windows' close queue is not waited for: once nothing else is left its next tick runs at
+// once, and the windows' states queued for the main window's idle ticks are delivered at once.
+// Returns early once done says so; never runs longer than upToMs (give or take a due timer).
 void Settle(int upToMs, const std::function<bool()>& done = nullptr, const QSet<int>& ignoredTimers = {});
 
 // Shows the main window at 1280 x 800 and waits until its idle pass has set the state of the file

@@ -172,6 +172,8 @@ QWidget* NewDocument(TAppConsoleForm& window, QWidget* journal, QComboBox* kinds
     QAction* add = Command(journal, "cmdAddElement");
     if (!add)
         return nullptr;
+    // (a disabled command does nothing: the kind would pass for one without a form)
+    EXPECT_TRUE(add->isEnabled()) << "\"Новый документ\" is disabled for " << kinds->itemText(kind).toStdString();
     add->trigger();
     Settle();
     return NewWindow(window.ctMdiArea, before);
