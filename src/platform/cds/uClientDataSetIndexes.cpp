@@ -5,6 +5,7 @@
 #include "platform/cds/uClientDataSetImpl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -59,6 +60,26 @@ std::uint64_t HashBytes(std::string_view bytes) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 33);
+}
+
+// Whether every one of the records holds in the column what the first holds, as their sort keys
+// tell (Column::CompareAsSortKeys). A null equals only a null, so a column the first record
+// holds no value in is told by the null marks alone; a number equals a number of the same bits
+// stored, and only cells that differ there are compared as keys.
+bool SameInEvery(const detail::Column &column, const detail::ColumnVector<std::uint32_t> &records, unsigned flags) {
+    if (records.empty()) return true;
+    const std::uint32_t front = records.front();
+    if (column.IsNull(front))
+        return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) { return column.IsNull(r); });
+    const bool stored = !column.IsText() && !column.flag;
+    const bool floats = stored && column.type == FieldType::Float;
+    const bool ints = stored && (column.type == FieldType::Integer || column.type == FieldType::Boolean || column.type == FieldType::Date);
+    return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
+        if (floats && !column.NullBit(r) && std::bit_cast<std::uint64_t>(column.f64[r]) == std::bit_cast<std::uint64_t>(column.f64[front]))
+            return true;
+        if (ints && !column.NullBit(r) && column.Int(r) == column.Int(front)) return true;
+        return column.CompareAsSortKeys(front, r, flags) == 0;
+    });
 }
 
 // Merges the ascending runs FindRuns found (`starts`) into one, neighbouring runs round by
@@ -465,13 +486,8 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     // defaults of a report table's unused columns) never decides the order: it takes no room
     // in the keys. A column that differs is told so by its first records.
     std::vector<std::uint8_t> same(sort.cols.size());
-    for (std::size_t c = 0; c < sort.cols.size(); ++c) {
-        const detail::Column &column = cols[sort.cols[c]];
-        const unsigned flags = sort.flags[c];
-        same[c] = ranked[c].same || (!ranked[c].width && std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
-                                         return column.CompareAsSortKeys(records.front(), r, flags) == 0;
-                                     }));
-    }
+    for (std::size_t c = 0; c < sort.cols.size(); ++c)
+        same[c] = ranked[c].same || (!ranked[c].width && dsimpl::SameInEvery(cols[sort.cols[c]], records, sort.flags[c]));
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).
     std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);
