@@ -648,27 +648,40 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
-bool Field::ReadFloat(double &value, bool &isNull) const {
-    if (m_kind != FieldKind::Data || m_type != FieldType::Float) return false;
+const detail::Column *Field::CurrentCell(bool typeTaken, std::size_t &record) const {
+    if (m_kind != FieldKind::Data || !typeTaken) return nullptr;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
-    if (rec < 0) return false;
+    if (rec < 0) return nullptr;
     d->NoteRead(m_column);
-    const Column &column = d->cols[std::size_t(m_column)];
-    isNull = column.NullBit(std::size_t(rec));
-    value = isNull ? 0.0 : column.f64[std::size_t(rec)];
+    record = std::size_t(rec);
+    return &d->cols[std::size_t(m_column)];
+}
+
+bool Field::ReadFloat(double &value, bool &isNull) const {
+    std::size_t rec = 0;
+    const Column *column = CurrentCell(m_type == FieldType::Float, rec);
+    if (!column) return false;
+    isNull = column->NullBit(rec);
+    value = isNull ? 0.0 : column->f64[rec];
+    return true;
+}
+
+bool Field::ReadInteger(qint64 &value, bool &isNull) const {
+    std::size_t rec = 0;
+    const Column *column = CurrentCell(m_type == FieldType::Integer || m_type == FieldType::Date, rec);
+    if (!column) return false;
+    isNull = column->NullBit(rec);
+    value = isNull ? 0 : column->Int(rec);
     return true;
 }
 
 bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
-    if (m_kind != FieldKind::Data || (m_type != FieldType::String && m_type != FieldType::Memo)) return false;
-    auto *d = m_set->d.get();
-    const qint64 rec = d->ReadRecord();
-    if (rec < 0) return false;
-    d->NoteRead(m_column);
-    const Column &column = d->cols[std::size_t(m_column)];
-    isNull = column.IsNull(std::size_t(rec));
-    text = isNull ? QStringView() : column.Text(std::size_t(rec), buffer);
+    std::size_t rec = 0;
+    const Column *column = CurrentCell(m_type == FieldType::String || m_type == FieldType::Memo, rec);
+    if (!column) return false;
+    isNull = column->IsNull(rec);
+    text = isNull ? QStringView() : column->Text(rec, buffer);
     return true;
 }
 

@@ -33,7 +33,7 @@
 namespace cds {
 
 class ClientDataSet;
-namespace detail { struct LookupCache; }
+namespace detail { struct LookupCache; struct Column; }
 
 // The silent stop of an operation: thrown by a BeforePost handler to cancel the post
 // without a message. Callers treat it as "not done".
@@ -97,6 +97,8 @@ public:
     // nothing read) for a field of another type or kind, and while the set edits a record or
     // stands on none; there AsValue tells.
     bool ReadFloat(double &value, bool &isNull) const;
+    // The same of a stored Integer field (its number) or Date field (its Julian day).
+    bool ReadInteger(qint64 &value, bool &isNull) const;
     // The current record's text of a stored String or Memo field where its cells keep it, in
     // `text` (a view into the cells, or into `buffer` where the column keeps a character a
     // byte; valid while both stay unchanged; isNull for a null cell): false (and nothing read)
@@ -138,6 +140,10 @@ private:
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
     template <typename F> auto WithRecord(qint64 recordId, F f) const;
+    // The column and the current record of a stored field of a type the typed reads take, the
+    // read noted for reading ahead; null (nothing read) for another kind or type, while the set
+    // edits a record or stands on none.
+    const detail::Column *CurrentCell(bool typeTaken, std::size_t &record) const;
     bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };
