@@ -648,7 +648,7 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
-const detail::Column *Field::CurrentCell(bool typeTaken, std::size_t &record) const {
+inline const detail::Column *Field::CurrentCell(bool typeTaken, std::size_t &record) const {
     if (m_kind != FieldKind::Data || !typeTaken) return nullptr;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
