@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -488,6 +489,33 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     std::vector<std::uint8_t> same(sort.cols.size());
     for (std::size_t c = 0; c < sort.cols.size(); ++c)
         same[c] = ranked[c].same || (!ranked[c].width && dsimpl::SameInEvery(cols[sort.cols[c]], records, sort.flags[c]));
+    // Where only ranked texts decide (codes repeated on many rows), every key is their ranks and the
+    // record's number, of one length; within eight bytes, a key is a number whose order is the
+    // keys' order (the same bytes, the high one first), and the numbers are sorted as they are.
+    std::size_t rankBytes = 0;
+    bool ranksAlone = parts == 1;
+    for (std::size_t c = 0; c < sort.cols.size(); ++c)
+        if (!same[c]) {
+            ranksAlone = ranksAlone && ranked[c].width;
+            rankBytes += std::size_t(ranked[c].width);
+        }
+    if (ranksAlone && rankBytes <= 4) {
+        detail::ColumnVector<std::uint64_t> keys(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint64_t key = 0;
+            for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+                if (same[c]) continue;
+                // the rank in its bytes; every bit turned for a descending column
+                const std::uint16_t rank = std::uint16_t(ranked[c].ranks[i] ^ (sort.desc[c] ? 0xFFFF : 0));
+                key = ranked[c].width == 2 ? (key << 16) | rank : (key << 8) | (rank & 0xFF);
+            }
+            keys[i] = (key << 32) | records[i];
+        }
+        dsimpl::SortByRuns(keys.data(), keys.data() + n, std::less<std::uint64_t>());
+        detail::ColumnVector<std::uint32_t> out(n);
+        for (std::size_t i = 0; i < n; ++i) out[i] = std::uint32_t(keys[i]);
+        return out;
+    }
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).
     std::vector<std::vector<detail::ColumnVector<std::uint8_t>>> blocks(parts);

@@ -339,6 +339,12 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
         {"short runs, a descending text", {"A", "T;I;F", "T", "", IndexDefault}, 5000, 1, 6},
         {"short runs, descending index", {"A", "I;T;F", "", "", IndexDescending}, 5000, 1, 6},
         {"short runs, texts of two-byte characters", {"A", "T;F;I", "", "T", IndexDefault}, 5000, 1, 6, 0, true},
+        // the ranks of the texts alone decide, with the records' numbers
+        {"short runs, a text alone", {"A", "T", "", "", IndexDefault}, 5000, 1, 6},
+        {"short runs, a text alone, case not counted", {"A", "T", "", "T", IndexDefault}, 5000, 1, 6},
+        {"short runs, a descending text alone", {"A", "T", "T", "", IndexDefault}, 5000, 1, 6},
+        {"short runs, a text alone, descending index", {"A", "T", "", "", IndexDescending}, 5000, 1, 6, 0, true},
+        {"runs of one record, a text alone", {"A", "T", "", "", IndexDefault}, 20000, 1, 1, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,7 +500,8 @@ TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
 // the one record with a null, another number, -0 for 0, a value that is not a number, another
 // day, truth or text (at the first record too) takes its place by that column, while a column
 // whose cells only look different (-0 and 0) leaves the order to the text. A text column in
-// runs of equal codes among nulls and empty texts takes its order too.
+// runs of equal codes among nulls and empty texts takes its order too, beside the text ranked in
+// two bytes.
 TEST(CdsRandom, AColumnOfOneValueButOneRecordStillOrdersThatRecord) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Value null;
@@ -548,7 +555,8 @@ TEST(CdsRandom, AColumnOfOneValueButOneRecordStillOrdersThatRecord) {
         std::vector<Row> expected;
         Case kind = c;
         for (int n = 0; n < rows; ++n) {
-            Row row{n, kind.cell(n, rng), QStringLiteral("т%1").arg(rng() % 97)};
+            // few texts among the first records, more than a byte ranks after them
+            Row row{n, kind.cell(n, rng), QStringLiteral("т%1").arg(rng() % (n < 1024 ? 97 : 700))};
             set.Append();
             set.SetValue(0, Value(n));
             set.SetValue(1, row.x);
