@@ -648,41 +648,35 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
-inline const detail::Column *Field::CurrentCell(bool typeTaken, std::size_t &record) const {
-    if (m_kind != FieldKind::Data || !typeTaken) return nullptr;
+template <typename F> bool Field::ReadCurrentCell(bool typeTaken, F read) const {
+    if (m_kind != FieldKind::Data || !typeTaken) return false;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
-    if (rec < 0) return nullptr;
+    if (rec < 0) return false;
     d->NoteRead(m_column);
-    record = std::size_t(rec);
-    return &d->cols[std::size_t(m_column)];
+    read(d->cols[std::size_t(m_column)], std::size_t(rec));
+    return true;
 }
 
 bool Field::ReadFloat(double &value, bool &isNull) const {
-    std::size_t rec = 0;
-    const Column *column = CurrentCell(m_type == FieldType::Float, rec);
-    if (!column) return false;
-    isNull = column->NullBit(rec);
-    value = isNull ? 0.0 : column->f64[rec];
-    return true;
+    return ReadCurrentCell(m_type == FieldType::Float, [&](const Column &column, std::size_t rec) {
+        isNull = column.NullBit(rec);
+        value = isNull ? 0.0 : column.f64[rec];
+    });
 }
 
 bool Field::ReadInteger(qint64 &value, bool &isNull) const {
-    std::size_t rec = 0;
-    const Column *column = CurrentCell(m_type == FieldType::Integer || m_type == FieldType::Date, rec);
-    if (!column) return false;
-    isNull = column->NullBit(rec);
-    value = isNull ? 0 : column->Int(rec);
-    return true;
+    return ReadCurrentCell(m_type == FieldType::Integer || m_type == FieldType::Date, [&](const Column &column, std::size_t rec) {
+        isNull = column.NullBit(rec);
+        value = isNull ? 0 : column.Int(rec);
+    });
 }
 
 bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
-    std::size_t rec = 0;
-    const Column *column = CurrentCell(m_type == FieldType::String || m_type == FieldType::Memo, rec);
-    if (!column) return false;
-    isNull = column->IsNull(rec);
-    text = isNull ? QStringView() : column->Text(rec, buffer);
-    return true;
+    return ReadCurrentCell(m_type == FieldType::String || m_type == FieldType::Memo, [&](const Column &column, std::size_t rec) {
+        isNull = column.IsNull(rec);
+        text = isNull ? QStringView() : column.Text(rec, buffer);
+    });
 }
 
 Value Field::ValueOfRecord(qint64 recordId) const {

@@ -33,7 +33,7 @@
 namespace cds {
 
 class ClientDataSet;
-namespace detail { struct LookupCache; struct Column; }
+namespace detail { struct LookupCache; }
 
 // The silent stop of an operation: thrown by a BeforePost handler to cancel the post
 // without a message. Callers treat it as "not done".
@@ -140,10 +140,10 @@ private:
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
     template <typename F> auto WithRecord(qint64 recordId, F f) const;
-    // The column and the current record of a stored field of a type the typed reads take, the
-    // read noted for reading ahead; null (nothing read) for another kind or type, while the set
-    // edits a record or stands on none.
-    const detail::Column *CurrentCell(bool typeTaken, std::size_t &record) const;
+    // Runs read(column, record) on the current record's cell of a stored field of a type the
+    // typed reads take, the read noted for reading ahead: false (nothing read) for another kind
+    // or type, while the set edits a record or stands on none.
+    template <typename F> bool ReadCurrentCell(bool typeTaken, F read) const;
     bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };
