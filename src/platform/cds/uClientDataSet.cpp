@@ -648,8 +648,8 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
-template <typename F> bool Field::ReadCurrentCell(bool typeTaken, F read) const {
-    if (m_kind != FieldKind::Data || !typeTaken) return false;
+template <typename F> bool Field::ReadCurrentCell(F read) const {
+    if (m_kind != FieldKind::Data) return false;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
     if (rec < 0) return false;
@@ -659,21 +659,24 @@ template <typename F> bool Field::ReadCurrentCell(bool typeTaken, F read) const 
 }
 
 bool Field::ReadFloat(double &value, bool &isNull) const {
-    return ReadCurrentCell(m_type == FieldType::Float, [&](const Column &column, std::size_t rec) {
+    if (m_type != FieldType::Float) return false;
+    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
         isNull = column.NullBit(rec);
         value = isNull ? 0.0 : column.f64[rec];
     });
 }
 
 bool Field::ReadInteger(qint64 &value, bool &isNull) const {
-    return ReadCurrentCell(m_type == FieldType::Integer || m_type == FieldType::Date, [&](const Column &column, std::size_t rec) {
+    if (m_type != FieldType::Integer && m_type != FieldType::Date) return false;
+    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
         isNull = column.NullBit(rec);
         value = isNull ? 0 : column.Int(rec);
     });
 }
 
 bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
-    return ReadCurrentCell(m_type == FieldType::String || m_type == FieldType::Memo, [&](const Column &column, std::size_t rec) {
+    if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
+    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
         isNull = column.IsNull(rec);
         text = isNull ? QStringView() : column.Text(rec, buffer);
     });

@@ -140,10 +140,10 @@ private:
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
     template <typename F> auto WithRecord(qint64 recordId, F f) const;
-    // Runs read(column, record) on the current record's cell of a stored field of a type the
-    // typed reads take, the read noted for reading ahead: false (nothing read) for another kind
-    // or type, while the set edits a record or stands on none.
-    template <typename F> bool ReadCurrentCell(bool typeTaken, F read) const;
+    // Runs read(column, record) on the current record's cell of a stored field, the read noted
+    // for reading ahead: false (nothing read) for another kind of field, while the set edits a
+    // record or stands on none.
+    template <typename F> bool ReadCurrentCell(F read) const;
     bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };

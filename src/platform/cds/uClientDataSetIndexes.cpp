@@ -54,8 +54,9 @@ std::uint64_t HashBytes(std::string_view bytes) {
         h ^= h >> 32;
     }
     if (i < bytes.size()) {
+        // the last bytes as eight copied in would stand (the first lowest), one at a time
         std::uint64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+        for (std::size_t j = bytes.size(); j-- > i;) w = (w << 8) | std::uint8_t(bytes[j]);
         h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
     }
     h ^= h >> 33;
@@ -392,8 +393,9 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // number or name); so is one of more texts than two bytes rank.
     constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
     const std::size_t n = records.size();
-    std::vector<std::uint32_t> first;   // a record of each text, by its id
-    std::vector<std::uint64_t> hashes;  // the hash of each text's bytes, by its id
+    std::vector<std::uint32_t> first;      // a record of each text, by its id
+    std::vector<std::uint64_t> hashes;     // the hash of each text's bytes, by its id
+    std::vector<std::string_view> texts;   // the bytes of each text, by its id
     std::uint32_t nullId = UINT32_MAX;
     // The ids of the texts by their bytes: a table of open addressing whose slot holds a text's
     // id + 1 (0: free), kept at most half full; a text is hashed and its bytes compared in place,
@@ -412,11 +414,12 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
             const std::uint32_t slot = places[s];
             if (slot == 0) break;
-            if (hashes[slot - 1] == h && bytesOf(first[slot - 1]) == bytes) return slot - 1;
+            if (hashes[slot - 1] == h && texts[slot - 1] == bytes) return slot - 1;
         }
         const std::uint32_t id = std::uint32_t(first.size());
         first.push_back(r);
         hashes.push_back(h);
+        texts.push_back(bytes);
         if (2 * (first.size() + 1) > places.size()) {
             places.assign(places.size() * 2, 0);
             for (std::uint32_t other = 0; other < first.size(); ++other)
@@ -431,7 +434,7 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         const std::uint32_t r = records[i];
         std::uint32_t id;
         if (column.IsNull(r)) {
-            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0);
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0), texts.emplace_back();
             id = nullId;
         } else {
             id = idOfText(r);
