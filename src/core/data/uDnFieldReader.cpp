@@ -44,6 +44,40 @@ double TDnFieldReader::Number(TKey key)
     return TDnDataSet::FieldValue(*field).toDouble();
 }
 
+qint64 TDnFieldReader::Integer(TKey key)
+{
+    TKnown& known = FKnown[key.Place];
+    const cds::Field* field = FieldOf(known);
+    qint64 number = 0;
+    bool isNull = false;
+    // a null number reads as the type's default, zero
+    if (field && field->DataType() == cds::FieldType::Integer && field->ReadInteger(number, isNull))
+        return number;
+    return Read(known).toInt();
+}
+
+QDate TDnFieldReader::Date(TKey key)
+{
+    TKnown& known = FKnown[key.Place];
+    const cds::Field* field = FieldOf(known);
+    qint64 day = 0;
+    bool isNull = false;
+    // a null day reads as the type's default, as the set gives it
+    if (field && field->DataType() == cds::FieldType::Date && field->ReadInteger(day, isNull) && !isNull)
+        return QDate::fromJulianDay(day);
+    return Read(known).toDate();
+}
+
+const QString& TDnFieldReader::DefaultText(TKnown& known, const cds::Field& field)
+{
+    if (known.DefaultType != field.DataType() || known.DefaultSize != field.Size()) {
+        known.DefaultText = TDnDataSet::TypeDefaultOf(field).toString().trimmed();
+        known.DefaultType = field.DataType();
+        known.DefaultSize = field.Size();
+    }
+    return known.DefaultText;
+}
+
 cds::Value TDnFieldReader::Value(const char* key)
 {
     for (TKnown& known : FKnown)
@@ -69,7 +103,7 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     if (!field->ReadText(cell, isNull, FBuffer))
         return TDnDataSet::FieldValue(*field).toString().trimmed() == text;
     if (isNull)
-        return TDnDataSet::TypeDefaultOf(*field).toString().trimmed() == text;
+        return DefaultText(known, *field) == text;
     // as FieldValue gives it: without the blanks (characters up to the space) at its end, and
     // trimmed; a text of as many characters that neither begins nor ends with a space is its
     // own trimmed text

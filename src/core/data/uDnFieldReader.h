@@ -4,6 +4,7 @@
 
 #include "platform/cds/uCdsTypes.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVarLengthArray>
@@ -31,6 +32,10 @@ public:
     cds::Value Value(TKey key) { return Read(FKnown[key.Place]); }
     // Value(key).toDouble(); a number column is read straight from its cells.
     double Number(TKey key);
+    // Value(key).toInt(); an integer column is read straight from its cells.
+    qint64 Integer(TKey key);
+    // Value(key).toDate(); a date column's day is read straight from its cells.
+    QDate Date(TKey key);
     // Whether Value(key).toString().trimmed() is `text`; a text column's cell is compared where
     // it is kept, no value made of it.
     bool TextIs(TKey key, const QString& text);
@@ -44,7 +49,14 @@ private:
         QString Name;
         int Index;
         const cds::Field* Field;
+        // The trimmed text of the type's default (what a null cell reads as), for the type and
+        // size it was made for.
+        QString DefaultText;
+        cds::FieldType DefaultType = cds::FieldType::Unknown;
+        int DefaultSize = -1;
     };
+    // The trimmed text a null cell of the known key's field reads as.
+    const QString& DefaultText(TKnown& known, const cds::Field& field);
     // The value of the known key, the field found again where the set no longer holds it there.
     cds::Value Read(TKnown& known);
     // The field of the known key (null where the set has none), found again as Read finds it.

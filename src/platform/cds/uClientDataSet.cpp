@@ -779,30 +779,39 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
-bool Field::ReadFloat(double &value, bool &isNull) const {
-    if (m_kind != FieldKind::Data || m_type != FieldType::Float) return false;
+template <typename F> bool Field::ReadCurrentCell(F read) const {
+    if (m_kind != FieldKind::Data) return false;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
     if (rec < 0) return false;
     d->NeedColumn(m_column);
     d->NoteRead(m_column);
-    const Column &column = d->cols[std::size_t(m_column)];
-    isNull = column.NullBit(std::size_t(rec));
-    value = isNull ? 0.0 : column.f64[std::size_t(rec)];
+    read(d->cols[std::size_t(m_column)], std::size_t(rec));
     return true;
 }
 
+bool Field::ReadFloat(double &value, bool &isNull) const {
+    if (m_type != FieldType::Float) return false;
+    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
+        isNull = column.NullBit(rec);
+        value = isNull ? 0.0 : column.f64[rec];
+    });
+}
+
+bool Field::ReadInteger(qint64 &value, bool &isNull) const {
+    if (m_type != FieldType::Integer && m_type != FieldType::Date) return false;
+    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
+        isNull = column.NullBit(rec);
+        value = isNull ? 0 : column.Int(rec);
+    });
+}
+
 bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
-    if (m_kind != FieldKind::Data || (m_type != FieldType::String && m_type != FieldType::Memo)) return false;
-    auto *d = m_set->d.get();
-    const qint64 rec = d->ReadRecord();
-    if (rec < 0) return false;
-    d->NeedColumn(m_column);
-    d->NoteRead(m_column);
-    const Column &column = d->cols[std::size_t(m_column)];
-    isNull = column.IsNull(std::size_t(rec));
-    text = isNull ? QStringView() : column.Text(std::size_t(rec), buffer);
-    return true;
+    if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
+    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
+        isNull = column.IsNull(rec);
+        text = isNull ? QStringView() : column.Text(rec, buffer);
+    });
 }
 
 Value Field::ValueOfRecord(qint64 recordId) const {

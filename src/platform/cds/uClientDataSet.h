@@ -97,6 +97,8 @@ public:
     // nothing read) for a field of another type or kind, and while the set edits a record or
     // stands on none; there AsValue tells.
     bool ReadFloat(double &value, bool &isNull) const;
+    // The same of a stored Integer field (its number) or Date field (its Julian day).
+    bool ReadInteger(qint64 &value, bool &isNull) const;
     // The current record's text of a stored String or Memo field where its cells keep it, in
     // `text` (a view into the cells, or into `buffer` where the column keeps a character a
     // byte; valid while both stay unchanged; isNull for a null cell): false (and nothing read)
@@ -138,6 +140,10 @@ private:
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
     template <typename F> auto WithRecord(qint64 recordId, F f) const;
+    // Runs read(column, record) on the current record's cell of a stored field, the read noted
+    // for reading ahead: false (nothing read) for another kind of field, while the set edits a
+    // record or stands on none.
+    template <typename F> bool ReadCurrentCell(F read) const;
     bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };

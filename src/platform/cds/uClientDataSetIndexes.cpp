@@ -5,8 +5,10 @@
 #include "platform/cds/uClientDataSetImpl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -52,13 +54,34 @@ std::uint64_t HashBytes(std::string_view bytes) {
         h ^= h >> 32;
     }
     if (i < bytes.size()) {
+        // the last bytes as eight copied in would stand (the first lowest), one at a time
         std::uint64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+        for (std::size_t j = bytes.size(); j-- > i;) w = (w << 8) | std::uint8_t(bytes[j]);
         h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
     }
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 33);
+}
+
+// Whether every one of the records holds in the column what the first holds, as their sort keys
+// tell (Column::CompareAsSortKeys). A null equals only a null, so a column the first record
+// holds no value in is told by the null marks alone; a number equals a number of the same bits
+// stored, and only cells that differ there are compared as keys.
+bool SameInEvery(const detail::Column &column, const detail::ColumnVector<std::uint32_t> &records, unsigned flags) {
+    if (records.empty()) return true;
+    const std::uint32_t front = records.front();
+    if (column.IsNull(front))
+        return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) { return column.IsNull(r); });
+    const bool stored = !column.IsText() && !column.flag;
+    const bool floats = stored && column.type == FieldType::Float;
+    const bool ints = stored && (column.type == FieldType::Integer || column.type == FieldType::Boolean || column.type == FieldType::Date);
+    return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
+        if (floats && !column.NullBit(r) && std::bit_cast<std::uint64_t>(column.f64[r]) == std::bit_cast<std::uint64_t>(column.f64[front]))
+            return true;
+        if (ints && !column.NullBit(r) && column.Int(r) == column.Int(front)) return true;
+        return column.CompareAsSortKeys(front, r, flags) == 0;
+    });
 }
 
 // Merges the ascending runs FindRuns found (`starts`) into one, neighbouring runs round by
@@ -370,8 +393,9 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // number or name); so is one of more texts than two bytes rank.
     constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
     const std::size_t n = records.size();
-    std::vector<std::uint32_t> first;   // a record of each text, by its id
-    std::vector<std::uint64_t> hashes;  // the hash of each text's bytes, by its id
+    std::vector<std::uint32_t> first;      // a record of each text, by its id
+    std::vector<std::uint64_t> hashes;     // the hash of each text's bytes, by its id
+    std::vector<std::string_view> texts;   // the bytes of each text, by its id
     std::uint32_t nullId = UINT32_MAX;
     // The ids of the texts by their bytes: a table of open addressing whose slot holds a text's
     // id + 1 (0: free), kept at most half full; a text is hashed and its bytes compared in place,
@@ -390,11 +414,12 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
             const std::uint32_t slot = places[s];
             if (slot == 0) break;
-            if (hashes[slot - 1] == h && bytesOf(first[slot - 1]) == bytes) return slot - 1;
+            if (hashes[slot - 1] == h && texts[slot - 1] == bytes) return slot - 1;
         }
         const std::uint32_t id = std::uint32_t(first.size());
         first.push_back(r);
         hashes.push_back(h);
+        texts.push_back(bytes);
         if (2 * (first.size() + 1) > places.size()) {
             places.assign(places.size() * 2, 0);
             for (std::uint32_t other = 0; other < first.size(); ++other)
@@ -409,7 +434,7 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         const std::uint32_t r = records[i];
         std::uint32_t id;
         if (column.IsNull(r)) {
-            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0);
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0), texts.emplace_back();
             id = nullId;
         } else {
             id = idOfText(r);
@@ -465,12 +490,34 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     // defaults of a report table's unused columns) never decides the order: it takes no room
     // in the keys. A column that differs is told so by its first records.
     std::vector<std::uint8_t> same(sort.cols.size());
-    for (std::size_t c = 0; c < sort.cols.size(); ++c) {
-        const detail::Column &column = cols[sort.cols[c]];
-        const unsigned flags = sort.flags[c];
-        same[c] = ranked[c].same || (!ranked[c].width && std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
-                                         return column.CompareAsSortKeys(records.front(), r, flags) == 0;
-                                     }));
+    for (std::size_t c = 0; c < sort.cols.size(); ++c)
+        same[c] = ranked[c].same || (!ranked[c].width && dsimpl::SameInEvery(cols[sort.cols[c]], records, sort.flags[c]));
+    // Where only ranked texts decide (codes repeated on many rows), every key is their ranks and the
+    // record's number, of one length; within eight bytes, a key is a number whose order is the
+    // keys' order (the same bytes, the high one first), and the numbers are sorted as they are.
+    std::size_t rankBytes = 0;
+    bool ranksAlone = parts == 1;
+    for (std::size_t c = 0; c < sort.cols.size(); ++c)
+        if (!same[c]) {
+            ranksAlone = ranksAlone && ranked[c].width;
+            rankBytes += std::size_t(ranked[c].width);
+        }
+    if (ranksAlone && rankBytes <= 4) {
+        detail::ColumnVector<std::uint64_t> keys(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint64_t key = 0;
+            for (std::size_t c = 0; c < sort.cols.size(); ++c) {
+                if (same[c]) continue;
+                // the rank in its bytes; every bit turned for a descending column
+                const std::uint16_t rank = std::uint16_t(ranked[c].ranks[i] ^ (sort.desc[c] ? 0xFFFF : 0));
+                key = ranked[c].width == 2 ? (key << 16) | rank : (key << 8) | (rank & 0xFF);
+            }
+            keys[i] = (key << 32) | records[i];
+        }
+        dsimpl::SortByRuns(keys.data(), keys.data() + n, std::less<std::uint64_t>());
+        detail::ColumnVector<std::uint32_t> out(n);
+        for (std::size_t i = 0; i < n; ++i) out[i] = std::uint32_t(keys[i]);
+        return out;
     }
     // The keys of each part, in blocks that never move once written (column memory: large
     // blocks in large pages, far fewer page faults on big sets).

@@ -117,7 +117,8 @@ public:
     TStockSheet(TDNReport& r, int deepest, const QStringList& counters)
         : R(r), Book(*r.Book), Set(*r.MainDataSet), Groups(r, deepest, counters, false), Row(*r.MainDataSet),
           PersonKey(Row.Key(QStringLiteral("_CODEMOL_"))), AccountKey(Row.Key(QStringLiteral("_CODEACC_"))),
-          BudgetKey(Row.Key(QStringLiteral("_ISKBK_"))), ItemKey(Row.Key(QStringLiteral("_FULLNOMER_")))
+          BudgetKey(Row.Key(QStringLiteral("_ISKBK_"))), ItemKey(Row.Key(QStringLiteral("_FULLNOMER_"))),
+          DetailKey(Row.Key(QStringLiteral("_DETEIL_"))), DateKey(Row.Key(QStringLiteral("_POSTDATE_")))
     {
         for (size_t c = 0; c < AmountKeys.size(); ++c)
             AmountKeys[c] = Row.Key(QString::fromLatin1(kTurnover[c].first));
@@ -129,7 +130,7 @@ public:
     QString Person;
     // The report table's fields read on every row.
     TDnFieldReader Row;
-    TDnFieldReader::TKey PersonKey, AccountKey, BudgetKey, ItemKey;
+    TDnFieldReader::TKey PersonKey, AccountKey, BudgetKey, ItemKey, DetailKey, DateKey;
     std::array<TDnFieldReader::TKey, std::size(kTurnover)> AmountKeys;
     // The code of the account last stepped to and its group's text then.
     QString AccountCode, AccountObject;
@@ -192,7 +193,7 @@ public:
     // The receipt date's text, made once for each day and written only when it changes.
     void ReceiptDate()
     {
-        const QDate date = Row.Value("_POSTDATE_").toDate();
+        const QDate date = Row.Date(DateKey);
         QString text;
         if (date.isValid()) {
             auto known = DateTexts.constFind(date.toJulianDay());
@@ -286,7 +287,7 @@ void FillStockTurnoverSheet(TDNReport& r)
     }
     while (NextLedgerRow(r)) {
         s.GroupRow();
-        const int detail = s.Row.Value("_DETEIL_").toInt();
+        const int detail = int(s.Row.Integer(s.DetailKey));
         if (detail == 1) {
             r.SetCellText(QStringLiteral("КорСчет"), s.Field("_CODEACCKS_"), false);
             r.Book->OutputSectionRows(QStringLiteral("Детализация1"));

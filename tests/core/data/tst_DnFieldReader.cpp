@@ -22,10 +22,10 @@ class DnFieldReader : public ::testing::Test
 {
 protected:
     void SetUp() override { ctx.AddTable(kTable, QStringLiteral("WORK0001"), 30); }
-    void Structure(TDnDataSet& set, cds::FieldType amount)
+    void Structure(TDnDataSet& set, cds::FieldType amount, int textSize = 12)
     {
         set.ctClientDataSet1->Close();
-        set.ctClientDataSet1->SetFieldDefs({{QStringLiteral("S_"), amount, amount == cds::FieldType::String ? 12 : 0},
+        set.ctClientDataSet1->SetFieldDefs({{QStringLiteral("S_"), amount, amount == cds::FieldType::String ? textSize : 0},
                                             {QStringLiteral("N_"), cds::FieldType::Integer},
                                             {QStringLiteral("T_"), cds::FieldType::String, 12},
                                             {QStringLiteral("F_"), cds::FieldType::String, 1}});
@@ -50,6 +50,8 @@ protected:
             const double number = reader.Number(k);
             EXPECT_EQ(std::signbit(number), std::signbit(expected.toDouble()));
             EXPECT_EQ(number, expected.toDouble());
+            EXPECT_EQ(reader.Integer(k), expected.toInt());
+            EXPECT_EQ(reader.Date(k), expected.toDate());
             const Value read = reader.Value(k);
             EXPECT_EQ(read.kind(), expected.kind());
             EXPECT_EQ(read.toString(), expected.toString());
@@ -138,6 +140,36 @@ TEST_F(DnFieldReader, ASetOpenedAgainOnOtherFieldsHasItsKeysFoundAnew)
     set.First();
     ExpectAsTheSet(set, reader, "text amount");
     EXPECT_EQ(reader.Number(amount), 12.5);
+}
+
+// Days and whole numbers read straight from their cells as the set gives them: a day, a null day
+// (the type's default day), whole numbers beyond 32 bits; and a null cell's text compared as the
+// default of the field's type and size of the moment, the set opened again on a number, a day, a
+// text and a text of one character in the same column.
+TEST_F(DnFieldReader, DaysWholeNumbersAndNullTextsReadAsTheSetGivesThem)
+{
+    TDnDataSet set(nullptr, kTable);
+    TDnFieldReader reader(set);
+    const std::pair<cds::FieldType, int> amounts[] = {
+        {cds::FieldType::Float, 0}, {cds::FieldType::Date, 0}, {cds::FieldType::String, 12}, {cds::FieldType::String, 1}};
+    for (const auto& [amount, size] : amounts) {
+        SCOPED_TRACE(int(amount) * 100 + size);
+        Structure(set, amount, size);
+        const Value day = amount == cds::FieldType::Date ? Value(QDate(2024, 2, 29)) : Value();
+        Row(set, day, Value(qint64(5000000000)), Value(), Value());
+        set.Post();
+        Row(set, Value(), Value(qint64(-3000000000)), Value(QStringLiteral("т")), Value(QStringLiteral("1")));
+        set.Post();
+        Row(set, amount == cds::FieldType::Date ? Value(QDate(1900, 1, 1)) : Value(), Value(), Value(), Value());
+        set.Post();
+        set.First();
+        int rows = 0;
+        while (set.Fetch()) {
+            ++rows;
+            ExpectAsTheSet(set, reader, "row");
+        }
+        EXPECT_EQ(rows, 3);
+    }
 }
 
 // A text compared where it is kept is compared as the set gives it, without blanks at its end

@@ -4,7 +4,10 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -336,6 +339,12 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
         {"short runs, a descending text", {"A", "T;I;F", "T", "", IndexDefault}, 5000, 1, 6},
         {"short runs, descending index", {"A", "I;T;F", "", "", IndexDescending}, 5000, 1, 6},
         {"short runs, texts of two-byte characters", {"A", "T;F;I", "", "T", IndexDefault}, 5000, 1, 6, 0, true},
+        // the ranks of the texts alone decide, with the records' numbers
+        {"short runs, a text alone", {"A", "T", "", "", IndexDefault}, 5000, 1, 6},
+        {"short runs, a text alone, case not counted", {"A", "T", "", "T", IndexDefault}, 5000, 1, 6},
+        {"short runs, a descending text alone", {"A", "T", "T", "", IndexDefault}, 5000, 1, 6},
+        {"short runs, a text alone, descending index", {"A", "T", "", "", IndexDescending}, 5000, 1, 6, 0, true},
+        {"runs of one record, a text alone", {"A", "T", "", "", IndexDefault}, 20000, 1, 1, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +418,17 @@ TEST(CdsRandom, RecordsInAscendingRunsTakeTheOrderOfAStableSort) {
     }
 }
 
+// A walk of the set in its index's order meets the records (by their number in field 0) in the
+// order expected.
+template <typename TRow> void ExpectWalkOrder(ClientDataSet &set, const std::vector<TRow> &expected) {
+    std::size_t at = 0;
+    for (set.First(); !set.Eof(); set.Next(), ++at) {
+        ASSERT_LT(at, expected.size());
+        ASSERT_EQ(set.GetValue(0).toInt(), expected[at].n) << "row " << at;
+    }
+    EXPECT_EQ(at, expected.size());
+}
+
 // Records in no order sorted by whole keys over columns that hold the same on every record (no
 // value at all, one number, one text) beside columns that differ on one record only: those that
 // never differ leave the order to the next columns; one record's value, or its other text,
@@ -472,11 +492,86 @@ TEST(CdsRandom, ColumnsTheSameOnEveryRecordLeaveTheOrderToTheOthers) {
         });
         set.AddIndex({"A", QString::fromLatin1(c.fields), "", "", IndexDefault});
         set.SetIndexName("A");
-        std::size_t at = 0;
-        for (set.First(); !set.Eof(); set.Next(), ++at) {
-            ASSERT_LT(at, expected.size());
-            ASSERT_EQ(set.GetValue(0).toInt(), expected[at].n) << "row " << at;
+        ExpectWalkOrder(set, expected);
+    }
+}
+
+// A column of an index that holds one value on nearly every record, beside a text that differs:
+// the one record with a null, another number, -0 for 0, a value that is not a number, another
+// day, truth or text (at the first record too) takes its place by that column, while a column
+// whose cells only look different (-0 and 0) leaves the order to the text. A text column in
+// runs of equal codes among nulls and empty texts takes its order too, beside the text ranked in
+// two bytes.
+TEST(CdsRandom, AColumnOfOneValueButOneRecordStillOrdersThatRecord) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Value null;
+    struct Case {
+        const char *name;
+        FieldType type;
+        std::function<Value(int n, std::mt19937 &rng)> cell;  // of record n
+    };
+    auto oneBut = [](Value usual, int odd, Value other) {
+        return [=](int n, std::mt19937 &) { return n == odd ? other : usual; };
+    };
+    const std::vector<Case> cases = {
+        {"integers, one null", FieldType::Integer, oneBut(Value(0), 1700, null)},
+        {"integers, the first null", FieldType::Integer, oneBut(Value(0), 0, null)},
+        {"integers, the first a number among nulls", FieldType::Integer, oneBut(null, 0, Value(0))},
+        {"integers, one more", FieldType::Integer, oneBut(Value(7), 2500, Value(8))},
+        {"integers, one less", FieldType::Integer, oneBut(Value(0), 900, Value(-1))},
+        {"numbers, one null", FieldType::Float, oneBut(Value(0.0), 1200, null)},
+        {"numbers, the first null", FieldType::Float, oneBut(Value(0.0), 0, null)},
+        {"numbers, -0 for 0", FieldType::Float, oneBut(Value(0.0), 333, Value(-0.0))},
+        {"numbers, one not a number", FieldType::Float, oneBut(Value(1.5), 2000, Value(nan))},
+        {"numbers, one less", FieldType::Float, oneBut(Value(1.5), 10, Value(1.25))},
+        {"days, one null", FieldType::Date, oneBut(Value(QDate(2024, 3, 1)), 50, null)},
+        {"days, one later", FieldType::Date, oneBut(Value(QDate(2024, 3, 1)), 2999, Value(QDate(2024, 3, 2)))},
+        {"truths, one null", FieldType::Boolean, oneBut(Value(false), 77, null)},
+        {"truths, one true", FieldType::Boolean, oneBut(Value(false), 1500, Value(true))},
+        {"empty texts, one null", FieldType::String, oneBut(Value(QString("")), 600, null)},
+        {"texts in runs among nulls and empty texts", FieldType::String,
+         [run = 0, value = Value()](int, std::mt19937 &rng) mutable {
+             if (run-- <= 0) {
+                 const Value texts[] = {Value(), Value(QString("")), Value(QString("б")), Value(QString("а")), Value(QString("аб"))};
+                 value = texts[rng() % 5];
+                 run = int(rng() % 9);
+             }
+             return value;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        const int rows = 3000;
+        ClientDataSet set;
+        set.SetFieldDefs({{"N", FieldType::Integer}, {"X", c.type, c.type == FieldType::String ? 4 : 0}, {"T", FieldType::String, 8}});
+        set.CreateDataSet();
+        set.SetLogChanges(false);
+        struct Row {
+            int n;
+            Value x;
+            QString t;
+        };
+        std::vector<Row> expected;
+        Case kind = c;
+        for (int n = 0; n < rows; ++n) {
+            // few texts among the first records, more than a byte ranks after them
+            Row row{n, kind.cell(n, rng), QStringLiteral("т%1").arg(rng() % (n < 1024 ? 97 : 700))};
+            set.Append();
+            set.SetValue(0, Value(n));
+            set.SetValue(1, row.x);
+            set.SetValue(2, Value(row.t));
+            set.Post();
+            row.x = set.GetValue(1);  // as the set keeps it
+            expected.push_back(row);
         }
-        EXPECT_EQ(at, expected.size());
+        std::stable_sort(expected.begin(), expected.end(), [&](const Row &a, const Row &b) {
+            const int o = c.type == FieldType::Float ? CompareNumbers(a.x, b.x) : CompareValues(a.x, b.x, CompareDefault);
+            if (o) return o < 0;
+            return QString::compare(a.t, b.t) < 0;
+        });
+        set.AddIndex({"A", "X;T", "", "", IndexDefault});
+        set.SetIndexName("A");
+        ExpectWalkOrder(set, expected);
     }
 }
