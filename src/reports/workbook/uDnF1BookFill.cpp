@@ -619,9 +619,12 @@ bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QStrin
         fields[qsizetype(i)] = IndentedValueText(EscapeValue(ReadPlannedField(field.Key, field.PlainPlace)), field.Indented, TreeLevel);
     }
     QVarLengthArray<QString, 8> named(qsizetype(mixed.Named.size()));
+    // Named values are read as the planned cells read them: a value the book wrote in place is
+    // taken as written, without making its record current (its number is not wanted here).
+    const double* stored = nullptr;
     for (size_t i = 0; i < mixed.Named.size(); ++i) {
         const TMixedText::TToken& value = mixed.Named[i];
-        named[qsizetype(i)] = IndentedValueText(EscapeValue(GetValue(value.Key)), value.Indented, TreeLevel * 2);
+        named[qsizetype(i)] = IndentedValueText(EscapeValue(GetValue(value.Key, stored)), value.Indented, TreeLevel * 2);
     }
     qsizetype size = 0;
     for (const TMixedText::TPart& part : mixed.Parts)
