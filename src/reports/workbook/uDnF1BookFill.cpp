@@ -212,7 +212,10 @@ void DnF1Book::TRowFill::ReadId(const DnF1Book& book, uint32_t id)
     const uint32_t generation = book.Formats().Generation();
     if (id == FormatId && generation == FormatGeneration)
         return;
-    const uint8_t flags = book.FormatFlags(id);
+    // A format whose flags the book holds for the table as it stands is taken from them here; the
+    // book works them out the first time (and anew after the table changed).
+    const bool known = generation == book.FFormatFlagsGeneration && id < book.FFormatFlags.size() && book.FFormatFlags[id] != 0;
+    const uint8_t flags = known ? book.FFormatFlags[id] : book.FormatFlags(id);
     FormatId = id;
     FormatGeneration = generation;
     WordWrap = flags & kFormatWordWrap;
