@@ -790,6 +790,41 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// A book emptied between two fills numbers its formats anew: a number lands as its cell's format
+// takes it now (a text format keeps the text, a number format the number), whatever the same
+// format id stood for in the fill before.
+TEST_P(LanguageTest, FormatsNumberedAnewAfterTheBookIsEmptiedTakeNumbersAsTheyStandNow)
+{
+    WriteTemplate(QStringLiteral("ФОРМАТЫ"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&В&"));
+        t.SetTextRC(1, 2, QStringLiteral("&В&"));
+        t.SetSelection(1, 1, 1, 1);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("0.00"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ФОРМАТЫ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    // The second time the number format is the book's first, the text format comes after it.
+    for (const bool emptied : {false, true}) {
+        if (emptied) {
+            book->InitializeControl();
+            book->SetSelection(1, 5, 1, 5);
+            book->SetNumberFormat(QStringLiteral("0.00"));
+        }
+        for (const Value& v : {Value(5), Value(2.5)}) {
+            book->SetValue(QStringLiteral("В"), v);
+            book->OutputSection(QStringLiteral("Строка"));
+            const int row = book->CurrentRow;
+            ExpectAsTyped(*book, row, 2, QStringLiteral("%1, emptied %2").arg(v.toString()).arg(emptied));
+            EXPECT_EQ(book->TypeRC(row, 1), F1::ValueKind::Text) << emptied;
+            EXPECT_EQ(book->TypeRC(row, 2), F1::ValueKind::Number) << emptied;
+        }
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, LanguageTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
