@@ -23,6 +23,20 @@ protected:
         TDataTest::SetUp();
     }
     QString Sep() const { return QString(Separator); }
+    // A template of one section "Строка" on row 1: the texts from column 1 on, each column given
+    // the number format named for it (the others keep the default).
+    void WriteRowTemplate(const QString& code, const QStringList& texts, const std::vector<std::pair<int, QString>>& formats)
+    {
+        WriteTemplate(code, [&](TF1Book61& t) {
+            for (int c = 1; c <= int(texts.size()); ++c)
+                t.SetTextRC(1, c, texts[c - 1]);
+            for (const auto& [col, format] : formats) {
+                t.SetSelection(1, col, 1, col);
+                t.SetNumberFormat(format);
+            }
+            t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+        });
+    }
     // A book over the document owner, without a template.
     std::unique_ptr<DnF1Book> Bare(TDnCustomAggregate* owner = nullptr)
     {
@@ -709,17 +723,9 @@ TEST_P(LanguageTest, FieldTextsKeepOrDropTheirMarksByTheirBeginnings)
 // cells of every format, indented and within a text.
 TEST_P(LanguageTest, NamedNumbersLandAsTheirTypedText)
 {
-    WriteTemplate(QStringLiteral("ИМЕНА"), [](TF1Book61& t) {
-        const QStringList texts = {QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("&#В&"),
-                                   QStringLiteral("&В& шт")};
-        for (int c = 1; c <= int(texts.size()); ++c)
-            t.SetTextRC(1, c, texts[c - 1]);
-        t.SetSelection(1, 2, 1, 2);
-        t.SetNumberFormat(QStringLiteral("@"));
-        t.SetSelection(1, 3, 1, 3);
-        t.SetNumberFormat(QStringLiteral("0.00"));
-        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
-    });
+    WriteRowTemplate(QStringLiteral("ИМЕНА"),
+                     {QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("&#В&"), QStringLiteral("&В& шт")},
+                     {{2, QStringLiteral("@")}, {3, QStringLiteral("0.00")}});
     auto book = NewBook(QStringLiteral("ИМЕНА"), Document.get());
     ASSERT_TRUE(book->Created);
     book->TreeLevel = 1;
@@ -795,15 +801,8 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
 // format id stood for in the fill before.
 TEST_P(LanguageTest, FormatsNumberedAnewAfterTheBookIsEmptiedTakeNumbersAsTheyStandNow)
 {
-    WriteTemplate(QStringLiteral("ФОРМАТЫ"), [](TF1Book61& t) {
-        t.SetTextRC(1, 1, QStringLiteral("&В&"));
-        t.SetTextRC(1, 2, QStringLiteral("&В&"));
-        t.SetSelection(1, 1, 1, 1);
-        t.SetNumberFormat(QStringLiteral("@"));
-        t.SetSelection(1, 2, 1, 2);
-        t.SetNumberFormat(QStringLiteral("0.00"));
-        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
-    });
+    WriteRowTemplate(QStringLiteral("ФОРМАТЫ"), {QStringLiteral("&В&"), QStringLiteral("&В&")},
+                     {{1, QStringLiteral("@")}, {2, QStringLiteral("0.00")}});
     auto book = NewBook(QStringLiteral("ФОРМАТЫ"), Document.get());
     ASSERT_TRUE(book->Created);
     // The second time the number format is the book's first, the text format comes after it.
