@@ -98,6 +98,16 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     const cds::Field* field = FieldOf(known);
     if (!field)
         return text.isEmpty();
+    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
+    const auto noSpace = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
+    };
+    // A text that neither begins nor ends with a space or a blank is its own value when a cell
+    // holds exactly it: asked where the cell is kept, with no copy of the cell decoded first.
+    if ((text.isEmpty() || (noSpace(text.front()) && noSpace(text.back()) && text.back() > QLatin1Char(' ')))
+        && field->HoldsText(text))
+        return true;
     QStringView cell;
     bool isNull = false;
     if (!field->ReadText(cell, isNull, FBuffer))
@@ -113,11 +123,6 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     cell = cell.left(end);
     if (end < text.size())
         return false;
-    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
-    const auto noSpace = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
-    };
     if (end == text.size() && (end == 0 || (noSpace(cell.front()) && noSpace(cell.back()))))
         return cell == QStringView(text);
     const QStringView trimmed = cell.trimmed();
