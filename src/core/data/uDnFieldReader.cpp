@@ -3,16 +3,22 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 
-const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
+const cds::Field* TDnFieldReader::FindField(TKnown& known)
+{
+    known.Field = FSet.FieldOfKey(known.Name);
+    known.Index = known.Field ? known.Field->Index() : -1;
+    return known.Field;
+}
+
+// Made inline in this file, where every read asks for it.
+inline const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
 {
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
     // A field found before still stands at its place: a set opened again on other fields has
     // the key looked up anew.
-    if (!known.Field || !data || data->FieldAt(known.Index) != known.Field) {
-        known.Field = FSet.FieldOfKey(known.Name);
-        known.Index = known.Field ? known.Field->Index() : -1;
-    }
-    return known.Field;
+    if (known.Field && data && data->FieldAt(known.Index) == known.Field)
+        return known.Field;
+    return FindField(known);
 }
 
 cds::Value TDnFieldReader::Read(TKnown& known)
