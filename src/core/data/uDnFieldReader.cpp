@@ -3,16 +3,22 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 
-const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
+const cds::Field* TDnFieldReader::FindField(TKnown& known)
+{
+    known.Field = FSet.FieldOfKey(known.Name);
+    known.Index = known.Field ? known.Field->Index() : -1;
+    return known.Field;
+}
+
+// Made inline in this file, where every read asks for it.
+inline const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
 {
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
     // A field found before still stands at its place: a set opened again on other fields has
     // the key looked up anew.
-    if (!known.Field || !data || data->FieldAt(known.Index) != known.Field) {
-        known.Field = FSet.FieldOfKey(known.Name);
-        known.Index = known.Field ? known.Field->Index() : -1;
-    }
-    return known.Field;
+    if (known.Field && data && data->FieldAt(known.Index) == known.Field)
+        return known.Field;
+    return FindField(known);
 }
 
 cds::Value TDnFieldReader::Read(TKnown& known)
@@ -98,6 +104,16 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     const cds::Field* field = FieldOf(known);
     if (!field)
         return text.isEmpty();
+    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
+    const auto noSpace = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
+    };
+    // A text that neither begins nor ends with a space or a blank is its own value when a cell
+    // holds exactly it: asked where the cell is kept, with no copy of the cell decoded first.
+    if ((text.isEmpty() || (noSpace(text.front()) && noSpace(text.back()) && text.back() > QLatin1Char(' ')))
+        && field->HoldsText(text))
+        return true;
     QStringView cell;
     bool isNull = false;
     if (!field->ReadText(cell, isNull, FBuffer))
@@ -113,11 +129,6 @@ bool TDnFieldReader::TextIs(TKey key, const QString& text)
     cell = cell.left(end);
     if (end < text.size())
         return false;
-    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
-    const auto noSpace = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
-    };
     if (end == text.size() && (end == 0 || (noSpace(cell.front()) && noSpace(cell.back()))))
         return cell == QStringView(text);
     const QStringView trimmed = cell.trimmed();

@@ -61,6 +61,8 @@ private:
     cds::Value Read(TKnown& known);
     // The field of the known key (null where the set has none), found again as Read finds it.
     const cds::Field* FieldOf(TKnown& known);
+    // Looks the known key up in the set (again).
+    const cds::Field* FindField(TKnown& known);
     TDnDataSet& FSet;
     std::vector<TKnown> FKnown;
     // The keys given as texts, by their text (a report reads dozens of them on every row).

@@ -610,22 +610,25 @@ int Column::CompareCellValue(std::size_t r, const Value &v, unsigned flags) cons
 bool Column::SameCell(std::size_t r, const Value &v) const {
     const bool na = IsNull(r);
     if (na || v.isNull()) return na == v.isNull();
-    if (IsText()) {
-        if (!flag && !wideText) {
-            // a text of the one-byte pool compared where it is kept, no copy of it decoded
-            const QString &s = v.rawText();
-            const std::uint32_t n = LengthAt(r);
-            if (std::size_t(s.size()) != n) return false;
-            const std::uint8_t *b = pool8.data() + off[r];
-            const char16_t *c = reinterpret_cast<const char16_t *>(s.constData());
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (CharOfByte(b[i]) != c[i]) return false;
-            return true;
-        }
-        TextBuffer buf;
-        return Text(r, buf) == QStringView(v.rawText());
-    }
+    if (IsText()) return HoldsText(r, v.rawText());
     return CompareCellValue(r, v, 0) == 0;
+}
+
+bool Column::HoldsText(std::size_t r, QStringView s) const {
+    if (flag) {
+        const char16_t c = c1[r];
+        if (c == kFlagNull) return false;
+        return c == kFlagEmpty ? s.isEmpty() : s.size() == 1 && s[0].unicode() == c;
+    }
+    const std::uint32_t n = LengthAt(r);
+    if (n == kNullLength || std::size_t(s.size()) != n) return false;
+    if (wideText) return QStringView(pool.data() + off[r], qsizetype(n)) == s;
+    // a text of the one-byte pool compared where it is kept, no copy of it decoded
+    const std::uint8_t *b = pool8.data() + off[r];
+    const char16_t *c = s.utf16();
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (CharOfByte(b[i]) != c[i]) return false;
+    return true;
 }
 
 namespace storagekeys {

@@ -318,6 +318,8 @@ struct Column {
     // Orders a cell against a value already converted to the column's kind.
     int CompareCellValue(std::size_t r, const Value &v, unsigned flags) const;
     bool SameCell(std::size_t r, const Value &v) const;
+    // Whether the text cell `r` holds exactly `s` (not null), compared where it is kept.
+    bool HoldsText(std::size_t r, QStringView s) const;
     PrefixKey KeyOf(std::size_t r) const;
     // Appends the whole sort key of a cell: byte strings of cells of one column compare
     // (as unsigned bytes, lexicographically) exactly as CompareCells orders the cells, and

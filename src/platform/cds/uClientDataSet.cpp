@@ -814,6 +814,13 @@ bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer
     });
 }
 
+bool Field::HoldsText(QStringView text) const {
+    if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
+    bool holds = false;
+    ReadCurrentCell([&](const Column &column, std::size_t rec) { holds = column.HoldsText(rec, text); });
+    return holds;
+}
+
 Value Field::ValueOfRecord(qint64 recordId) const {
     auto *d = m_set->d.get();
     if (d->state == DataSetState::Edit && qint64(d->editRecord) == recordId) return d->ValueOf(*this, dsimpl::kReadEditBuffer);

@@ -104,6 +104,10 @@ public:
     // byte; valid while both stay unchanged; isNull for a null cell): false (and nothing read)
     // for a field of another type or kind, and while the set edits a record or stands on none.
     bool ReadText(QStringView &text, bool &isNull, QVarLengthArray<char16_t, 128> &buffer) const;
+    // Whether the current record's cell of a stored String or Memo field holds exactly `text`
+    // (not null), compared where the cells keep it, no copy decoded; false also where ReadText
+    // reads nothing.
+    bool HoldsText(QStringView text) const;
     bool IsNull() const;
     QString AsString() const;     // Value::toString
     qint64 AsInteger() const;

@@ -196,6 +196,25 @@ TEST_F(DnFieldReader, ATextComparedWhereItIsKeptIsTheSetsTrimmedText)
     });
 }
 
+// The same where the column keeps a character a byte (every cell of it in windows-1251): a cell
+// holding the text exactly is the text unless the text itself has a blank or a space at either
+// end, which the set's text of the cell never has.
+TEST_F(DnFieldReader, ATextOfOneByteCellsIsTheSetsTrimmedTextAlsoWhereTheCellHoldsItExactly)
+{
+    const QString tail = QStringLiteral("код") + QChar(0x01), nbsp(QChar(0x00A0));
+    const QList<Value> cells = {Value(QStringLiteral("код")), Value(tail), Value(QStringLiteral("код ")), Value(QStringLiteral(" код")),
+                                Value(QStringLiteral("ко")), Value(QStringLiteral("кот")), Value(nbsp + QStringLiteral("код")),
+                                Value(QString()), Value()};
+    const QStringList texts = {QStringLiteral("код"), tail, QStringLiteral("код "), QStringLiteral(" код"), QStringLiteral("ко"),
+                               nbsp + QStringLiteral("код"), QString()};
+    ForEachTextRow(cells, [&](TDnFieldReader& reader, TDnFieldReader::TKey key, const QString& stored) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE((stored + QStringLiteral(" / ") + text).toStdString());
+            EXPECT_EQ(reader.TextIs(key, text), stored.trimmed() == text);
+        }
+    });
+}
+
 // A character looked for where a text is kept is found as in the text the set gives: blanks at
 // the end dropped, spaces inside and at the start kept, a null cell, characters of no byte.
 TEST_F(DnFieldReader, ACharacterIsLookedForInTheSetsTextOfTheCell)

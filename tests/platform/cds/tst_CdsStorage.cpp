@@ -112,6 +112,39 @@ TEST(CdsStorage, TextsOfOneByteAnswerAsUtf16AndWidenKeepingEveryRow) {
     }
 }
 
+// A cell holds a text exactly where the text the column gives of it is that text, and a null
+// cell holds none, in each layout a text column takes: one character a row, a byte a
+// character, UTF-16.
+TEST(CdsStorage, ACellHoldsATextExactlyWhereItsTextIsThatTextInEveryLayout) {
+    struct Case {
+        const char *name;
+        int size;
+        std::vector<Cell> cells;
+    };
+    const std::vector<Case> cases = {
+        {"flags", 1, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral(""), std::nullopt, QStringLiteral("я")}},
+        {"a byte a character", 12, {QStringLiteral("код"), QStringLiteral("кот"), QStringLiteral("ко"), QStringLiteral("код "), QStringLiteral(""), std::nullopt, QStringLiteral("1")}},
+        {"utf-16", 12, {QStringLiteral("Ωмега"), QStringLiteral("код"), QStringLiteral("Ωмег"), QStringLiteral(""), std::nullopt, QStringLiteral("0")}},
+    };
+    const QStringList texts = {QStringLiteral("1"), QStringLiteral("0"), QString(), QStringLiteral("10"), QStringLiteral("я"),
+                               QStringLiteral("код"), QStringLiteral("Код"), QStringLiteral("код "), QStringLiteral("ко"),
+                               QStringLiteral("Ωмега"), QStringLiteral("Ωмег")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Col column(FieldType::String, c.size);
+        for (const Cell &cell : c.cells) column.Append(TextValue(cell));
+        TextBuffer buf;
+        for (std::size_t r = 0; r < c.cells.size(); ++r)
+            for (const QString &text : texts) {
+                SCOPED_TRACE(text.toStdString());
+                const bool holds = c.cells[r] && column.Text(r, buf) == QStringView(text);
+                EXPECT_EQ(holds, c.cells[r] && *c.cells[r] == text) << r;
+                EXPECT_EQ(column.HoldsText(r, text), holds) << r;
+                EXPECT_EQ(column.SameCell(r, Value(text)), holds) << r;
+            }
+    }
+}
+
 TEST(CdsStorage, TextsReplacedInPlaceOrAtTheEndWidenWhenNeeded) {
     // (row, new text): shorter texts are written over the old one, longer ones at the end
     const std::vector<std::pair<std::size_t, Cell>> edits = {
