@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 namespace uFbBackup {
 
@@ -111,16 +112,16 @@ public:
                               buf.data());
             if (st[0] == 1 && st[1])
                 FbRaiseStatus(st);
-            const char* p = buf.data();
-            if (*p != isc_info_svc_line)
+            const TFbServiceLine line = FbServiceLineOf(buf.data(), buf.size());
+            if (line.State == TFbServiceLine::Finished)
                 return;
-            ++p;
-            const int len = isc_vax_integer(p, 2);
-            p += 2;
-            if (len == 0)
-                return;
+            // A busy engine may answer before the action has written its next line.
+            if (line.State == TFbServiceLine::NotYet) {
+                QThread::msleep(10);
+                continue;
+            }
             if (out)
-                out(QString::fromUtf8(p, len));
+                out(line.Text);
         }
     }
 
@@ -131,6 +132,25 @@ private:
 }  // namespace uFbBackup
 
 using namespace uFbBackup;
+
+TFbServiceLine FbServiceLineOf(const char* reply, size_t size)
+{
+    TFbServiceLine line;
+    if (size < 3 || reply[0] != isc_info_svc_line)
+        return line;
+    const size_t len = static_cast<size_t>(isc_vax_integer(reply + 1, 2));
+    if (len > size - 3)
+        return line;
+    if (len > 0) {
+        line.State = TFbServiceLine::Line;
+        line.Text = QString::fromUtf8(reply + 3, static_cast<qsizetype>(len));
+        return line;
+    }
+    // What follows an empty line tells whether the action has ended.
+    if (size > 3 && (reply[3] == isc_info_data_not_ready || reply[3] == isc_info_svc_timeout))
+        line.State = TFbServiceLine::NotYet;
+    return line;
+}
 
 TFbServiceTarget FbServiceTargetOf(const QString& dbName)
 {

@@ -15,6 +15,18 @@
 // One line of the service's verbose output.
 using TFbServiceOutput = std::function<void(const QString& line)>;
 
+// One answer of the service manager to a query for the next line of an action's output: a line;
+// no line yet while the action still runs (an empty line the engine marks "data not ready" or
+// "timeout": ask again); or the end of the output (an empty line with nothing after it, or no line
+// item at all).
+struct TFbServiceLine
+{
+    enum TState { Line, NotYet, Finished };
+    TState State = Finished;
+    QString Text;
+};
+TFbServiceLine FbServiceLineOf(const char* reply, size_t size);
+
 // The service manager and the path of the database as the engine sees it.
 struct TFbServiceTarget
 {

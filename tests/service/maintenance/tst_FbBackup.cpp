@@ -5,6 +5,8 @@
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uFbBackup.h"
 
+#include <ibase.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -87,6 +89,48 @@ TEST_F(FbBackupLines, ARestoreOfACutBackupFailsWithoutItsClosingLine)
     EXPECT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("going home"))) << line.toStdString();
+}
+
+// The answers of the service manager as it sends them: a line, then the marks after it. An empty
+// line while the action still runs (a busy engine answers before the next line is written) is no
+// end of the output: taking it for one failed a sound restore as "не завершено".
+TEST(FbServiceLines, AnEmptyLineEndsTheOutputOnlyWhenNothingSaysTheActionStillRuns)
+{
+    auto reply = [](const QByteArray& text, std::initializer_list<char> after) {
+        QByteArray r;
+        r.append(static_cast<char>(isc_info_svc_line));
+        r.append(static_cast<char>(text.size() & 0xFF));
+        r.append(static_cast<char>(text.size() >> 8));
+        r.append(text);
+        for (char c : after)
+            r.append(c);
+        return r;
+    };
+    const QByteArray longLine(300, 'x');
+    const struct {
+        const char* Name;
+        QByteArray Reply;
+        TFbServiceLine::TState State;
+        QString Text;
+        bool Cut = false;   // the answer ends where its bytes end (no rest of the buffer)
+    } cases[] = {
+        {"a line", reply("gbak: restoring table T1", {isc_info_end}), TFbServiceLine::Line, QStringLiteral("gbak: restoring table T1")},
+        {"a line of Cyrillic text", reply("строка", {isc_info_end}), TFbServiceLine::Line, QStringLiteral("строка")},
+        {"a line past 255 bytes", reply(longLine, {isc_info_end}), TFbServiceLine::Line, QString::fromLatin1(longLine)},
+        {"an empty line at the end", reply("", {isc_info_end}), TFbServiceLine::Finished, QString()},
+        {"an empty line, data not ready", reply("", {isc_info_data_not_ready, isc_info_end}), TFbServiceLine::NotYet, QString()},
+        {"an empty line, timeout", reply("", {isc_info_svc_timeout, isc_info_end}), TFbServiceLine::NotYet, QString()},
+        {"no line item", QByteArray(1, static_cast<char>(isc_info_end)), TFbServiceLine::Finished, QString()},
+        {"a length past the answer", reply("abc", {}).left(4), TFbServiceLine::Finished, QString(), true},
+    };
+    for (const auto& c : cases) {
+        QByteArray buffer = c.Reply;
+        if (!c.Cut)
+            buffer.append(QByteArray(64, '\0'));   // the rest of the query's buffer
+        const TFbServiceLine line = FbServiceLineOf(buffer.constData(), size_t(buffer.size()));
+        EXPECT_EQ(line.State, c.State) << c.Name;
+        EXPECT_EQ(line.Text, c.Text) << c.Name;
+    }
 }
 
 }  // namespace tst_fbbackup
