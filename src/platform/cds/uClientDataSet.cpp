@@ -1143,7 +1143,6 @@ std::size_t ClientDataSet::MemoryBytes() const {
 }
 
 void ClientDataSet::SetReadUsedColumns(bool on) { d->readUsed = on; }
-bool ClientDataSet::ReadUsedColumns() const { return d->readUsed; }
 
 bool ClientDataSet::ReadOnly() const { return d->readOnly; }
 void ClientDataSet::SetReadOnly(bool readOnly) { d->readOnly = readOnly; }

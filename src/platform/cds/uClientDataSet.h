@@ -271,7 +271,6 @@ public:
     // order or a search by it, or work on whole records (an edit, an insertion, a deletion, a
     // direct write, the change log, a save to a file). Off, every opening reads every column.
     void SetReadUsedColumns(bool on);
-    bool ReadUsedColumns() const;
 
     // Bytes held by the rows (columns, texts, old versions); for measurements.
     std::size_t MemoryBytes() const;

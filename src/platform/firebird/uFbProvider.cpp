@@ -131,10 +131,14 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
     return defs;
 }
 
+namespace {
+// The statements a narrower reading can be made of: every column of one source.
+const QLatin1String kSelectAllFrom("SELECT * FROM ");
+}  // namespace
+
 bool TFbProvider::OpenStatementColumns(const QString& statement, const std::vector<bool>& wanted, cds::FieldDefs& defs)
 {
-    static const QString kAll = QStringLiteral("SELECT * FROM ");
-    if (!statement.startsWith(kAll))
+    if (!statement.startsWith(kSelectAllFrom))
         return false;
     CloseStatement();
     try {
@@ -191,7 +195,7 @@ bool TFbProvider::Narrow(TFbTransaction& tr, const QString& statement, const std
     }
     if (at.empty())
         return false;
-    const QString narrowed = QStringLiteral("SELECT ") + columns + statement.mid(QStringLiteral("SELECT *").size());
+    const QString narrowed = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + statement.mid(kSelectAllFrom.size());
     try {
         FRead = FCache->Acquire(tr, narrowed);
     } catch (const EFirebirdError&) {
