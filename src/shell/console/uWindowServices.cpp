@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -133,6 +134,7 @@ void TWindowServices::QueueWindowStateMessage(QWidget* window, int code)
     const QString handle = WindowHandleText(window);
     FStateWindows.insert(handle, window);
     FStateQueue << handle + QLatin1Char('=') + QString::number(code);
+    emit WindowStatesWaiting();
 }
 
 void TWindowServices::RemoveWindowStateEntry(QWidget* window, int code)
@@ -142,6 +144,12 @@ void TWindowServices::RemoveWindowStateEntry(QWidget* window, int code)
 
 void TWindowServices::PostWindowStateMessages(bool untilEmpty)
 {
+    ++FDelivering;
+    const auto done = qScopeGuard([this] {
+        --FDelivering;
+        if (FDelivering == 0 && !FStateQueue.isEmpty())
+            emit WindowStatesWaiting();
+    });
     while (!FStateQueue.isEmpty()) {
         QCoreApplication::processEvents();
         if (FStateQueue.isEmpty())

@@ -60,8 +60,13 @@ public:
     void QueueWindowStateMessage(QWidget* window, int code);
     // The window's handler removes its entry when it has handled the state.
     void RemoveWindowStateEntry(QWidget* window, int code);
-    // Delivers the queued entries (all of them, or only the first one).
+    // Delivers the queued entries (all of them, or only the first one). Entries left when the
+    // outermost delivery ends are announced again by WindowStatesWaiting.
     void PostWindowStateMessages(bool untilEmpty);
+    // True while a delivery runs (its handlers run pending events, and with them the idle pass):
+    // the idle pass then leaves the queue alone, so that the entry being handled is neither
+    // delivered twice nor dropped as unhandled.
+    bool DeliveringWindowStates() const { return FDelivering > 0; }
     const QStringList& WindowStateQueue() const { return FStateQueue; }
     // The decimal handle by which a window is named in the queue.
     static QString WindowHandleText(const QWidget* window);
@@ -73,12 +78,18 @@ public:
     // Rebuilds the menu from the visible entries of an action bar item (its actions in order).
     static void FillPopupMenu(QMenu* menu, const QList<QAction*>& item);
 
+signals:
+    // The state queue holds entries for the idle pass: emitted when one is queued and when a
+    // delivery ends with entries left.
+    void WindowStatesWaiting();
+
 private:
     QStringList FCloseList;
     QList<QPointer<QWidget>> FCloseFrames;   // the queued windows' frames, in the order of FCloseList
     bool FClosing = false;
     QStringList FStateQueue;
     QHash<QString, QPointer<QWidget>> FStateWindows;
+    int FDelivering = 0;   // the depth of running deliveries
     int FSerial = 0;
 };
 

@@ -275,12 +275,25 @@ void TAppConsoleForm::CreateFrame()
     ctTimerDoQuickStart->setObjectName(QStringLiteral("ctTimerDoQuickStart"));
     ctTimerDoQuickStart->setInterval(500);
     connect(ctTimerDoQuickStart, &QTimer::timeout, this, &TAppConsoleForm::ctTimerDoQuickStartTimer);
-    // The idle pass: run whenever the event queue has been worked off, at most five times a second.
+    // The idle pass, five times a second (and sooner while windows' states wait, below).
     ctTimerIdle = new QTimer(this);
     ctTimerIdle->setObjectName(QStringLiteral("ctTimerIdle"));
     ctTimerIdle->setInterval(200);
     connect(ctTimerIdle, &QTimer::timeout, this, &TAppConsoleForm::DoIdle);
     ctTimerIdle->start();
+    // While windows' states wait in the queue, the idle pass also runs as soon as the event queue
+    // is worked off (a zero timer runs when no other events are pending), one entry a pass: a
+    // window's commands come back as the window becomes active, not a tick or three later.
+    // Armed only then, it costs an idle program nothing.
+    ctTimerIdleNow = new QTimer(this);
+    ctTimerIdleNow->setObjectName(QStringLiteral("ctTimerIdleNow"));
+    ctTimerIdleNow->setInterval(0);
+    ctTimerIdleNow->setSingleShot(true);
+    connect(ctTimerIdleNow, &QTimer::timeout, this, &TAppConsoleForm::DoIdle);
+    connect(WindowServices(), &TWindowServices::WindowStatesWaiting, this, [this] {
+        if (!ctTimerIdleNow->isActive())
+            ctTimerIdleNow->start();
+    });
 
     connect(ctPageControl, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index < 0)
@@ -854,7 +867,10 @@ void TAppConsoleForm::DoIdle()
     if (!ctListBoxMessages->hasFocus())
         ctListBoxMessages->clearSelection();
     UpdateFileCommands();
-    WindowServices()->PostWindowStateMessages(false);
+    // A pass run from within a delivery (its handler works off pending events) leaves the queue
+    // to it; the delivery announces what is left when it ends.
+    if (TWindowServices* services = WindowServices(); !services->DeliveringWindowStates())
+        services->PostWindowStateMessages(false);
     QDir::setCurrent(ShellServices()->ProgramFolder());
 }
 

@@ -66,6 +66,7 @@ public:
     QTimer* ctTimerCheckOptions = nullptr;
     QTimer* ctTimerDoQuickStart = nullptr;
     QTimer* ctTimerIdle = nullptr;
+    QTimer* ctTimerIdleNow = nullptr;   // the idle pass as soon as events are worked off, while states wait
     // The tool-bar customisation while it is open (it may be closed and deleted by others).
     QPointer<QDialog> ctCustomizeDlg;
 

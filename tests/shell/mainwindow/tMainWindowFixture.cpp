@@ -5,6 +5,7 @@
 #include "shell/mainwindow/uModalFormFactory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -14,6 +15,9 @@ void MainWindowTest::SetUp()
 {
     TScriptedMessageBoxes::SetFailureReporter([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
     Services.Folder = Dir.path();
+    // The idle pass makes the program's folder the current one; it is this test's own folder,
+    // which goes when the test ends: the test program's own is taken back then.
+    WorkingFolder = QDir::currentPath();
     PreviousServices = SetShellServices(&Services);
     Window = std::make_unique<TAppConsoleForm>();
     Window->ctTimerCheckOptions->stop();
@@ -36,6 +40,7 @@ void MainWindowTest::TearDown()
     ws->ExitRequested = false;
     ws->ctTimerCloseMDIWindow->stop();
     SetShellServices(PreviousServices);
+    QDir::setCurrent(WorkingFolder);
 }
 
 void MainWindowTest::RegisterFakeKind(const QString& className, TKindLog& log, bool ready, bool showResult)

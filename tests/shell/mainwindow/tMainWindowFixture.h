@@ -106,6 +106,7 @@ protected:
     void RunCloseQueue();
 
     QTemporaryDir Dir;
+    QString WorkingFolder;   // the test program's current folder when the test began
     TTestShellServices Services;
     TShellServices* PreviousServices = nullptr;
     std::unique_ptr<TAppConsoleForm> Window;

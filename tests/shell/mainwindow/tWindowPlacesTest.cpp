@@ -131,6 +131,11 @@ TEST_F(MainWindowTest, TheMainWindowOpensAsTheUserLeftItAndInsideTheScreen)
 // opens whole inside the area.
 TEST_F(MainWindowTest, AChildWindowTooLargeOrOutsideOpensInsideTheArea)
 {
+    // The main window takes its working size once a window has been active in it (its state
+    // delivered, its commands put in the menu): the area's room is measured after that.
+    QWidget* first = OpenChild(QStringLiteral("PLACE_0_"));
+    WindowServices()->PostWindowStateMessages(true);
+    delete first->parentWidget();
     QApplication::processEvents();
     const QSize room = Window->ctMdiArea->viewport()->size();
     const struct

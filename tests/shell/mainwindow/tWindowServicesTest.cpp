@@ -3,6 +3,7 @@
 
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mdi/tStateWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,6 +163,61 @@ TEST_F(MainWindowTest, WindowStatesAreDeliveredAndEntriesOfClosedWindowsDropped)
     ws->PostWindowStateMessages(true);
     EXPECT_TRUE(ws->WindowStateQueue().isEmpty());
     EXPECT_EQ(a->States, (QList<int>{1, 101}));
+}
+
+namespace {
+
+QMdiSubWindow* FrameOf(QMdiArea* area, const QString& name)
+{
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == name)
+            return sub;
+    return nullptr;
+}
+
+}  // namespace
+
+// The journal's commands come back as soon as the program has worked off its events once the
+// journal is the active window again (its document closed, or the journal chosen), not on the
+// idle timer's ticks, one queued state each; once the queue is empty nothing is left armed.
+TEST_F(MainWindowTest, AJournalsCommandsComeBackOnceEventsAreWorkedOff)
+{
+    enum class TWay { CloseTheDocument, ActivateTheJournal };
+    struct TCase { const char* Name; TWay Way; };
+    const TCase cases[] = {{"the document closed", TWay::CloseTheDocument},
+                           {"the journal made active", TWay::ActivateTheJournal}};
+    TWindowServices* ws = WindowServices();
+    Window->ctTimerIdle->start();   // the idle pass as the program runs it
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tMdiStates::TStateWindow journal(QStringLiteral("JOURNAL_1_"));
+        ASSERT_TRUE(journal.CommandsAsTheyWere());
+        QPointer<TCustomMDIForm> document = new TCustomMDIForm(nullptr, QStringLiteral("Документ"), 0,
+                                                               QStringLiteral("JOURNAL_1__DOCUMENT_5_"), QString(),
+                                                               QString(), 0);
+        document->ShowInMainWindow();
+        ws->PostWindowStateMessages(true);
+        // Left for the document, the journal's commands wait.
+        ASSERT_FALSE(journal.On->isEnabled());
+        if (c.Way == TWay::CloseTheDocument) {
+            document->close();
+            RunCloseQueue();
+            EXPECT_TRUE(document.isNull());
+        } else {
+            QMdiSubWindow* frame = FrameOf(Window->ctMdiArea, QStringLiteral("JOURNAL_1_"));
+            ASSERT_NE(frame, nullptr);
+            Window->ctMdiArea->setActiveSubWindow(frame);
+        }
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(journal.CommandsAsTheyWere());
+        EXPECT_TRUE(ws->WindowStateQueue().isEmpty());
+        EXPECT_FALSE(Window->ctTimerIdleNow->isActive());
+        if (document)
+            delete document->parentWidget();
+        delete journal.Form->parentWidget();
+        ws->PostWindowStateMessages(true);
+    }
 }
 
 TEST_F(MainWindowTest, AWindowOpensNoSmallerThanItsButtonRow)

@@ -16,6 +16,7 @@
 #include "shell/mdi/uFormLayout.h"
 #include "shell/mdi/uSetFilterForm.h"
 #include "shell/mdi/uWindowBusy.h"
+#include "shell/mdi/tStateWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -351,25 +352,7 @@ TEST(MdiFrame, WindowStateKeepsTheActionsStates)
     EXPECT_FALSE(f.FormCloseQuery());
 }
 
-// A window of the main window's area with two commands, one of them disabled.
-struct TStateWindow
-{
-    QPointer<TCustomMDIForm> Form;
-    QPointer<QAction> On, Off;
-    explicit TStateWindow(const QString& name)
-    {
-        Form = new TCustomMDIForm(nullptr, name, 0, name, QString(), QString(), 0);
-        auto* list = new QObject(Form);
-        list->setObjectName(QStringLiteral("ActionList1"));
-        On = new QAction(QStringLiteral("a"), list);
-        Off = new QAction(QStringLiteral("b"), list);
-        Off->setEnabled(false);
-        Form->ShowInMainWindow();
-        WindowServices()->PostWindowStateMessages(true);
-    }
-    bool Closes() const { return Form && Form->FormCloseQuery(); }
-    bool CommandsAsTheyWere() const { return On && Off && On->isEnabled() && !Off->isEnabled(); }
-};
+using tMdiStates::TStateWindow;
 
 TEST(MdiFrame, ABusyWindowAndTheWindowItLocksComeBackOnEveryWayOut)
 {
