@@ -301,6 +301,9 @@ private:
     // statement it reads: the bound one when the provider binds values, else the written one.
     void BindSelectParams(cds::Provider* provider);
     bool ReadCurrentId();
+    // The identifier's field as found last and its place (a walk reads it on every row).
+    const cds::Field* FIdField = nullptr;
+    int FIdIndex = -1;
     void DisableControlsForWalk();
     bool EnterEditState(bool append);
     bool SendChangeLog(bool* hadErrors, cds::Delta* sent);

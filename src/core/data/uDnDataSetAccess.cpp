@@ -199,11 +199,18 @@ bool TDnDataSet::SetFieldValue(const QString& key, const cds::Value& value, bool
 
 bool TDnDataSet::ReadCurrentId()
 {
-    if (const cds::Field* f = ctClientDataSet1->FindField(QStringLiteral("ID_"))) {
-        CurrentId = int(f->AsInteger());
-        return true;
-    }
-    return false;
+    // The field found before while it still stands at its place under its name (a set opened
+    // again on other fields has it looked up anew).
+    static const QString kId = QStringLiteral("ID_");
+    const bool known = FIdField && ctClientDataSet1->FieldAt(FIdIndex) == FIdField
+                       && FIdField->FieldName().compare(kId, Qt::CaseInsensitive) == 0;
+    const cds::Field* f = known ? FIdField : ctClientDataSet1->FindField(kId);
+    FIdField = f;
+    FIdIndex = f ? f->Index() : -1;
+    if (!f)
+        return false;
+    CurrentId = int(f->AsInteger());
+    return true;
 }
 
 void TDnDataSet::DisableControlsForWalk()

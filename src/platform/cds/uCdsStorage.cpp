@@ -583,6 +583,24 @@ int Column::CompareCells(std::size_t a, std::size_t b, unsigned flags) const {
     case FieldType::Float: return CdsSign(f64[a], f64[b]);
     case FieldType::String:
     case FieldType::Memo: {
+        if (!flag && !wideText) {
+            // Texts of the one-byte pool: the characters they begin with alike (the same bytes)
+            // weigh alike on every level and decide nothing, so they are passed over where they
+            // are kept and only the rest is decoded and compared (sorted texts share long
+            // beginnings: codes, numbers, names of one kind).
+            const std::uint32_t la = LengthAt(a), lb = LengthAt(b);
+            const std::uint8_t *pa = pool8.data() + off[a], *pb = pool8.data() + off[b];
+            const std::uint32_t n = std::min(la, lb);
+            std::uint32_t i = 0;
+            while (i < n && pa[i] == pb[i]) ++i;
+            if (i == la && la == lb) return 0;
+            TextBuffer ba, bb;
+            ba.resize(qsizetype(la - i));
+            bb.resize(qsizetype(lb - i));
+            for (std::uint32_t k = i; k < la; ++k) ba[k - i] = CharOfByte(pa[k]);
+            for (std::uint32_t k = i; k < lb; ++k) bb[k - i] = CharOfByte(pb[k]);
+            return CompareText(QStringView(ba.data(), ba.size()), QStringView(bb.data(), bb.size()), flags);
+        }
         TextBuffer ba, bb;
         return CompareText(Text(a, ba), Text(b, bb), flags);
     }

@@ -326,6 +326,11 @@ public:
     // or where the value is not one the field takes: the caller then edits and posts (and gets
     // the errors those give).
     bool WriteCurrentField(Field &f, const Value &v);
+    // The same write into the record `recNo` (1-based, as RecNo), made current as SetRecNo would
+    // make it; false, with the cursor left where it was, where the write would do more (as above),
+    // where the set is not browsing or has no such record, or where a handler follows moves
+    // (AfterScroll).
+    bool WriteFieldAt(int recNo, Field &f, const Value &v);
 
     Value GetValue(int fieldIndex) const;  // current record
     void SetValue(int fieldIndex, const Value &v);

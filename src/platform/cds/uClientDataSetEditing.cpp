@@ -214,11 +214,26 @@ void ClientDataSet::Impl::SetFieldValue(Field &f, const Value &v) {
 
 // The direct write of one cell of the current record (ClientDataSet::WriteCurrentField).
 bool ClientDataSet::Impl::WriteCurrent(Field &f, const Value &v) {
-    if (!active || state != DataSetState::Browse || readOnly || view.empty() || cur >= view.size()) return false;
+    if (!active || state != DataSetState::Browse || view.empty() || cur >= view.size()) return false;
+    return WriteCell(cur, f, v, false);
+}
+
+// The same for the record at a place of the view, made current first as a move there would make it
+// (ClientDataSet::WriteFieldAt): nothing moves where the write is refused.
+bool ClientDataSet::Impl::WriteAt(std::size_t pos, Field &f, const Value &v) {
+    if (!active || state != DataSetState::Browse || pos >= view.size() || q->AfterScroll) return false;
+    return WriteCell(pos, f, v, true);
+}
+
+// The write of one cell of the record at `pos` of the view where an edit, the field's set and a
+// post would do no more than change the cell; `move`: the record is made current before it
+// changes (after every check, so that a refused write leaves the cursor where it was).
+bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, bool move) {
+    if (readOnly) return false;
     if (f.m_kind != FieldKind::Data || f.readOnly || f.m_set != q) return false;
     NeedAll();
     // what a post would do besides: the change log, a move in the index, the filter, handlers
-    const std::uint32_t id = view[cur];
+    const std::uint32_t id = view[pos];
     if (logChanges && status[id] != RecStatus::Inserted) return false;
     if (std::find(sort.cols.begin(), sort.cols.end(), f.m_column) != sort.cols.end()) return false;
     if (HasFilter() || q->BeforePost || q->AfterPost) return false;
@@ -253,6 +268,7 @@ bool ClientDataSet::Impl::WriteCurrent(Field &f, const Value &v) {
         const Value held = col.Get(id);
         same = held.isNull() == cv.isNull() && (cv.isNull() || held == cv) && held.kind() == cv.kind();
     }
+    if (move) GoTo(pos);
     if (same) {
         InvalidateCalc();
         return true;
@@ -494,6 +510,7 @@ void ClientDataSet::Cancel() { d->Cancel(); }
 void ClientDataSet::Delete() { d->Delete(); }
 bool ClientDataSet::Modified() const { return d->Editing() && d->editModified; }
 bool ClientDataSet::WriteCurrentField(Field &f, const Value &v) { return d->WriteCurrent(f, v); }
+bool ClientDataSet::WriteFieldAt(int recNo, Field &f, const Value &v) { return recNo >= 1 && d->WriteAt(std::size_t(recNo - 1), f, v); }
 
 bool ClientDataSet::LogChanges() const { return d->logChanges; }
 void ClientDataSet::SetLogChanges(bool on) {

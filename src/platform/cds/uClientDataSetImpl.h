@@ -450,6 +450,8 @@ struct ClientDataSet::Impl {
     inline void Delete();
     void SetFieldValue(Field &f, const Value &v);
     bool WriteCurrent(Field &f, const Value &v);
+    bool WriteAt(std::size_t pos, Field &f, const Value &v);
+    bool WriteCell(std::size_t pos, Field &f, const Value &v, bool move);
 
     // =====================================================================================
     // change log (uClientDataSetEditing.cpp)

@@ -144,6 +144,7 @@ void FillStocktakingList(TDNReport& r)
     TDnFieldReader row(set);
     const TDnFieldReader::TKey fields[4] = {row.Key(QStringLiteral("_ECOL_")), row.Key(QStringLiteral("_SUM_")),
                                             row.Key(QStringLiteral("_FCOL_")), row.Key(QStringLiteral("_FSUM_"))};
+    const TDnFieldReader::TKey accountKey = row.Key(QStringLiteral("_IDACC_"));
     QHash<int, QString> accountNumbers;
     while (NextLedgerRow(r)) {
         if (room < rowHeight) {
@@ -170,7 +171,7 @@ void FillStocktakingList(TDNReport& r)
             all[k] += v;
         }
         // The rows of a list share a few accounts: each account's number is looked up once.
-        const int accountId = row.Value("_IDACC_").toInt();
+        const int accountId = int(row.Integer(accountKey));
         auto numbered = accountNumbers.constFind(accountId);
         if (numbered == accountNumbers.constEnd()) {
             QString number;

@@ -494,6 +494,8 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
 {
     if (!ValueTable)
         return;
+    if (mode.isEmpty() && !byKey && SetKnownValue(name, value))
+        return;
     TNamedValue* entry = byKey ? nullptr : LocateValue(name);
     const bool found = byKey ? LocateValueByKey(name) : entry != nullptr;
     cds::Field* valueField = ValueField();
@@ -582,21 +584,59 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         valueField->SetValue(written);
         ValueTable->Post();
     }
+    if (found)
+        NoteFoundWrite(entry, std::move(written), before, inPlace);
+}
+
+bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
+{
+    // A text or a whole number set under a name whose record was found before, while the table
+    // shows no change but the book's own writes: written straight into the record's cell where
+    // that is all the road above would do, without finding the record again.
+    const bool whole = value.kind() == cds::Value::Kind::Int;
+    if ((!whole && !value.isText()) || FValuePlacesTable != ValueTable || !FValueField || !ValueTable->Active()
+        || FValuePlacesStamp != ValueTable->ChangeStamp())
+        return false;
+    TNamedValue* entry = KnownValue(name);
+    if (!entry || entry->Generation != FPlaceGeneration)
+        return false;
+    // (a text longer than the column is cut, and the user told, by the road above)
+    const int size = FValueField->Size() > 0 ? FValueField->Size() : 3000;
+    if (whole ? size < 20 : value.rawText().size() > size)
+        return false;
+    const std::uint64_t before = FValuePlacesStamp;
+    cds::Value written(whole ? WholeNumberText(*entry, value.rawInt()) : value.rawText());
+    // Refused (the write would do more, or the set is not browsing): the road above, from the start.
+    if (!ValueTable->WriteFieldAt(entry->Place, *FValueField, written))
+        return false;
+    if (whole) {
+        // the number its text reads: a zero without its sign
+        entry->Text = written.rawText();
+        entry->Number = value.rawInt() == 0 ? 0.0 : double(value.rawInt());
+        entry->NumberKept = true;
+    } else {
+        entry->NumberKept = false;
+        entry->Text.clear();
+    }
+    NoteFoundWrite(entry, std::move(written), before, true);
+    return true;
+}
+
+void DnF1Book::NoteFoundWrite(TNamedValue* entry, cds::Value&& written, std::uint64_t before, bool inPlace)
+{
     // A value written into a record of a table ordered by name, unfiltered, leaves every record
     // where it was: the places found stay good (unless a handler of the post wrote more).
-    if (found && FValueOrderByName && FValuePlacesTable == ValueTable && FValuePlacesStamp == before
+    if (FValueOrderByName && FValuePlacesTable == ValueTable && FValuePlacesStamp == before
         && !ValueTable->BeforePost && !ValueTable->AfterPost)
         FValuePlacesStamp = ValueTable->ChangeStamp();
-    if (found) {
-        // The record holds the value written in place until the next change the book notes.
-        const int place = ValueTable->RecNo();
-        const quint64 serial = NoteValueWrite(place);
-        if (entry && inPlace && entry->Generation == FPlaceGeneration && entry->Place == place
-            && FValuePlacesTable == ValueTable && FValuePlacesStamp == ValueTable->ChangeStamp()) {
-            entry->Written = std::move(written);
-            entry->WrittenSerial = serial;
-            entry->WrittenGeneration = FPlaceGeneration;
-        }
+    // The record holds the value written in place until the next change the book notes.
+    const int place = ValueTable->RecNo();
+    const quint64 serial = NoteValueWrite(place);
+    if (entry && inPlace && entry->Generation == FPlaceGeneration && entry->Place == place
+        && FValuePlacesTable == ValueTable && FValuePlacesStamp == ValueTable->ChangeStamp()) {
+        entry->Written = std::move(written);
+        entry->WrittenSerial = serial;
+        entry->WrittenGeneration = FPlaceGeneration;
     }
 }
 

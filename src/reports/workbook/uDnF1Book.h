@@ -380,6 +380,12 @@ private:
     // the characters of the entry's kept text where nobody else holds them (a row number set on
     // every row then takes no new text each time).
     static QString WholeNumberText(TNamedValue& entry, qint64 number);
+    // A plain set of a text or whole number under a name whose record is known; false (nothing
+    // done) where the general road must find the record.
+    bool SetKnownValue(const QString& name, const cds::Value& value);
+    // What the book knows of a found record once a value is written into it (`before`: the
+    // table's change stamp before the write).
+    void NoteFoundWrite(TNamedValue* entry, cds::Value&& written, std::uint64_t before, bool inPlace);
     // Notes a write into the record at `place`; the number of that write.
     quint64 NoteValueWrite(int place);
     // The value an entry's record holds where the book wrote it last, or null.

@@ -223,6 +223,46 @@ TEST_F(DnDataSetTest, WalkVisitsEveryRecordOnce)
     EXPECT_FALSE(set->Fetch());
 }
 
+// A walk reads each record's identifier from the field it found on the first row; the set
+// opened anew on other fields (the identifier at another place, under a name in other letters'
+// case, or not there at all) has each record read by its own identifier field, not the one
+// found before.
+TEST_F(DnDataSetTest, WalkReadsTheIdentifierOfTheFieldsTheSetHoldsNow)
+{
+    TDnDataSet set(nullptr, kBanks, -1);
+    struct TLayout {
+        const char* what;
+        cds::FieldDefs defs;
+        const char* expected;
+    };
+    const std::vector<TLayout> layouts = {
+        {"the identifier first", {{QStringLiteral("ID_"), cds::FieldType::Integer}, {QStringLiteral("NAME_"), cds::FieldType::Integer}}, "70,140"},
+        {"the identifier second", {{QStringLiteral("NAME_"), cds::FieldType::Integer}, {QStringLiteral("ID_"), cds::FieldType::Integer}}, "7,8"},
+        {"the identifier first again", {{QStringLiteral("ID_"), cds::FieldType::Integer}, {QStringLiteral("NAME_"), cds::FieldType::Integer}}, "70,140"},
+        {"another field first", {{QStringLiteral("NAME_"), cds::FieldType::Integer}, {QStringLiteral("X_"), cds::FieldType::Integer}}, "0,0"},
+        {"an identifier in small letters", {{QStringLiteral("id_"), cds::FieldType::Integer}, {QStringLiteral("NAME_"), cds::FieldType::Integer}}, "70,140"},
+        {"no identifier", {{QStringLiteral("NAME_"), cds::FieldType::Integer}, {QStringLiteral("X_"), cds::FieldType::Integer}}, "0,0"},
+    };
+    cds::ClientDataSet& data = *set.ctClientDataSet1;
+    for (const TLayout& layout : layouts) {
+        data.Close();
+        data.SetFieldDefs(layout.defs);
+        set.LoadStructureFromFieldDefs();
+        data.CreateDataSet();
+        for (int i = 1; i <= 2; ++i) {
+            data.Append();
+            data.Fields(0)->SetValue(Value(70 * i));
+            data.Fields(1)->SetValue(Value(6 + i));
+            data.Post();
+        }
+        QStringList seen;
+        set.First();
+        while (set.Fetch())
+            seen << QString::number(set.CurrentId);
+        EXPECT_EQ(seen.join(QLatin1Char(',')), QString::fromLatin1(layout.expected)) << layout.what;
+    }
+}
+
 TEST_F(DnDataSetTest, WalkDoesNotLoopOnARecordWithIdMinusOne)
 {
     ctx.Db.Tables[QStringLiteral("SET0007")].Rows[1][0] = Value(-1);

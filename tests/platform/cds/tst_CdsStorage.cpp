@@ -93,6 +93,10 @@ TEST(CdsStorage, TextsOfOneByteAnswerAsUtf16AndWidenKeepingEveryRow) {
         {"widened by a character beyond the code in the middle", {QStringLiteral("а"), QStringLiteral("aé"), QStringLiteral("я"), std::nullopt}, true},
         {"control characters and the unassigned byte's character", {QString(QChar(0x98)) + QStringLiteral("x\u0001"), QStringLiteral("\u00A0")}, false},
         {"texts differing in their last character, in length, in case", {QStringLiteral("счёт"), QStringLiteral("счёс"), QStringLiteral("счё"), QStringLiteral("счётт"), QStringLiteral("СЧЁТ"), QStringLiteral("счёт"), QStringLiteral("")}, false},
+        {"texts sharing a beginning, differing after it in case or marks before a later letter",
+         {QStringLiteral("Счёт 10"), QStringLiteral("Счет 2"), QStringLiteral("Счёт 1"), QStringLiteral("счёт 1"), QStringLiteral("Счёт"),
+          QStringLiteral("Счёт 10а"), QStringLiteral("Счёт 10А"), QStringLiteral("Счет 10б"), QStringLiteral("000120"), QStringLiteral("000119"),
+          QStringLiteral("0001200")}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

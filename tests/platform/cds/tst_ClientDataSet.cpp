@@ -1400,16 +1400,20 @@ QString SeenState(ClientDataSet &set) {
 
 }  // namespace
 
-TEST(ClientDataSetDirectWrite, WritesAsEditAndPostOrLeavesTheSetAlone) {
-    struct Case {
-        const char *what;
-        std::function<void(ClientDataSet &)> setup;
-        const char *field;
-        Value value;
-        bool direct;  // written in place (otherwise refused, the set untouched)
-    };
+// The writes of one cell tried on a set of three records with the cursor on the second.
+struct DirectWriteCase {
+    const char *what;
+    std::function<void(ClientDataSet &)> setup;
+    const char *field;
+    Value value;
+    bool direct;  // written in place (otherwise refused, the set untouched)
+    // The same for a write into the first record made current by the write (-1: as `direct`).
+    int directAt = -1;
+};
+
+std::vector<DirectWriteCase> DirectWriteCases() {
     const auto plain = [](ClientDataSet &s) { s.SetLogChanges(false); };
-    const std::vector<Case> cases = {
+    return {
         {"a new text", plain, "DESCR_", Value(QStringLiteral("Новое")), true},
         {"the same text", plain, "DESCR_", Value(QStringLiteral("Два")), true},
         {"a number into a text column", plain, "DESCR_", Value(qint64(17)), true},
@@ -1457,8 +1461,14 @@ TEST(ClientDataSetDirectWrite, WritesAsEditAndPostOrLeavesTheSetAlone) {
         {"below the least", [](ClientDataSet &s) { s.SetLogChanges(false); s.FieldByName(u"ID_")->minValue = Value(qint64(0)); },
          "ID_", Value(qint64(-1)), false},
         {"while editing", [](ClientDataSet &s) { s.SetLogChanges(false); s.Edit(); }, "DESCR_", Value(QStringLiteral("Новое")), false},
+        // a handler of the moves is called by a move, not by a write into the current record
+        {"a handler after a move", [](ClientDataSet &s) { s.SetLogChanges(false); s.AfterScroll = [](ClientDataSet &) {}; },
+         "DESCR_", Value(QStringLiteral("Новое")), true, 0},
     };
-    for (const Case &c : cases) {
+}
+
+TEST(ClientDataSetDirectWrite, WritesAsEditAndPostOrLeavesTheSetAlone) {
+    for (const DirectWriteCase &c : DirectWriteCases()) {
         SCOPED_TRACE(c.what);
         auto direct = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
         auto posted = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
@@ -1481,6 +1491,54 @@ TEST(ClientDataSetDirectWrite, WritesAsEditAndPostOrLeavesTheSetAlone) {
         EXPECT_EQ(direct->ChangeStamp() != stamp, posted->ChangeStamp() != postedStamp);
         EXPECT_EQ(SeenState(*direct), SeenState(*posted));
         EXPECT_EQ(direct->Modified(), posted->Modified());
+    }
+}
+
+// A write into another record than the current one: where it is taken, the set ends as a move to
+// the record, an edit, the field's set and a post leave it (the cursor on the record written,
+// its ends, what a view was told); where it is refused nothing moves or changes, nor is a
+// handler of the moves called.
+TEST(ClientDataSetDirectWrite, AWriteIntoAnotherRecordMovesThereOrLeavesTheSetAlone) {
+    for (const DirectWriteCase &c : DirectWriteCases()) {
+        for (const int at : {1, 2, 3, 0, 4}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(at));
+            auto direct = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+            auto posted = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+            auto untouched = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+            int moves = 0, told = 0;
+            QObject view;
+            for (ClientDataSet *s : {direct.get(), posted.get(), untouched.get()}) {
+                s->SetRecNo(2);
+                c.setup(*s);
+                if (s->AfterScroll)
+                    s->AfterScroll = [&moves, s, &direct](ClientDataSet &) { moves += s == direct.get() ? 1 : 0; };
+                if (s->HasListeners())
+                    QObject::connect(s, &ClientDataSet::CursorMoved, &view, [&told, s, &direct](int) { told += s == direct.get() ? 1 : 0; });
+            }
+            const std::uint64_t stamp = direct->ChangeStamp(), postedStamp = posted->ChangeStamp();
+            const bool expected = at >= 1 && at <= 3 && (c.directAt < 0 ? c.direct : c.directAt != 0);
+            const bool written = direct->WriteFieldAt(at, *direct->FieldByName(QString::fromUtf8(c.field)), c.value);
+            ASSERT_EQ(written, expected);
+            if (!written) {
+                EXPECT_EQ(direct->ChangeStamp(), stamp);
+                EXPECT_EQ(moves + told, 0);
+                EXPECT_EQ(SeenState(*direct), SeenState(*untouched));
+                continue;
+            }
+            posted->SetRecNo(at);
+            posted->Edit();
+            posted->FieldByName(QString::fromUtf8(c.field))->SetValue(c.value);
+            posted->Post();
+            EXPECT_EQ(direct->ChangeStamp() != stamp, posted->ChangeStamp() != postedStamp);
+            EXPECT_EQ(direct->RecNo(), at);
+            if (direct->ControlsDisabled()) {
+                // the views are told when the controls are enabled again
+                direct->EnableControls();
+                posted->EnableControls();
+            }
+            EXPECT_EQ(SeenState(*direct), SeenState(*posted));
+            EXPECT_EQ(direct->Modified(), posted->Modified());
+        }
     }
 }
 

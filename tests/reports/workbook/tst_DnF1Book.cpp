@@ -536,6 +536,81 @@ TEST_P(NamedValuesTest, NamesAreFoundAgainWhateverElseChangesTheTable)
     }
 }
 
+// A name set, the table then changed by another hand, and the name set again straight away,
+// with nothing read between: the set lands in the name's record wherever the change left it
+// (or adds the name where its record went), and every other record keeps its value.
+TEST_P(NamedValuesTest, ANameSetAgainRightAfterAnotherHandChangedTheTableLandsInItsRecord)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    cds::ClientDataSet& table = *book.ValueTable;
+    const auto append = [&table](const QString& name, const QString& value) {
+        table.Append();
+        table.FieldByName(QStringLiteral("KIND"))->SetValue(Value(name));
+        table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(value));
+        table.Post();
+    };
+    const auto locate = [&table](const char* name) {
+        return table.Locate(QStringLiteral("KIND"), {Value(QString::fromUtf8(name))}, cds::LocateCaseInsensitive);
+    };
+    // Every record as "name=value", in the order of names.
+    const auto records = [&table] {
+        QStringList out;
+        for (table.First(); !table.Eof(); table.Next())
+            out << table.FieldByName(QStringLiteral("KIND"))->AsString() + u'=' + table.FieldByName(QStringLiteral("VALUE"))->AsString();
+        out.sort();
+        return out.join(u' ');
+    };
+    const std::vector<TChangeStep> steps = {
+        {"nothing", [] {}, "Сумма", "Сумма=1 Яблоко=2"},
+        {"a record added before it", [&] { append(QStringLiteral("Аванс"), QStringLiteral("3")); }, "Сумма", "Аванс=3 Сумма=1 Яблоко=2"},
+        {"a record deleted before it", [&] {
+             locate("Аванс");
+             table.Delete();
+         }, "Яблоко", "Сумма=1 Яблоко=2"},
+        {"its record written by another hand", [&] {
+             locate("Яблоко");
+             table.Edit();
+             table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(QStringLiteral("9")));
+             table.Post();
+         }, "Сумма", "Сумма=1 Яблоко=9"},
+        {"the table ordered by value", [&] { table.SetIndexFieldNames(QStringLiteral("VALUE")); }, "Яблоко", "Сумма=1 Яблоко=2"},
+        {"ordered by name again", [&] { table.SetIndexFieldNames(QStringLiteral("KIND")); }, "Сумма", "Сумма=1 Яблоко=2"},
+        {"a record added after the cursor moved", [&] {
+             append(QStringLiteral("Ась"), QStringLiteral("4"));
+             table.First();
+         }, "Яблоко", "Ась=4 Сумма=1 Яблоко=2"},
+        {"its record renamed", [&] {
+             locate("Сумма");
+             table.Edit();
+             table.FieldByName(QStringLiteral("KIND"))->SetValue(Value(QStringLiteral("Итог")));
+             table.Post();
+         }, "Сумма", "Ась=4 Итог=5 Сумма=1 Яблоко=2"},
+        {"its record deleted", [&] {
+             locate("Яблоко");
+             table.Delete();
+         }, "Яблоко", "Ась=4 Итог=5 Сумма=1 Яблоко=2"},
+        {"the records of other names cleared", [&] {
+             for (const char* name : {"Ась", "Итог"})
+                 if (locate(name))
+                     table.Delete();
+         }, "Сумма", "Сумма=1 Яблоко=2"},
+    };
+    book.SetValue(QStringLiteral("Сумма"), Value(1));
+    book.SetValue(QStringLiteral("Яблоко"), Value(QStringLiteral("2")));
+    for (const TChangeStep& step : steps) {
+        const QString name = QString::fromUtf8(step.name);
+        // the name's value given as the kind of value it was first set with
+        const Value value = name == QStringLiteral("Сумма") ? Value(1) : Value(QStringLiteral("2"));
+        // the name set to another value first, so that the set after the change is a change
+        book.SetValue(name, name == QStringLiteral("Сумма") ? Value(5) : Value(QStringLiteral("5")));
+        step.change();
+        book.SetValue(name, value);
+        EXPECT_EQ(table.FieldByName(QStringLiteral("KIND"))->AsString().compare(name, Qt::CaseInsensitive), 0) << step.what;
+        EXPECT_EQ(records(), QString::fromUtf8(step.expected)) << step.what;
+        EXPECT_EQ(book.GetValue(name).toString(), value.toString()) << step.what;
+    }
+}
+
 // Values set and read by name in a long mixed sequence: plain sets, running totals, sets by key,
 // several spellings of a name, and between them the table changed by other hands (values
 // written, records added and deleted, the table ordered by value, filtered by value so that a
@@ -795,6 +870,61 @@ TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
         }
     }
     EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// Values set again and again under names the book found before, while the value table is
+// watched: by a handler of its moves, by a view of its signals, by both. Each set tells them what
+// the same set tells them where every write goes through the table's edit and post (a handler
+// before the post keeps it there): a handler of the moves called once a set, on the name's record;
+// the view told the same moves and changes. After each set the table's cursor is on the name's
+// record and the record holds the value.
+TEST_P(NamedValuesTest, ValuesSetUnderKnownNamesTellWhoWatchesTheTableAsBefore)
+{
+    enum { Moves = 1, Signals = 2 };
+    for (const int watch : {int(Moves), int(Signals), Moves | Signals}) {
+        DnF1Book inPlace(nullptr, QString(), nullptr, false, false);
+        DnF1Book posted(nullptr, QString(), nullptr, false, false);
+        posted.ValueTable->BeforePost = [](cds::ClientDataSet&) {};
+        const QStringList names = {QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Итог")};
+        QObject view;
+        QStringList logs[2];
+        int n = 0;
+        for (DnF1Book* book : {&inPlace, &posted}) {
+            for (const QString& name : names)
+                book->SetValue(name, Value(QStringLiteral("0")));
+            cds::ClientDataSet& table = *book->ValueTable;
+            QStringList& log = logs[n++];
+            if (watch & Moves)
+                table.AfterScroll = [&log](cds::ClientDataSet& t) {
+                    log << QStringLiteral("moved to ") + t.FieldByName(QStringLiteral("KIND"))->AsString();
+                };
+            if (watch & Signals) {
+                QObject::connect(&table, &cds::ClientDataSet::CursorMoved, &view, [&log](int row) { log << QStringLiteral("cursor %1").arg(row); });
+                QObject::connect(&table, &cds::ClientDataSet::RecordChanged, &view, [&log](int row) { log << QStringLiteral("record %1").arg(row); });
+                QObject::connect(&table, &cds::ClientDataSet::DataSetChanged, &view, [&log] { log << QStringLiteral("changed"); });
+            }
+        }
+        const std::vector<Value> values = {Value(1), Value(QStringLiteral("01.02.2024")), Value(2), Value(QStringLiteral("")),
+                                           Value(qint64(-30)), Value(QStringLiteral("текст")), Value(2)};
+        for (int step = 0; step < 21; ++step) {
+            const QString& name = names[step % names.size()];
+            const Value& value = values[step % values.size()];
+            const std::string where = std::to_string(watch) + ' ' + std::to_string(step) + ' ' + name.toStdString();
+            for (QStringList& log : logs)
+                log.clear();
+            for (DnF1Book* book : {&inPlace, &posted}) {
+                book->SetValue(name, value);
+                cds::ClientDataSet& table = *book->ValueTable;
+                ASSERT_EQ(table.FieldByName(QStringLiteral("KIND"))->AsString(), name) << where;
+                ASSERT_EQ(table.FieldByName(QStringLiteral("VALUE"))->AsString(), value.toString()) << where;
+            }
+            if (watch & Moves)
+                ASSERT_EQ(logs[0].count(QStringLiteral("moved to ") + name), 1) << where << ' ' << logs[0].join(u';').toStdString();
+            ASSERT_EQ(logs[0], logs[1]) << where << ' ' << logs[0].join(u';').toStdString();
+            ASSERT_EQ(inPlace.GetValue(name).toString(), value.toString()) << where;
+        }
+        TakeMessages();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
