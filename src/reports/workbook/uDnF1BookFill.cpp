@@ -452,8 +452,20 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     } else if (substituted || totals || arithmetic) {
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
-        // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (textFormat || (written.size() > 1 && written.front() == u'=') || EntryIsText(written, Separators()))) {
+        // A cell of the text format keeps its entry as text as it stands: its format is read
+        // where it was not (the entry would find it there), and such a text is written as the
+        // text it is, without being read as an entry.
+        bool asText = textFormat;
+        if (!formatRead && !arithmetic) {
+            held = HeldCellRC(row, c, fill.NextCell);
+            if (held)
+                fill.ReadId(*this, held->FormatId);
+            else
+                fill.Read(*this, row, c);
+            formatRead = true;
+            asText = fill.TextFormat;
+        }
+        if (!arithmetic && (asText || (written.size() > 1 && written.front() == u'=') || EntryIsText(written, Separators()))) {
             if (held && viewed)
                 FillTextInto(*held, row, c, readText, widenAsWritten);
             else if (held)
