@@ -802,17 +802,10 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
 // side in both orders.
 TEST_P(LanguageTest, TextsOfRowsPutOutWithoutFittingLandAsTheirTypedText)
 {
-    WriteTemplate(QStringLiteral("ТЕКСТЫ_БЕЗ_ПОДБОРА"), [](TF1Book61& t) {
-        const QStringList texts = {QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("<_DESCR_>"),
-                                   QStringLiteral("<_DESCR_>"), QStringLiteral("&В&")};
-        for (int c = 1; c <= int(texts.size()); ++c)
-            t.SetTextRC(1, c, texts[c - 1]);
-        for (const int c : {2, 3}) {
-            t.SetSelection(1, c, 1, c);
-            t.SetNumberFormat(QStringLiteral("@"));
-        }
-        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
-    });
+    WriteRowTemplate(QStringLiteral("ТЕКСТЫ_БЕЗ_ПОДБОРА"),
+                     {QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("<_DESCR_>"), QStringLiteral("<_DESCR_>"),
+                      QStringLiteral("&В&")},
+                     {{2, QStringLiteral("@")}, {3, QStringLiteral("@")}});
     auto book = NewBook(QStringLiteral("ТЕКСТЫ_БЕЗ_ПОДБОРА"), Document.get());
     ASSERT_TRUE(book->Created);
     TDnDataSet* rows = Document->MainDataSet;
