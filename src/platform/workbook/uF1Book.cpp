@@ -1101,7 +1101,22 @@ int TF1Book61::SelEndRow() const { return d->Cur().Selection[0].Row2; }
 int TF1Book61::SelEndCol() const { return d->Cur().Selection[0].Col2; }
 int TF1Book61::Row() const { return d->Cur().ActiveRow; }
 int TF1Book61::Col() const { return d->Cur().ActiveCol; }
-void TF1Book61::SetActiveCell(int row, int col) { SetSelection(row, col, row, col); }
+void TF1Book61::SetActiveCell(int row, int col)
+{
+    // A cell of no merged area is selected alone, in the one area the selection then holds (a
+    // report sets the active cell on every row it fills); else as SetSelection selects.
+    TF1Sheet& s = d->Cur();
+    if (row >= 1 && row <= F1::MaxRow && col >= 1 && col <= F1::MaxCol && !s.MergeAt(row, col)) {
+        if (s.Selection.size() == 1)
+            s.Selection.front() = TF1Range(row, col, row, col);
+        else
+            s.Selection.assign(1, TF1Range(row, col, row, col));
+        s.ActiveRow = row;
+        s.ActiveCol = col;
+        return;
+    }
+    SetSelection(row, col, row, col);
+}
 
 void TF1Book61::GetActiveCell(int& row, int& col) const
 {

@@ -212,6 +212,12 @@ private:
     };
     TCopyMaps FCopyMaps;
     TCopyMaps& CopyMapsFrom(const TF1BookData& src);
+    // The merged areas inside block sr of sheet ss (FCopyMergesKept, found again where it is stale).
+    const std::vector<TF1Range>& MergesInside(const TF1Sheet& ss, const TF1Range& sr);
+    // CopyBlock's whole rows of another book put below every row of sheet ds, where they are rows
+    // of a section's block (sr, dRow rows down) each kept as mapped since it was last copied:
+    // done here without gathering anything (false: not such a block, nothing done).
+    bool CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int dRow);
 
     // Widths already measured with the font engine, per font: a report measures the same texts
     // (and, in a font whose ten digits are equally wide, the same shapes of numbers) row after row.

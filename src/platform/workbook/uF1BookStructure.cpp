@@ -336,12 +336,91 @@ TF1BookData::TCopyMaps& TF1BookData::CopyMapsFrom(const TF1BookData& src)
     return m;
 }
 
+const std::vector<TF1Range>& TF1BookData::MergesInside(const TF1Sheet& ss, const TF1Range& sr)
+{
+    TCopyMergesKept& inside = FCopyMergesKept;
+    if (inside.Sheet != &ss || inside.Stamp != ss.MergesStamp() || !(inside.Range == sr)) {
+        inside.Inside.clear();
+        ss.ForMergesIn(sr, [&](const TF1Range& m) {
+            if (m.Row1 >= sr.Row1 && m.Row2 <= sr.Row2 && m.Col1 >= sr.Col1 && m.Col2 <= sr.Col2)
+                inside.Inside.push_back(m);
+        });
+        inside.Sheet = &ss;
+        inside.Stamp = ss.MergesStamp();
+        inside.Range = sr;
+    }
+    return inside.Inside;
+}
+
+bool TF1BookData::CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int dRow)
+{
+    // Only a section's block every row of which holds the cells it held when it was last copied
+    // (or none): their mapped cells are taken as they are, and nothing else is looked at.
+    const int lastSrc = std::min(sr.Row2, int(ss.Rows.size()));
+    if (lastSrc - sr.Row1 >= kKeptBlockRows || lastSrc > kKeptRowsTop || sr.Row2 + dRow > F1::MaxRow)
+        return false;
+    TCopyMaps& kept = CopyMapsFrom(src);
+    for (int r = sr.Row1; r <= lastSrc; ++r) {
+        const std::vector<TF1Cell>& cells = ss.Rows[size_t(r - 1)].Cells;
+        if (cells.empty())
+            continue;
+        if (size_t(r) > kept.Rows.size())
+            return false;
+        const TCopyMaps::TKeptRow& row = kept.Rows[size_t(r - 1)];
+        if (row.Sheet != &ss || row.Source.size() != cells.size()
+            || std::memcmp(row.Source.data(), cells.data(), cells.size() * sizeof(TF1Cell)) != 0)
+            return false;
+    }
+    // As the gathered copy does it: the rows below the sheet's cleared of merged areas, given
+    // their cells, then their settings (a row's format mapped in the rows' order), then the
+    // block's merged areas.
+    const TF1Range dst(sr.Row1 + dRow, 1, sr.Row2 + dRow, F1::MaxCol);
+    ds.RemoveMergesIn(dst);
+    if (size_t(dst.Row2) > ds.Rows.capacity())
+        ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
+    for (int r = sr.Row1; r <= lastSrc; ++r)
+        if (!ss.Rows[size_t(r - 1)].Cells.empty()) {
+            const std::vector<TF1Cell>& mapped = kept.Rows[size_t(r - 1)].Mapped;
+            ds.RowRef(r + dRow).Cells.assign(mapped.begin(), mapped.end());
+        }
+    for (int r = sr.Row1; r <= sr.Row2; ++r) {
+        TF1RowData& rd = ds.RowRef(r + dRow);
+        if (const TF1RowData* from = ss.Row(r)) {
+            rd.Height = from->Height;
+            rd.Hidden = from->Hidden;
+            rd.FormatId = from->FormatId;
+            if (rd.FormatId != 0) {
+                if (rd.FormatId >= kept.Formats.size())
+                    kept.Formats.resize(size_t(rd.FormatId) + 1, UINT32_MAX);
+                uint32_t& id = kept.Formats[rd.FormatId];
+                if (id == UINT32_MAX)
+                    id = Formats.Intern(src.Formats.Get(rd.FormatId));
+                rd.FormatId = id;
+            }
+        } else {
+            rd.Height = -1;
+            rd.Hidden = false;
+            rd.FormatId = 0;
+        }
+    }
+    for (const TF1Range& m : MergesInside(ss, sr))
+        if (m.Row2 + dRow <= F1::MaxRow)
+            ds.AddMerge(TF1Range(m.Row1 + dRow, m.Col1, m.Row2 + dRow, m.Col2));
+    ds.TrimRows();
+    Touch();
+    return true;
+}
+
 void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr, int dstSheet0, int drow, int dcol,
                             bool values, bool formats, bool sizes)
 {
     const TF1Sheet& ss = *src.Sheets[size_t(srcSheet0)];
     TF1Sheet& ds = *Sheets[size_t(dstSheet0)];
     const bool same = &src == this;
+    // A report's next section below the sheet, its rows as they were mapped the copy before.
+    if (!same && values && formats && sizes && sr.IsWholeRows() && !sr.IsWholeCols() && dcol == sr.Col1 && drow > int(ds.Rows.size())
+        && CopyKeptRows(src, ss, ds, sr, drow - sr.Row1))
+        return;
     // The formulas' map is sized where the first formula is mapped (below); strings and formats
     // are mapped through the ids kept from the copies before.
     TCopyIdMap progMap(0);
@@ -425,21 +504,9 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     };
     std::vector<TF1Range>& merges = FCopyMerges;
     merges.clear();
-    if (formats) {
-        TCopyMergesKept& inside = FCopyMergesKept;
-        if (inside.Sheet != &ss || inside.Stamp != ss.MergesStamp() || !(inside.Range == sr)) {
-            inside.Inside.clear();
-            ss.ForMergesIn(sr, [&](const TF1Range& m) {
-                if (m.Row1 >= sr.Row1 && m.Row2 <= sr.Row2 && m.Col1 >= sr.Col1 && m.Col2 <= sr.Col2)
-                    inside.Inside.push_back(m);
-            });
-            inside.Sheet = &ss;
-            inside.Stamp = ss.MergesStamp();
-            inside.Range = sr;
-        }
-        for (const TF1Range& m : inside.Inside)
+    if (formats)
+        for (const TF1Range& m : MergesInside(ss, sr))
             merges.emplace_back(m.Row1 + dRow, m.Col1 + dCol, m.Row2 + dRow, m.Col2 + dCol);
-    }
 
     // Clear the destination.
     const int lastDst = std::min(dst.Row2, int(ds.Rows.size()));

@@ -311,6 +311,15 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool viewed = false;
     // The format is read once: nothing is written to the cell before its last reading.
     bool formatRead = false;
+    // The cell's format read, from the cell the copied row holds where it holds it.
+    const auto readFormat = [&] {
+        held = HeldCellRC(row, c, fill.NextCell);
+        if (held)
+            fill.ReadId(*this, held->FormatId);
+        else
+            fill.Read(*this, row, c);
+        formatRead = true;
+    };
     if (!planned || planned->What == TSectionCell::Kind::Formula) {
         text = FormulaRC(row, c);
         formula = !text.isEmpty();
@@ -348,12 +357,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             numberValue = stored ? *stored : value.toDouble();
             if (std::isfinite(numberValue)) {
                 // The copied row holds the cell: it is found once for its format and its write.
-                held = HeldCellRC(row, c, fill.NextCell);
-                if (held)
-                    fill.ReadId(*this, held->FormatId);
-                else
-                    fill.Read(*this, row, c);
-                formatRead = true;
+                readFormat();
                 number = !fill.TextFormat;
             }
             if (numberValue == 0)
@@ -389,14 +393,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     // What the cell's format asks for, read before anything is written (a written date may add
     // a format to the book's table). A row put out without fitting asks it only of a number and
     // of a text that may be arithmetic; the cell's block only where it is fitted.
-    if (!formatRead && (fit || number || text.startsWith(QLatin1String("#(")))) {
-        held = HeldCellRC(row, c, fill.NextCell);
-        if (held)
-            fill.ReadId(*this, held->FormatId);
-        else
-            fill.Read(*this, row, c);
-        formatRead = true;
-    }
+    if (!formatRead && (fit || number || text.startsWith(QLatin1String("#("))))
+        readFormat();
     const bool wordWrap = formatRead && fill.WordWrap;
     const bool numeric = formatRead && fill.Numeric;
     const bool centerAcross = formatRead && fill.CenterAcross;
@@ -452,8 +450,15 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     } else if (substituted || totals || arithmetic) {
         // The template decides which cells are formulas: data that begins with "=" stays text;
         // so does a text that could be read as nothing else.
-        // A cell of the text format keeps its entry as text as it stands.
-        if (!arithmetic && (textFormat || (written.size() > 1 && written.front() == u'=') || EntryIsText(written, Separators()))) {
+        // A cell of the text format keeps its entry as text as it stands: its format is read
+        // where it was not (the entry would find it there), and such a text is written as the
+        // text it is, without being read as an entry.
+        bool asText = textFormat;
+        if (!formatRead && !arithmetic) {
+            readFormat();
+            asText = fill.TextFormat;
+        }
+        if (!arithmetic && (asText || (written.size() > 1 && written.front() == u'=') || EntryIsText(written, Separators()))) {
             if (held && viewed)
                 FillTextInto(*held, row, c, readText, widenAsWritten);
             else if (held)

@@ -508,6 +508,44 @@ TEST(F1Layout, CellBlockIsTheCellsSelectionBlock)
     }
 }
 
+// Setting the active cell selects that cell alone, or its merged area, as selecting the cell does:
+// whatever was selected before (one area, several, a whole row), for cells outside, inside and at
+// the corner of merged areas, beside one in the same rows, far down and in the last column; a cell
+// off the sheet is refused alike.
+TEST(F1Layout, ActiveCellIsTheCellSelectedWhateverWasSelectedBefore)
+{
+    const auto makeBook = [](TF1Book61& book) {
+        TF1CellFormat merge;
+        merge.SetMergeCells(true);
+        book.SetSelection(2, 2, 3, 4);
+        book.SetCellFormat(merge);
+        book.SetSelection(60000, F1::MaxCol - 1, 60001, F1::MaxCol);
+        book.SetCellFormat(merge);
+    };
+    const char* const before[] = {"$A$1", "$A$1:$B$2,$D$4:$E$5", "$7:$7", "$F$9:$H$12"};
+    const std::pair<int, int> cells[] = {{1, 1}, {3, 3}, {2, 2}, {3, 5}, {2, 1}, {60001, F1::MaxCol}, {60001, 1}, {65000, F1::MaxCol}};
+    for (const char* selected : before)
+        for (const auto& [row, col] : cells) {
+            SCOPED_TRACE(QStringLiteral("%1 then %2,%3").arg(QLatin1String(selected)).arg(row).arg(col).toStdString());
+            TF1Book61 active, chosen;
+            makeBook(active);
+            makeBook(chosen);
+            active.SetSelection(QString::fromLatin1(selected));
+            chosen.SetSelection(QString::fromLatin1(selected));
+            active.SetActiveCell(row, col);
+            chosen.SetSelection(row, col, row, col);
+            EXPECT_EQ(active.Selection(), chosen.Selection());
+            EXPECT_EQ(active.SelectionCount(), 1);
+            EXPECT_EQ(active.Row(), chosen.Row());
+            EXPECT_EQ(active.Col(), chosen.Col());
+        }
+    TF1Book61 book;
+    for (const auto& [row, col] : {std::pair{0, 1}, {1, 0}, {F1::MaxRow + 1, 1}, {1, F1::MaxCol + 1}}) {
+        EXPECT_THROW(book.SetActiveCell(row, col), EF1Error) << row << "," << col;
+        EXPECT_EQ(book.Selection(), QStringLiteral("$A$1"));
+    }
+}
+
 TEST(F1Layout, ObjectsMoveWithRowsAndCopyWithSheets)
 {
     TF1Book61 src;

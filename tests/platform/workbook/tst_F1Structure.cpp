@@ -236,6 +236,81 @@ TEST(F1Structure, RowsPutBelowTheSheetAreThoseCopiedOverItsRows)
     }
 }
 
+// A template's rows put below the sheet again and again (a report's next row, its cells taken as
+// mapped the copy before) give the book that copying them among the sheet's rows gives, when the
+// template's row settings change between the copies (a height, a hidden row, a row's format, an
+// emptied last row, a merged area cleared) and when the receiving book's formats change: each copy
+// takes the settings and areas the template has then.
+TEST(F1Structure, RowsPutBelowAgainTakeTheTemplatesRowsAsTheyStand)
+{
+    const auto makeTemplate = [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("Наименование"));
+        t.SetSelection(1, 1, 1, 3);
+        TF1CellFormat merged;
+        merged.SetMergeCells(true);
+        t.SetCellFormat(merged);
+        t.SetNumberRC(2, 2, 12.5);
+        t.SetRowHeight(2, 600);
+        t.SetTextRC(3, 4, QStringLiteral("скрыта"));
+        t.SetRowHidden(3, 3, true);
+        t.SetSelection(4, 1, 4, F1::MaxCol);
+        TF1CellFormat italic;
+        italic.SetFontItalic(true);
+        t.SetCellFormat(italic);
+        t.SetTextRC(4, 2, QStringLiteral("итого"));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TF1Book61& tpl, TF1Book61& out)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TF1Book61&, TF1Book61&) {}},
+        {"a row's height", [](TF1Book61& t, TF1Book61&) { t.SetRowHeight(2, 900); }},
+        {"a row shown again", [](TF1Book61& t, TF1Book61&) { t.SetRowHidden(3, 3, false); }},
+        {"a row hidden", [](TF1Book61& t, TF1Book61&) { t.SetRowHidden(1, 1, true); }},
+        {"a row's format", [](TF1Book61& t, TF1Book61&) {
+             t.SetSelection(2, 1, 2, F1::MaxCol);
+             TF1CellFormat bold;
+             bold.SetFontBold(true);
+             t.SetCellFormat(bold);
+         }},
+        {"the last row emptied", [](TF1Book61& t, TF1Book61&) { t.ClearRange(4, 1, 4, F1::MaxCol, F1::ClearAll); }},
+        {"the merged area cleared", [](TF1Book61& t, TF1Book61&) { t.ClearRange(1, 1, 1, 3, F1::ClearFormats); }},
+        {"a format of the receiving book", [](TF1Book61&, TF1Book61& o) {
+             o.SetSelection(1, 1, 1, 1);
+             o.SetFontUnderline(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fill = [&](bool overRows) {
+            TF1Book61 tpl;
+            makeTemplate(tpl);
+            auto out = std::make_unique<TF1Book61>();
+            out->SetTextRC(1, 1, QStringLiteral("Заголовок"));
+            out->SetFontBold(true);   // a format of its own: the template's ids mean others here
+            if (overRows)   // a cell below every destination row: the copies land among the sheet's rows
+                out->SetNumberRC(F1::MaxRow, 1, 1);
+            for (int k = 0; k < 4; ++k) {
+                if (k == 2)
+                    c.change(tpl, *out);
+                const int at = 3 + k * 4;
+                out->CopyRange(at, 1, at + 3, F1::MaxCol, tpl.SS(), 1, 1, 4, F1::MaxCol);
+            }
+            if (overRows)
+                out->ClearRange(F1::MaxRow, 1, F1::MaxRow, 1, F1::ClearAll);
+            return out;
+        };
+        const auto below = fill(false), over = fill(true);
+        EXPECT_EQ(below->SaveToVts(), over->SaveToVts());
+        EXPECT_EQ(below->LastRow(), over->LastRow());
+        for (int r = 3; r <= 18; ++r) {
+            EXPECT_EQ(below->RowHeight(r), over->RowHeight(r)) << r;
+            EXPECT_EQ(below->RowHidden(r), over->RowHidden(r)) << r;
+        }
+    }
+}
+
 // A block copied again and again from a template takes the template's merged areas as they stand
 // at each copy: after areas are added, cleared, moved by inserted columns or made anew between two
 // copies of the same rows, the copy's areas are the template's, row for row.

@@ -796,6 +796,36 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// Rows put out without fitting land their texts as typing them would, as fitted rows do: a cell of
+// the general format reads a number, a date, a percentage or a truth value as typing reads it,
+// one formatted "@" keeps the text, from a named value and from a field alike, the cells side by
+// side in both orders.
+TEST_P(LanguageTest, TextsOfRowsPutOutWithoutFittingLandAsTheirTypedText)
+{
+    WriteRowTemplate(QStringLiteral("ТЕКСТЫ_БЕЗ_ПОДБОРА"),
+                     {QStringLiteral("&В&"), QStringLiteral("&В&"), QStringLiteral("<_DESCR_>"), QStringLiteral("<_DESCR_>"),
+                      QStringLiteral("&В&")},
+                     {{2, QStringLiteral("@")}, {3, QStringLiteral("@")}});
+    auto book = NewBook(QStringLiteral("ТЕКСТЫ_БЕЗ_ПОДБОРА"), Document.get());
+    ASSERT_TRUE(book->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    const QStringList values = {QStringLiteral("000123"), QStringLiteral("1,5"),        QStringLiteral("1.5"),
+                                QStringLiteral("05.03.2024"), QStringLiteral("TRUE"),
+                                QStringLiteral("'7"),     QStringLiteral("15%"),        QStringLiteral("Материал 000123"),
+                                QStringLiteral("-0.25"),  QStringLiteral("")};
+    for (const bool fit : {false, true})
+        for (const QString& value : values) {
+            book->SetValue(QStringLiteral("В"), Value(value));
+            rows->Edit();
+            rows->SetFieldValue(QStringLiteral("_DESCR_"), Value(value));
+            rows->Post();
+            book->OutputSection(QStringLiteral("Строка"), false, false, false, fit);
+            ExpectAsTyped(*book, book->CurrentRow, 5, QStringLiteral("\"%1\", fitted %2").arg(value).arg(fit));
+        }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 // A book emptied between two fills numbers its formats anew: a number lands as its cell's format
 // takes it now (a text format keeps the text, a number format the number), whatever the same
 // format id stood for in the fill before.
