@@ -551,15 +551,22 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
             rankBytes += std::size_t(ranked[c].width);
         }
     if (ranksAlone && rankBytes <= 4) {
+        // the columns that decide, each told once: its ranks, its width in bits, and the bits
+        // turned for a descending column
+        struct Deciding {
+            const std::uint16_t *ranks;
+            unsigned bits;
+            std::uint16_t turn;
+        };
+        std::vector<Deciding> deciding;
+        for (std::size_t c = 0; c < sort.cols.size(); ++c)
+            if (!same[c])
+                deciding.push_back({ranked[c].ranks.data(), ranked[c].width == 2 ? 16u : 8u,
+                                    std::uint16_t(ranked[c].width == 2 ? (sort.desc[c] ? 0xFFFF : 0) : (sort.desc[c] ? 0xFF : 0))});
         detail::ColumnVector<std::uint64_t> keys(n);
         for (std::size_t i = 0; i < n; ++i) {
             std::uint64_t key = 0;
-            for (std::size_t c = 0; c < sort.cols.size(); ++c) {
-                if (same[c]) continue;
-                // the rank in its bytes; every bit turned for a descending column
-                const std::uint16_t rank = std::uint16_t(ranked[c].ranks[i] ^ (sort.desc[c] ? 0xFFFF : 0));
-                key = ranked[c].width == 2 ? (key << 16) | rank : (key << 8) | (rank & 0xFF);
-            }
+            for (const Deciding &d : deciding) key = (key << d.bits) | std::uint16_t(d.ranks[i] ^ d.turn);
             keys[i] = (key << 32) | records[i];
         }
         dsimpl::SortByRuns(keys.data(), keys.data() + n, std::less<std::uint64_t>());
