@@ -64,6 +64,33 @@ std::uint64_t HashBytes(std::string_view bytes) {
     return h ^ (h >> 33);
 }
 
+// A text of at most eight bytes as one number: its first four bytes and its last four (the two
+// overlapping below eight), or below four its first, middle and last byte. Two texts of the same
+// length are the same bytes exactly when their numbers are equal, so such texts are told apart
+// by one compare of numbers, without a call to compare bytes.
+std::uint64_t ShortTextWord(const char *p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return first | std::uint64_t(last) << 32;
+    }
+    if (n == 0) return 0;
+    return std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n >> 1])) << 8 |
+           std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+}
+
+// A hash of a short text's number and length (ShortTextWord), every bit of them mixed into the low
+// bits that place it in a table.
+std::uint64_t HashShortText(std::uint64_t word, std::size_t n) {
+    std::uint64_t h = word ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
 // Whether every one of the records holds in the column what the first holds, as their sort keys
 // tell (Column::CompareAsSortKeys). A null equals only a null, so a column the first record
 // holds no value in is told by the null marks alone; a number equals a number of the same bits
@@ -382,19 +409,20 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     TextRanks out;
     const detail::Column &column = cols[sort.cols[k]];
     if (!column.IsText() || column.flag) return out;
-    // the bytes a text is stored in; equal bytes are the same text
-    auto bytesOf = [&column](std::uint32_t r) {
-        const std::uint32_t n = column.LengthAt(r);
-        if (n == detail::kNullLength) return std::string_view();
-        return column.wideText ? std::string_view(reinterpret_cast<const char *>(column.pool.data() + column.off[r]), n * 2)
-                               : std::string_view(reinterpret_cast<const char *>(column.pool8.data() + column.off[r]), n);
+    // where a record's text is stored: its length in characters times charBytes bytes from
+    // there; equal bytes are the same text
+    auto bytesAt = [&column](std::uint32_t r) {
+        return column.wideText ? reinterpret_cast<const char *>(column.pool.data() + column.off[r])
+                               : reinterpret_cast<const char *>(column.pool8.data() + column.off[r]);
     };
+    const std::size_t charBytes = column.wideText ? 2 : 1;
     // A column whose first records hold many different texts is left as it is (a record's own
     // number or name); so is one of more texts than two bytes rank.
     constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
     const std::size_t n = records.size();
     std::vector<std::uint32_t> first;      // a record of each text, by its id
     std::vector<std::uint64_t> hashes;     // the hash of each text's bytes, by its id
+    std::vector<std::uint64_t> words;      // a text of at most eight bytes as one number (ShortTextWord)
     std::vector<std::string_view> texts;   // the bytes of each text, by its id
     std::uint32_t nullId = UINT32_MAX;
     // The ids of the texts by their bytes: a table of open addressing whose slot holds a text's
@@ -407,18 +435,22 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         while (places[s] != 0) s = (s + 1) & mask;
         return s;
     };
-    auto idOfText = [&](std::uint32_t r) {
-        const std::string_view bytes = bytesOf(r);
-        const std::uint64_t h = dsimpl::HashBytes(bytes);
+    auto idOfText = [&](std::uint32_t r, std::string_view bytes, std::uint64_t word) {
+        const bool isShort = bytes.size() <= 8;
+        const std::uint64_t h = isShort ? dsimpl::HashShortText(word, bytes.size()) : dsimpl::HashBytes(bytes);
         const std::size_t mask = places.size() - 1;
         for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
             const std::uint32_t slot = places[s];
             if (slot == 0) break;
-            if (hashes[slot - 1] == h && texts[slot - 1] == bytes) return slot - 1;
+            const std::string_view known = texts[slot - 1];
+            if (isShort ? words[slot - 1] == word && known.size() == bytes.size()
+                        : hashes[slot - 1] == h && known == bytes)
+                return slot - 1;
         }
         const std::uint32_t id = std::uint32_t(first.size());
         first.push_back(r);
         hashes.push_back(h);
+        words.push_back(word);
         texts.push_back(bytes);
         if (2 * (first.size() + 1) > places.size()) {
             places.assign(places.size() * 2, 0);
@@ -429,15 +461,31 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         }
         return id;
     };
+    // The text of the record before, with its id: records come in runs of one text (rows of
+    // one code read together), whose texts are then compared with it alone, not hashed.
+    std::uint32_t lastId = UINT32_MAX;
+    std::string_view lastBytes;
+    std::uint64_t lastWord = 0;
     std::vector<std::uint32_t> idOf(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t r = records[i];
+        const std::uint32_t length = column.LengthAt(r);
         std::uint32_t id;
-        if (column.IsNull(r)) {
-            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0), texts.emplace_back();
+        if (length == detail::kNullLength) {
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0), words.push_back(0), texts.emplace_back();
             id = nullId;
         } else {
-            id = idOfText(r);
+            const std::string_view bytes(bytesAt(r), length * charBytes);
+            const std::uint64_t word = bytes.size() <= 8 ? dsimpl::ShortTextWord(bytes.data(), bytes.size()) : 0;
+            if (lastId != UINT32_MAX && bytes.size() == lastBytes.size() &&
+                (bytes.size() <= 8 ? word == lastWord : bytes == lastBytes)) {
+                id = lastId;
+            } else {
+                id = idOfText(r, bytes, word);
+                lastId = id;
+                lastBytes = bytes;
+                lastWord = word;
+            }
         }
         idOf[i] = id;
         if (first.size() > kMostTexts || (i + 1 == std::min(n, kSample) && first.size() * 4 > i + 1)) return out;
@@ -503,15 +551,22 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
             rankBytes += std::size_t(ranked[c].width);
         }
     if (ranksAlone && rankBytes <= 4) {
+        // the columns that decide, each told once: its ranks, its width in bits, and the bits
+        // turned for a descending column
+        struct Deciding {
+            const std::uint16_t *ranks;
+            unsigned bits;
+            std::uint16_t turn;
+        };
+        std::vector<Deciding> deciding;
+        for (std::size_t c = 0; c < sort.cols.size(); ++c)
+            if (!same[c])
+                deciding.push_back({ranked[c].ranks.data(), ranked[c].width == 2 ? 16u : 8u,
+                                    std::uint16_t(ranked[c].width == 2 ? (sort.desc[c] ? 0xFFFF : 0) : (sort.desc[c] ? 0xFF : 0))});
         detail::ColumnVector<std::uint64_t> keys(n);
         for (std::size_t i = 0; i < n; ++i) {
             std::uint64_t key = 0;
-            for (std::size_t c = 0; c < sort.cols.size(); ++c) {
-                if (same[c]) continue;
-                // the rank in its bytes; every bit turned for a descending column
-                const std::uint16_t rank = std::uint16_t(ranked[c].ranks[i] ^ (sort.desc[c] ? 0xFFFF : 0));
-                key = ranked[c].width == 2 ? (key << 16) | rank : (key << 8) | (rank & 0xFF);
-            }
+            for (const Deciding &d : deciding) key = (key << d.bits) | std::uint16_t(d.ranks[i] ^ d.turn);
             keys[i] = (key << 32) | records[i];
         }
         dsimpl::SortByRuns(keys.data(), keys.data() + n, std::less<std::uint64_t>());

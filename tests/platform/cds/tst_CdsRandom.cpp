@@ -575,3 +575,79 @@ TEST(CdsRandom, AColumnOfOneValueButOneRecordStillOrdersThatRecord) {
         ExpectWalkOrder(set, expected);
     }
 }
+
+// A column of few distinct texts, each record's text told from the others by its stored bytes
+// alone, walks in the order the texts compare in: texts of every length from none to past
+// eight bytes (the first, middle or last character changed), texts differing only in case or
+// in the mark of "ё", empty texts and nulls, in runs of one text (the record before holding the
+// same) and each record on its own; one-byte texts and texts of two-byte characters, the column
+// alone and before a number, case counted or not.
+TEST(CdsRandom, FewTextsToldApartByTheirBytesTakeTheirOrder) {
+    struct Case {
+        const char *name;
+        const char *fields, *caseIns;
+        bool wide;     // a text of a character of no byte among them (the column stored in two bytes)
+        int longest;   // runs of one text drawn from 1 up to this
+    };
+    const std::vector<Case> cases = {
+        {"alone, runs of one text", "T", "", false, 6},
+        {"alone, each record on its own", "T", "", false, 1},
+        {"alone, case not counted", "T", "T", false, 4},
+        {"before a number", "T;I", "", false, 3},
+        {"before a number, case not counted", "T;I", "T", false, 1},
+        {"two-byte characters, alone", "T", "", true, 5},
+        {"two-byte characters, each record on its own", "T", "", true, 1},
+        {"two-byte characters, before a number, case not counted", "T;I", "T", true, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Value> texts = {Value(), Value(QString(""))};
+        for (int length = 1; length <= 12; ++length) {
+            const QString plain(length, QChar(u'а'));
+            texts.push_back(Value(plain));
+            for (int at : {0, length / 2, length - 1}) {
+                // fewer when wide: the column is ranked only while its first records hold few texts
+                for (char16_t other : c.wide ? std::vector<char16_t>{u'б', u'ё'} : std::vector<char16_t>{u'б', u'А', u'ё', u'е'}) {
+                    QString t = plain;
+                    t[at] = QChar(other);
+                    texts.push_back(Value(t));
+                    if (c.wide) texts.push_back(Value(t.left(at) + QChar(u'Ω') + t.mid(at + 1)));
+                }
+            }
+        }
+        std::mt19937 rng(unsigned(texts.size()) + unsigned(c.longest));
+        ClientDataSet set;
+        set.SetFieldDefs({{"N", FieldType::Integer}, {"I", FieldType::Integer}, {"T", FieldType::String, 16}});
+        set.CreateDataSet();
+        set.SetLogChanges(false);
+        struct Row {
+            int n;
+            int i;
+            Value t;
+        };
+        std::vector<Row> expected;
+        const int rows = 6000;
+        while (int(expected.size()) < rows) {
+            const Value &t = texts[rng() % texts.size()];
+            for (int run = 1 + int(rng() % unsigned(c.longest)); run > 0 && int(expected.size()) < rows; --run) {
+                const int n = int(expected.size());
+                const int i = int(rng() % 3);
+                set.Append();
+                set.SetValue(0, Value(n));
+                set.SetValue(1, Value(i));
+                set.SetValue(2, t);
+                set.Post();
+                expected.push_back({n, i, set.GetValue(2)});  // as the set keeps it
+            }
+        }
+        const unsigned flags = *c.caseIns ? CompareCaseInsensitive : CompareDefault;
+        const bool byNumber = QString(c.fields).contains(u'I');
+        std::stable_sort(expected.begin(), expected.end(), [&](const Row &a, const Row &b) {
+            if (const int o = CompareValues(a.t, b.t, flags)) return o < 0;
+            return byNumber && a.i < b.i;
+        });
+        set.AddIndex({"A", c.fields, "", c.caseIns, IndexDefault});
+        set.SetIndexName("A");
+        ExpectWalkOrder(set, expected);
+    }
+}
