@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 
 using namespace cdstest;
 
@@ -649,5 +650,119 @@ TEST(CdsRandom, FewTextsToldApartByTheirBytesTakeTheirOrder) {
         set.AddIndex({"A", c.fields, "", c.caseIns, IndexDefault});
         set.SetIndexName("A");
         ExpectWalkOrder(set, expected);
+    }
+}
+
+// A walk reads the cells of the rows ahead while it works on the row it reached (in storage
+// order and in index orders, whose rows lie anywhere). Whatever happens between two steps, each
+// row the walk reaches gives the values it holds, every visible row once, and the walk ends.
+TEST(CdsRandom, AWalkReadsTheRowsItReachesWhateverHappensBetweenSteps) {
+    enum class Act { None, Index, NoIndex, Filter, Edit, Delete, MoreColumns };
+    struct Case {
+        const char *name;
+        bool indexed;  // the walk starts in the order of CODE_
+        int at;        // the step before which the act happens
+        Act act;
+    };
+    const Case cases[] = {
+        {"storage order", false, 0, Act::None},
+        {"index order", true, 0, Act::None},
+        {"index switched on midway", false, 70, Act::Index},
+        {"index switched off midway", true, 70, Act::NoIndex},
+        {"filter set midway", false, 70, Act::Filter},
+        {"filter set in index order", true, 70, Act::Filter},
+        {"current row edited", true, 70, Act::Edit},
+        {"current row deleted", false, 70, Act::Delete},
+        {"current row deleted in index order", true, 70, Act::Delete},
+        {"columns added to the read set", true, 70, Act::MoreColumns},
+        {"columns added in storage order", false, 70, Act::MoreColumns},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientDataSet set;
+        set.SetFieldDefs({{"ID_", FieldType::Integer},
+                          {"CODE_", FieldType::String, 12},
+                          {"NOTE_", FieldType::String, 300},
+                          {"SUM_", FieldType::Float, 0, 2}});
+        set.CreateDataSet();
+        std::map<qint64, std::pair<QString, double>> model;  // by ID_: code, sum
+        std::mt19937 rng(7);
+        for (int i = 1; i <= 300; ++i) {
+            const QString code = QString::number(rng() % 1000).rightJustified(4, u'0');
+            const double sum = double(rng() % 100000) / 100;
+            set.Append();
+            set.FieldByName(u"ID_")->SetValue(i);
+            set.FieldByName(u"CODE_")->SetValue(code);
+            set.FieldByName(u"NOTE_")->SetValue(QString(int(200 + i % 50), QChar(u'а' + i % 20)));
+            set.FieldByName(u"SUM_")->SetValue(sum);
+            set.Post();
+            model[i] = {code, sum};
+        }
+        if (c.indexed) set.SetIndexFieldNames("CODE_;ID_");
+        const Field *id = set.FieldByName(u"ID_"), *code = set.FieldByName(u"CODE_");
+        const Field *note = set.FieldByName(u"NOTE_"), *sum = set.FieldByName(u"SUM_");
+        bool filtered = false;
+        const auto visible = [&](qint64 key) { return !filtered || model[key].second > 500; };
+        std::set<qint64> seen;
+        QVarLengthArray<char16_t, 128> buffer;
+        bool more = false;
+        int step = 0;
+        for (set.First(); !set.Eof(); set.Next(), ++step) {
+            ASSERT_LT(step, 400);
+            if (step == c.at) {
+                switch (c.act) {
+                case Act::None: break;
+                case Act::Index: set.SetIndexFieldNames("CODE_;ID_"); break;
+                case Act::NoIndex: set.SetIndexFieldNames(""); break;
+                case Act::Filter:
+                    set.SetFilter("SUM_ > 500");
+                    set.SetFiltered(true);
+                    filtered = true;
+                    break;
+                case Act::Edit: {
+                    const qint64 key = id->AsInteger();
+                    set.Edit();
+                    set.FieldByName(u"CODE_")->SetValue(QString("9999"));
+                    set.FieldByName(u"SUM_")->SetValue(1.5);
+                    set.Post();
+                    model[key] = {QString("9999"), 1.5};
+                    break;
+                }
+                case Act::Delete:
+                    model.erase(id->AsInteger());
+                    set.Delete();
+                    break;
+                case Act::MoreColumns: more = true; break;
+                }
+                // the order or the rows changed under the walk: it goes on from the top (a
+                // deletion leaves the cursor on the row that followed, which the walk reads now)
+                if (c.act != Act::None && c.act != Act::MoreColumns && c.act != Act::Delete) {
+                    seen.clear();
+                    set.First();
+                    if (set.Eof()) break;
+                }
+            }
+            const qint64 key = id->AsInteger();
+            ASSERT_TRUE(model.count(key)) << key;
+            EXPECT_TRUE(seen.insert(key).second) << key;
+            EXPECT_TRUE(visible(key)) << key;
+            QStringView text;
+            bool isNull = true;
+            ASSERT_TRUE(code->ReadText(text, isNull, buffer));
+            EXPECT_FALSE(isNull);
+            EXPECT_EQ(text.toString(), model[key].first) << key;
+            if (more || step % 3 == 0) {
+                double value = 0;
+                ASSERT_TRUE(sum->ReadFloat(value, isNull));
+                EXPECT_EQ(value, model[key].second) << key;
+            }
+            if (more) {
+                ASSERT_TRUE(note->ReadText(text, isNull, buffer));
+                EXPECT_EQ(text.size(), 200 + key % 50) << key;
+            }
+        }
+        std::size_t expected = 0;
+        for (const auto &[key, row] : model) expected += visible(key) ? 1 : 0;
+        EXPECT_EQ(seen.size(), expected);
     }
 }
