@@ -157,6 +157,8 @@ public:
     // The text of a planned cell as the passes make it of the cell's template text (a fixed text
     // as it stands, several placeholders built from their parts); true when one was replaced.
     bool SubstituteCell(int row, int col, const TSectionCell& cell, QString& text);
+    // SubstituteCell's text of fields and named values alone.
+    bool SubstituteValues(const TMixedText& mixed, QString& text);
     cds::Value FormatValue(const QString& text);
     cds::Value ReadFieldValue(const QString& key);
     cds::Value LinkFieldValue(const QString& key);
@@ -191,6 +193,9 @@ private:
     // The plain fields by key; a planned cell keeps the place of its own in the list.
     std::vector<TPlainField> FPlainFieldList;
     QHash<QString, int> FPlainFields;
+    // The values' texts of a cell of fields and named values, one after another (room kept
+    // from cell to cell).
+    QString FMixedValues;
     // A formatted value's placeholder as split into its parameters ("{...}" without the braces).
     struct TFormattedParts {
         QString Normalised;

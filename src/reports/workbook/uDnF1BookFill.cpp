@@ -609,6 +609,8 @@ bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QStrin
     if (cell.What != TSectionCell::Kind::Mixed || !cell.Parts)
         return SubstitutePlaceholders(row, col, text);
     const TMixedText& mixed = *cell.Parts;
+    if (mixed.Formatted.empty())
+        return SubstituteValues(mixed, text);
     QVarLengthArray<QString, 8> formatted(qsizetype(mixed.Formatted.size()));
     for (size_t i = 0; i < mixed.Formatted.size(); ++i) {
         formatted[qsizetype(i)] = ValueText(EscapeValue(FormatValue(mixed.Formatted[i].Token)));
@@ -652,6 +654,67 @@ bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QStrin
     // The formatted-value pass centres a cell its values leave as a lone dash.
     if (mixed.Fields.empty() && mixed.Named.empty() && text == QLatin1String("-"))
         CenterCell(row, col);
+    return true;
+}
+
+bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
+{
+    // Each value's text is put after the last one in FMixedValues (whose room is kept from cell
+    // to cell), known by its place and length there.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> fields, named;
+    FMixedValues.truncate(0);
+    // A value's text as the passes write it: indented where it is there and asked so, with the
+    // marks escaped.
+    const auto add = [this](QStringView value, bool indent, int level) {
+        const qsizetype begin = FMixedValues.size();
+        if (indent)
+            FMixedValues.resize(begin + level, u' ');
+        FMixedValues.append(value);
+        char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
+        for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
+            if (out[i] == u'<' || out[i] == u'&')
+                out[i] = u'/';
+            else if (out[i] == u'>')
+                out[i] = u'\\';
+        return std::pair{begin, FMixedValues.size() - begin};
+    };
+    QVarLengthArray<char16_t, 128> buffer;
+    for (const TMixedText::TToken& field : mixed.Fields) {
+        // A text column is read where its cells keep it (a null reads as its value does).
+        QStringView read;
+        if (const cds::Field* plain = PlannedField(field.Key, field.PlainPlace); plain && TDnDataSet::FieldText(*plain, read, buffer))
+            fields.push_back(add(read, field.Indented, TreeLevel));
+        else {
+            const cds::Value value = ReadPlannedField(field.Key, field.PlainPlace);
+            fields.push_back(add(ValueText(value), field.Indented && !value.isNull(), TreeLevel));
+        }
+    }
+    // Named values are read as the planned cells read them: a value the book wrote in place is
+    // taken as written, without making its record current (its number is not wanted here).
+    const double* stored = nullptr;
+    for (const TMixedText::TToken& token : mixed.Named) {
+        const cds::Value value = GetValue(token.Key, stored);
+        named.push_back(add(ValueText(value), token.Indented && !value.isNull(), TreeLevel * 2));
+    }
+    // The cell's text made at its size at once.
+    const QStringView values(FMixedValues);
+    const auto piece = [&](const TMixedText::TPart& part) {
+        switch (part.What) {
+        case TMixedText::TPart::Kind::Field: return values.sliced(fields[part.Token].first, fields[part.Token].second);
+        case TMixedText::TPart::Kind::Named: return values.sliced(named[part.Token].first, named[part.Token].second);
+        default: return QStringView(part.Literal);
+        }
+    };
+    qsizetype size = 0;
+    for (const TMixedText::TPart& part : mixed.Parts)
+        size += piece(part).size();
+    text = QString(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const TMixedText::TPart& part : mixed.Parts) {
+        const QStringView p = piece(part);
+        std::copy(p.utf16(), p.utf16() + p.size(), out);
+        out += p.size();
+    }
     return true;
 }
 

@@ -369,6 +369,76 @@ TEST_P(LanguageTest, PlannedCellsGiveWhatThePassesGive)
     EXPECT_EQ(book->HAlign(), int(F1::HAlignCenter));
 }
 
+// A cell of fields and named values is built from the texts the row holds: whatever the stored
+// text (blanks at either end, empty, null, escaped marks, "#", "=", "{"), each placeholder at the
+// start, in the middle and at the end, twice in one cell, indented, next to numbers and dates, the
+// planned cell gives the passes' text; a few are written out as the text they must give.
+TEST_P(LanguageTest, PlannedTextsOfFieldsAndNamedValuesGiveWhatThePassesGive)
+{
+    auto book = Bare(Document.get());
+    book->TreeLevel = 1;
+    book->SetValue(QStringLiteral("Сумма"), Value(1234.5));
+    book->SetValue(QStringLiteral("Пусто"), Value(QString()));
+    book->SetValue(QStringLiteral("Решетка"), Value(QStringLiteral("#=1")));
+    book->SetValue(QStringLiteral("Метки"), Value(QStringLiteral("<&>")));
+    const QStringList templates = {
+        QStringLiteral("<_DESCR_> &Характеристика&"),
+        QStringLiteral("№ <_DESCR_>, шт"),
+        QStringLiteral("итог: <_DESCR_>"),
+        QStringLiteral("<_DESCR_><_DESCR_>"),
+        QStringLiteral("<#_DESCR_>|&#Пусто&|&#Решетка&"),
+        QStringLiteral("&Сумма& = <_PRICE_> на <H.ДАТА>: <_DESCR_>"),
+        QStringLiteral("&Метки&<_DESCR_>"),
+    };
+    std::vector<TSectionCell> cells;
+    for (const QString& text : templates) {
+        cells.push_back(TSectionCell::Of(1, text, false));
+        ASSERT_NE(cells.back().Parts, nullptr) << text.toStdString();
+    }
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    const std::vector<std::optional<QString>> stored = {
+        QStringLiteral("Склад  "), QStringLiteral("  Склад"), QStringLiteral("a<b>&c"), QStringLiteral("=1+2"),
+        QStringLiteral("#"),       QStringLiteral("{x}"),     QStringLiteral("   "),    QString(),
+        std::nullopt,              QStringLiteral("Склад"),
+    };
+    for (const auto& one : stored) {
+        rows->Edit();
+        if (one)
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(*one));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->Clear();
+        rows->Post();
+        for (int level : {0, 2}) {
+            book->TreeLevel = level;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const std::string where = templates[int(i)].toStdString() + " of " + (one ? *one : QStringLiteral("null")).toStdString()
+                                          + " at level " + std::to_string(level);
+                QString passes = templates[int(i)];
+                EXPECT_TRUE(book->SubstitutePlaceholders(1, 1, passes)) << where;
+                QString planned;
+                EXPECT_TRUE(book->SubstituteCell(2, 1, cells[i], planned)) << where;
+                EXPECT_EQ(planned, passes) << where;
+            }
+        }
+    }
+    // The texts themselves, for the last stored text and the one with marks.
+    book->TreeLevel = 2;
+    const auto plannedText = [&](const QString& text) {
+        QString planned;
+        book->SubstituteCell(2, 1, TSectionCell::Of(1, text, false), planned);
+        return planned;
+    };
+    EXPECT_EQ(plannedText(QStringLiteral("<_DESCR_> &Характеристика&")), QStringLiteral("Склад "));
+    EXPECT_EQ(plannedText(QStringLiteral("<#_DESCR_>|&#Пусто&|&#Решетка&")), QStringLiteral("  Склад|    |    #=1"));
+    EXPECT_EQ(plannedText(QStringLiteral("&Метки&<_DESCR_>")), QStringLiteral("//\\Склад"));
+    rows->Edit();
+    rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(QStringLiteral("a<b>&c  ")));
+    rows->Post();
+    EXPECT_EQ(plannedText(QStringLiteral("№ <_DESCR_>, шт")), QStringLiteral("№ a/b\\/c, шт"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 // A date is written as its value writes it, whether it comes as a date or as a date-time at
 // midnight: the first and the last day of the four-digit years, the day before the Gregorian
 // reform's first leap rule matters, the spreadsheet's day zero, and days the short format does
