@@ -212,6 +212,8 @@ private:
     };
     TCopyMaps FCopyMaps;
     TCopyMaps& CopyMapsFrom(const TF1BookData& src);
+    // A format id of book src as this book's, through the maps kept of it (0 stays 0).
+    uint32_t KeptFormatId(TCopyMaps& kept, const TF1BookData& src, uint32_t id);
     // The merged areas inside block sr of sheet ss (FCopyMergesKept, found again where it is stale).
     const std::vector<TF1Range>& MergesInside(const TF1Sheet& ss, const TF1Range& sr);
     // CopyBlock's whole rows of another book put below every row of sheet ds, where they are rows

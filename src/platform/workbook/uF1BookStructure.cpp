@@ -352,6 +352,18 @@ const std::vector<TF1Range>& TF1BookData::MergesInside(const TF1Sheet& ss, const
     return inside.Inside;
 }
 
+uint32_t TF1BookData::KeptFormatId(TCopyMaps& kept, const TF1BookData& src, uint32_t id)
+{
+    if (id == 0)
+        return 0;
+    if (id >= kept.Formats.size())
+        kept.Formats.resize(size_t(id) + 1, UINT32_MAX);
+    uint32_t& mine = kept.Formats[id];
+    if (mine == UINT32_MAX)
+        mine = Formats.Intern(src.Formats.Get(id));
+    return mine;
+}
+
 bool TF1BookData::CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int dRow)
 {
     // Only a section's block every row of which holds the cells it held when it was last copied
@@ -388,15 +400,7 @@ bool TF1BookData::CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& d
         if (const TF1RowData* from = ss.Row(r)) {
             rd.Height = from->Height;
             rd.Hidden = from->Hidden;
-            rd.FormatId = from->FormatId;
-            if (rd.FormatId != 0) {
-                if (rd.FormatId >= kept.Formats.size())
-                    kept.Formats.resize(size_t(rd.FormatId) + 1, UINT32_MAX);
-                uint32_t& id = kept.Formats[rd.FormatId];
-                if (id == UINT32_MAX)
-                    id = Formats.Intern(src.Formats.Get(rd.FormatId));
-                rd.FormatId = id;
-            }
+            rd.FormatId = KeptFormatId(kept, src, from->FormatId);
         } else {
             rd.Height = -1;
             rd.Hidden = false;
@@ -432,11 +436,7 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
             ids[id] = make(id);
         return ids[id];
     };
-    auto mapFmt = [&](uint32_t id) -> uint32_t {
-        if (same || id == 0)
-            return id;
-        return keptId(kept->Formats, id, [&](uint32_t i) { return Formats.Intern(src.Formats.Get(i)); });
-    };
+    auto mapFmt = [&](uint32_t id) -> uint32_t { return same ? id : KeptFormatId(*kept, src, id); };
     auto mapStr = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
             return id;

@@ -565,16 +565,10 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
         stored = stored.left(size);
         rounded = false;
     }
-    if (rounded) {
-        TNamedValue& e = kept ? *kept : ValueEntry(name);
-        e.Text = stored;
-        // the number its text reads: a zero without its sign
-        e.Number = number == 0 ? 0.0 : number;
-        e.NumberKept = true;
-    } else if (kept) {
-        kept->NumberKept = false;
-        kept->Text.clear();
-    }
+    if (rounded)
+        (kept ? *kept : ValueEntry(name)).KeepNumber(stored, number);
+    else if (kept)
+        kept->ForgetNumber();
     cds::Value written = value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(std::move(stored));
     // A record found is written in place where an edit and a post would do no more than that.
     const bool inPlace = found && ValueTable->WriteCurrentField(*valueField, written);
@@ -609,15 +603,10 @@ bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
     // Refused (the write would do more, or the set is not browsing): the road above, from the start.
     if (!ValueTable->WriteFieldAt(entry->Place, *FValueField, written))
         return false;
-    if (whole) {
-        // the number its text reads: a zero without its sign
-        entry->Text = written.rawText();
-        entry->Number = value.rawInt() == 0 ? 0.0 : double(value.rawInt());
-        entry->NumberKept = true;
-    } else {
-        entry->NumberKept = false;
-        entry->Text.clear();
-    }
+    if (whole)
+        entry->KeepNumber(written.rawText(), double(value.rawInt()));
+    else
+        entry->ForgetNumber();
     NoteFoundWrite(entry, std::move(written), before, true);
     return true;
 }

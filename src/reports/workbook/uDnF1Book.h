@@ -165,6 +165,8 @@ public:
     static cds::Value EscapeValue(const cds::Value& value);
     // The same escaping done on the value itself.
     static void EscapeInPlace(cds::Value& value);
+    // The character a value's "<", ">" or "&" is written as (any other as it is).
+    static char16_t EscapedMark(char16_t c) { return c == u'<' || c == u'&' ? u'/' : c == u'>' ? u'\\' : c; }
     void StoreCellLinks(int row, int firstCol, int lastCol);
     static bool IsArithmeticText(const QString& text);
     // The token of the first placeholder of a text: between the first "<" and the first ">"
@@ -353,6 +355,18 @@ private:
         cds::Value Written;
         quint64 WrittenSerial = 0;
         quint64 WrittenGeneration = 0;
+        // The text the record holds and the number it reads (a zero without its sign); or none.
+        void KeepNumber(const QString& text, double number)
+        {
+            Text = text;
+            Number = number == 0 ? 0.0 : number;
+            NumberKept = true;
+        }
+        void ForgetNumber()
+        {
+            NumberKept = false;
+            Text.clear();
+        }
     };
     // The name's record made current; null when the table holds no such name (or is closed).
     // A place found before is taken without reading the name back while the table shows no

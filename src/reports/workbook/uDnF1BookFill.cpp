@@ -672,10 +672,7 @@ bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
         FMixedValues.append(value);
         char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
         for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
-            if (out[i] == u'<' || out[i] == u'&')
-                out[i] = u'/';
-            else if (out[i] == u'>')
-                out[i] = u'\\';
+            out[i] = EscapedMark(out[i]);
         return std::pair{begin, FMixedValues.size() - begin};
     };
     QVarLengthArray<char16_t, 128> buffer;
@@ -731,12 +728,11 @@ void DnF1Book::EscapeInPlace(cds::Value& value)
         return;
     const QString& text = value.rawText();
     // One look over the text for any of the three marks.
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; }))
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return EscapedMark(ch.unicode()) != ch.unicode(); }))
         return;
     QString& changed = value.rawTextForRefill();
-    changed.replace(u'<', u'/');
-    changed.replace(u'>', u'\\');
-    changed.replace(u'&', u'/');
+    for (QChar& ch : changed)
+        ch = QChar(EscapedMark(ch.unicode()));
 }
 
 // ---------------------------------------------------------------------------------------------
