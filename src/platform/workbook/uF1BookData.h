@@ -220,6 +220,9 @@ private:
     // of a section's block (sr, dRow rows down) each kept as mapped since it was last copied:
     // done here without gathering anything (false: not such a block, nothing done).
     bool CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int dRow);
+    // CopyBlock's every other copy: the block's cells gathered, then put.
+    void CopyGathered(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int drow, int dcol,
+                      bool values, bool formats, bool sizes);
 
     // Widths already measured with the font engine, per font: a report measures the same texts
     // (and, in a font whose ten digits are equally wide, the same shapes of numbers) row after row.

@@ -384,30 +384,34 @@ bool TF1BookData::CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& d
             return false;
     }
     // As the gathered copy does it: the rows below the sheet's cleared of merged areas, given
-    // their cells, then their settings (a row's format mapped in the rows' order), then the
-    // block's merged areas.
+    // their cells and their settings (a row's format mapped in the rows' order), then the
+    // block's merged areas. Every row of the block is below the sheet's: all are made at once.
     const TF1Range dst(sr.Row1 + dRow, 1, sr.Row2 + dRow, F1::MaxCol);
     ds.RemoveMergesIn(dst);
-    if (size_t(dst.Row2) > ds.Rows.capacity())
-        ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
-    for (int r = sr.Row1; r <= lastSrc; ++r)
-        if (!ss.Rows[size_t(r - 1)].Cells.empty()) {
-            const std::vector<TF1Cell>& mapped = kept.Rows[size_t(r - 1)].Mapped;
-            ds.RowRef(r + dRow).Cells.assign(mapped.begin(), mapped.end());
-        }
-    for (int r = sr.Row1; r <= sr.Row2; ++r) {
-        TF1RowData& rd = ds.RowRef(r + dRow);
-        if (const TF1RowData* from = ss.Row(r)) {
-            rd.Height = from->Height;
-            rd.Hidden = from->Hidden;
-            rd.FormatId = KeptFormatId(kept, src, from->FormatId);
-        } else {
-            rd.Height = -1;
-            rd.Hidden = false;
-            rd.FormatId = 0;
-        }
+    if (size_t(dst.Row2) > ds.Rows.size()) {
+        if (size_t(dst.Row2) > ds.Rows.capacity())
+            ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
+        while (ds.Rows.size() < size_t(dst.Row2))
+            ds.Rows.emplace_back();
     }
-    for (const TF1Range& m : MergesInside(ss, sr))
+    // The rows made here are default: those past the template's last row stay so.
+    TF1RowData* out = ds.Rows.data() + (dst.Row1 - 1);
+    for (int r = sr.Row1; r <= lastSrc; ++r, ++out) {
+        const TF1RowData& from = ss.Rows[size_t(r - 1)];
+        if (!from.Cells.empty()) {
+            const std::vector<TF1Cell>& mapped = kept.Rows[size_t(r - 1)].Mapped;
+            out->Cells.assign(mapped.begin(), mapped.end());
+        }
+        out->Height = from.Height;
+        out->Hidden = from.Hidden;
+        const uint32_t id = from.FormatId;
+        const bool known = id < kept.Formats.size() && kept.Formats[id] != UINT32_MAX;
+        out->FormatId = id == 0 ? 0 : known ? kept.Formats[id] : KeptFormatId(kept, src, id);
+    }
+    // The areas found inside the block the copy before, while the template's areas stand as they were.
+    const TCopyMergesKept& last = FCopyMergesKept;
+    const bool sameAreas = last.Sheet == &ss && last.Stamp == ss.MergesStamp() && last.Range == sr;
+    for (const TF1Range& m : sameAreas ? last.Inside : MergesInside(ss, sr))
         if (m.Row2 + dRow <= F1::MaxRow)
             ds.AddMerge(TF1Range(m.Row1 + dRow, m.Col1, m.Row2 + dRow, m.Col2));
     ds.TrimRows();
@@ -420,11 +424,18 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
 {
     const TF1Sheet& ss = *src.Sheets[size_t(srcSheet0)];
     TF1Sheet& ds = *Sheets[size_t(dstSheet0)];
-    const bool same = &src == this;
     // A report's next section below the sheet, its rows as they were mapped the copy before.
-    if (!same && values && formats && sizes && sr.IsWholeRows() && !sr.IsWholeCols() && dcol == sr.Col1 && drow > int(ds.Rows.size())
-        && CopyKeptRows(src, ss, ds, sr, drow - sr.Row1))
+    if (&src != this && values && formats && sizes && sr.IsWholeRows() && !sr.IsWholeCols() && dcol == sr.Col1
+        && drow > int(ds.Rows.size()) && CopyKeptRows(src, ss, ds, sr, drow - sr.Row1))
         return;
+    CopyGathered(src, ss, ds, sr, drow, dcol, values, formats, sizes);
+}
+
+// Kept out of CopyBlock: the kept rows' road does not pay for this one's room.
+[[gnu::noinline]] void TF1BookData::CopyGathered(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int drow, int dcol,
+                               bool values, bool formats, bool sizes)
+{
+    const bool same = &src == this;
     // The formulas' map is sized where the first formula is mapped (below); strings and formats
     // are mapped through the ids kept from the copies before.
     TCopyIdMap progMap(0);
@@ -643,6 +654,13 @@ void TF1Book61::CopyRange(int drow1, int dcol1, int drow2, int dcol2, TF1Handle 
     TF1Book61* sb = FromHandle(src);
     if (!sb)
         throw EF1Error(QStringLiteral("Книга-источник уже закрыта"));
+    // A report's next section: whole rows, as many as the block has, given in order: one block,
+    // put where the reading below puts it.
+    if (scol1 == 1 && scol2 == F1::MaxCol && srow1 >= 1 && srow1 <= srow2 && srow2 <= F1::MaxRow
+        && drow1 >= 1 && drow2 - drow1 == srow2 - srow1 && drow2 <= F1::MaxRow && dcol1 >= 1 && dcol1 <= dcol2 && dcol2 <= F1::MaxCol) {
+        d->CopyBlock(*sb->d, sb->d->Current, TF1Range(srow1, 1, srow2, F1::MaxCol), d->Current, drow1, 1, true, true, true);
+        return;
+    }
     const TF1Range sr = TF1Range::Make(srow1, scol1, srow2, scol2);
     TF1Range dr = TF1Range::Make(drow1, dcol1, drow2, dcol2);
     if (!sr.IsValid() || !dr.IsValid())

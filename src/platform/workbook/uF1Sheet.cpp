@@ -101,8 +101,11 @@ void TF1Sheet::RemoveMergesIn(const TF1Range& r)
     // fewer than the bands of the block); the index is kept up to date as they go, so that a run
     // of merges, each undoing the one before, costs in step with the areas it touches.
     EnsureMergeIndex();
-    std::vector<uint32_t> gone;
     const int first = MergeBand(r.Row1), last = std::min(MergeBand(r.Row2), int(FMergeBands.size()) - 1);
+    // A block below every area (a report's next rows): none to remove.
+    if (first > last)
+        return;
+    std::vector<uint32_t> gone;
     if (size_t(std::max(0, last - first + 1)) <= Merges.size()) {
         for (int b = first; b <= last; ++b)
             for (uint32_t i : FMergeBands[size_t(b)])

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,8 @@ TEST(F1Structure, RowsPutBelowTheSheetAreThoseCopiedOverItsRows)
         {"one row", 1, 1, 1, 3},          {"merges, formula, validation", 1, 3, 2, 3},
         {"merge down, row format", 4, 5, 2, 2}, {"an empty row inside", 5, 7, 1, 4},
         {"all", 1, 7, 3, 1},              {"cut at the last row", 1, 7, 1, F1::MaxRow - 3},
+        {"an empty row inside, again and again", 5, 7, 3, 4},
+        {"rows past the template's last, again and again", 6, 9, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +237,58 @@ TEST(F1Structure, RowsPutBelowTheSheetAreThoseCopiedOverItsRows)
         const auto below = fill(false), over = fill(true);
         EXPECT_EQ(below->SaveToVts(), over->SaveToVts());
         EXPECT_EQ(below->LastRow(), over->LastRow());
+    }
+}
+
+// Whole rows of a template put where the destination is given otherwise than as the block's own
+// rows: columns of the destination are read as whole rows, a destination several blocks high takes
+// the block once per block (one that is no multiple of it takes it once), reversed bounds are put in
+// order. Each gives the book that the plain copies to the same rows give, also when the same rows
+// were put out just before (their cells kept as mapped).
+TEST(F1Structure, WholeRowsPutWhereTheDestinationIsGivenOtherwise)
+{
+    TF1Book61 tpl;
+    tpl.SetTextRC(1, 1, QStringLiteral("Наименование"));
+    tpl.SetNumberRC(1, 3, 7.5);
+    tpl.SetSelection(1, 1, 1, 2);
+    TF1CellFormat merged;
+    merged.SetMergeCells(true);
+    merged.SetFontBold(true);
+    tpl.SetCellFormat(merged);
+    tpl.SetTextRC(2, 2, QStringLiteral("шт."));
+    tpl.SetRowHeight(2, 500);
+    struct Case {
+        const char* what;
+        int drow1, dcol1, drow2, dcol2; // the destination as given, for source rows 1-2
+        std::vector<int> plain;         // the first rows of the plain copies that give the same
+    };
+    const Case cases[] = {
+        {"the block's own rows", 5, 1, 6, F1::MaxCol, {5}},
+        {"some columns", 5, 3, 6, 5, {5}},
+        {"the first column", 5, 1, 6, 1, {5}},
+        {"reversed bounds", 6, F1::MaxCol, 5, 1, {5}},
+        {"two blocks high", 5, 1, 8, F1::MaxCol, {5, 7}},
+        {"three blocks high, some columns", 5, 2, 10, 4, {5, 7, 9}},
+        {"no multiple of the block", 5, 1, 7, F1::MaxCol, {5}},
+        {"one row", 5, 1, 5, F1::MaxCol, {5}},
+    };
+    for (const bool before : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (before ? ", the rows put out before" : ""));
+            auto start = [&] {
+                auto out = std::make_unique<TF1Book61>();
+                out->SetTextRC(1, 1, QStringLiteral("Заголовок"));
+                if (before)
+                    out->CopyRange(3, 1, 4, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+                return out;
+            };
+            const auto given = start(), plain = start();
+            given->CopyRange(c.drow1, c.dcol1, c.drow2, c.dcol2, tpl.SS(), 1, 1, 2, F1::MaxCol);
+            for (const int at : c.plain)
+                plain->CopyRange(at, 1, at + 1, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+            EXPECT_EQ(given->SaveToVts(), plain->SaveToVts());
+            EXPECT_EQ(given->LastRow(), plain->LastRow());
+        }
     }
 }
 
