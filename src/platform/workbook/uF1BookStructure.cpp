@@ -319,7 +319,8 @@ static_assert(std::is_trivially_copyable_v<TF1Cell>);
 
 } // namespace
 
-TF1BookData::TCopyMaps& TF1BookData::CopyMapsFrom(const TF1BookData& src)
+// Asked on every copy from another book: put in place where it is asked.
+inline TF1BookData::TCopyMaps& TF1BookData::CopyMapsFrom(const TF1BookData& src)
 {
     TCopyMaps& m = FCopyMaps;
     if (m.Source != &src || m.SourceEpoch != src.Epoch || m.OwnEpoch != Epoch || m.SourceFormats != src.Formats.Generation()
@@ -364,7 +365,8 @@ uint32_t TF1BookData::KeptFormatId(TCopyMaps& kept, const TF1BookData& src, uint
     return mine;
 }
 
-bool TF1BookData::CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int dRow)
+// Put in place in CopyBlock, its only caller: a report's next row pays for one call.
+[[gnu::always_inline]] inline bool TF1BookData::CopyKeptRows(TF1BookData& src, const TF1Sheet& ss, TF1Sheet& ds, const TF1Range& sr, int dRow)
 {
     // Only a section's block every row of which holds the cells it held when it was last copied
     // (or none): their mapped cells are taken as they are, and nothing else is looked at.
