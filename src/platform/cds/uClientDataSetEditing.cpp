@@ -268,17 +268,22 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
         const Value held = col.Get(id);
         same = held.isNull() == cv.isNull() && (cv.isNull() || held == cv) && held.kind() == cv.kind();
     }
-    if (move) GoTo(pos);
-    if (same) {
-        InvalidateCalc();
-        return true;
+    // The move and the change told as GoTo and NotifyRecord tell them, knowing what was checked
+    // above: nobody follows the signals while they are sent, no handler follows a move.
+    if (move) {
+        cur = pos;
+        eof = bof = false;
+        if (disableCount > 0) pendingScroll = true;
     }
+    InvalidateCalc();
+    if (same) return true;
     if (!sameCell) {
         col.Set(id, cv);
         dataChanged = true;
         eof = bof = false;
     }
-    NotifyRecord(cur);
+    Changed();
+    if (disableCount > 0) pendingReset = true;
     return true;
 }
 

@@ -413,7 +413,7 @@ quint64 DnF1Book::NoteValueWrite(int place)
     return FValueWrites;
 }
 
-const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
+inline const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
 {
     // Good while the places found are (the table shows no change but the book's own writes)
     // and no later write of the book went into the same record under another spelling or by key.
@@ -423,16 +423,32 @@ const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
     return FPlaceWrites[size_t(entry.Place)] == entry.WrittenSerial ? &entry.Written : nullptr;
 }
 
+namespace {
+
+// The number kept with a name where the value read is the text it was kept for (the same
+// characters, as a whole number's text written and kept, are that text without comparing them).
+inline const double* KeptNumber(bool kept, const QString& keptText, const double& number, const cds::Value& v)
+{
+    if (!kept || !v.isText())
+        return nullptr;
+    const QString& text = v.rawText();
+    return text.size() == keptText.size() && (text.constData() == keptText.constData() || text == keptText) ? &number : nullptr;
+}
+
+} // namespace
+
+cds::Value DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
+{
+    number = KeptNumber(entry.NumberKept, entry.Text, entry.Number, written);
+    return written.isNull() ? cds::Value(QString()) : written;
+}
+
 cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
 {
     // A value the book wrote in place is what its record holds: taken without reading it back.
-    if (const cds::Value* written = WrittenValue(entry)) {
-        number = entry.NumberKept && written->isText() && written->rawText() == entry.Text ? &entry.Number : nullptr;
-        return written->isNull() ? cds::Value(QString()) : *written;
-    }
-    const cds::Value v = ValueField()->AsValue();
-    number = entry.NumberKept && v.isText() && v.rawText() == entry.Text ? &entry.Number : nullptr;
-    return v.isNull() ? cds::Value(QString()) : v;
+    if (const cds::Value* written = WrittenValue(entry))
+        return WrittenOrEmpty(entry, *written, number);
+    return WrittenOrEmpty(entry, ValueField()->AsValue(), number);
 }
 
 cds::Value DnF1Book::ReadValue(const QString& name, const double*& number) const
@@ -448,8 +464,9 @@ cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
     // current, while the table shows no change but the book's own writes: the rows of a section
     // read the same few names over and over, and nothing of the fill looks at the cursor.
     if (ValueTable && FValuePlacesTable == ValueTable && ValueTable->Active() && FValuePlacesStamp == ValueTable->ChangeStamp())
-        if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration && WrittenValue(*known))
-            return LocatedValue(*known, number);
+        if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration)
+            if (const cds::Value* written = WrittenValue(*known))
+                return WrittenOrEmpty(*known, *written, number);
     return ReadValue(name, number);
 }
 
@@ -607,7 +624,16 @@ bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
         entry->KeepNumber(written.rawText(), double(value.rawInt()));
     else
         entry->ForgetNumber();
-    NoteFoundWrite(entry, std::move(written), before, true);
+    if (!FValueOrderByName) {
+        NoteFoundWrite(entry, std::move(written), before, true);
+        return true;
+    }
+    // What NoteFoundWrite notes, knowing what the write took: no handlers of the post, the
+    // record at the entry's place made current, the places found still good.
+    FValuePlacesStamp = ValueTable->ChangeStamp();
+    entry->WrittenSerial = NoteValueWrite(entry->Place);
+    entry->Written = std::move(written);
+    entry->WrittenGeneration = FPlaceGeneration;
     return true;
 }
 
@@ -645,7 +671,8 @@ QString DnF1Book::WholeNumberText(TNamedValue& entry, qint64 number)
     entry.Text = QString();
     if (!text.isDetached() || text.capacity() < size)
         return QString::fromLatin1(digits, size);
-    text.resize(size);
+    if (text.size() != size)
+        text.resize(size);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < size; ++i)
         out[i] = char16_t(digits[i]);

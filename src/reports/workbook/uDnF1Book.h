@@ -377,6 +377,8 @@ private:
     bool LocateValueByKey(const QString& name) const;
     // The value of a located name, and the number it reads where the book stored that text.
     cds::Value LocatedValue(const TNamedValue& entry, const double*& number) const;
+    // The same of a value read from the entry's record (or written into it).
+    static cds::Value WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number);
     mutable QHash<QString, TNamedValue> FNamedValues;
     // The entry of a name (null: none yet); an entry made when new. The names met last are kept
     // by the address of their characters (a name written as a literal keeps its address) and
