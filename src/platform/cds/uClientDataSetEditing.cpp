@@ -262,7 +262,8 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
     // a set of another (even one the column stores alike) tells of a change.
     // (A text or null into a text column: the buffer's value equals it just where the cell does.)
     const bool textCell = col.IsText() && (cv.isNull() || cv.isText());
-    const bool sameCell = col.SameCell(id, cv);
+    const bool text = textCell && !cv.isNull();   // (a text cell told and written as a text)
+    const bool sameCell = text ? col.HoldsText(id, cv.rawText()) : col.SameCell(id, cv);
     bool same = textCell && sameCell;
     if (!textCell) {
         const Value held = col.Get(id);
@@ -278,7 +279,10 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
     InvalidateCalc();
     if (same) return true;
     if (!sameCell) {
-        col.Set(id, cv);
+        if (text)
+            col.SetText(id, cv.rawText());
+        else
+            col.Set(id, cv);
         dataChanged = true;
         eof = bof = false;
     }

@@ -398,7 +398,7 @@ cds::Field* DnF1Book::ValueField() const
     return ValueTable->FieldByName(kValue);
 }
 
-quint64 DnF1Book::NoteValueWrite(int place)
+inline quint64 DnF1Book::NoteValueWrite(int place)
 {
     if (FPlaceWritesGeneration != FPlaceGeneration) {
         FPlaceWrites.clear();
