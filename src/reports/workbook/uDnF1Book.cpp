@@ -601,11 +601,14 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
 
 bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
 {
-    // A text or a whole number set under a name whose record was found before, while the table
-    // shows no change but the book's own writes: written straight into the record's cell where
-    // that is all the road above would do, without finding the record again.
+    // A text, a whole number or a finite floating-point value set under a name whose record was
+    // found before, while the table shows no change but the book's own writes: written straight
+    // into the record's cell where that is all the road above would do, without finding the
+    // record again. A floating-point value is written as the road above writes it: rounded to six
+    // decimals, in the user's notation, its number kept with the text.
     const bool whole = value.kind() == cds::Value::Kind::Int;
-    if ((!whole && !value.isText()) || FValuePlacesTable != ValueTable || !FValueField || !ValueTable->Active()
+    const bool fraction = IsFloat(value) && std::isfinite(value.rawFloat());
+    if ((!whole && !fraction && !value.isText()) || FValuePlacesTable != ValueTable || !FValueField || !ValueTable->Active()
         || FValuePlacesStamp != ValueTable->ChangeStamp())
         return false;
     TNamedValue* entry = KnownValue(name);
@@ -613,15 +616,25 @@ bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
         return false;
     // (a text longer than the column is cut, and the user told, by the road above)
     const int size = FValueField->Size() > 0 ? FValueField->Size() : 3000;
-    if (whole ? size < 20 : value.rawText().size() > size)
+    double number = 0;
+    QString text;
+    if (fraction) {
+        number = RoundByFactor(1000000, value.rawFloat());
+        if (!std::isfinite(number))
+            return false;
+        text = ValueText(cds::Value(number));
+        if (text.size() > size)
+            return false;
+    } else if (whole ? size < 20 : value.rawText().size() > size) {
         return false;
+    }
     const std::uint64_t before = FValuePlacesStamp;
-    cds::Value written(whole ? WholeNumberText(*entry, value.rawInt()) : value.rawText());
+    cds::Value written(fraction ? std::move(text) : whole ? WholeNumberText(*entry, value.rawInt()) : value.rawText());
     // Refused (the write would do more, or the set is not browsing): the road above, from the start.
     if (!ValueTable->WriteFieldAt(entry->Place, *FValueField, written))
         return false;
-    if (whole)
-        entry->KeepNumber(written.rawText(), double(value.rawInt()));
+    if (whole || fraction)
+        entry->KeepNumber(written.rawText(), whole ? double(value.rawInt()) : number);
     else
         entry->ForgetNumber();
     if (!FValueOrderByName) {

@@ -401,8 +401,8 @@ private:
     // the characters of the entry's kept text where nobody else holds them (a row number set on
     // every row then takes no new text each time).
     static QString WholeNumberText(TNamedValue& entry, qint64 number);
-    // A plain set of a text or whole number under a name whose record is known; false (nothing
-    // done) where the general road must find the record.
+    // A plain set of a text, a whole number or a finite floating-point value under a name whose
+    // record is known; false (nothing done) where the general road must find the record.
     bool SetKnownValue(const QString& name, const cds::Value& value);
     // What the book knows of a found record once a value is written into it (`before`: the
     // table's change stamp before the write).
