@@ -5,6 +5,7 @@
 #include "platform/cds/uClientDataSetImpl.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace cds {
 
@@ -242,7 +243,7 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
         if (other->m_kind == FieldKind::Data && other->required) return false;
     // a value the field does not take: the edit and the post give the error (a text into a text
     // field, or a null, is taken as it is, without a copy)
-    Value converted;
+    std::optional<Value> converted;
     const bool asItIs = v.isNull() || (v.isText() && (f.m_type == FieldType::String || f.m_type == FieldType::Memo));
     if (!asItIs) {
         try {
@@ -251,9 +252,10 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
             return false;
         }
     }
-    const Value &cv = asItIs ? v : converted;
+    const Value &cv = asItIs ? v : *converted;
     if (f.m_type == FieldType::String && f.m_size > 0 && cv.isText() && cv.rawText().size() > f.m_size) return false;
-    if (IsNumericType(f.m_type) && !cv.isNull()
+    // (a value taken as it is is a null or a text field's text: no limits apply)
+    if (!asItIs && IsNumericType(f.m_type) && !cv.isNull()
         && ((!f.minValue.isNull() && CompareValues(cv, f.minValue) < 0)
             || (!f.maxValue.isNull() && CompareValues(cv, f.maxValue) > 0)))
         return false;
