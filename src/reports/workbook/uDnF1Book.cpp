@@ -331,16 +331,35 @@ void DnF1Book::ApplyGrid()
 // ---------------------------------------------------------------------------------------------
 // Named values
 
-DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+namespace {
+
+// The slot of the names met last a name's characters' address falls in (the top bits of its
+// product with the golden ratio).
+inline size_t RecentSlot(const QString& name, size_t count)
+{
+    return size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull) >> 58) % count;
+}
+
+} // namespace
+
+inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+{
+    // (the same characters are the same name without comparing them)
+    if (FNamedValues.size() == FRecentNamesOf) {
+        const TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
+        if (recent.Entry && recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
+            return recent.Entry;
+    }
+    return FindValue(name);
+}
+
+DnF1Book::TNamedValue* DnF1Book::FindValue(const QString& name) const
 {
     if (FNamedValues.size() != FRecentNamesOf) {
         FRecentNames.fill(TRecentName());
         FRecentNamesOf = FNamedValues.size();
     }
-    // The address spread over the slots (the top bits of its product with the golden ratio).
-    const quint64 spread = quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull;
-    TRecentName& recent = FRecentNames[size_t(spread >> 58) % FRecentNames.size()];
-    // (the same characters are the same name without comparing them)
+    TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
     if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
         return recent.Entry;
     const auto known = FNamedValues.find(name);

@@ -384,6 +384,7 @@ private:
     // by the address of their characters (a name written as a literal keeps its address) and
     // found again with one compare; they are forgotten whenever an entry is added.
     TNamedValue* KnownValue(const QString& name) const;
+    TNamedValue* FindValue(const QString& name) const;   // KnownValue past the names' slot
     TNamedValue& ValueEntry(const QString& name) const;
     struct TRecentName {
         QString Name;
