@@ -456,7 +456,7 @@ inline const double* KeptNumber(bool kept, const QString& keptText, const double
 
 } // namespace
 
-cds::Value DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
+inline cds::Value DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
 {
     number = KeptNumber(entry.NumberKept, entry.Text, entry.Number, written);
     return written.isNull() ? cds::Value(QString()) : written;
