@@ -5,6 +5,7 @@
 #include "platform/cds/uClientDataSetImpl.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace cds {
 
@@ -242,7 +243,7 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
         if (other->m_kind == FieldKind::Data && other->required) return false;
     // a value the field does not take: the edit and the post give the error (a text into a text
     // field, or a null, is taken as it is, without a copy)
-    Value converted;
+    std::optional<Value> converted;
     const bool asItIs = v.isNull() || (v.isText() && (f.m_type == FieldType::String || f.m_type == FieldType::Memo));
     if (!asItIs) {
         try {
@@ -251,9 +252,10 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
             return false;
         }
     }
-    const Value &cv = asItIs ? v : converted;
+    const Value &cv = asItIs ? v : *converted;
     if (f.m_type == FieldType::String && f.m_size > 0 && cv.isText() && cv.rawText().size() > f.m_size) return false;
-    if (IsNumericType(f.m_type) && !cv.isNull()
+    // (a value taken as it is is a null or a text field's text: no limits apply)
+    if (!asItIs && IsNumericType(f.m_type) && !cv.isNull()
         && ((!f.minValue.isNull() && CompareValues(cv, f.minValue) < 0)
             || (!f.maxValue.isNull() && CompareValues(cv, f.maxValue) > 0)))
         return false;
@@ -262,23 +264,32 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
     // a set of another (even one the column stores alike) tells of a change.
     // (A text or null into a text column: the buffer's value equals it just where the cell does.)
     const bool textCell = col.IsText() && (cv.isNull() || cv.isText());
-    const bool sameCell = col.SameCell(id, cv);
+    const bool text = textCell && !cv.isNull();   // (a text cell told and written as a text)
+    const bool sameCell = text ? col.HoldsText(id, cv.rawText()) : col.SameCell(id, cv);
     bool same = textCell && sameCell;
     if (!textCell) {
         const Value held = col.Get(id);
         same = held.isNull() == cv.isNull() && (cv.isNull() || held == cv) && held.kind() == cv.kind();
     }
-    if (move) GoTo(pos);
-    if (same) {
-        InvalidateCalc();
-        return true;
+    // The move and the change told as GoTo and NotifyRecord tell them, knowing what was checked
+    // above: nobody follows the signals while they are sent, no handler follows a move.
+    if (move) {
+        cur = pos;
+        eof = bof = false;
+        if (disableCount > 0) pendingScroll = true;
     }
+    InvalidateCalc();
+    if (same) return true;
     if (!sameCell) {
-        col.Set(id, cv);
+        if (text)
+            col.SetText(id, cv.rawText());
+        else
+            col.Set(id, cv);
         dataChanged = true;
         eof = bof = false;
     }
-    NotifyRecord(cur);
+    Changed();
+    if (disableCount > 0) pendingReset = true;
     return true;
 }
 

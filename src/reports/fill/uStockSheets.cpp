@@ -194,18 +194,19 @@ public:
     void ReceiptDate()
     {
         const QDate date = Row.Date(DateKey);
-        QString text;
+        static const QString kNoDate;
+        const QString* text = &kNoDate;
         if (date.isValid()) {
             auto known = DateTexts.constFind(date.toJulianDay());
             if (known == DateTexts.constEnd())
                 known = DateTexts.insert(date.toJulianDay(), FormatDateText(true, date));
-            text = *known;
+            text = &*known;
         }
-        if (DateKnown && text == DateWritten)
+        if (DateKnown && *text == DateWritten)
             return;
-        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(text));
-        DateWritten = text;
+        DateWritten = *text;
         DateKnown = true;
+        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(DateWritten));
     }
     // Sorts by the list (with the person first when grouping by person); the progress total.
     void Sort(const QString& list)

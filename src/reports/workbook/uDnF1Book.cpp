@@ -331,16 +331,35 @@ void DnF1Book::ApplyGrid()
 // ---------------------------------------------------------------------------------------------
 // Named values
 
-DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+namespace {
+
+// The slot of the names met last a name's characters' address falls in (the top bits of its
+// product with the golden ratio).
+inline size_t RecentSlot(const QString& name, size_t count)
+{
+    return size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull) >> 58) % count;
+}
+
+} // namespace
+
+inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+{
+    // (the same characters are the same name without comparing them)
+    if (FNamedValues.size() == FRecentNamesOf) {
+        const TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
+        if (recent.Entry && recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
+            return recent.Entry;
+    }
+    return FindValue(name);
+}
+
+DnF1Book::TNamedValue* DnF1Book::FindValue(const QString& name) const
 {
     if (FNamedValues.size() != FRecentNamesOf) {
         FRecentNames.fill(TRecentName());
         FRecentNamesOf = FNamedValues.size();
     }
-    // The address spread over the slots (the top bits of its product with the golden ratio).
-    const quint64 spread = quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull;
-    TRecentName& recent = FRecentNames[size_t(spread >> 58) % FRecentNames.size()];
-    // (the same characters are the same name without comparing them)
+    TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
     if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
         return recent.Entry;
     const auto known = FNamedValues.find(name);
@@ -398,7 +417,7 @@ cds::Field* DnF1Book::ValueField() const
     return ValueTable->FieldByName(kValue);
 }
 
-quint64 DnF1Book::NoteValueWrite(int place)
+inline quint64 DnF1Book::NoteValueWrite(int place)
 {
     if (FPlaceWritesGeneration != FPlaceGeneration) {
         FPlaceWrites.clear();
@@ -413,7 +432,7 @@ quint64 DnF1Book::NoteValueWrite(int place)
     return FValueWrites;
 }
 
-const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
+inline const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
 {
     // Good while the places found are (the table shows no change but the book's own writes)
     // and no later write of the book went into the same record under another spelling or by key.
@@ -423,16 +442,32 @@ const cds::Value* DnF1Book::WrittenValue(const TNamedValue& entry) const
     return FPlaceWrites[size_t(entry.Place)] == entry.WrittenSerial ? &entry.Written : nullptr;
 }
 
+namespace {
+
+// The number kept with a name where the value read is the text it was kept for (the same
+// characters, as a whole number's text written and kept, are that text without comparing them).
+inline const double* KeptNumber(bool kept, const QString& keptText, const double& number, const cds::Value& v)
+{
+    if (!kept || !v.isText())
+        return nullptr;
+    const QString& text = v.rawText();
+    return text.size() == keptText.size() && (text.constData() == keptText.constData() || text == keptText) ? &number : nullptr;
+}
+
+} // namespace
+
+inline cds::Value DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
+{
+    number = KeptNumber(entry.NumberKept, entry.Text, entry.Number, written);
+    return written.isNull() ? cds::Value(QString()) : written;
+}
+
 cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
 {
     // A value the book wrote in place is what its record holds: taken without reading it back.
-    if (const cds::Value* written = WrittenValue(entry)) {
-        number = entry.NumberKept && written->isText() && written->rawText() == entry.Text ? &entry.Number : nullptr;
-        return written->isNull() ? cds::Value(QString()) : *written;
-    }
-    const cds::Value v = ValueField()->AsValue();
-    number = entry.NumberKept && v.isText() && v.rawText() == entry.Text ? &entry.Number : nullptr;
-    return v.isNull() ? cds::Value(QString()) : v;
+    if (const cds::Value* written = WrittenValue(entry))
+        return WrittenOrEmpty(entry, *written, number);
+    return WrittenOrEmpty(entry, ValueField()->AsValue(), number);
 }
 
 cds::Value DnF1Book::ReadValue(const QString& name, const double*& number) const
@@ -448,8 +483,9 @@ cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
     // current, while the table shows no change but the book's own writes: the rows of a section
     // read the same few names over and over, and nothing of the fill looks at the cursor.
     if (ValueTable && FValuePlacesTable == ValueTable && ValueTable->Active() && FValuePlacesStamp == ValueTable->ChangeStamp())
-        if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration && WrittenValue(*known))
-            return LocatedValue(*known, number);
+        if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration)
+            if (const cds::Value* written = WrittenValue(*known))
+                return WrittenOrEmpty(*known, *written, number);
     return ReadValue(name, number);
 }
 
@@ -584,11 +620,14 @@ void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QStr
 
 bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
 {
-    // A text or a whole number set under a name whose record was found before, while the table
-    // shows no change but the book's own writes: written straight into the record's cell where
-    // that is all the road above would do, without finding the record again.
+    // A text, a whole number or a finite floating-point value set under a name whose record was
+    // found before, while the table shows no change but the book's own writes: written straight
+    // into the record's cell where that is all the road above would do, without finding the
+    // record again. A floating-point value is written as the road above writes it: rounded to six
+    // decimals, in the user's notation, its number kept with the text.
     const bool whole = value.kind() == cds::Value::Kind::Int;
-    if ((!whole && !value.isText()) || FValuePlacesTable != ValueTable || !FValueField || !ValueTable->Active()
+    const bool fraction = IsFloat(value) && std::isfinite(value.rawFloat());
+    if ((!whole && !fraction && !value.isText()) || FValuePlacesTable != ValueTable || !FValueField || !ValueTable->Active()
         || FValuePlacesStamp != ValueTable->ChangeStamp())
         return false;
     TNamedValue* entry = KnownValue(name);
@@ -596,18 +635,37 @@ bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
         return false;
     // (a text longer than the column is cut, and the user told, by the road above)
     const int size = FValueField->Size() > 0 ? FValueField->Size() : 3000;
-    if (whole ? size < 20 : value.rawText().size() > size)
+    double number = 0;
+    QString text;
+    if (fraction) {
+        number = RoundByFactor(1000000, value.rawFloat());
+        if (!std::isfinite(number))
+            return false;
+        text = ValueText(cds::Value(number));
+        if (text.size() > size)
+            return false;
+    } else if (whole ? size < 20 : value.rawText().size() > size) {
         return false;
+    }
     const std::uint64_t before = FValuePlacesStamp;
-    cds::Value written(whole ? WholeNumberText(*entry, value.rawInt()) : value.rawText());
+    cds::Value written(fraction ? std::move(text) : whole ? WholeNumberText(*entry, value.rawInt()) : value.rawText());
     // Refused (the write would do more, or the set is not browsing): the road above, from the start.
     if (!ValueTable->WriteFieldAt(entry->Place, *FValueField, written))
         return false;
-    if (whole)
-        entry->KeepNumber(written.rawText(), double(value.rawInt()));
+    if (whole || fraction)
+        entry->KeepNumber(written.rawText(), whole ? double(value.rawInt()) : number);
     else
         entry->ForgetNumber();
-    NoteFoundWrite(entry, std::move(written), before, true);
+    if (!FValueOrderByName) {
+        NoteFoundWrite(entry, std::move(written), before, true);
+        return true;
+    }
+    // What NoteFoundWrite notes, knowing what the write took: no handlers of the post, the
+    // record at the entry's place made current, the places found still good.
+    FValuePlacesStamp = ValueTable->ChangeStamp();
+    entry->WrittenSerial = NoteValueWrite(entry->Place);
+    entry->Written = std::move(written);
+    entry->WrittenGeneration = FPlaceGeneration;
     return true;
 }
 
@@ -645,7 +703,8 @@ QString DnF1Book::WholeNumberText(TNamedValue& entry, qint64 number)
     entry.Text = QString();
     if (!text.isDetached() || text.capacity() < size)
         return QString::fromLatin1(digits, size);
-    text.resize(size);
+    if (text.size() != size)
+        text.resize(size);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < size; ++i)
         out[i] = char16_t(digits[i]);

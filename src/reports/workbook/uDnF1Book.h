@@ -377,11 +377,14 @@ private:
     bool LocateValueByKey(const QString& name) const;
     // The value of a located name, and the number it reads where the book stored that text.
     cds::Value LocatedValue(const TNamedValue& entry, const double*& number) const;
+    // The same of a value read from the entry's record (or written into it).
+    static cds::Value WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number);
     mutable QHash<QString, TNamedValue> FNamedValues;
     // The entry of a name (null: none yet); an entry made when new. The names met last are kept
     // by the address of their characters (a name written as a literal keeps its address) and
     // found again with one compare; they are forgotten whenever an entry is added.
     TNamedValue* KnownValue(const QString& name) const;
+    TNamedValue* FindValue(const QString& name) const;   // KnownValue past the names' slot
     TNamedValue& ValueEntry(const QString& name) const;
     struct TRecentName {
         QString Name;
@@ -399,8 +402,8 @@ private:
     // the characters of the entry's kept text where nobody else holds them (a row number set on
     // every row then takes no new text each time).
     static QString WholeNumberText(TNamedValue& entry, qint64 number);
-    // A plain set of a text or whole number under a name whose record is known; false (nothing
-    // done) where the general road must find the record.
+    // A plain set of a text, a whole number or a finite floating-point value under a name whose
+    // record is known; false (nothing done) where the general road must find the record.
     bool SetKnownValue(const QString& name, const cds::Value& value);
     // What the book knows of a found record once a value is written into it (`before`: the
     // table's change stamp before the write).

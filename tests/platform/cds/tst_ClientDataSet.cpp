@@ -1542,6 +1542,55 @@ TEST(ClientDataSetDirectWrite, AWriteIntoAnotherRecordMovesThereOrLeavesTheSetAl
     }
 }
 
+// Writes while the controls are disabled and a view listens: once the controls are enabled again
+// the view is told what it is told where each write went through a move, an edit and a post
+// (a write of the value the cell holds, of another value, into the current record or another).
+TEST(ClientDataSetDirectWrite, AViewIsToldOfWritesMadeWhileControlsWereDisabled) {
+    struct TWrite {
+        int at;   // the record written (0: the current one, without a move)
+        const char *value;
+    };
+    const std::vector<std::vector<TWrite>> cases = {
+        {{0, "Два"}},
+        {{0, "Новое"}},
+        {{3, "Три"}},
+        {{3, "Новое"}},
+        {{1, "Один"}, {2, "Два"}},
+        {{1, "Новое"}, {0, "Ещё"}, {3, "Три"}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto direct = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+        auto posted = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+        QObject view;
+        QStringList logs[2];
+        int n = 0;
+        for (ClientDataSet *s : {direct.get(), posted.get()}) {
+            s->SetLogChanges(false);
+            s->SetRecNo(2);
+            s->DisableControls();
+            QStringList &log = logs[n++];
+            QObject::connect(s, &ClientDataSet::CursorMoved, &view, [&log](int row) { log << QStringLiteral("cursor %1").arg(row); });
+            QObject::connect(s, &ClientDataSet::RecordChanged, &view, [&log](int row) { log << QStringLiteral("record %1").arg(row); });
+            QObject::connect(s, &ClientDataSet::DataSetChanged, &view, [&log] { log << QStringLiteral("changed"); });
+        }
+        for (const TWrite &w : cases[k]) {
+            const Value v(QString::fromUtf8(w.value));
+            Field &f = *direct->FieldByName(u"DESCR_");
+            ASSERT_TRUE(w.at == 0 ? direct->WriteCurrentField(f, v) : direct->WriteFieldAt(w.at, f, v));
+            if (w.at != 0) posted->SetRecNo(w.at);
+            posted->Edit();
+            posted->FieldByName(u"DESCR_")->SetValue(v);
+            posted->Post();
+        }
+        EXPECT_EQ(logs[0], logs[1]);
+        direct->EnableControls();
+        posted->EnableControls();
+        EXPECT_EQ(logs[0], logs[1]);
+        EXPECT_EQ(SeenState(*direct), SeenState(*posted));
+    }
+}
+
 // Whether views listen is known from the last connection made or broken: a view connected after
 // a write in place has the next write refused (so that the post tells it), and once the view is
 // gone the set is written in place again.

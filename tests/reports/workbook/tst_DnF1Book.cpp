@@ -927,6 +927,137 @@ TEST_P(NamedValuesTest, ValuesSetUnderKnownNamesTellWhoWatchesTheTableAsBefore)
     }
 }
 
+// A name set (so that the book knows its record), the value table then changed by another hand
+// (its record written, the table reopened empty or with its records in another order, every
+// record deleted, the name's record deleted, the table's controls disabled), and the name set
+// again with a value of each kind, twice: a book that writes the known record in place and one
+// whose every write goes through the edit and post (a handler before the post keeps it there)
+// hold the same records and read the same values, through the value, a formatted placeholder and
+// the cells of a section put out; each reads what the table's own search finds under the name.
+TEST_P(NamedValuesTest, ANameSetAgainAfterTheTableWasReopenedOrClearedLandsWhereTheTableHasIt)
+{
+    WriteTemplate(QStringLiteral("ИМЕНА"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&Дата&"));
+        t.SetTextRC(1, 2, QStringLiteral("№ &Дата& &Нет&"));
+        t.SetTextRC(1, 3, QStringLiteral("{&Дата&,ЧИСЛО,0.00}"));
+        t.SetDefinedName(QStringLiteral("Ряд"), SectionRef(1, 1));
+    });
+    const QString name = QStringLiteral("Дата");
+    const auto append = [](cds::ClientDataSet& table, const QString& kind, const QString& value) {
+        table.Append();
+        table.FieldByName(QStringLiteral("KIND"))->SetValue(Value(kind));
+        table.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(value));
+        table.Post();
+    };
+    const auto reopen = [](cds::ClientDataSet& table) {
+        table.Close();
+        table.CreateDataSet();
+        table.SetIndexFieldNames(QStringLiteral("KIND"));
+        table.SetLogChanges(false);
+    };
+    const auto locate = [&name](cds::ClientDataSet& table) {
+        return table.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive);
+    };
+    struct TChange {
+        const char* what;
+        std::function<void(cds::ClientDataSet&)> change;
+    };
+    const std::vector<TChange> changes = {
+        {"nothing", [](cds::ClientDataSet&) {}},
+        {"its record written by another hand", [&](cds::ClientDataSet& t) {
+             ASSERT_TRUE(locate(t));
+             t.Edit();
+             t.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(QStringLiteral("9")));
+             t.Post();
+         }},
+        {"reopened empty", [&](cds::ClientDataSet& t) { reopen(t); }},
+        {"reopened with other records before it", [&](cds::ClientDataSet& t) {
+             reopen(t);
+             append(t, QStringLiteral("Аванс"), QStringLiteral("3"));
+             append(t, QStringLiteral("Ася"), QStringLiteral("4"));
+             append(t, name, QStringLiteral("8"));
+         }},
+        {"every record deleted", [](cds::ClientDataSet& t) {
+             while (t.RecordCount() > 0) {
+                 t.First();
+                 t.Delete();
+             }
+         }},
+        {"its record deleted", [&](cds::ClientDataSet& t) {
+             ASSERT_TRUE(locate(t));
+             t.Delete();
+         }},
+        {"a record added before it, the cursor moved", [&](cds::ClientDataSet& t) {
+             append(t, QStringLiteral("Аванс"), QStringLiteral("3"));
+             t.First();
+         }},
+        {"its controls disabled", [](cds::ClientDataSet& t) { t.DisableControls(); }},
+    };
+    const std::vector<Value> values = {Value(QStringLiteral("01.02.2024")), Value(QStringLiteral("текст")), Value(QString()),
+                                       Value(), Value(qint64(42)), Value(qint64(-7)), Value(qint64(1234567)),
+                                       Value(2.675), Value(0.0), Value(1.0 / 3), Value(QStringLiteral("12,5"))};
+    // What a book shows of the name: its value, whether it exists, a formatted placeholder, and
+    // the cells of the row it puts out.
+    const auto seen = [&name](DnF1Book& book) {
+        const Value v = book.GetValue(name);
+        const bool exists = book.ValueExists(name);
+        const QString money = book.FormatValue(u'&' + name + QStringLiteral("&,ДЕНЬГИ,0.00")).toString();
+        book.OutputSectionRows(QStringLiteral("Ряд"));
+        const int row = book.CurrentRow;
+        QString out = QStringLiteral("%1:%2 exists %3 money %4 |").arg(int(v.kind())).arg(v.toString()).arg(exists).arg(money);
+        for (int col = 1; col <= 3; ++col)
+            out += QStringLiteral(" %1:%2").arg(int(book.TypeRC(row, col))).arg(book.EntryRC(row, col));
+        return out;
+    };
+    const auto records = [](cds::ClientDataSet& t) {
+        QStringList out;
+        const int rec = t.RecNo();
+        for (t.First(); !t.Eof(); t.Next()) {
+            const Value v = t.FieldByName(QStringLiteral("VALUE"))->AsValue();
+            out << t.FieldByName(QStringLiteral("KIND"))->AsString() + u'=' + (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        if (rec > 0)
+            t.SetRecNo(rec);
+        return out.join(u' ');
+    };
+    for (const TChange& change : changes) {
+        for (const Value& first : {Value(qint64(1)), Value(QStringLiteral("старое"))}) {
+            for (const Value& value : values) {
+                const std::string where = std::string(change.what) + ", first " + first.toString().toStdString() + ", then "
+                                          + value.toString().toStdString() + " of kind " + std::to_string(int(value.kind()));
+                auto inPlace = NewBook(QStringLiteral("ИМЕНА"));
+                auto posted = NewBook(QStringLiteral("ИМЕНА"));
+                posted->ValueTable->BeforePost = [](cds::ClientDataSet&) {};
+                for (DnF1Book* book : {inPlace.get(), posted.get()}) {
+                    book->SetValue(QStringLiteral("Аванс"), Value(QStringLiteral("0")));
+                    book->SetValue(name, first);
+                    book->SetValue(name, first);
+                    ASSERT_EQ(book->GetValue(name).toString(), first.toString()) << where;
+                    change.change(*book->ValueTable);
+                }
+                // set twice: once right after the change, once more with the record known again
+                for (const Value& set : {value, first, value}) {
+                    for (DnF1Book* book : {inPlace.get(), posted.get()})
+                        book->SetValue(name, set);
+                    cds::ClientDataSet& table = *inPlace->ValueTable;
+                    ASSERT_EQ(records(table), records(*posted->ValueTable)) << where;
+                    ASSERT_TRUE(locate(table)) << where;
+                    const Value stored = table.FieldByName(QStringLiteral("VALUE"))->AsValue();
+                    ASSERT_EQ(inPlace->GetValue(name).toString(), stored.isNull() ? QString() : stored.toString()) << where;
+                    ASSERT_EQ(seen(*inPlace), seen(*posted)) << where;
+                    ASSERT_EQ(inPlace->GetValue(QStringLiteral("Нет")).toString(), QString()) << where;
+                    ASSERT_FALSE(inPlace->ValueExists(QStringLiteral("Нет"))) << where;
+                }
+                for (DnF1Book* book : {inPlace.get(), posted.get()})
+                    if (book->ValueTable->ControlsDisabled())
+                        book->ValueTable->EnableControls();
+                ASSERT_EQ(records(*inPlace->ValueTable), records(*posted->ValueTable)) << where;
+                TakeMessages();
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
