@@ -143,6 +143,16 @@ struct ClientDataSet::Impl {
         readColumns[w] |= std::uint64_t(1) << (column & 63);
     }
     inline void ReadAhead();
+    // Whether a read of the stored column goes straight to its cell: the column asked for and its
+    // reads noted (each read notes it again). Where not, PrepareColumn makes it so, out of the way
+    // of the reads that follow (a walk reads the same columns on every row).
+    bool ColumnReady(int column) {
+        const std::size_t c = std::size_t(column), w = c >> 6;
+        if (w >= readColumns.size() || (c < unasked.size() && unasked[c])) return false;
+        readColumns[w] |= std::uint64_t(1) << (c & 63);
+        return true;
+    }
+    void PrepareColumn(int column);
 
     // ---- reading the columns used (ClientDataSet::SetReadUsedColumns; uClientDataSet.cpp) ----
     bool readUsed = false;
