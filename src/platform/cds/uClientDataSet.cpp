@@ -1002,6 +1002,7 @@ Field *ClientDataSet::AddDataField(const FieldDef &def) {
     f->m_index = int(d->fields.size());
     d->fieldNames.Add(def.name, f->m_index);
     d->fields.push_back(std::move(f));
+    d->FieldsChanged();
     return d->fields.back().get();
 }
 
@@ -1028,6 +1029,7 @@ void ClientDataSet::ClearFields() {
     if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
     d->fields.clear();
     d->fieldNames.Clear();
+    d->FieldsChanged();
     // new fields may take the places of the old ones: the next opening sets them up anew
     d->setupSource.clear();
     d->setupFields.clear();
@@ -1235,6 +1237,7 @@ void ClientDataSet::EnableControls() {
 }
 bool ClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
 std::uint64_t ClientDataSet::ChangeStamp() const { return d->changeStamp; }
+std::uint64_t ClientDataSet::FieldsStamp() const { return d->fieldsStamp; }
 
 Value ClientDataSet::GetValue(int fieldIndex) const { return Fields(fieldIndex)->AsValue(); }
 void ClientDataSet::SetValue(int fieldIndex, const Value &v) { Fields(fieldIndex)->SetValue(v); }

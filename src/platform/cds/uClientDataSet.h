@@ -313,6 +313,9 @@ public:
     // of the program; cursor moves leave it. A record being edited counts once it is posted.
     // Lets a reader keep what it derived from the set until the set changes.
     std::uint64_t ChangeStamp() const;
+    // A number that changes with every change of the fields (their list, so their names and
+    // places), unique among all sets of the program; 0 while the set never had any fields.
+    std::uint64_t FieldsStamp() const;
 
     // ---- editing ----
     void Edit();

@@ -256,6 +256,14 @@ struct ClientDataSet::Impl {
     void IndexFields() {
         fieldNames.Clear();
         for (std::size_t i = 0; i < fields.size(); ++i) fieldNames.Add(fields[i]->m_name, int(i));
+        FieldsChanged();
+    }
+    // The last change of the fields (FieldsStamp): unique among all sets of the program, 0 while
+    // the set never had any.
+    std::uint64_t fieldsStamp = 0;
+    void FieldsChanged() {
+        static std::atomic<std::uint64_t> last{0};
+        fieldsStamp = ++last;
     }
     Field *FieldByName(QStringView name) const {
         Field *f = FindField(name);
