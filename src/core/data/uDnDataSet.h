@@ -301,9 +301,13 @@ private:
     // statement it reads: the bound one when the provider binds values, else the written one.
     void BindSelectParams(cds::Provider* provider);
     bool ReadCurrentId();
-    // The identifier's field as found last and its place (a walk reads it on every row).
+    // The identifier's field as found last and its place (a walk reads it on every row); where
+    // the fields held none, their stamp then (cds::ClientDataSet::FieldsStamp), so that a walk
+    // over a set without one looks for it again only once its fields change.
     const cds::Field* FIdField = nullptr;
     int FIdIndex = -1;
+    bool FNoId = false;
+    std::uint64_t FNoIdStamp = 0;
     void DisableControlsForWalk();
     bool EnterEditState(bool append);
     bool SendChangeLog(bool* hadErrors, cds::Delta* sent);

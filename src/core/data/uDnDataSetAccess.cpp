@@ -202,11 +202,15 @@ bool TDnDataSet::ReadCurrentId()
     // The field found before while it still stands at its place under its name (a set opened
     // again on other fields has it looked up anew).
     static const QString kId = QStringLiteral("ID_");
+    if (FNoId && !FIdField && FNoIdStamp == ctClientDataSet1->FieldsStamp())
+        return false;
     const bool known = FIdField && ctClientDataSet1->FieldAt(FIdIndex) == FIdField
                        && FIdField->FieldName().compare(kId, Qt::CaseInsensitive) == 0;
     const cds::Field* f = known ? FIdField : ctClientDataSet1->FindField(kId);
     FIdField = f;
     FIdIndex = f ? f->Index() : -1;
+    FNoId = !f;
+    FNoIdStamp = ctClientDataSet1->FieldsStamp();
     if (!f)
         return false;
     CurrentId = int(f->AsInteger());

@@ -779,46 +779,59 @@ Value Field::AsValue() const {
     return d->ValueOf(*this, d->ReadRecord());
 }
 
-template <typename F> bool Field::ReadCurrentCell(F read) const {
+void ClientDataSet::Impl::PrepareColumn(int column) {
+    NeedColumn(column);
+    NoteRead(column);
+}
+
+// A read made again out of line once the column is made ready: the straight read (ReadCell)
+// then is no loop and makes no call.
+template <auto Read, typename... A> __attribute__((noinline)) bool Field::ReadAgain(A &&...a) const {
+    m_set->d->PrepareColumn(m_column);
+    return (this->*Read)(std::forward<A>(a)...);
+}
+
+// Made inline here, where the reads of every row ask for it.
+template <auto Read, typename F, typename... A> inline bool Field::ReadCell(F read, A &&...a) const {
     if (m_kind != FieldKind::Data) return false;
     auto *d = m_set->d.get();
     const qint64 rec = d->ReadRecord();
     if (rec < 0) return false;
-    d->NeedColumn(m_column);
-    d->NoteRead(m_column);
-    read(d->cols[std::size_t(m_column)], std::size_t(rec));
-    return true;
+    if (!d->ColumnReady(m_column)) return ReadAgain<Read>(std::forward<A>(a)...);
+    return read(d->cols[std::size_t(m_column)], std::size_t(rec));
 }
 
 bool Field::ReadFloat(double &value, bool &isNull) const {
     if (m_type != FieldType::Float) return false;
-    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
+    return ReadCell<&Field::ReadFloat>([&](const Column &column, std::size_t rec) {
         isNull = column.NullBit(rec);
         value = isNull ? 0.0 : column.f64[rec];
-    });
+        return true;
+    }, value, isNull);
 }
 
 bool Field::ReadInteger(qint64 &value, bool &isNull) const {
     if (m_type != FieldType::Integer && m_type != FieldType::Date) return false;
-    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
+    return ReadCell<&Field::ReadInteger>([&](const Column &column, std::size_t rec) {
         isNull = column.NullBit(rec);
         value = isNull ? 0 : column.Int(rec);
-    });
+        return true;
+    }, value, isNull);
 }
 
 bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
     if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
-    return ReadCurrentCell([&](const Column &column, std::size_t rec) {
+    return ReadCell<&Field::ReadText>([&](const Column &column, std::size_t rec) {
         isNull = column.IsNull(rec);
         text = isNull ? QStringView() : column.Text(rec, buffer);
-    });
+        return true;
+    }, text, isNull, buffer);
 }
 
 bool Field::HoldsText(QStringView text) const {
     if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
-    bool holds = false;
-    ReadCurrentCell([&](const Column &column, std::size_t rec) { holds = column.HoldsText(rec, text); });
-    return holds;
+    return ReadCell<&Field::HoldsText>([&](const Column &column, std::size_t rec) { return column.HoldsText(rec, text); },
+                                       text);
 }
 
 Value Field::ValueOfRecord(qint64 recordId) const {
@@ -989,6 +1002,7 @@ Field *ClientDataSet::AddDataField(const FieldDef &def) {
     f->m_index = int(d->fields.size());
     d->fieldNames.Add(def.name, f->m_index);
     d->fields.push_back(std::move(f));
+    d->FieldsChanged();
     return d->fields.back().get();
 }
 
@@ -1015,6 +1029,7 @@ void ClientDataSet::ClearFields() {
     if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
     d->fields.clear();
     d->fieldNames.Clear();
+    d->FieldsChanged();
     // new fields may take the places of the old ones: the next opening sets them up anew
     d->setupSource.clear();
     d->setupFields.clear();
@@ -1222,6 +1237,7 @@ void ClientDataSet::EnableControls() {
 }
 bool ClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
 std::uint64_t ClientDataSet::ChangeStamp() const { return d->changeStamp; }
+std::uint64_t ClientDataSet::FieldsStamp() const { return d->fieldsStamp; }
 
 Value ClientDataSet::GetValue(int fieldIndex) const { return Fields(fieldIndex)->AsValue(); }
 void ClientDataSet::SetValue(int fieldIndex, const Value &v) { Fields(fieldIndex)->SetValue(v); }

@@ -33,7 +33,7 @@
 namespace cds {
 
 class ClientDataSet;
-namespace detail { struct LookupCache; }
+namespace detail { struct LookupCache; struct Column; }
 
 // The silent stop of an operation: thrown by a BeforePost handler to cancel the post
 // without a message. Callers treat it as "not done".
@@ -144,10 +144,13 @@ private:
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
     template <typename F> auto WithRecord(qint64 recordId, F f) const;
-    // Runs read(column, record) on the current record's cell of a stored field, the read noted
+    // Gives read(column, record) of the current record's cell of a stored field, the read noted
     // for reading ahead: false (nothing read) for another kind of field, while the set edits a
-    // record or stands on none.
-    template <typename F> bool ReadCurrentCell(F read) const;
+    // record or stands on none. Where the column is not ready to be read straight
+    // (ClientDataSet::Impl::ColumnReady), ReadAgain makes it ready and runs Read(a...) again out
+    // of line: the straight read makes no call (a walk reads the same columns on every row).
+    template <auto Read, typename F, typename... A> bool ReadCell(F read, A &&...a) const;
+    template <auto Read, typename... A> bool ReadAgain(A &&...a) const;
     bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };
@@ -310,6 +313,9 @@ public:
     // of the program; cursor moves leave it. A record being edited counts once it is posted.
     // Lets a reader keep what it derived from the set until the set changes.
     std::uint64_t ChangeStamp() const;
+    // A number that changes with every change of the fields (their list, so their names and
+    // places), unique among all sets of the program; 0 while the set never had any fields.
+    std::uint64_t FieldsStamp() const;
 
     // ---- editing ----
     void Edit();

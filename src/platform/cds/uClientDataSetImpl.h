@@ -143,6 +143,16 @@ struct ClientDataSet::Impl {
         readColumns[w] |= std::uint64_t(1) << (column & 63);
     }
     inline void ReadAhead();
+    // Whether a read of the stored column goes straight to its cell: the column asked for and its
+    // reads noted (each read notes it again). Where not, PrepareColumn makes it so, out of the way
+    // of the reads that follow (a walk reads the same columns on every row).
+    bool ColumnReady(int column) {
+        const std::size_t c = std::size_t(column), w = c >> 6;
+        if (w >= readColumns.size() || (c < unasked.size() && unasked[c])) return false;
+        readColumns[w] |= std::uint64_t(1) << (c & 63);
+        return true;
+    }
+    void PrepareColumn(int column);
 
     // ---- reading the columns used (ClientDataSet::SetReadUsedColumns; uClientDataSet.cpp) ----
     bool readUsed = false;
@@ -246,6 +256,14 @@ struct ClientDataSet::Impl {
     void IndexFields() {
         fieldNames.Clear();
         for (std::size_t i = 0; i < fields.size(); ++i) fieldNames.Add(fields[i]->m_name, int(i));
+        FieldsChanged();
+    }
+    // The last change of the fields (FieldsStamp): unique among all sets of the program, 0 while
+    // the set never had any.
+    std::uint64_t fieldsStamp = 0;
+    void FieldsChanged() {
+        static std::atomic<std::uint64_t> last{0};
+        fieldsStamp = ++last;
     }
     Field *FieldByName(QStringView name) const {
         Field *f = FindField(name);

@@ -152,6 +152,19 @@ template <typename T, typename Less> void SortByRuns(T *first, T *last, Less les
     MergeRuns(first, n, std::move(starts), less);
 }
 
+// The first sixteen bytes of a sort key of `len` bytes as two numbers, the first byte highest,
+// zeros past its end: keys whose heads differ are ordered as their heads are (a key shorter
+// than sixteen bytes comes before those it begins, as its zeros do); equal heads say nothing.
+inline void KeyHead(const std::uint8_t *key, std::size_t len, std::uint64_t &hi, std::uint64_t &lo) {
+    std::uint8_t head[16] = {};
+    std::memcpy(head, key, std::min<std::size_t>(16, len));
+    hi = lo = 0;
+    for (int b = 0; b < 8; ++b) {
+        hi = (hi << 8) | head[b];
+        lo = (lo << 8) | head[8 + b];
+    }
+}
+
 }  // namespace dsimpl
 
 // =========================================================================================
@@ -503,14 +516,31 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         const std::size_t from = id == 0 ? 0 : keyEnds[id - 1];
         return std::string_view(reinterpret_cast<const char *>(keys.data()) + from, keyEnds[id] - from);
     };
-    std::vector<std::uint32_t> order(first.size());
-    for (std::uint32_t id = 0; id < order.size(); ++id) order[id] = id;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+    // The texts sorted by their keys' heads, the whole keys compared only where the heads are
+    // equal (codes differ within their first letters: a sort of numbers, not of strings).
+    struct Head {
+        std::uint64_t hi, lo;
+        std::uint32_t id;
+    };
+    std::vector<Head> order(first.size());
+    for (std::uint32_t id = 0; id < order.size(); ++id) {
+        const std::string_view key = keyOf(id);
+        order[id].id = id;
+        dsimpl::KeyHead(reinterpret_cast<const std::uint8_t *>(key.data()), key.size(), order[id].hi, order[id].lo);
+    }
+    const auto headLess = [&](const Head &a, const Head &b) {
+        if (a.hi != b.hi) return a.hi < b.hi;
+        if (a.lo != b.lo) return a.lo < b.lo;
+        return keyOf(a.id) < keyOf(b.id);
+    };
+    std::sort(order.begin(), order.end(), headLess);
     std::vector<std::uint16_t> rankOf(first.size());
     std::uint16_t rank = 0;
     for (std::size_t j = 0; j < order.size(); ++j) {
-        if (j > 0 && keyOf(order[j - 1]) != keyOf(order[j])) ++rank;
-        rankOf[order[j]] = rank;
+        if (j > 0 && (order[j - 1].hi != order[j].hi || order[j - 1].lo != order[j].lo ||
+                      keyOf(order[j - 1].id) != keyOf(order[j].id)))
+            ++rank;
+        rankOf[order[j].id] = rank;
     }
     out.width = rank < 0x100 ? 1 : 2;
     out.same = rank == 0;
@@ -620,12 +650,7 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
             written += len;
             Item &it = items[i];
             it = {0, 0, key, r, len};
-            std::uint8_t head[16] = {};
-            std::memcpy(head, key, std::min<std::uint32_t>(16, len));
-            for (int b = 0; b < 8; ++b) {
-                it.hi = (it.hi << 8) | head[b];
-                it.lo = (it.lo << 8) | head[8 + b];
-            }
+            dsimpl::KeyHead(key, len, it.hi, it.lo);
         }
     };
     auto less = [](const Item &a, const Item &b) {

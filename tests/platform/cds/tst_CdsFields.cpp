@@ -507,3 +507,142 @@ TEST(CdsFields, FieldsAreFoundByNameWhateverTheirListWentThrough) {
     for (int i = 0; i < 500; ++i) ASSERT_EQ(set.FieldByName(QStringLiteral("f%1").arg(i))->Index(), i);
     expectFields("many", {{"F500", -1}, {"F", -1}});
 }
+
+// The straight reads of a stored field's cell (ReadFloat, ReadInteger, ReadText, HoldsText) give
+// what AsValue gives, the same on a column's first read after a step and on the reads after it,
+// and read nothing where no cell is read: a record edited or inserted, no record, a closed set.
+// Inside OnCalcFields of a record other than the current one they read that record, even where
+// the current row read the same column just before.
+TEST(CdsFields, StraightReadsOfACellGiveWhatAsValueGivesInEveryState) {
+    enum class Act { Browse, ReadTwice, StepOn, Edit, Insert, Empty, Closed, CalcOfAnother };
+    struct Case {
+        const char *name;
+        Act act;
+        bool reads;  // whether a cell is read
+    };
+    const Case cases[] = {
+        {"first read after a step", Act::Browse, true},
+        {"the same columns read again", Act::ReadTwice, true},
+        {"the next row after the columns were read", Act::StepOn, true},
+        {"record edited", Act::Edit, false},
+        {"record inserted", Act::Insert, false},
+        {"no record", Act::Empty, false},
+        {"set closed", Act::Closed, false},
+        {"calculating another record", Act::CalcOfAnother, true},
+    };
+    const QString wide = QString::fromUtf8("Ωмега");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientDataSet set;
+        set.AddDataField({"F", FieldType::Float});
+        set.AddDataField({"I", FieldType::Integer});
+        set.AddDataField({"D", FieldType::Date});
+        set.AddDataField({"S", FieldType::String, 20});
+        set.AddDataField({"W", FieldType::String, 20});
+        set.AddDataField({"C", FieldType::String, 1});
+        Field *calc = set.AddCalculatedField("CALC", FieldType::String, 200);
+        std::function<void(ClientDataSet &)> inCalc;
+        set.OnCalcFields = [&](ClientDataSet &s) {
+            if (inCalc) inCalc(s);
+        };
+        set.CreateDataSet();
+        const Value rows[][6] = {
+            {Value(1.25), Value(7), Value(QDate(2024, 3, 1)), Value(QString::fromUtf8("Сахар")), Value(wide), Value(QString("1"))},
+            {Value(), Value(), Value(), Value(), Value(), Value()},
+            {Value(-3.5), Value(-40), Value(QDate(1999, 12, 31)), Value(QString("")), Value(wide + "2"), Value(QString("0"))},
+        };
+        if (c.act != Act::Empty) {
+            for (const auto &row : rows) {
+                set.Append();
+                for (int f = 0; f < 6; ++f) set.Fields(f)->SetValue(row[f]);
+                set.Post();
+            }
+            set.First();
+        }
+        // what each field's straight read gives, as a text, and whether it read a cell; the texts
+        // are asked first whether they hold what the record `row` holds (the columns' first reads
+        // on a row where nothing read them yet)
+        const auto readAll = [&](bool &read, int row) {
+            for (int f : {3, 4, 5}) {
+                const Value &v = rows[row][f];
+                EXPECT_EQ(set.Fields(f)->HoldsText(v.toString()), c.reads && !v.isNull()) << f;
+            }
+            QString out;
+            double number = 0;
+            qint64 integer = 0;
+            bool isNull = false;
+            read = set.Fields(0)->ReadFloat(number, isNull);
+            out += isNull ? QString("null;") : QString::number(number) + ";";
+            for (int f : {1, 2}) {
+                const bool r = set.Fields(f)->ReadInteger(integer, isNull);
+                EXPECT_EQ(r, read) << f;
+                out += isNull ? QString("null;") : QString::number(integer) + ";";
+            }
+            QVarLengthArray<char16_t, 128> buffer;
+            for (int f : {3, 4, 5}) {
+                QStringView text;
+                const bool r = set.Fields(f)->ReadText(text, isNull, buffer);
+                EXPECT_EQ(r, read) << f;
+                const QString t = text.toString();
+                out += isNull ? QString("null;") : "'" + t + "';";
+                if (r && !isNull) {
+                    EXPECT_TRUE(set.Fields(f)->HoldsText(t)) << f;
+                    EXPECT_FALSE(set.Fields(f)->HoldsText(t + "x")) << f;
+                }
+            }
+            return out;
+        };
+        // the same from AsValue, the model
+        const auto asValues = [&] {
+            QString out;
+            for (int f = 0; f < 6; ++f) {
+                const Value v = set.Fields(f)->AsValue();
+                if (v.isNull()) out += "null;";
+                else if (f == 0) out += QString::number(v.toDouble()) + ";";
+                else if (f == 1) out += QString::number(v.toInt()) + ";";
+                else if (f == 2) out += QString::number(v.toDate().toJulianDay()) + ";";
+                else out += "'" + v.toString() + "';";
+            }
+            return out;
+        };
+        bool read = false;
+        switch (c.act) {
+        case Act::Browse: break;
+        case Act::ReadTwice: readAll(read, 0); break;
+        case Act::StepOn:
+            readAll(read, 0);
+            set.Next();
+            break;
+        case Act::Edit:
+            set.Edit();
+            set.Fields(0)->SetValue(Value(9.0));
+            break;
+        case Act::Insert: set.Insert(); break;
+        case Act::Empty: break;
+        case Act::Closed: set.Close(); break;
+        case Act::CalcOfAnother: {
+            // the current row's columns read, then the third record's calculated field asked for
+            readAll(read, 0);
+            QString inside, model;
+            bool readInside = false;
+            inCalc = [&](ClientDataSet &) {
+                inside = readAll(readInside, 2);
+                model = asValues();
+            };
+            set.Last();
+            const qint64 third = set.GetBookmark().recordId;
+            set.First();
+            readAll(read, 0);
+            calc->ValueOfRecord(third);
+            inCalc = nullptr;
+            EXPECT_TRUE(readInside);
+            EXPECT_EQ(inside, model);
+            EXPECT_TRUE(model.startsWith("-3.5;")) << model.toStdString();
+            break;
+        }
+        }
+        const QString straight = readAll(read, c.act == Act::StepOn ? 1 : 0);
+        EXPECT_EQ(read, c.reads);
+        if (c.reads) EXPECT_EQ(straight, asValues());
+    }
+}
