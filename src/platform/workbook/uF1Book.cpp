@@ -97,14 +97,6 @@ const TF1NumberFormat& TF1BookData::NumFmt(const QString& f) const
     return *p;
 }
 
-void TF1BookData::Touch()
-{
-    Modified = true;
-    Dirty = true;
-    if (Q->FChangedListeners.load(std::memory_order_relaxed) > 0)
-        emit Q->Changed();
-}
-
 // --- calculation -----------------------------------------------------------------------------
 namespace F1BookCalc {
 struct Defer {
@@ -291,21 +283,6 @@ void TF1BookData::SetNumber(TF1Sheet& s, int row, int col, double v)
     Touch();
 }
 
-void TF1BookData::WriteNumber(TF1Cell& c, double v)
-{
-    c.FormulaId = 0;
-    c.TextId = 0;
-    c.Error = F1::CellError::None;
-    if (std::isfinite(v)) {
-        c.Kind = F1::ValueKind::Number;
-        c.Number = v;
-    } else {
-        c.Kind = F1::ValueKind::Error;
-        c.Number = 0;
-        c.Error = F1::CellError::Num;
-    }
-}
-
 void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
 {
     if (t.isEmpty()) {
@@ -314,15 +291,6 @@ void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
     }
     WriteText(s.CellRef(row, col), t);
     Touch();
-}
-
-void TF1BookData::WriteTextId(TF1Cell& c, uint32_t textId)
-{
-    c.FormulaId = 0;
-    c.Number = 0;
-    c.Error = F1::CellError::None;
-    c.Kind = F1::ValueKind::Text;
-    c.TextId = textId;
 }
 
 void TF1BookData::SetFormula(TF1Sheet& s, int row, int col, const QString& f)
@@ -1411,10 +1379,15 @@ void TF1Book61::SetValidation(const QString& rule, const QString& text)
 
 // --- cells -------------------------------------------------------------------------------------
 namespace F1Check {
-static void Cell(int row, int col)
+[[noreturn]] static void NoCell(int row, int col)
+{
+    throw EF1Error(QStringLiteral("Неверный адрес ячейки: строка %1, колонка %2").arg(row).arg(col));
+}
+// Inline: every cell written is checked; the message is made out of the way.
+static inline void Cell(int row, int col)
 {
     if (row < 1 || row > F1::MaxRow || col < 1 || col > F1::MaxCol)
-        throw EF1Error(QStringLiteral("Неверный адрес ячейки: строка %1, колонка %2").arg(row).arg(col));
+        NoCell(row, col);
 }
 } // namespace F1Check
 

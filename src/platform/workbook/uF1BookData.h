@@ -83,7 +83,15 @@ public:
     uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
     const TF1NumberFormat& NumFmt(const QString& f) const;
 
-    void Touch();                 // a change: modified, dirty, Changed signal
+    // A change: modified, dirty, and the Changed signal where something listens (inline: every
+    // cell a report fills makes one).
+    void Touch()
+    {
+        Modified = true;
+        Dirty = true;
+        if (Q->FChangedListeners.load(std::memory_order_relaxed) > 0)
+            emit Q->Changed();
+    }
     void EnsureCalc() const;      // recalculates when automatic and dirty
     void RecalcAll();
     TF1EvalValue EvalCell(int sheet0, int row, TF1Cell& cell, int depth);
@@ -92,12 +100,33 @@ public:
     // Cell writing.
     void SetNumber(TF1Sheet& s, int row, int col, double v);
     void SetText(TF1Sheet& s, int row, int col, const QString& t);
-    // The value alone put into a cell found already (no Touch).
-    void WriteNumber(TF1Cell& c, double v);
+    // The value alone put into a cell found already (no Touch); a number that is not finite is
+    // the #NUM! error.
+    void WriteNumber(TF1Cell& c, double v)
+    {
+        c.FormulaId = 0;
+        c.TextId = 0;
+        c.Error = F1::CellError::None;
+        if (std::isfinite(v)) {
+            c.Kind = F1::ValueKind::Number;
+            c.Number = v;
+        } else {
+            c.Kind = F1::ValueKind::Error;
+            c.Number = 0;
+            c.Error = F1::CellError::Num;
+        }
+    }
     void WriteText(TF1Cell& c, const QString& t) { WriteTextId(c, InternString(t)); }
     // (a text read where another keeps it, copied only when the book has no such text yet)
     void WriteText(TF1Cell& c, QStringView t) { WriteTextId(c, InternString(t)); }
-    void WriteTextId(TF1Cell& c, uint32_t textId);
+    void WriteTextId(TF1Cell& c, uint32_t textId)
+    {
+        c.FormulaId = 0;
+        c.Number = 0;
+        c.Error = F1::CellError::None;
+        c.Kind = F1::ValueKind::Text;
+        c.TextId = textId;
+    }
     // A report's text written down column col (a cell of a row after the row above it): the
     // pool looks first at the text that followed the column's last text before.
     template <class Text> void WriteColumnText(TF1Cell& c, int col, const Text& t)
