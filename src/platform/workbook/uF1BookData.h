@@ -360,6 +360,8 @@ public:
     // decided here without a call.
     void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
     {
+        if (NonZeroNumberFits(s, col, cell))
+            return;
         bool looked = false;
         TNumberWidths::TShapeFormat* byShape = KnownShapeFormatOf(s, cell, looked);
         if (!NumberFitsCol(s, col, cell, byShape))
@@ -367,6 +369,28 @@ public:
     }
 
 private:
+    // NumberFitsCol of a constant number other than zero whose format's shape facts were looked
+    // up under the current stamp, in as few steps as a filled column's every number takes: false
+    // where anything is otherwise (WidenColTo then asks the whole way).
+    bool NonZeroNumberFits(const TF1Sheet& s, int col, const TF1Cell& cell) const
+    {
+        const TNumberWidths& memo = FNumberWidths;
+        const double v = cell.Number;
+        if (cell.Kind != F1::ValueKind::Number || cell.FormulaId != 0 || v == 0 || memo.Stamp == 0
+            || memo.Generation != Formats.Generation() || !(memo.Sep == Sep))
+            return false;
+        const size_t at = size_t(col) - 1;   // (a column below 1 is past every end)
+        if (cell.FormatId >= memo.ShapeFormats.size() || at >= s.Cols.size())
+            return false;
+        const TNumberWidths::TShapeFormat& known = memo.ShapeFormats[cell.FormatId];
+        if (!known.Known || !known.Format || at >= known.Columns.size())
+            return false;
+        const int width = s.Cols[at].Width;
+        const TNumberWidths::TWidest& w = known.Columns[at];
+        if (width < 0 || width > 255 * 256 * 20)
+            return false;
+        return v > 0 ? w.PosWidth >= 0 && v <= w.Pos && width >= w.PosWidth : w.NegWidth >= 0 && v >= w.Neg && width >= w.NegWidth;
+    }
     // The shape facts of a constant number cell's format as ShapeFormatOf gives them, where they
     // were looked up under the current stamp already (looked set); null otherwise.
     TNumberWidths::TShapeFormat* KnownShapeFormatOf(const TF1Sheet& s, const TF1Cell& cell, bool& looked) const
