@@ -364,32 +364,55 @@ public:
             return;
         bool looked = false;
         TNumberWidths::TShapeFormat* byShape = KnownShapeFormatOf(s, cell, looked);
-        if (!NumberFitsCol(s, col, cell, byShape))
+        if (NumberFitsCol(s, col, cell, byShape))
+            NoteColumnFit(s, col, cell, *byShape);
+        else
             WidenColToMeasured(s, row, col, cell, looked, byShape);
     }
 
 private:
-    // NumberFitsCol of a constant number other than zero whose format's shape facts were looked
-    // up under the current stamp, in as few steps as a filled column's every number takes: false
-    // where anything is otherwise (WidenColTo then asks the whole way).
+    // By column (index col - 1): the numbers of one format found to fit the column last, under the
+    // stamp of the shape facts and at the column's width then. A number other than zero of that
+    // format, on the side of zero and no farther from it than the widest the column was found
+    // wide enough for (Pos, Neg; 0 where none), fits while the column keeps that width: the
+    // widest numbers only grow farther from zero under one stamp. A filled column's every number
+    // is decided here in a few steps.
+    struct TColumnFit {
+        uint32_t Stamp = 0;   // 0: none
+        uint32_t FormatId = 0;
+        int Width = -1;
+        double Pos = 0, Neg = 0;
+    };
+    mutable std::vector<TColumnFit> FColumnFits = std::vector<TColumnFit>(F1::MaxCol);
     bool NonZeroNumberFits(const TF1Sheet& s, int col, const TF1Cell& cell) const
     {
         const TNumberWidths& memo = FNumberWidths;
         const double v = cell.Number;
-        if (cell.Kind != F1::ValueKind::Number || cell.FormulaId != 0 || v == 0 || memo.Stamp == 0
-            || memo.Generation != Formats.Generation() || !(memo.Sep == Sep))
-            return false;
         const size_t at = size_t(col) - 1;   // (a column below 1 is past every end)
-        if (cell.FormatId >= memo.ShapeFormats.size() || at >= s.Cols.size())
+        if (cell.Kind != F1::ValueKind::Number || cell.FormulaId != 0 || v == 0 || at >= FColumnFits.size())
             return false;
-        const TNumberWidths::TShapeFormat& known = memo.ShapeFormats[cell.FormatId];
-        if (!known.Known || !known.Format || at >= known.Columns.size())
+        const TColumnFit& fit = FColumnFits[at];
+        if (fit.FormatId != cell.FormatId || fit.Stamp != memo.Stamp || fit.Stamp == 0
+            || memo.Generation != Formats.Generation() || !(memo.Sep == Sep) || at >= s.Cols.size()
+            || s.Cols[at].Width != fit.Width)
             return false;
+        return v > 0 ? v <= fit.Pos : v >= fit.Neg;
+    }
+    // A number found to fit column col by NumberFitsCol (byShape its shape facts) kept for the
+    // column's next numbers.
+    void NoteColumnFit(const TF1Sheet& s, int col, const TF1Cell& cell, const TNumberWidths::TShapeFormat& byShape) const
+    {
+        const size_t at = size_t(col) - 1;
+        if (at >= FColumnFits.size() || at >= s.Cols.size() || at >= byShape.Columns.size())
+            return;
         const int width = s.Cols[at].Width;
-        const TNumberWidths::TWidest& w = known.Columns[at];
-        if (width < 0 || width > 255 * 256 * 20)
-            return false;
-        return v > 0 ? w.PosWidth >= 0 && v <= w.Pos && width >= w.PosWidth : w.NegWidth >= 0 && v >= w.Neg && width >= w.NegWidth;
+        const TNumberWidths::TWidest& w = byShape.Columns[at];
+        TColumnFit& fit = FColumnFits[at];
+        fit.Stamp = FNumberWidths.Stamp;
+        fit.FormatId = cell.FormatId;
+        fit.Width = width;
+        fit.Pos = w.PosWidth >= 0 && width >= w.PosWidth ? w.Pos : 0;
+        fit.Neg = w.NegWidth >= 0 && width >= w.NegWidth ? w.Neg : 0;
     }
     // The shape facts of a constant number cell's format as ShapeFormatOf gives them, where they
     // were looked up under the current stamp already (looked set); null otherwise.

@@ -937,6 +937,19 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         double value;         // a number, or the column width for Narrow
     };
     const Step steps[] = {
+        // A number that fits after one that widened, then one farther from zero on either side;
+        // a number of a format shown wider, no farther from zero; the column narrowed under a
+        // number that fitted; a fit on the negative side in a column too narrow for its widest
+        // positive.
+        {Op::Number, 7, "# ##0.00", 1234.5},     {Op::Number, 7, "# ##0.00", 12.5},
+        {Op::Number, 7, "# ##0.00", 123456789.5}, {Op::Number, 7, "# ##0.00", -12.5},
+        {Op::Number, 7, "# ##0.00", -1.5},       {Op::Number, 7, "# ##0.00", -123456789.5},
+        {Op::Number, 8, "0", 999999},            {Op::Number, 8, "0", 5},
+        {Op::Number, 8, "0.000000000", 5},       {Op::Number, 8, "0", 7},
+        {Op::Narrow, 8, nullptr, 60},            {Op::Number, 8, "0", 7},
+        {Op::Number, 9, "0", 99999999},          {Op::Narrow, 9, nullptr, 30},
+        {Op::Number, 9, "0", -1},                {Op::Number, 9, "0", -0.5},
+        {Op::Number, 9, "0", 5000},
         // Narrow columns: a negative wider than the positive fitted, a zero wider than the negative.
         {Op::Narrow, 4, nullptr, 40},            {Op::Number, 4, "0.00;(0.00)", 9.99},
         {Op::Number, 4, "0.00;(0.00)", -9.99},   {Op::Number, 4, "0.00;(0.00)", -0.5},
@@ -1001,7 +1014,7 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         apply(held, s, row, How::Held);
         SCOPED_TRACE(testing::Message() << "row " << row << ", column " << s.col << ", " << s.value);
         for (const TF1Book61* book : {&filled, &held}) {
-            for (int col = 1; col <= 6; ++col)
+            for (int col = 1; col <= 9; ++col)
                 EXPECT_EQ(book->ColWidthTwips(col), written.ColWidthTwips(col)) << "column " << col;
         }
     }
