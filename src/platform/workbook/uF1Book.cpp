@@ -97,14 +97,6 @@ const TF1NumberFormat& TF1BookData::NumFmt(const QString& f) const
     return *p;
 }
 
-void TF1BookData::Touch()
-{
-    Modified = true;
-    Dirty = true;
-    if (Q->FChangedListeners.load(std::memory_order_relaxed) > 0)
-        emit Q->Changed();
-}
-
 // --- calculation -----------------------------------------------------------------------------
 namespace F1BookCalc {
 struct Defer {
@@ -291,21 +283,6 @@ void TF1BookData::SetNumber(TF1Sheet& s, int row, int col, double v)
     Touch();
 }
 
-void TF1BookData::WriteNumber(TF1Cell& c, double v)
-{
-    c.FormulaId = 0;
-    c.TextId = 0;
-    c.Error = F1::CellError::None;
-    if (std::isfinite(v)) {
-        c.Kind = F1::ValueKind::Number;
-        c.Number = v;
-    } else {
-        c.Kind = F1::ValueKind::Error;
-        c.Number = 0;
-        c.Error = F1::CellError::Num;
-    }
-}
-
 void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
 {
     if (t.isEmpty()) {
@@ -314,15 +291,6 @@ void TF1BookData::SetText(TF1Sheet& s, int row, int col, const QString& t)
     }
     WriteText(s.CellRef(row, col), t);
     Touch();
-}
-
-void TF1BookData::WriteTextId(TF1Cell& c, uint32_t textId)
-{
-    c.FormulaId = 0;
-    c.Number = 0;
-    c.Error = F1::CellError::None;
-    c.Kind = F1::ValueKind::Text;
-    c.TextId = textId;
 }
 
 void TF1BookData::SetFormula(TF1Sheet& s, int row, int col, const QString& f)
@@ -1411,10 +1379,15 @@ void TF1Book61::SetValidation(const QString& rule, const QString& text)
 
 // --- cells -------------------------------------------------------------------------------------
 namespace F1Check {
-static void Cell(int row, int col)
+[[noreturn]] static void NoCell(int row, int col)
+{
+    throw EF1Error(QStringLiteral("Неверный адрес ячейки: строка %1, колонка %2").arg(row).arg(col));
+}
+// Inline: every cell written is checked; the message is made out of the way.
+static inline void Cell(int row, int col)
 {
     if (row < 1 || row > F1::MaxRow || col < 1 || col > F1::MaxCol)
-        throw EF1Error(QStringLiteral("Неверный адрес ячейки: строка %1, колонка %2").arg(row).arg(col));
+        NoCell(row, col);
 }
 } // namespace F1Check
 
@@ -1463,23 +1436,41 @@ void TF1Book61::FillNumberRC(int row, int col, double v, bool widen)
     FillNumberInto(d->Cur().CellRef(row, col), row, col, v, widen);
 }
 
+namespace {
+// HeldCellRC with next where the row has no cell at next: the cell looked for in the row (apart,
+// so that the usual case stays short).
+[[gnu::noinline]] TF1Cell* HeldCellAfterGap(std::vector<TF1Cell>& cells, int col, size_t& next)
+{
+    const auto it = F1SheetImpl::PlaceOf(cells, col);
+    if (it == cells.end() || it->Col != col)
+        return nullptr;
+    next = size_t(it - cells.begin()) + 1;
+    return &*it;
+}
+template <class T> size_t BytesOf(const std::vector<T>& v)
+{
+    return size_t(reinterpret_cast<const char*>(std::to_address(v.end())) - reinterpret_cast<const char*>(v.data()));
+}
+} // namespace
+
 TF1Cell* TF1Book61::HeldCellRC(int row, int col, size_t& next)
 {
+    // Asked for every cell a report fills: the places are checked against the vectors' lengths in
+    // bytes, which need no division by an element's size.
     TF1Sheet& s = d->Cur();
-    if (row < 1 || row > int(s.Rows.size()))
+    if (row < 1 || size_t(row - 1) * sizeof(TF1RowData) >= BytesOf(s.Rows))
         return nullptr;
     std::vector<TF1Cell>& cells = s.Rows[size_t(row - 1)].Cells;
     // The cell after the one found last, where a row visited left to right has it (a row copied
     // with a gap between its cells included); else looked for as HeldCellRC looks.
-    size_t at = next;
-    if (at >= cells.size() || cells[at].Col != col) {
-        const auto it = F1SheetImpl::PlaceOf(cells, col);
-        if (it == cells.end() || it->Col != col)
-            return nullptr;
-        at = size_t(it - cells.begin());
+    if (next * sizeof(TF1Cell) < BytesOf(cells)) {
+        TF1Cell* const c = cells.data() + next;
+        if (c->Col == col) {
+            ++next;
+            return c;
+        }
     }
-    next = at + 1;
-    return &cells[at];
+    return HeldCellAfterGap(cells, col, next);
 }
 
 bool TF1Book61::RowHoldsMerges(int row) const { return d->Cur().RowHoldsMerges(row); }

@@ -83,7 +83,15 @@ public:
     uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
     const TF1NumberFormat& NumFmt(const QString& f) const;
 
-    void Touch();                 // a change: modified, dirty, Changed signal
+    // A change: modified, dirty, and the Changed signal where something listens (inline: every
+    // cell a report fills makes one).
+    void Touch()
+    {
+        Modified = true;
+        Dirty = true;
+        if (Q->FChangedListeners.load(std::memory_order_relaxed) > 0)
+            emit Q->Changed();
+    }
     void EnsureCalc() const;      // recalculates when automatic and dirty
     void RecalcAll();
     TF1EvalValue EvalCell(int sheet0, int row, TF1Cell& cell, int depth);
@@ -92,12 +100,33 @@ public:
     // Cell writing.
     void SetNumber(TF1Sheet& s, int row, int col, double v);
     void SetText(TF1Sheet& s, int row, int col, const QString& t);
-    // The value alone put into a cell found already (no Touch).
-    void WriteNumber(TF1Cell& c, double v);
+    // The value alone put into a cell found already (no Touch); a number that is not finite is
+    // the #NUM! error.
+    void WriteNumber(TF1Cell& c, double v)
+    {
+        c.FormulaId = 0;
+        c.TextId = 0;
+        c.Error = F1::CellError::None;
+        if (std::isfinite(v)) {
+            c.Kind = F1::ValueKind::Number;
+            c.Number = v;
+        } else {
+            c.Kind = F1::ValueKind::Error;
+            c.Number = 0;
+            c.Error = F1::CellError::Num;
+        }
+    }
     void WriteText(TF1Cell& c, const QString& t) { WriteTextId(c, InternString(t)); }
     // (a text read where another keeps it, copied only when the book has no such text yet)
     void WriteText(TF1Cell& c, QStringView t) { WriteTextId(c, InternString(t)); }
-    void WriteTextId(TF1Cell& c, uint32_t textId);
+    void WriteTextId(TF1Cell& c, uint32_t textId)
+    {
+        c.FormulaId = 0;
+        c.Number = 0;
+        c.Error = F1::CellError::None;
+        c.Kind = F1::ValueKind::Text;
+        c.TextId = textId;
+    }
     // A report's text written down column col (a cell of a row after the row above it): the
     // pool looks first at the text that followed the column's last text before.
     template <class Text> void WriteColumnText(TF1Cell& c, int col, const Text& t)
@@ -334,13 +363,60 @@ public:
     // decided here without a call.
     void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
     {
+        if (NonZeroNumberFits(s, col, cell))
+            return;
         bool looked = false;
         TNumberWidths::TShapeFormat* byShape = KnownShapeFormatOf(s, cell, looked);
-        if (!NumberFitsCol(s, col, cell, byShape))
+        if (NumberFitsCol(s, col, cell, byShape))
+            NoteColumnFit(s, col, cell, *byShape);
+        else
             WidenColToMeasured(s, row, col, cell, looked, byShape);
     }
 
 private:
+    // By column (index col - 1): the numbers of one format found to fit the column last, under the
+    // stamp of the shape facts and at the column's width then. A number other than zero of that
+    // format, on the side of zero and no farther from it than the widest the column was found
+    // wide enough for (Pos, Neg; 0 where none), fits while the column keeps that width: the
+    // widest numbers only grow farther from zero under one stamp. A filled column's every number
+    // is decided here in a few steps.
+    struct TColumnFit {
+        uint32_t Stamp = 0;   // 0: none
+        uint32_t FormatId = 0;
+        int Width = -1;
+        double Pos = 0, Neg = 0;
+    };
+    mutable std::vector<TColumnFit> FColumnFits = std::vector<TColumnFit>(F1::MaxCol);
+    bool NonZeroNumberFits(const TF1Sheet& s, int col, const TF1Cell& cell) const
+    {
+        const TNumberWidths& memo = FNumberWidths;
+        const double v = cell.Number;
+        const size_t at = size_t(col) - 1;   // (a column below 1 is past every end)
+        if (cell.Kind != F1::ValueKind::Number || cell.FormulaId != 0 || v == 0 || at >= FColumnFits.size())
+            return false;
+        const TColumnFit& fit = FColumnFits[at];
+        if (fit.FormatId != cell.FormatId || fit.Stamp != memo.Stamp || fit.Stamp == 0
+            || memo.Generation != Formats.Generation() || !(memo.Sep == Sep) || at >= s.Cols.size()
+            || s.Cols[at].Width != fit.Width)
+            return false;
+        return v > 0 ? v <= fit.Pos : v >= fit.Neg;
+    }
+    // A number found to fit column col by NumberFitsCol (byShape its shape facts) kept for the
+    // column's next numbers.
+    void NoteColumnFit(const TF1Sheet& s, int col, const TF1Cell& cell, const TNumberWidths::TShapeFormat& byShape) const
+    {
+        const size_t at = size_t(col) - 1;
+        if (at >= FColumnFits.size() || at >= s.Cols.size() || at >= byShape.Columns.size())
+            return;
+        const int width = s.Cols[at].Width;
+        const TNumberWidths::TWidest& w = byShape.Columns[at];
+        TColumnFit& fit = FColumnFits[at];
+        fit.Stamp = FNumberWidths.Stamp;
+        fit.FormatId = cell.FormatId;
+        fit.Width = width;
+        fit.Pos = w.PosWidth >= 0 && width >= w.PosWidth ? w.Pos : 0;
+        fit.Neg = w.NegWidth >= 0 && width >= w.NegWidth ? w.Neg : 0;
+    }
     // The shape facts of a constant number cell's format as ShapeFormatOf gives them, where they
     // were looked up under the current stamp already (looked set); null otherwise.
     TNumberWidths::TShapeFormat* KnownShapeFormatOf(const TF1Sheet& s, const TF1Cell& cell, bool& looked) const

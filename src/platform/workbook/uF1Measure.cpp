@@ -229,6 +229,7 @@ TF1BookData::TNumberWidths::TShapeFormat* TF1BookData::ShapeFormatOf(const TF1Sh
         if (++memo.Stamp == 0) {
             // The stamps went round: every place is forgotten.
             std::fill(memo.Places.begin(), memo.Places.end(), TNumberWidth());
+            std::fill(FColumnFits.begin(), FColumnFits.end(), TColumnFit());
             memo.Stamp = 1;
         }
     }

@@ -76,7 +76,10 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
     if (s.size() <= kTrailChars) {
         trail.Start = qsizetype(FChars.size());
         trail.Size = uint32_t(s.size());
-        FChars.insert(FChars.end(), s.utf16(), s.utf16() + s.size());
+        // (read as char16_t: a QString's utf16() is of ushort, which the vector would take one
+        // character at a time)
+        const char16_t* chars = QStringView(s).utf16();
+        FChars.insert(FChars.end(), chars, chars + s.size());
     }
     const QString& kept = [&]() -> const QString& {
         if constexpr (std::is_same_v<std::decay_t<S>, QStringView>)
@@ -91,7 +94,8 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
     return id;
 }
 
-bool TF1StringPool::Holds(uint32_t id, QStringView s) const
+// Inline: a stream's write asks it of one or two followers.
+inline bool TF1StringPool::Holds(uint32_t id, QStringView s) const
 {
     const TTrail& known = FTrails[id];
     if (known.Start < 0)

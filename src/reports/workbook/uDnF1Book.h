@@ -265,6 +265,8 @@ private:
         // Where a text column's text read for a cell is put when the column keeps a character a
         // byte (one for the row's cells).
         QVarLengthArray<char16_t, 128> TextBuffer;
+        // The book's format table, whose generation every cell's format read asks for.
+        const TF1FormatTable* Formats = nullptr;
         void Read(const DnF1Book& book, int row, int col);
         // The same for the format id the cell has.
         void ReadId(const DnF1Book& book, uint32_t id);

@@ -202,14 +202,10 @@ uint8_t DnF1Book::FormatFlags(uint32_t id) const
     return flags;
 }
 
-void DnF1Book::TRowFill::Read(const DnF1Book& book, int row, int col)
+// Inline: every filled cell reads its format's flags.
+inline void DnF1Book::TRowFill::ReadId(const DnF1Book& book, uint32_t id)
 {
-    ReadId(book, book.CellFormatId(book.Sheet(), row, col));
-}
-
-void DnF1Book::TRowFill::ReadId(const DnF1Book& book, uint32_t id)
-{
-    const uint32_t generation = book.Formats().Generation();
+    const uint32_t generation = (Formats ? *Formats : book.Formats()).Generation();
     if (id == FormatId && generation == FormatGeneration)
         return;
     // A format whose flags the book holds for the table as it stands is taken from them here; the
@@ -224,6 +220,11 @@ void DnF1Book::TRowFill::ReadId(const DnF1Book& book, uint32_t id)
     CenterAcross = flags & kFormatCenterAcross;
 }
 
+void DnF1Book::TRowFill::Read(const DnF1Book& book, int row, int col)
+{
+    ReadId(book, book.CellFormatId(book.Sheet(), row, col));
+}
+
 void DnF1Book::FinishRow(const TRowFill& fill)
 {
     if (fill.ActiveRow > 0)
@@ -235,6 +236,7 @@ void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
     TRowFill fill;
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     fill.RowMerges = RowHoldsMerges(row);
+    fill.Formats = &Formats();
     for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c)
         FillCell(row, c, fit, nullptr, fill);
     FinishRow(fill);
@@ -245,14 +247,16 @@ void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, b
     TRowFill fill;
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     fill.RowMerges = RowHoldsMerges(row);
+    fill.Formats = &Formats();
     for (const TSectionCell& cell : cells) {
         if (cell.What != TSectionCell::Kind::Field) {
             FillCell(row, cell.Col, fit, &cell, fill);
             continue;
         }
         // A field's plain field is found once for both ways of writing it.
+        // (only a number column's field is written as a held number)
         const cds::Field* plain = PlannedField(cell.Key, cell.PlainPlace);
-        if (!FillHeldNumber(row, cell.Col, fit, cell, plain, fill))
+        if (!plain || plain->DataType() != cds::FieldType::Float || !FillHeldNumber(row, cell.Col, fit, cell, plain, fill))
             FillCell(row, cell.Col, fit, &cell, fill, plain);
     }
     FinishRow(fill);

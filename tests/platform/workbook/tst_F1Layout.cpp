@@ -917,3 +917,108 @@ TEST(F1Layout, ChangedReachesEveryListenerLeft)
     EXPECT_EQ(third, before + 1);
     EXPECT_EQ(others, 1);
 }
+
+namespace {
+
+// Numbers filled down several columns (FillNumberInto into held cells, FillNumberRC) widen each
+// column as each number written and measured alone (SetColWidthAuto, the column never narrowed)
+// widens it, however the fill remembers the numbers its columns were fitted to: a column fitted to a
+// wide number and another column of the same format given narrower ones, the same column given a
+// number of another format or of the other side of zero (a negative shown in brackets), numbers
+// as far from zero as the widest or just past it, huge, fractional and tiny ones, zeros shown and
+// hidden, a zero shown wider than the negatives, and columns narrowed between the writes.
+TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
+{
+    enum class Op { Number, Narrow, HideZeros };
+    struct Step {
+        Op op;
+        int col;
+        const char* format;   // of the cell written (null: the default format)
+        double value;         // a number, or the column width for Narrow
+    };
+    const Step steps[] = {
+        // A number that fits after one that widened, then one farther from zero on either side;
+        // a number of a format shown wider, no farther from zero; the column narrowed under a
+        // number that fitted; a fit on the negative side in a column too narrow for its widest
+        // positive.
+        {Op::Number, 7, "# ##0.00", 1234.5},     {Op::Number, 7, "# ##0.00", 12.5},
+        {Op::Number, 7, "# ##0.00", 123456789.5}, {Op::Number, 7, "# ##0.00", -12.5},
+        {Op::Number, 7, "# ##0.00", -1.5},       {Op::Number, 7, "# ##0.00", -123456789.5},
+        {Op::Number, 8, "0", 999999},            {Op::Number, 8, "0", 5},
+        {Op::Number, 8, "0.000000000", 5},       {Op::Number, 8, "0", 7},
+        {Op::Narrow, 8, nullptr, 60},            {Op::Number, 8, "0", 7},
+        {Op::Number, 9, "0", 99999999},          {Op::Narrow, 9, nullptr, 30},
+        {Op::Number, 9, "0", -1},                {Op::Number, 9, "0", -0.5},
+        {Op::Number, 9, "0", 5000},
+        // Narrow columns: a negative wider than the positive fitted, a zero wider than the negative.
+        {Op::Narrow, 4, nullptr, 40},            {Op::Number, 4, "0.00;(0.00)", 9.99},
+        {Op::Number, 4, "0.00;(0.00)", -9.99},   {Op::Number, 4, "0.00;(0.00)", -0.5},
+        {Op::Narrow, 6, nullptr, 40},            {Op::Number, 6, "0;-0;0.0000", -5},
+        {Op::Number, 6, "0;-0;0.0000", 0}, {Op::Number, 6, "0;-0;0.0000", -4},
+        {Op::Number, 1, "# ##0.00", 1234567.5},  {Op::Number, 2, "# ##0.00", 12.5},
+        {Op::Number, 2, "# ##0.00", 1234567.5},  {Op::Number, 1, "# ##0.00", 99.75},
+        {Op::Number, 3, "# ##0.00", 5},          {Op::Number, 3, "0.00;(0.00)", 9.99},
+        {Op::Number, 3, "0.00;(0.00)", -9.99},   {Op::Number, 3, "0.00;(0.00)", -10000.01},
+        {Op::Number, 3, "0.00;(0.00)", 9.98},    {Op::Number, 1, "0.00;(0.00)", -1e12},
+        {Op::Number, 1, "0.00;(0.00)", -999999}, {Op::Narrow, 1, nullptr, 200},
+        {Op::Number, 1, "0.00;(0.00)", -999999}, {Op::Number, 1, "# ##0.00", 1234567.5},
+        {Op::Number, 2, "0%", 0.125},            {Op::Number, 2, "0%", 12.345},
+        {Op::Number, 2, "0.000", 0.0005},        {Op::Number, 2, "0.000", 123456.789},
+        {Op::Number, 3, "0.000", 123456.789},    {Op::Number, 3, "0.000", 123456.7891},
+        {Op::Number, 3, "0.000", 999999.9999},   {Op::Number, 2, nullptr, 1e15},
+        {Op::Number, 2, nullptr, -1e-7},         {Op::Number, 1, "# ##0.00", 0},
+        {Op::Narrow, 2, nullptr, 100},           {Op::Number, 2, "0.000", 1},
+        {Op::Number, 2, "0.000", 123456.789},    {Op::HideZeros, 0, nullptr, 0},
+        {Op::Number, 3, "# ##0.00", 0},          {Op::Number, 3, "# ##0.00", 99999999.5},
+        {Op::Number, 5, "# ##0.00", -0.01},      {Op::Number, 5, "# ##0.00", -1234567.5},
+        {Op::Number, 5, "# ##0.00", 1234567.5},  {Op::Number, 5, "# ##0.00", -1234567.49},
+    };
+    enum class How { Written, Filled, Held };
+    TF1Book61 written, filled, held;
+    auto apply = [](TF1Book61& book, const Step& step, int row, How how) {
+        switch (step.op) {
+        case Op::Narrow: book.SetColWidthTwips(step.col, step.col, int(step.value)); return;
+        case Op::HideZeros: book.SetShowZeroValues(false); return;
+        default: break;
+        }
+        book.SetSelection(row, step.col, row, step.col);
+        TF1CellFormat f;
+        if (step.format)
+            f.SetNumberFormat(QString::fromUtf8(step.format));
+        book.SetCellFormat(f);
+        book.SetActiveCell(1, 1);
+        if (how == How::Held) {
+            if (TF1Cell* cell = book.HeldCellRC(row, step.col)) {
+                book.FillNumberInto(*cell, row, step.col, step.value, true);
+                return;
+            }
+        }
+        if (how != How::Written) {
+            book.FillNumberRC(row, step.col, step.value, true);
+            return;
+        }
+        // The column measured afresh on the cell alone, never narrowed.
+        book.SetNumberRC(row, step.col, step.value);
+        const int before = book.ColWidthTwips(step.col);
+        book.SetColWidthAuto(row, step.col, row, step.col);
+        if (book.ColWidthTwips(step.col) < before)
+            book.SetColWidthTwips(step.col, step.col, before);
+    };
+    for (TF1Book61* book : {&written, &filled, &held})
+        book->SetSeparators(TF1Separators::Russian());
+    int row = 1;
+    for (const Step& s : steps) {
+        ++row;
+        apply(written, s, row, How::Written);
+        apply(filled, s, row, How::Filled);
+        apply(held, s, row, How::Held);
+        SCOPED_TRACE(testing::Message() << "row " << row << ", column " << s.col << ", " << s.value);
+        for (const TF1Book61* book : {&filled, &held}) {
+            for (int col = 1; col <= 9; ++col)
+                EXPECT_EQ(book->ColWidthTwips(col), written.ColWidthTwips(col)) << "column " << col;
+        }
+    }
+    EXPECT_EQ(held.SaveToVts(), filled.SaveToVts());
+}
+
+} // namespace
