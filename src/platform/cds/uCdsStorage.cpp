@@ -95,7 +95,7 @@ void Column::WidenText() {
     if (wideText) return;
     TextPool wide;
     wide.resize(pool8.size());
-    for (std::size_t i = 0; i < pool8.size(); ++i) wide[i] = CharOfByte(pool8[i]);
+    DecodeBytes(pool8.data(), pool8.size(), wide.data());
     pool = std::move(wide);
     pool8 = {};
     wideText = true;
@@ -196,8 +196,7 @@ Value Column::Get(std::size_t r) const {
             if (n > 0) {
                 QString s(qsizetype(n), Qt::Uninitialized);
                 char16_t *to = reinterpret_cast<char16_t *>(s.data());
-                const std::uint8_t *b = pool8.data() + off[r];
-                for (std::uint32_t i = 0; i < n; ++i) to[i] = CharOfByte(b[i]);
+                DecodeBytes(pool8.data() + off[r], n, to);
                 return Value(std::move(s));
             }
         }
@@ -597,8 +596,8 @@ int Column::CompareCells(std::size_t a, std::size_t b, unsigned flags) const {
             TextBuffer ba, bb;
             ba.resize(qsizetype(la - i));
             bb.resize(qsizetype(lb - i));
-            for (std::uint32_t k = i; k < la; ++k) ba[k - i] = CharOfByte(pa[k]);
-            for (std::uint32_t k = i; k < lb; ++k) bb[k - i] = CharOfByte(pb[k]);
+            DecodeBytes(pa + i, la - i, ba.data());
+            DecodeBytes(pb + i, lb - i, bb.data());
             return CompareText(QStringView(ba.data(), ba.size()), QStringView(bb.data(), bb.size()), flags);
         }
         TextBuffer ba, bb;

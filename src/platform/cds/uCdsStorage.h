@@ -11,6 +11,10 @@
 
 #include <QtCore/QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -97,6 +101,50 @@ inline int ByteOfChar(char16_t c) {
     if (c < 0x80) return c;
     if (c >= 0x2200 || !onebyte::kBytes.at[c]) return -1;
     return onebyte::kBytes.at[c];
+}
+
+// Decodes `n` bytes of the one-byte code into `to`. Plain ASCII keeps its value and the
+// letters А..я (0xC0..0xFF) follow U+0410 in a line, so a block of bytes with none of the
+// other characters (0x80..0xBF) is widened sixteen or eight at a time by adding 0x350 to the
+// bytes with the high bit; a block holding one of those goes through the table. The last block
+// of a text not a multiple of eight long overlaps the one before, never reaching past its end.
+inline void DecodeByTable(const std::uint8_t *b, std::size_t n, char16_t *to) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = CharOfByte(b[i]);
+}
+inline void DecodeBytes(const std::uint8_t *b, std::size_t n, char16_t *to) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128(), shift = _mm_set1_epi16(0x350), firstLetter = _mm_set1_epi8(char(0xC0));
+        std::size_t at = 0;
+        for (; at + 16 <= n; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
+            // as signed bytes, 0x80..0xBF are those below 0xC0 (-64)
+            if (_mm_movemask_epi8(_mm_cmplt_epi8(v, firstLetter))) {
+                DecodeByTable(b + at, 16, to + at);
+                continue;
+            }
+            const __m128i high = _mm_cmplt_epi8(v, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at),
+                             _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_and_si128(_mm_unpacklo_epi8(high, high), shift)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at + 8),
+                             _mm_add_epi16(_mm_unpackhi_epi8(v, zero), _mm_and_si128(_mm_unpackhi_epi8(high, high), shift)));
+        }
+        while (at < n) {
+            if (at + 8 > n) at = n - 8;
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + at));
+            if (_mm_movemask_epi8(_mm_cmplt_epi8(v, firstLetter)) & 0xFF) {
+                DecodeByTable(b + at, 8, to + at);
+            } else {
+                const __m128i high = _mm_cmplt_epi8(v, zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at),
+                                 _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_and_si128(_mm_unpacklo_epi8(high, high), shift)));
+            }
+            at += 8;
+        }
+        return;
+    }
+#endif
+    DecodeByTable(b, n, to);
 }
 
 constexpr qint64 kMsPerDay = 86400000;
@@ -233,8 +281,7 @@ struct Column {
         if (wideText) return QStringView(pool.data() + off[r], qsizetype(n));
         // the buffer only grows: a buffer read into row after row is resized only for a longer text
         if (buf.size() < qsizetype(n)) buf.resize(qsizetype(n));
-        const std::uint8_t *b = pool8.data() + off[r];
-        for (std::uint32_t i = 0; i < n; ++i) buf[i] = CharOfByte(b[i]);
+        DecodeBytes(pool8.data() + off[r], n, buf.data());
         return QStringView(buf.data(), qsizetype(n));
     }
     // Asks the processor to fetch the places of the cell `r` (a text's length and offset,

@@ -80,6 +80,59 @@ TEST(CdsStorage, OneByteCodeIsItsOwnInverse) {
     EXPECT_EQ(cds::detail::ByteOfChar(u'€'), 0x88);
 }
 
+// A text kept one byte a character reads back as the characters written, whatever its
+// length (around the blocks the decoding takes at once, and between them) and wherever in it a
+// character of the code page's other half stands among the plain and the Cyrillic letters.
+TEST(CdsStorage, OneByteTextsOfEveryLengthReadBackAsWritten) {
+    struct Alphabet {
+        const char *name;
+        QString chars;
+    };
+    const std::vector<Alphabet> alphabets = {
+        {"ascii", QStringLiteral("0123456789 abcxyzABCXYZ~!\"/\u007F\u0001")},
+        {"cyrillic letters", QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя")},
+        {"yo", QStringLiteral("ёЁ")},
+        {"the code page's other characters",
+         QStringLiteral("\u0402\u0403\u201A\u0453\u20AC\u2030\u0409\u0098\u2122\u00A0\u040E\u0490\u00A7\u00A9\u00AB\u00BB\u2116\u0457")},
+        {"mixed", QStringLiteral("Счёт 10/01 «Товары» № 5, ЁЛКА-ель")},
+    };
+    const QString others = QStringLiteral("ёЁ№\u0098\u00A0\u0457\u0402");
+    for (const Alphabet &a : alphabets) {
+        SCOPED_TRACE(a.name);
+        std::vector<QString> texts;
+        for (int n = 0; n <= 50; ++n) {
+            QString t;
+            for (int i = 0; i < n; ++i) t += a.chars[(i * 7 + n) % a.chars.size()];
+            texts.push_back(t);
+            // one character of the other half at every place
+            for (int k = 0; k < n; ++k) {
+                QString odd = t;
+                odd[k] = others[(k + n) % others.size()];
+                texts.push_back(odd);
+            }
+        }
+        for (FieldType type : {FieldType::String, FieldType::Memo}) {
+            Col col(type, 60);
+            for (const QString &t : texts) col.Append(Value(t));
+            ASSERT_FALSE(col.wideText);
+            TextBuffer buf;
+            const auto sign = [](int v) { return (v > 0) - (v < 0); };
+            const auto expectTexts = [&] {
+                for (std::size_t r = 0; r < texts.size(); ++r) {
+                    ASSERT_EQ(col.Text(r, buf).toString(), texts[r]) << r;
+                    ASSERT_EQ(col.Get(r).toString(), texts[r]) << r;
+                    // compared past a common beginning with the next text
+                    if (r + 1 < texts.size())
+                        ASSERT_EQ(sign(col.CompareCells(r, r + 1, 0)), sign(cds::CompareText(texts[r], texts[r + 1], 0))) << r;
+                }
+            };
+            expectTexts();
+            col.WidenText();
+            expectTexts();
+        }
+    }
+}
+
 TEST(CdsStorage, TextsOfOneByteAnswerAsUtf16AndWidenKeepingEveryRow) {
     struct Case {
         const char *name;
