@@ -284,30 +284,46 @@ struct Column {
         DecodeBytes(pool8.data() + off[r], n, buf.data());
         return QStringView(buf.data(), qsizetype(n));
     }
-    // Asks the processor to fetch the places of the cell `r` (a text's length and offset,
-    // not yet its characters) ahead of a comparison.
-    void Prefetch(std::size_t r) const {
-        if (flag) return PrefetchLine(c1.data() + r);
-        if (IsText()) {
-            PrefetchLine(len16.data() + r);
-            return PrefetchLine(off.data() + r);
-        }
-        PrefetchLine(nulls.data() + (r >> 6));
+    // How the column keeps its cells, as a look-ahead tells them apart (see PrefetchAs).
+    enum class Layout : std::uint8_t { Flag, Bytes, Utf16, Int32, Int64, Float, Boolean };
+    Layout CellLayout() const {
+        if (flag) return Layout::Flag;
+        if (IsText()) return wideText ? Layout::Utf16 : Layout::Bytes;
         switch (type) {
-        case FieldType::Date: return PrefetchLine(i32.data() + r);
-        case FieldType::Integer: return wideInt ? PrefetchLine(i64.data() + r) : PrefetchLine(i32.data() + r);
-        case FieldType::Float: return PrefetchLine(f64.data() + r);
-        case FieldType::Boolean: return PrefetchLine(u8.data() + r);
-        default: return PrefetchLine(i64.data() + r);
+        case FieldType::Date: return Layout::Int32;
+        case FieldType::Integer: return wideInt ? Layout::Int64 : Layout::Int32;
+        case FieldType::Float: return Layout::Float;
+        case FieldType::Boolean: return Layout::Boolean;
+        default: return Layout::Int64;
         }
     }
+    // Asks the processor to fetch the places of the cell `r` (a text's length and offset,
+    // not yet its characters) ahead of a comparison.
+    void Prefetch(std::size_t r) const { PrefetchAs(CellLayout(), r); }
     // Asks for the characters of the text cell `r`, its places fetched before (see Prefetch).
-    void PrefetchText(std::size_t r) const {
-        if (flag || !IsText() || r >= len16.size()) return;
+    void PrefetchText(std::size_t r) const { PrefetchTextAs(CellLayout(), r); }
+    // The same with the layout the column had when the caller last asked (CellLayout): a layout
+    // the column has left since only makes the processor fetch lines nobody reads.
+    void PrefetchAs(Layout layout, std::size_t r) const {
+        switch (layout) {
+        case Layout::Flag: return PrefetchLine(c1.data() + r);
+        case Layout::Bytes:
+        case Layout::Utf16:
+            PrefetchLine(len16.data() + r);
+            return PrefetchLine(off.data() + r);
+        case Layout::Int32: PrefetchLine(i32.data() + r); break;
+        case Layout::Int64: PrefetchLine(i64.data() + r); break;
+        case Layout::Float: PrefetchLine(f64.data() + r); break;
+        case Layout::Boolean: PrefetchLine(u8.data() + r); break;
+        }
+        PrefetchLine(nulls.data() + (r >> 6));
+    }
+    void PrefetchTextAs(Layout layout, std::size_t r) const {
+        if ((layout != Layout::Bytes && layout != Layout::Utf16) || r >= len16.size()) return;
         const std::uint16_t n = len16[r];
         if (n == kLen16Null || n == 0) return;
         const std::size_t at = off[r], last = at + std::min<std::size_t>(n, 256) - 1;
-        if (wideText) {
+        if (layout == Layout::Utf16) {
             PrefetchLine(pool.data() + at);
             PrefetchLine(pool.data() + last);
         } else {

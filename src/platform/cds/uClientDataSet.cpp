@@ -682,22 +682,39 @@ void ClientDataSet::Impl::FetchAllRows() {
 // =========================================================================================
 // ClientDataSet::Impl: navigation
 
+void ClientDataSet::Impl::PlanReadAhead() {
+    aheadPlan.clear();
+    for (std::size_t w = 0; w < readColumns.size(); ++w)
+        for (std::uint64_t bits = readColumns[w]; bits; bits &= bits - 1) {
+            const std::size_t c = w * 64 + std::size_t(std::countr_zero(bits));
+            if (c >= cols.size()) break;
+            aheadPlan.push_back({std::uint32_t(c), cols[c].CellLayout()});
+        }
+    aheadRead = readColumns;
+    aheadColumns = cols.size();
+    aheadStamp = changeStamp;
+}
+
 // The cells of the columns read on the row left behind: their places (lengths, offsets, null
 // bits, numbers) two rows ahead, the characters of their texts on the next row, whose places
 // were asked for a step before. The bits start again for the row reached.
 void ClientDataSet::Impl::ReadAhead() {
+    if (readColumns != aheadRead || cols.size() != aheadColumns || changeStamp != aheadStamp) PlanReadAhead();
+    std::fill(readColumns.begin(), readColumns.end(), 0);
     const std::size_t rows = RowCount();
     const std::uint32_t next = cur + 1 < view.size() ? view[cur + 1] : std::uint32_t(rows);
     const std::uint32_t after = cur + 2 < view.size() ? view[cur + 2] : std::uint32_t(rows);
-    for (std::size_t w = 0; w < readColumns.size(); ++w) {
-        for (std::uint64_t bits = readColumns[w]; bits; bits &= bits - 1) {
-            const std::size_t c = w * 64 + std::size_t(std::countr_zero(bits));
-            if (c >= cols.size()) break;
-            const Column &col = cols[c];
-            if (after < rows) col.Prefetch(after);
-            if (next < rows) col.PrefetchText(next);
+    const Column *columns = cols.data();
+    if (after < rows && next < rows) {
+        for (const AheadColumn &a : aheadPlan) {
+            columns[a.column].PrefetchAs(a.layout, after);
+            columns[a.column].PrefetchTextAs(a.layout, next);
         }
-        readColumns[w] = 0;
+        return;
+    }
+    for (const AheadColumn &a : aheadPlan) {
+        if (after < rows) columns[a.column].PrefetchAs(a.layout, after);
+        if (next < rows) columns[a.column].PrefetchTextAs(a.layout, next);
     }
 }
 

@@ -143,6 +143,17 @@ struct ClientDataSet::Impl {
         readColumns[w] |= std::uint64_t(1) << (column & 63);
     }
     inline void ReadAhead();
+    // What ReadAhead asks for on each step while the same columns are read: the columns in order
+    // with their layouts, made again when the read columns, the columns or the rows change.
+    struct AheadColumn {
+        std::uint32_t column;
+        Column::Layout layout;
+    };
+    std::vector<AheadColumn> aheadPlan;
+    std::vector<std::uint64_t> aheadRead;  // the read columns the plan was made for
+    std::size_t aheadColumns = 0;
+    std::uint64_t aheadStamp = 0;
+    inline void PlanReadAhead();
     // Whether a read of the stored column goes straight to its cell: the column asked for and its
     // reads noted (each read notes it again). Where not, PrepareColumn makes it so, out of the way
     // of the reads that follow (a walk reads the same columns on every row).

@@ -657,7 +657,7 @@ TEST(CdsRandom, FewTextsToldApartByTheirBytesTakeTheirOrder) {
 // order and in index orders, whose rows lie anywhere). Whatever happens between two steps, each
 // row the walk reaches gives the values it holds, every visible row once, and the walk ends.
 TEST(CdsRandom, AWalkReadsTheRowsItReachesWhateverHappensBetweenSteps) {
-    enum class Act { None, Index, NoIndex, Filter, Edit, Delete, MoreColumns };
+    enum class Act { None, Index, NoIndex, Filter, Edit, Delete, MoreColumns, FewerColumns, WideText };
     struct Case {
         const char *name;
         bool indexed;  // the walk starts in the order of CODE_
@@ -676,6 +676,9 @@ TEST(CdsRandom, AWalkReadsTheRowsItReachesWhateverHappensBetweenSteps) {
         {"current row deleted in index order", true, 70, Act::Delete},
         {"columns added to the read set", true, 70, Act::MoreColumns},
         {"columns added in storage order", false, 70, Act::MoreColumns},
+        {"columns left out of the read set", true, 70, Act::FewerColumns},
+        {"a read text column widened by a character beyond its code", true, 70, Act::WideText},
+        {"a read text column widened in storage order", false, 70, Act::WideText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,7 +708,7 @@ TEST(CdsRandom, AWalkReadsTheRowsItReachesWhateverHappensBetweenSteps) {
         const auto visible = [&](qint64 key) { return !filtered || model[key].second > 500; };
         std::set<qint64> seen;
         QVarLengthArray<char16_t, 128> buffer;
-        bool more = false;
+        bool more = c.act == Act::FewerColumns;
         int step = 0;
         for (set.First(); !set.Eof(); set.Next(), ++step) {
             ASSERT_LT(step, 400);
@@ -733,10 +736,24 @@ TEST(CdsRandom, AWalkReadsTheRowsItReachesWhateverHappensBetweenSteps) {
                     set.Delete();
                     break;
                 case Act::MoreColumns: more = true; break;
+                case Act::FewerColumns: more = false; break;
+                case Act::WideText: {
+                    // a later row's code: the column moves to two bytes a character under the walk
+                    set.Next();
+                    if (set.Eof()) break;
+                    const qint64 key = id->AsInteger();
+                    const QString wide = QStringLiteral("Ω") + model[key].first.mid(1);
+                    set.Edit();
+                    set.FieldByName(u"CODE_")->SetValue(wide);
+                    set.Post();
+                    model[key].first = wide;
+                    break;
+                }
                 }
                 // the order or the rows changed under the walk: it goes on from the top (a
                 // deletion leaves the cursor on the row that followed, which the walk reads now)
-                if (c.act != Act::None && c.act != Act::MoreColumns && c.act != Act::Delete) {
+                if (c.act != Act::None && c.act != Act::MoreColumns && c.act != Act::FewerColumns &&
+                    c.act != Act::Delete) {
                     seen.clear();
                     set.First();
                     if (set.Eof()) break;
