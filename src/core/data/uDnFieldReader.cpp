@@ -6,7 +6,7 @@
 const cds::Field* TDnFieldReader::FindField(TKnown& known)
 {
     known.Field = FSet.FieldOfKey(known.Name);
-    known.Index = known.Field ? known.Field->Index() : -1;
+    known.Stamp = known.Field ? known.Field->DataSet().FieldsStamp() : 0;
     return known.Field;
 }
 
@@ -14,9 +14,9 @@ const cds::Field* TDnFieldReader::FindField(TKnown& known)
 inline const cds::Field* TDnFieldReader::FieldOf(TKnown& known)
 {
     const cds::ClientDataSet* data = FSet.ctClientDataSet1;
-    // A field found before still stands at its place: a set opened again on other fields has
-    // the key looked up anew.
-    if (known.Field && data && data->FieldAt(known.Index) == known.Field)
+    // A field found before stands while the set's fields stay as they were: a set opened again
+    // on other fields (or another set) has the key looked up anew.
+    if (known.Field && data && data->FieldsStamp() == known.Stamp)
         return known.Field;
     return FindField(known);
 }
@@ -32,7 +32,7 @@ TDnFieldReader::TKey TDnFieldReader::Key(const QString& key)
     if (const auto it = FByText.constFind(key); it != FByText.cend())
         return TKey{*it};
     FByText.insert(key, FKnown.size());
-    FKnown.push_back({nullptr, key, -1, nullptr});
+    FKnown.push_back({nullptr, key, 0, nullptr});
     return TKey{FKnown.size() - 1};
 }
 
@@ -89,7 +89,7 @@ cds::Value TDnFieldReader::Value(const char* key)
     for (TKnown& known : FKnown)
         if (known.Key == key)
             return Read(known);
-    FKnown.push_back({key, QString::fromLatin1(key), -1, nullptr});
+    FKnown.push_back({key, QString::fromLatin1(key), 0, nullptr});
     return Read(FKnown.back());
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <cstdint>
 #include <vector>
 
 class TDnDataSet;
@@ -47,7 +48,7 @@ private:
     struct TKnown {
         const char* Key;  // null for a key given as a text
         QString Name;
-        int Index;
+        std::uint64_t Stamp;  // the set's fields (FieldsStamp) when Field was found
         const cds::Field* Field;
         // The trimmed text of the type's default (what a null cell reads as), for the type and
         // size it was made for.

@@ -1254,7 +1254,6 @@ void ClientDataSet::EnableControls() {
 }
 bool ClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
 std::uint64_t ClientDataSet::ChangeStamp() const { return d->changeStamp; }
-std::uint64_t ClientDataSet::FieldsStamp() const { return d->fieldsStamp; }
 
 Value ClientDataSet::GetValue(int fieldIndex) const { return Fields(fieldIndex)->AsValue(); }
 void ClientDataSet::SetValue(int fieldIndex, const Value &v) { Fields(fieldIndex)->SetValue(v); }

@@ -315,7 +315,7 @@ public:
     std::uint64_t ChangeStamp() const;
     // A number that changes with every change of the fields (their list, so their names and
     // places), unique among all sets of the program; 0 while the set never had any fields.
-    std::uint64_t FieldsStamp() const;
+    std::uint64_t FieldsStamp() const { return m_fieldsStamp; }
 
     // ---- editing ----
     void Edit();
@@ -401,6 +401,7 @@ protected:
 private:
     friend class Field;
     struct Impl;
+    std::uint64_t m_fieldsStamp = 0;  // FieldsStamp, kept here for the readers that ask on every row
     std::unique_ptr<Impl> d;
     // The connections made or broken so far, and what HasListeners found when it last asked
     // with that many: an answer stays good until a connection is made or broken.

@@ -271,10 +271,9 @@ struct ClientDataSet::Impl {
     }
     // The last change of the fields (FieldsStamp): unique among all sets of the program, 0 while
     // the set never had any.
-    std::uint64_t fieldsStamp = 0;
     void FieldsChanged() {
         static std::atomic<std::uint64_t> last{0};
-        fieldsStamp = ++last;
+        q->m_fieldsStamp = ++last;
     }
     Field *FieldByName(QStringView name) const {
         Field *f = FindField(name);
