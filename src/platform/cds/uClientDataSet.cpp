@@ -1081,11 +1081,9 @@ void ClientDataSet::Open() { d->Open(); }
 void ClientDataSet::Close() { d->Close(true); }
 bool ClientDataSet::Active() const { return d->active; }
 
-Field *ClientDataSet::FieldAt(int index) const noexcept {
-    return index >= 0 && index < int(d->fields.size()) ? d->fields[std::size_t(index)].get() : nullptr;
-}
+Field *ClientDataSet::FieldAt(int index) const noexcept { return d->FieldAt(index); }
 
-Field *ClientDataSet::OpenField(int index) const noexcept { return d->active ? FieldAt(index) : nullptr; }
+Field *ClientDataSet::OpenField(int index) const noexcept { return d->active ? d->FieldAt(index) : nullptr; }
 DataSetState ClientDataSet::State() const { return d->state; }
 
 void ClientDataSet::SetProvider(Provider *provider) { d->provider = provider; }

@@ -260,6 +260,9 @@ struct ClientDataSet::Impl {
         if (q->AfterScroll) q->AfterScroll(*q);
     }
 
+    Field *FieldAt(int index) const noexcept {
+        return index >= 0 && index < int(fields.size()) ? fields[std::size_t(index)].get() : nullptr;
+    }
     Field *FindField(QStringView name) const {
         const int i = fieldNames.Find(name);
         return i < 0 ? nullptr : fields[std::size_t(i)].get();
