@@ -6,6 +6,7 @@
 #include "platform/workbook/uF1StringPool.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 
 #include <cmath>
@@ -259,6 +260,10 @@ private:
     // of one width wrap alike), and the font's line spacing.
     struct TTextWidths {
         TF1Font Font;
+        // The font the engine measures with, kept: while it holds its engine the font cache does
+        // not drop it (a font's engine is loaded afresh, at the cost of a few hundred texts'
+        // measures, once the cache has dropped it).
+        QFont Engine;
         bool DigitsOfOneWidth = false;
         double LineSpacing = 0;
         QHash<QString, int> Widths;

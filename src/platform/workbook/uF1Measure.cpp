@@ -126,20 +126,29 @@ std::shared_ptr<TF1BookData::TTextWidths> TF1BookData::ThreadTextWidths(const TF
         const QCoreApplication* App = nullptr;
         std::vector<std::shared_ptr<TTextWidths>> Fonts;
     };
-    thread_local TThreadFonts fonts;
+    static thread_local TThreadFonts fonts;
     if (fonts.App != QCoreApplication::instance() || fonts.Fonts.size() >= 64) {
         // Books keep the fonts they hold; the thread starts over.
         fonts.Fonts.clear();
+        const bool newApp = fonts.App != QCoreApplication::instance();
         fonts.App = QCoreApplication::instance();
+        // The kept fonts let go of their engines while the application that made them still
+        // lives (the application's thread forgets its own when the application ends).
+        if (newApp && fonts.App)
+            qAddPostRoutine([] {
+                fonts.Fonts.clear();
+                fonts.App = nullptr;
+            });
     }
     for (const std::shared_ptr<TTextWidths>& w : fonts.Fonts)
         if (F1Measure::SameMeasure(w->Font, font))
             return w;
     auto w = std::make_shared<TTextWidths>();
     w->Font = font;
+    w->Engine = F1Measure::MakeFont(font);
     // Kerning is off: a text's advance is the sum of its glyphs' advances, so where the ten
     // digits advance alike every number of one shape (its digits changed) is as wide.
-    const QFontMetricsF metrics(F1Measure::MakeFont(font));
+    const QFontMetricsF metrics(w->Engine);
     const qreal zero = metrics.horizontalAdvance(QStringLiteral("0"));
     w->DigitsOfOneWidth = true;
     for (char16_t digit = u'1'; digit <= u'9'; ++digit)
@@ -190,7 +199,7 @@ double TF1BookData::WrappedTextHeight(const TF1Font& font, int width, const QStr
         if (const auto known = place->constFind(shape); known != place->constEnd())
             return *known;
     const double height =
-        QFontMetricsF(F1Measure::MakeFont(font)).boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
+        QFontMetricsF(widths.Engine).boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
     // Bounded as the widths are, over every width the texts wrap in.
     if (++widths.WrappedCount > F1Measure::KeptTexts) {
         widths.WrappedHeights.clear();
@@ -209,7 +218,7 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
     const auto known = widths.Widths.constFind(shape);
     if (known != widths.Widths.constEnd())
         return *known;
-    const int width = int(std::ceil(QFontMetricsF(F1Measure::MakeFont(f.Font)).horizontalAdvance(text))) + F1Measure::CellPadding;
+    const int width = int(std::ceil(QFontMetricsF(widths.Engine).horizontalAdvance(text))) + F1Measure::CellPadding;
     // Bounded: a sheet of texts that never repeat starts over rather than growing without end.
     if (widths.Widths.size() >= F1Measure::KeptTexts)
         widths.Widths.clear();

@@ -10,6 +10,8 @@ namespace {
 constexpr size_t kFirstSlots = 256;
 // The longest text whose characters are copied for the streams' compare.
 constexpr qsizetype kTrailChars = 64;
+// The characters of one block (a longer text has a block of its own).
+constexpr qsizetype kBlockChars = 32768;
 }
 
 TF1StringPool::TF1StringPool()
@@ -21,7 +23,9 @@ void TF1StringPool::Clear()
 {
     FTexts.assign(1, QString());
     FTrails.assign(1, TTrail());
-    FChars.clear();
+    FBlocks.clear();
+    FRoom = nullptr;
+    FRoomLeft = 0;
     FSlots.assign(kFirstSlots, TSlot());
     FMask = kFirstSlots - 1;
 }
@@ -73,36 +77,52 @@ template <class S> uint32_t TF1StringPool::InternImpl(S&& s)
     }
     const uint32_t id = uint32_t(FTexts.size());
     TTrail& trail = FTrails.emplace_back();
-    if (s.size() <= kTrailChars) {
-        trail.Start = qsizetype(FChars.size());
-        trail.Size = uint32_t(s.size());
-        // (read as char16_t: a QString's utf16() is of ushort, which the vector would take one
-        // character at a time)
-        const char16_t* chars = QStringView(s).utf16();
-        FChars.insert(FChars.end(), chars, chars + s.size());
+    trail.Size = uint32_t(s.size());
+    // (read as char16_t: a QString's utf16() is of ushort, which std::copy would take one
+    // character at a time)
+    const char16_t* chars = reinterpret_cast<const char16_t*>(QStringView(s).utf16());
+    if constexpr (std::is_same_v<std::decay_t<S>, QStringView>) {
+        FTexts.emplace_back();
+        trail.Chars = std::copy(chars, chars + s.size(), Room(s.size())) - s.size();
+    } else {
+        const QString& kept = FTexts.emplace_back(std::forward<S>(s));
+        trail.Chars = kept.size() <= kTrailChars
+            ? std::copy(chars, chars + trail.Size, Room(trail.Size)) - trail.Size
+            : reinterpret_cast<const char16_t*>(kept.utf16());
     }
-    const QString& kept = [&]() -> const QString& {
-        if constexpr (std::is_same_v<std::decay_t<S>, QStringView>)
-            return FTexts.emplace_back(s.toString());
-        else
-            return FTexts.emplace_back(std::forward<S>(s));
-    }();
-    slot->Chars = kept.constData();
-    slot->Size = kept.size();
+    slot->Chars = trail.Chars;
+    slot->Size = qsizetype(trail.Size);
     slot->Hash = hash;
     slot->Id = id;
     return id;
+}
+
+char16_t* TF1StringPool::Room(qsizetype size)
+{
+    if (size > FRoomLeft) {
+        const qsizetype chars = std::max(size, kBlockChars);
+        FRoom = FBlocks.emplace_back(std::make_unique_for_overwrite<char16_t[]>(size_t(chars))).get();
+        FRoomLeft = chars;
+    }
+    char16_t* at = FRoom;
+    FRoom += size;
+    FRoomLeft -= size;
+    return at;
+}
+
+const QString& TF1StringPool::Made(size_t id) const
+{
+    const TTrail& text = FTrails[id];
+    return FTexts[id] = QString(reinterpret_cast<const QChar*>(text.Chars), qsizetype(text.Size));
 }
 
 // Inline: a stream's write asks it of one or two followers.
 inline bool TF1StringPool::Holds(uint32_t id, QStringView s) const
 {
     const TTrail& known = FTrails[id];
-    if (known.Start < 0)
-        return QStringView(FTexts[id]) == s;
     if (qsizetype(known.Size) != s.size())
         return false;
-    return std::equal(s.utf16(), s.utf16() + s.size(), FChars.data() + known.Start);
+    return std::equal(s.utf16(), s.utf16() + s.size(), known.Chars);
 }
 
 template <class S> uint32_t TF1StringPool::InternAfterImpl(const S& s, uint32_t& last)

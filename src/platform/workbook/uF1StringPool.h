@@ -13,10 +13,16 @@
 // text with the one that followed that text last time before it hashes. Only a text equal to the
 // remembered one is taken from it, so a stream's last id from before the pool was started anew or
 // from another book costs a compare and gives the same id as a plain look-up.
+//
+// A text read from another's storage (a data set's column) is copied into blocks of characters
+// shared by many texts; its QString is made when the text is first read from the pool, so a fill
+// storing tens of thousands of new names allocates no string for each. A pool is used on one
+// thread at a time: reading a text may make its QString.
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TF1StringPool {
@@ -35,12 +41,17 @@ public:
     // Only the empty text is left.
     void Clear();
 
-    const QString& operator[](size_t id) const { return FTexts[id]; }
+    // A text given as a view is kept as characters only; its QString is made when it is first read.
+    const QString& operator[](size_t id) const
+    {
+        const QString& text = FTexts[id];
+        return text.isNull() && id != 0 ? Made(id) : text;
+    }
     size_t size() const { return FTexts.size(); }
 
 private:
     struct TSlot {
-        const QChar* Chars = nullptr; // those of the kept text (its data never moves)
+        const char16_t* Chars = nullptr; // those of the kept text (they never move)
         uint32_t Hash = 0;
         uint32_t Id = 0;              // 0: a free slot
         qsizetype Size = 0;
@@ -53,18 +64,26 @@ private:
     // Whether the text of the id is s.
     bool Holds(uint32_t id, QStringView s) const;
     template <class S> uint32_t InternAfterImpl(const S& s, uint32_t& last);
+    // Room for a text's characters in the blocks.
+    char16_t* Room(qsizetype size);
+    const QString& Made(size_t id) const;
 
-    std::vector<QString> FTexts;
-    // By id: the id written after it in its stream last time (0: none) and, for a short text, where
-    // a copy of its characters stands in FChars: kept in the order the texts came, the characters
-    // a stream compares with as it comes again are read one after another.
+    // By id: the QString given for the text, or (null) none yet for one given as a view.
+    mutable std::vector<QString> FTexts;
+    // By id: the text's characters and the id written after it in its stream last time (0: none).
+    // Short texts and texts given as views have their characters copied into the blocks, in the
+    // order the texts came: the characters a stream compares with as it comes again are read one
+    // after another, and a new text read from another's storage costs no allocation of its own.
+    // A long text given as a QString is read where that QString keeps it.
     struct TTrail {
-        qsizetype Start = -1;   // -1: a long text, compared where the pool keeps it
-        uint32_t Size = 0;      // that of a short text
+        const char16_t* Chars = nullptr;
+        uint32_t Size = 0;
         uint32_t Follower = 0;
     };
     std::vector<TTrail> FTrails;
-    std::vector<char16_t> FChars;
+    std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    char16_t* FRoom = nullptr;   // the free end of the last block
+    qsizetype FRoomLeft = 0;
     std::vector<TSlot> FSlots;   // a power of two in size, at most half taken
     size_t FMask = 0;
 };

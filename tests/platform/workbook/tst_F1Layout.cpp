@@ -1,9 +1,13 @@
 // Page set-up, page breaks, column widths, hit testing, whole-sheet copies and attaching.
 #include "platform/workbook/uF1Book.h"
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -104,6 +108,69 @@ TEST(F1Layout, FittedWidthDoesNotDependOnTheTextsFittedBefore)
         EXPECT_EQ(widths.back(), fitted(alone, 1, texts[k])) << texts[k].toStdString();
     }
     EXPECT_LT(widths[5], widths[6]);   // "iii" narrower than "WWW"
+}
+
+// Fitted widths are the font engine's advances of the texts in the cell's font as the book sets
+// it up (a pixel per twip, no kerning, no hinting) with the cell's padding, and wrapped rows as
+// high, in the first book that measures a font and in books opened after it was closed, also
+// after the application's events ran (the font cache may drop engines nobody holds meanwhile).
+TEST(F1Layout, TextsAreMeasuredInTheCellsFontAlikeInEveryBook)
+{
+    struct Case {
+        const char* name;
+        int size;   // points
+        bool bold, italic;
+    };
+    const Case fonts[] = {{"Arial", 10, false, false}, {"Arial", 14, true, false}, {"Times New Roman", 12, false, true},
+                          {"Courier New", 9, true, true}};
+    const QString texts[] = {QStringLiteral("AVATAR To Wa"), QStringLiteral("Итого по счёту 10.01"), QStringLiteral("iii"),
+                             QStringLiteral("Материал 000123")};
+    const QString wrapped = QStringLiteral("Оплата по счёту 1234 от 05.06.2024 за материалы, доставку и погрузку");
+    auto measured = [&](const Case& c, std::vector<int>& heights) {
+        TF1Book61 book;
+        book.SetSelection(1, 1, 2, int(std::size(texts)));
+        TF1CellFormat f;
+        f.SetFontName(QString::fromLatin1(c.name));
+        f.SetFontSize(c.size);
+        f.SetFontBold(c.bold);
+        f.SetFontItalic(c.italic);
+        book.SetCellFormat(f);
+        std::vector<int> widths;
+        for (int k = 0; k < int(std::size(texts)); ++k) {
+            book.SetTextRC(1, k + 1, texts[k]);
+            book.SetColWidthAuto(1, k + 1, 1, k + 1);
+            widths.push_back(book.ColWidthTwips(k + 1));
+        }
+        book.SetColWidthTwips(1, 1, 2500);
+        book.SetTextRC(2, 1, wrapped);
+        book.SetSelection(2, 1, 2, 1);
+        TF1CellFormat wrap;
+        wrap.SetWordWrap(true);
+        book.SetCellFormat(wrap);
+        heights = {book.RowHeight(1), book.RowHeight(2)};
+        return widths;
+    };
+    for (const Case& c : fonts) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.size << (c.bold ? " bold" : "") << (c.italic ? " italic" : ""));
+        QFont font(QString::fromLatin1(c.name));
+        font.setPixelSize(c.size * 20);
+        font.setBold(c.bold);
+        font.setItalic(c.italic);
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(font);
+        std::vector<int> firstHeights;
+        const std::vector<int> first = measured(c, firstHeights);
+        for (int k = 0; k < int(std::size(texts)); ++k)
+            EXPECT_EQ(first[size_t(k)], int(std::ceil(metrics.horizontalAdvance(texts[k]))) + 45) << qPrintable(texts[k]);
+        EXPECT_GT(firstHeights[1], firstHeights[0]);
+        for (int again = 0; again < 2; ++again) {
+            QCoreApplication::processEvents();
+            std::vector<int> heights;
+            EXPECT_EQ(measured(c, heights), first);
+            EXPECT_EQ(heights, firstHeights);
+        }
+    }
 }
 
 // A row of wrapped text is as high as the same row in a new book, whatever the book measured

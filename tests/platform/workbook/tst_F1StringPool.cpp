@@ -79,6 +79,70 @@ TEST(F1StringPool, KeepsItsOwnCopyOfEachTextHoweverTheCallerChangesItsOwn)
     EXPECT_EQ(pool.Intern(QStringLiteral("Отпущено")), 1u);
 }
 
+// Texts given as views of characters the caller then overwrites (a data set's storage reused row
+// after row), as QStrings and by move alike: new and already pooled, equal texts from different
+// sources, empty, longer than a block of the pool's characters, read before and after more texts
+// came, and all of it again after the pool was started anew.
+TEST(F1StringPool, TextsGivenAsViewsAreKeptApartFromTheCharactersTheyWereReadFrom)
+{
+    const QString huge = QString(40000, u'я') + u'1';
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("000001")},
+        {"one character", QStringLiteral("ж")},
+        {"a name", QStringLiteral("Материал 000001")},
+        {"long", QString(70, u'ф') + u'2'},
+        {"longer than a block", huge},
+        {"the long one less a character", huge.left(huge.size() - 1)},
+        {"empty", QString()},
+    };
+    TF1StringPool pool;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<uint32_t> ids;
+        QString storage;   // overwritten in place for each text, as a reused buffer is
+        for (int i = 0; i < 3000; ++i) {
+            const Case& c = cases[size_t(i) % std::size(cases)];
+            const QString text = c.text + (i < int(std::size(cases)) ? QString() : QString::number(i / 7));
+            storage.fill(u'?', text.size() + 3);
+            std::copy(text.begin(), text.end(), storage.begin() + 1);
+            const QStringView view = QStringView(storage).mid(1, text.size());
+            uint32_t id = 0;
+            switch (i % 3) {
+            case 0: id = pool.Intern(view); break;
+            case 1: id = pool.Intern(QString(view.toString())); break;
+            default: {
+                uint32_t last = ids.empty() ? 0 : ids.back();
+                id = pool.InternAfter(view, last);
+            }
+            }
+            storage.fill(u'#');
+            ASSERT_EQ(id == 0, text.isEmpty()) << c.name;
+            // The same text again, from a QString, a moved one and a view of other characters.
+            QString again = text;
+            again.detach();
+            ASSERT_EQ(pool.Intern(text), id) << c.name << " " << i;
+            ASSERT_EQ(pool.Intern(QStringView(again)), id) << c.name << " " << i;
+            ASSERT_EQ(pool.Intern(std::move(again)), id) << c.name << " " << i;
+            if (i % 5 == 0)
+                ASSERT_EQ(pool[id], text) << c.name << " " << i;
+            ids.push_back(id);
+        }
+        for (int i = 0; i < 3000; ++i) {
+            const Case& c = cases[size_t(i) % std::size(cases)];
+            const QString text = c.text + (i < int(std::size(cases)) ? QString() : QString::number(i / 7));
+            ASSERT_EQ(pool[ids[size_t(i)]], text) << c.name << " " << i;
+            ASSERT_EQ(pool.Intern(QStringView(text)), ids[size_t(i)]) << c.name << " " << i;
+        }
+        EXPECT_TRUE(pool[0].isEmpty());
+        pool.Clear();
+        EXPECT_EQ(pool.size(), 1u);
+    }
+}
+
 // Texts repeated over many rows, as a report stores its codes and names, read back from the
 // book and from its saved file as they were written.
 TEST(F1StringPool, TextsOfManyRowsReadBackAndSaveAsWritten)
