@@ -456,10 +456,17 @@ inline const double* KeptNumber(bool kept, const QString& keptText, const double
 
 } // namespace
 
-inline cds::Value DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
+namespace {
+
+// What a name reads where its record holds nothing: an empty text.
+const cds::Value kEmptyText{QString()};
+
+} // namespace
+
+inline const cds::Value& DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
 {
     number = KeptNumber(entry.NumberKept, entry.Text, entry.Number, written);
-    return written.isNull() ? cds::Value(QString()) : written;
+    return written.isNull() ? kEmptyText : written;
 }
 
 cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
@@ -477,7 +484,7 @@ cds::Value DnF1Book::ReadValue(const QString& name, const double*& number) const
     return entry ? LocatedValue(*entry, number) : cds::Value(QString());
 }
 
-cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+const cds::Value& DnF1Book::NamedValueOf(const QString& name, const double*& number, cds::Value& read) const
 {
     // A placeholder's value the book wrote in place is read as written without making its record
     // current, while the table shows no change but the book's own writes: the rows of a section
@@ -486,7 +493,17 @@ cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
         if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration)
             if (const cds::Value* written = WrittenValue(*known))
                 return WrittenOrEmpty(*known, *written, number);
-    return ReadValue(name, number);
+    read = ReadValue(name, number);
+    return read;
+}
+
+cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+{
+    cds::Value read;
+    const cds::Value& value = NamedValueOf(name, number, read);
+    if (&value == &read)
+        return read;
+    return value;
 }
 
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const

@@ -305,6 +305,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    // The value the cell shows: `value`, or a named value where the book keeps it (read without a
+    // copy where it has no marks to escape).
+    const cds::Value* shown = &value;
     bool readNumber = false;   // a number column's value read without a value made of it
     // The cell as the sheet holds it already, found once for its format and its write (while
     // nothing on the way may add a cell to the row or take one from it).
@@ -351,14 +354,25 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         } else if (plain && !planned->Indented && TDnDataSet::FieldText(*plain, readText, fill.TextBuffer)
                    && WrittenAsRead(readText)) {
             viewed = true;
-        } else {
-            value = field ? PlannedValue(plain, planned->Key) : GetValue(planned->Key, stored);
+        } else if (field) {
+            value = PlannedValue(plain, planned->Key);
             EscapeInPlace(value);
+        } else {
+            // A number the book stored under the name reads a text of digits alone: nothing in it
+            // is escaped.
+            const cds::Value& named = NamedValueOf(planned->Key, stored, value);
+            if (&named != &value && (stored || !HoldsEscapedMarks(named)))
+                shown = &named;
+            else {
+                if (&named != &value)
+                    value = named;
+                EscapeInPlace(value);
+            }
         }
         substituted = true;
-        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
+        const bool numeric = shown->kind() == cds::Value::Kind::Float || shown->kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
-            numberValue = stored ? *stored : value.toDouble();
+            numberValue = stored ? *stored : shown->toDouble();
             if (std::isfinite(numberValue)) {
                 // The copied row holds the cell: it is found once for its format and its write.
                 readFormat();
@@ -371,8 +385,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         if (readNumber && (!number || (fit && fill.WordWrap)))
             value = cds::Value(read);
         if (!number && !viewed) {
-            text = ValueText(value);
-            if (planned->Indented && !value.isNull())
+            text = ValueText(*shown);
+            if (planned->Indented && !shown->isNull())
                 text = QString(field ? TreeLevel : TreeLevel * 2, u' ') + text;
         }
     }
@@ -404,7 +418,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const bool centerAcross = formatRead && fill.CenterAcross;
     const bool textFormat = formatRead && fill.TextFormat;
     if (number && wordWrap && fit)
-        text = ValueText(value);
+        text = ValueText(*shown);
     // A text fitted into a wrapped cell is measured as a string.
     if (viewed && wordWrap && fit) {
         text = readText.toString();
@@ -693,9 +707,15 @@ bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
     // Named values are read as the planned cells read them: a value the book wrote in place is
     // taken as written, without making its record current (its number is not wanted here).
     const double* stored = nullptr;
+    cds::Value read;
     for (const TMixedText::TToken& token : mixed.Named) {
-        const cds::Value value = GetValue(token.Key, stored);
-        named.push_back(add(ValueText(value), token.Indented && !value.isNull(), TreeLevel * 2));
+        // (a text is taken where the book keeps it, as its text would be)
+        const cds::Value& value = NamedValueOf(token.Key, stored, read);
+        const bool indent = token.Indented && !value.isNull();
+        if (value.isText())
+            named.push_back(add(value.rawText(), indent, TreeLevel * 2));
+        else
+            named.push_back(add(ValueText(value), indent, TreeLevel * 2));
     }
     // The cell's text made at its size at once.
     const QStringView values(FMixedValues);
@@ -726,13 +746,18 @@ cds::Value DnF1Book::EscapeValue(const cds::Value& value)
     return escaped;
 }
 
-void DnF1Book::EscapeInPlace(cds::Value& value)
+bool DnF1Book::HoldsEscapedMarks(const cds::Value& value)
 {
     if (!value.isText())
-        return;
+        return false;
     const QString& text = value.rawText();
     // One look over the text for any of the three marks.
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return EscapedMark(ch.unicode()) != ch.unicode(); }))
+    return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return EscapedMark(ch.unicode()) != ch.unicode(); });
+}
+
+void DnF1Book::EscapeInPlace(cds::Value& value)
+{
+    if (!HoldsEscapedMarks(value))
         return;
     QString& changed = value.rawTextForRefill();
     for (QChar& ch : changed)
