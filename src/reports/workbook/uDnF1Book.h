@@ -167,6 +167,8 @@ public:
     static void EscapeInPlace(cds::Value& value);
     // Whether a value is a text holding a character the escaping changes.
     static bool HoldsEscapedMarks(const cds::Value& value);
+    // Whether a text holds a "<", ">" or "&".
+    static bool HoldsMarks(QStringView text);
     // The character a value's "<", ">" or "&" is written as (any other as it is).
     static char16_t EscapedMark(char16_t c) { return c == u'<' || c == u'&' ? u'/' : c == u'>' ? u'\\' : c; }
     void StoreCellLinks(int row, int firstCol, int lastCol);

@@ -18,6 +18,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString kError = QStringLiteral("Ошибка");
@@ -122,7 +126,7 @@ bool WrittenAsRead(QStringView text)
     if ((first == u'#' && text.startsWith(u"#(")) || (first == u'S' && text.startsWith(u"SUM_"))
         || (first == u'I' && text.startsWith(u"ITOG_")))
         return false;
-    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; });
+    return !DnF1Book::HoldsMarks(text);
 }
 
 // A placeholder's value as its text; "#" before the key indents a value that is there.
@@ -688,9 +692,11 @@ bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
         if (indent)
             FMixedValues.resize(begin + level, u' ');
         FMixedValues.append(value);
-        char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
-        for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
-            out[i] = EscapedMark(out[i]);
+        if (HoldsMarks(value)) {
+            char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
+            for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
+                out[i] = EscapedMark(out[i]);
+        }
         return std::pair{begin, FMixedValues.size() - begin};
     };
     QVarLengthArray<char16_t, 128> buffer;
@@ -750,9 +756,27 @@ bool DnF1Book::HoldsEscapedMarks(const cds::Value& value)
 {
     if (!value.isText())
         return false;
-    const QString& text = value.rawText();
-    // One look over the text for any of the three marks.
-    return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return EscapedMark(ch.unicode()) != ch.unicode(); });
+    return HoldsMarks(value.rawText());
+}
+
+bool DnF1Book::HoldsMarks(QStringView text)
+{
+    // One look over the text for any of the three marks, eight characters at a time where it can.
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp));
+        if (_mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; p != end; ++p)
+        if (EscapedMark(*p) != *p)
+            return true;
+    return false;
 }
 
 void DnF1Book::EscapeInPlace(cds::Value& value)

@@ -856,7 +856,7 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
         QStringLiteral("05.03.2024"), QStringLiteral("5.3.24 10:30"), QStringLiteral("31.02.2024"), QStringLiteral("12:30"),
         QStringLiteral("1\u00A0234,5"), QStringLiteral("\u0661\u0662"), QStringLiteral("№ 5"), QStringLiteral("  7  "),
         QStringLiteral("Ёлка 2024"), QStringLiteral("Петров & сыновья"), QStringLiteral("a<b>&c"), QStringLiteral("<1>"),
-        QStringLiteral("&В&"),
+        QStringLiteral("&В&"), QStringLiteral("Счёт 10.01 <основной>"),
     };
     for (const QString& value : values) {
         book->SetValue(QStringLiteral("В"), Value(value));
