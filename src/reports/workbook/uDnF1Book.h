@@ -409,6 +409,12 @@ private:
     // the characters of the entry's kept text where nobody else holds them (a row number set on
     // every row then takes no new text each time).
     static QString WholeNumberText(TNamedValue& entry, qint64 number);
+    // The same of a floating-point value (finite, rounded as it is stored): its text as ValueText
+    // writes it.
+    static QString FractionText(TNamedValue& entry, double number);
+    // A number's text of Latin-1 digits (its "." written as `point`) in the entry's kept text's
+    // characters where nobody else holds them, in a new text otherwise.
+    static QString KeptNumberText(TNamedValue& entry, const char* digits, qsizetype size, char16_t point);
     // A plain set of a text, a whole number or a finite floating-point value under a name whose
     // record is known; false (nothing done) where the general road must find the record.
     bool SetKnownValue(const QString& name, const cds::Value& value);
