@@ -456,10 +456,17 @@ inline const double* KeptNumber(bool kept, const QString& keptText, const double
 
 } // namespace
 
-inline cds::Value DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
+namespace {
+
+// What a name reads where its record holds nothing: an empty text.
+const cds::Value kEmptyText{QString()};
+
+} // namespace
+
+inline const cds::Value& DnF1Book::WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number)
 {
     number = KeptNumber(entry.NumberKept, entry.Text, entry.Number, written);
-    return written.isNull() ? cds::Value(QString()) : written;
+    return written.isNull() ? kEmptyText : written;
 }
 
 cds::Value DnF1Book::LocatedValue(const TNamedValue& entry, const double*& number) const
@@ -477,7 +484,7 @@ cds::Value DnF1Book::ReadValue(const QString& name, const double*& number) const
     return entry ? LocatedValue(*entry, number) : cds::Value(QString());
 }
 
-cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+const cds::Value& DnF1Book::NamedValueOf(const QString& name, const double*& number, cds::Value& read) const
 {
     // A placeholder's value the book wrote in place is read as written without making its record
     // current, while the table shows no change but the book's own writes: the rows of a section
@@ -486,7 +493,17 @@ cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
         if (const TNamedValue* known = KnownValue(name); known && known->Generation == FPlaceGeneration)
             if (const cds::Value* written = WrittenValue(*known))
                 return WrittenOrEmpty(*known, *written, number);
-    return ReadValue(name, number);
+    read = ReadValue(name, number);
+    return read;
+}
+
+cds::Value DnF1Book::GetValue(const QString& name, const double*& number) const
+{
+    cds::Value read;
+    const cds::Value& value = NamedValueOf(name, number, read);
+    if (&value == &read)
+        return read;
+    return value;
 }
 
 void DnF1Book::GetValue(const QString& name, cds::Value& value) const
@@ -641,7 +658,7 @@ bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
         number = RoundByFactor(1000000, value.rawFloat());
         if (!std::isfinite(number))
             return false;
-        text = ValueText(cds::Value(number));
+        text = FractionText(*entry, number);
         if (text.size() > size)
             return false;
     } else if (whole ? size < 20 : value.rawText().size() > size) {
@@ -693,7 +710,30 @@ QString DnF1Book::WholeNumberText(TNamedValue& entry, qint64 number)
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
     if (error != std::errc())
         return ValueText(cds::Value(number));
-    const qsizetype size = qsizetype(end - digits);
+    return KeptNumberText(entry, digits, qsizetype(end - digits), u'.');
+}
+
+QString DnF1Book::FractionText(TNamedValue& entry, double number)
+{
+    // The text cds::FormatFloat gives: "0" for a zero, and within its bounds the shortest digits
+    // that read back as the number, without an exponent, as the standard library writes them;
+    // beyond those bounds the general road.
+    const double magnitude = std::fabs(number);
+    char digits[48] = {'0'};
+    qsizetype size = 1;
+    if (number != 0) {
+        if (!(magnitude >= 1e-4 && magnitude < 1e15))
+            return ValueText(cds::Value(number));
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
+        if (error != std::errc())
+            return ValueText(cds::Value(number));
+        size = qsizetype(end - digits);
+    }
+    return KeptNumberText(entry, digits, size, UserDecimalSeparator() == u',' ? u',' : u'.');
+}
+
+QString DnF1Book::KeptNumberText(TNamedValue& entry, const char* digits, qsizetype size, char16_t point)
+{
     // The value written last holds the same characters as the kept text: it is let go of (the
     // name reads from its record until the next write notes it again) so that the text is the
     // entry's alone.
@@ -702,12 +742,12 @@ QString DnF1Book::WholeNumberText(TNamedValue& entry, qint64 number)
     QString text = std::move(entry.Text);
     entry.Text = QString();
     if (!text.isDetached() || text.capacity() < size)
-        return QString::fromLatin1(digits, size);
-    if (text.size() != size)
+        text = QString(size, Qt::Uninitialized);
+    else if (text.size() != size)
         text.resize(size);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < size; ++i)
-        out[i] = char16_t(digits[i]);
+        out[i] = digits[i] == '.' ? point : char16_t(digits[i]);
     return text;
 }
 

@@ -165,6 +165,10 @@ public:
     static cds::Value EscapeValue(const cds::Value& value);
     // The same escaping done on the value itself.
     static void EscapeInPlace(cds::Value& value);
+    // Whether a value is a text holding a character the escaping changes.
+    static bool HoldsEscapedMarks(const cds::Value& value);
+    // Whether a text holds a "<", ">" or "&".
+    static bool HoldsMarks(QStringView text);
     // The character a value's "<", ">" or "&" is written as (any other as it is).
     static char16_t EscapedMark(char16_t c) { return c == u'<' || c == u'&' ? u'/' : c == u'>' ? u'\\' : c; }
     void StoreCellLinks(int row, int firstCol, int lastCol);
@@ -380,7 +384,8 @@ private:
     // The value of a located name, and the number it reads where the book stored that text.
     cds::Value LocatedValue(const TNamedValue& entry, const double*& number) const;
     // The same of a value read from the entry's record (or written into it).
-    static cds::Value WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number);
+    // (an empty text where it holds nothing; the reference is to `written` otherwise)
+    static const cds::Value& WrittenOrEmpty(const TNamedValue& entry, const cds::Value& written, const double*& number);
     mutable QHash<QString, TNamedValue> FNamedValues;
     // The entry of a name (null: none yet); an entry made when new. The names met last are kept
     // by the address of their characters (a name written as a literal keeps its address) and
@@ -404,6 +409,12 @@ private:
     // the characters of the entry's kept text where nobody else holds them (a row number set on
     // every row then takes no new text each time).
     static QString WholeNumberText(TNamedValue& entry, qint64 number);
+    // The same of a floating-point value (finite, rounded as it is stored): its text as ValueText
+    // writes it.
+    static QString FractionText(TNamedValue& entry, double number);
+    // A number's text of Latin-1 digits (its "." written as `point`) in the entry's kept text's
+    // characters where nobody else holds them, in a new text otherwise.
+    static QString KeptNumberText(TNamedValue& entry, const char* digits, qsizetype size, char16_t point);
     // A plain set of a text, a whole number or a finite floating-point value under a name whose
     // record is known; false (nothing done) where the general road must find the record.
     bool SetKnownValue(const QString& name, const cds::Value& value);
@@ -426,6 +437,9 @@ private:
     // The named value of a placeholder token and, where the book stored it as a number, that
     // number (null otherwise).
     cds::Value GetValue(const QString& name, const double*& number) const;
+    // The same value as a reference: to the value the book keeps where it reads that one, else to
+    // `read`, filled by the general road (good until the next write of a named value).
+    const cds::Value& NamedValueOf(const QString& name, const double*& number, cds::Value& read) const;
     // The same with the name's record made current (what the public reads do).
     cds::Value ReadValue(const QString& name, const double*& number) const;
     int ScratchHeight(int width, const TF1Font& font, bool wordWrap, const QString& text) const;

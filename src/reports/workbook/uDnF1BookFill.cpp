@@ -18,6 +18,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString kError = QStringLiteral("Ошибка");
@@ -122,7 +126,7 @@ bool WrittenAsRead(QStringView text)
     if ((first == u'#' && text.startsWith(u"#(")) || (first == u'S' && text.startsWith(u"SUM_"))
         || (first == u'I' && text.startsWith(u"ITOG_")))
         return false;
-    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'<' || ch == u'>' || ch == u'&'; });
+    return !DnF1Book::HoldsMarks(text);
 }
 
 // A placeholder's value as its text; "#" before the key indents a value that is there.
@@ -305,6 +309,9 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool number = false;
     double numberValue = 0;
     cds::Value value;
+    // The value the cell shows: `value`, or a named value where the book keeps it (read without a
+    // copy where it has no marks to escape).
+    const cds::Value* shown = &value;
     bool readNumber = false;   // a number column's value read without a value made of it
     // The cell as the sheet holds it already, found once for its format and its write (while
     // nothing on the way may add a cell to the row or take one from it).
@@ -351,14 +358,25 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         } else if (plain && !planned->Indented && TDnDataSet::FieldText(*plain, readText, fill.TextBuffer)
                    && WrittenAsRead(readText)) {
             viewed = true;
-        } else {
-            value = field ? PlannedValue(plain, planned->Key) : GetValue(planned->Key, stored);
+        } else if (field) {
+            value = PlannedValue(plain, planned->Key);
             EscapeInPlace(value);
+        } else {
+            // A number the book stored under the name reads a text of digits alone: nothing in it
+            // is escaped.
+            const cds::Value& named = NamedValueOf(planned->Key, stored, value);
+            if (&named != &value && (stored || !HoldsEscapedMarks(named)))
+                shown = &named;
+            else {
+                if (&named != &value)
+                    value = named;
+                EscapeInPlace(value);
+            }
         }
         substituted = true;
-        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int || stored;
+        const bool numeric = shown->kind() == cds::Value::Kind::Float || shown->kind() == cds::Value::Kind::Int || stored;
         if (numeric && !planned->Indented && fill.NumbersAsTyped) {
-            numberValue = stored ? *stored : value.toDouble();
+            numberValue = stored ? *stored : shown->toDouble();
             if (std::isfinite(numberValue)) {
                 // The copied row holds the cell: it is found once for its format and its write.
                 readFormat();
@@ -371,8 +389,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
         if (readNumber && (!number || (fit && fill.WordWrap)))
             value = cds::Value(read);
         if (!number && !viewed) {
-            text = ValueText(value);
-            if (planned->Indented && !value.isNull())
+            text = ValueText(*shown);
+            if (planned->Indented && !shown->isNull())
                 text = QString(field ? TreeLevel : TreeLevel * 2, u' ') + text;
         }
     }
@@ -404,7 +422,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     const bool centerAcross = formatRead && fill.CenterAcross;
     const bool textFormat = formatRead && fill.TextFormat;
     if (number && wordWrap && fit)
-        text = ValueText(value);
+        text = ValueText(*shown);
     // A text fitted into a wrapped cell is measured as a string.
     if (viewed && wordWrap && fit) {
         text = readText.toString();
@@ -674,9 +692,11 @@ bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
         if (indent)
             FMixedValues.resize(begin + level, u' ');
         FMixedValues.append(value);
-        char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
-        for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
-            out[i] = EscapedMark(out[i]);
+        if (HoldsMarks(value)) {
+            char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
+            for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
+                out[i] = EscapedMark(out[i]);
+        }
         return std::pair{begin, FMixedValues.size() - begin};
     };
     QVarLengthArray<char16_t, 128> buffer;
@@ -693,9 +713,15 @@ bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
     // Named values are read as the planned cells read them: a value the book wrote in place is
     // taken as written, without making its record current (its number is not wanted here).
     const double* stored = nullptr;
+    cds::Value read;
     for (const TMixedText::TToken& token : mixed.Named) {
-        const cds::Value value = GetValue(token.Key, stored);
-        named.push_back(add(ValueText(value), token.Indented && !value.isNull(), TreeLevel * 2));
+        // (a text is taken where the book keeps it, as its text would be)
+        const cds::Value& value = NamedValueOf(token.Key, stored, read);
+        const bool indent = token.Indented && !value.isNull();
+        if (value.isText())
+            named.push_back(add(value.rawText(), indent, TreeLevel * 2));
+        else
+            named.push_back(add(ValueText(value), indent, TreeLevel * 2));
     }
     // The cell's text made at its size at once.
     const QStringView values(FMixedValues);
@@ -726,13 +752,36 @@ cds::Value DnF1Book::EscapeValue(const cds::Value& value)
     return escaped;
 }
 
-void DnF1Book::EscapeInPlace(cds::Value& value)
+bool DnF1Book::HoldsEscapedMarks(const cds::Value& value)
 {
     if (!value.isText())
-        return;
-    const QString& text = value.rawText();
-    // One look over the text for any of the three marks.
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return EscapedMark(ch.unicode()) != ch.unicode(); }))
+        return false;
+    return HoldsMarks(value.rawText());
+}
+
+bool DnF1Book::HoldsMarks(QStringView text)
+{
+    // One look over the text for any of the three marks, eight characters at a time where it can.
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp));
+        if (_mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; p != end; ++p)
+        if (EscapedMark(*p) != *p)
+            return true;
+    return false;
+}
+
+void DnF1Book::EscapeInPlace(cds::Value& value)
+{
+    if (!HoldsEscapedMarks(value))
         return;
     QString& changed = value.rawTextForRefill();
     for (QChar& ch : changed)

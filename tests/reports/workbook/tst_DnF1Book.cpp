@@ -810,7 +810,7 @@ TEST_P(NamedValuesTest, ValuesWrittenInPlaceLeaveTheTableAsEditAndPostWould)
 // A whole number set under one name row after row (a row number): every copy of a value taken
 // before the next set keeps what it read (a value read back, a row already put out, the text
 // kept in its cells), whatever the number of digits, a sign, the same number twice, a text or a
-// fraction between; each set reads back as the number's own text through the book, the table
+// fraction between, fractions one after another; each set reads back as the number's own text through the book, the table
 // and a section put out after it.
 TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
 {
@@ -831,6 +831,9 @@ TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
     values.insert(values.begin() + 5, Value(QStringLiteral("сто")));
     values.insert(values.begin() + 9, Value(2.5));
     values.insert(values.begin() + 14, Value());
+    // Fractions one after another, longer and shorter, beyond the plain digits' bounds and zeros.
+    for (const double d : {1234.5678, 0.25, -0.5, 123.456789, 1e-6, 1e15, 7.5, 7.5, 0.0, -0.0, -98765.4321})
+        values.push_back(Value(d));
     const auto textOf = [&sep](const Value& v) {
         return v.kind() == Value::Kind::Float ? QString(v.toString()).replace(u'.', sep[0]) : v.toString();
     };
@@ -841,7 +844,8 @@ TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
     std::vector<THeld> held;
     std::vector<QString> rows;   // the text of each row put out
     // The formatted value reads the text as a floating-point number: beyond 2^53 it is that
-    // number's text, not the stored one.
+    // number's text, not the stored one (and a fraction below 0.0001 or from 10^15 on its text
+    // with an exponent).
     std::vector<QString> formatted;
     for (size_t i = 0; i < values.size(); ++i) {
         const QString expected = textOf(values[i]);
@@ -852,7 +856,9 @@ TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
         // Through the section: a lone placeholder, a mixed text and a formatted value.
         book->OutputSectionRows(QStringLiteral("Ряд"));
         rows.push_back(expected);
-        const bool exact = values[i].kind() != Value::Kind::Int || std::abs(double(values[i].rawInt())) < 9007199254740992.0;
+        const bool exact = values[i].kind() == Value::Kind::Int ? std::abs(double(values[i].rawInt())) < 9007199254740992.0
+                           : values[i].kind() != Value::Kind::Float || values[i].rawFloat() == 0
+                                 || (std::abs(values[i].rawFloat()) >= 1e-4 && std::abs(values[i].rawFloat()) < 1e15);
         const int row = book->CurrentRow;
         formatted.push_back(exact ? expected : book->EntryRC(row, 3));
         ASSERT_EQ(book->EntryRC(row, 2), QStringLiteral("№ ") + expected) << i;

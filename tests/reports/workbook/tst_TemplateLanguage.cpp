@@ -833,7 +833,8 @@ TEST_P(LanguageTest, NamedNumbersLandAsTheirTypedText)
 
 // A text a fill writes lands as typing it would put it: whatever could be read as a number, a
 // date, a time, a percentage or a truth value is read so, anything else is kept as its text; a
-// cell formatted "@" keeps every text.
+// cell formatted "@" keeps every text. A value's "<", ">" and "&" are escaped as the passes escape
+// them, also where the name is set again and read where the book wrote it.
 TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
 {
     WriteTemplate(QStringLiteral("ТЕКСТЫ"), [](TF1Book61& t) {
@@ -854,7 +855,8 @@ TEST_P(LanguageTest, FilledTextsLandAsTheirTypedText)
         QStringLiteral("%"), QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("="), QStringLiteral(":"),
         QStringLiteral("05.03.2024"), QStringLiteral("5.3.24 10:30"), QStringLiteral("31.02.2024"), QStringLiteral("12:30"),
         QStringLiteral("1\u00A0234,5"), QStringLiteral("\u0661\u0662"), QStringLiteral("№ 5"), QStringLiteral("  7  "),
-        QStringLiteral("Ёлка 2024"),
+        QStringLiteral("Ёлка 2024"), QStringLiteral("Петров & сыновья"), QStringLiteral("a<b>&c"), QStringLiteral("<1>"),
+        QStringLiteral("&В&"), QStringLiteral("Счёт 10.01 <основной>"),
     };
     for (const QString& value : values) {
         book->SetValue(QStringLiteral("В"), Value(value));
