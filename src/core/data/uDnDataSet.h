@@ -215,6 +215,19 @@ public:
     // (and nothing read) for a null, another type or kind, and where the field's own read of its
     // cells reads nothing; there FieldValue tells.
     static bool FieldText(const cds::Field& field, QStringView& text, QVarLengthArray<char16_t, 128>& buffer);
+    // The length of a stored text cell without the trailing blanks FieldValue drops.
+    static qsizetype StoredTextEnd(const cds::StoredText& cell)
+    {
+        qsizetype end = cell.size;
+        if (cell.bytes) {
+            while (end > 0 && cell.bytes[end - 1] <= ' ')
+                --end;
+        } else {
+            while (end > 0 && cell.chars[end - 1] <= u' ')
+                --end;
+        }
+        return end;
+    }
 
     // ---- editing and saving ----
     bool Edit();

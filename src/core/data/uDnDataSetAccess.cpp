@@ -145,14 +145,12 @@ cds::Value TDnDataSet::FieldValue(const cds::Field& field)
 
 bool TDnDataSet::FieldText(const cds::Field& field, QStringView& text, QVarLengthArray<char16_t, 128>& buffer)
 {
-    bool isNull = false;
-    if (!field.ReadText(text, isNull, buffer) || isNull)
+    cds::StoredText cell;
+    if (!field.ReadStored(cell) || cell.isNull)
         return false;
-    // the trailing blanks FieldValue drops
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] <= QLatin1Char(' '))
-        --end;
-    text = text.first(end);
+    // without the trailing blanks FieldValue drops (a blank is a byte of the one-byte code as
+    // it is a character), so that they are not decoded
+    text = cds::StoredView(cell, StoredTextEnd(cell), buffer);
     return true;
 }
 

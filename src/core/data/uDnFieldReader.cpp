@@ -98,41 +98,32 @@ cds::Value TDnFieldReader::Value(const QString& key)
     return Value(Key(key));
 }
 
+// Made inline in this file, where TextIs asks for it on every row.
+inline const cds::StoredTextProbe& TDnFieldReader::ProbeOf(TKnown& known, const QString& text)
+{
+    // A text kept in the probe has its characters where they were while the probe holds it:
+    // the caller's text at the same place and of the same length is the same text. Another
+    // object of the same text is taken as the one kept, so that the next row finds it in place.
+    const QString& kept = known.Probe.Text();
+    if (text.size() != kept.size() || text.constData() != kept.constData())
+        known.Probe.Set(text);
+    return known.Probe;
+}
+
 bool TDnFieldReader::TextIs(TKey key, const QString& text)
 {
     TKnown& known = FKnown[key.Place];
     const cds::Field* field = FieldOf(known);
     if (!field)
         return text.isEmpty();
-    // a letter of the Latin or Cyrillic alphabets, a digit or a mark is no space
-    const auto noSpace = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u > u' ' && u < 0x80) || (u >= 0x400 && u < 0x530) || !c.isSpace();
-    };
-    // A text that neither begins nor ends with a space or a blank is its own value when a cell
-    // holds exactly it: asked where the cell is kept, with no copy of the cell decoded first.
-    if ((text.isEmpty() || (noSpace(text.front()) && noSpace(text.back()) && text.back() > QLatin1Char(' ')))
-        && field->HoldsText(text))
-        return true;
-    QStringView cell;
-    bool isNull = false;
-    if (!field->ReadText(cell, isNull, FBuffer))
+    // a stored cell compared where it is kept: its value as FieldValue gives it (without the
+    // blanks at its end), trimmed
+    cds::StoredText cell;
+    if (!field->ReadStored(cell))
         return TDnDataSet::FieldValue(*field).toString().trimmed() == text;
-    if (isNull)
+    if (cell.isNull)
         return DefaultText(known, *field) == text;
-    // as FieldValue gives it: without the blanks (characters up to the space) at its end, and
-    // trimmed; a text of as many characters that neither begins nor ends with a space is its
-    // own trimmed text
-    qsizetype end = cell.size();
-    while (end > 0 && cell[end - 1] <= QLatin1Char(' '))
-        --end;
-    cell = cell.left(end);
-    if (end < text.size())
-        return false;
-    if (end == text.size() && (end == 0 || (noSpace(cell.front()) && noSpace(cell.back()))))
-        return cell == QStringView(text);
-    const QStringView trimmed = cell.trimmed();
-    return trimmed.size() == text.size() && trimmed == QStringView(text);
+    return ProbeOf(known, text).IsTrimmed(cell, TDnDataSet::StoredTextEnd(cell));
 }
 
 bool TDnFieldReader::Contains(TKey key, QChar c)
@@ -141,8 +132,8 @@ bool TDnFieldReader::Contains(TKey key, QChar c)
     if (!field)
         return false;
     // a stored text as FieldValue gives it (without its blanks at the end), where it is kept
-    QStringView cell;
-    if (TDnDataSet::FieldText(*field, cell, FBuffer))
-        return cell.contains(c);
+    cds::StoredText cell;
+    if (field->ReadStored(cell) && !cell.isNull)
+        return cds::StoredTextProbe::Holds(cell, TDnDataSet::StoredTextEnd(cell), c);
     return TDnDataSet::FieldValue(*field).toString().contains(c);
 }

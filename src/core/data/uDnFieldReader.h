@@ -2,18 +2,16 @@
 // Reading the same keys of a data set row after row: each key's field is found once, as
 // GetFieldValue finds it, and read straight away on the rows after it.
 
-#include "platform/cds/uCdsTypes.h"
+#include "platform/cds/uClientDataSet.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
-#include <QVarLengthArray>
 
 #include <cstdint>
 #include <vector>
 
 class TDnDataSet;
-namespace cds { class Field; }
 
 class TDnFieldReader
 {
@@ -55,7 +53,12 @@ private:
         QString DefaultText;
         cds::FieldType DefaultType = cds::FieldType::Unknown;
         int DefaultSize = -1;
+        // The text TextIs last compared the key's cells with (the same text asked again row
+        // after row).
+        cds::StoredTextProbe Probe;
     };
+    // The probe of `text` for the known key: the one made last while the text is the same.
+    const cds::StoredTextProbe& ProbeOf(TKnown& known, const QString& text);
     // The trimmed text a null cell of the known key's field reads as.
     const QString& DefaultText(TKnown& known, const cds::Field& field);
     // The value of the known key, the field found again where the set no longer holds it there.
@@ -68,6 +71,4 @@ private:
     std::vector<TKnown> FKnown;
     // The keys given as texts, by their text (a report reads dozens of them on every row).
     QHash<QString, size_t> FByText;
-    // What a text cell of a one-byte column is read into, kept from row to row.
-    QVarLengthArray<char16_t, 128> FBuffer;
 };

@@ -10,7 +10,9 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <unordered_map>
@@ -836,19 +838,125 @@ bool Field::ReadInteger(qint64 &value, bool &isNull) const {
     }, value, isNull);
 }
 
-bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
-    if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
-    return ReadCell<&Field::ReadText>([&](const Column &column, std::size_t rec) {
-        isNull = column.IsNull(rec);
-        text = isNull ? QStringView() : column.Text(rec, buffer);
-        return true;
-    }, text, isNull, buffer);
-}
-
 bool Field::HoldsText(QStringView text) const {
     if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
     return ReadCell<&Field::HoldsText>([&](const Column &column, std::size_t rec) { return column.HoldsText(rec, text); },
                                        text);
+}
+
+bool Field::ReadStored(StoredText &cell) const {
+    if (m_type != FieldType::String && m_type != FieldType::Memo) return false;
+    return ReadCell<&Field::ReadStored>([&](const Column &column, std::size_t rec) {
+        cell.bytes = nullptr;
+        if (column.flag) {
+            const char16_t c = column.c1[rec];
+            cell.chars = column.c1.data() + rec;
+            cell.size = c >= Column::kFlagEmpty ? 0 : 1;
+            cell.isNull = c == Column::kFlagNull;
+            return true;
+        }
+        const std::uint16_t n = column.len16[rec];
+        cell.isNull = n == Column::kLen16Null;
+        if (cell.isNull) {
+            cell.chars = nullptr;
+            cell.size = 0;
+            return true;
+        }
+        cell.size = qsizetype(n == Column::kLen16Long ? column.LengthAt(rec) : n);
+        if (column.wideText) {
+            cell.chars = column.pool.data() + column.off[rec];
+        } else {
+            cell.chars = nullptr;
+            cell.bytes = column.pool8.data() + column.off[rec];
+        }
+        return true;
+    }, cell);
+}
+
+char16_t StoredCharOf(std::uint8_t byte) { return detail::CharOfByte(byte); }
+
+int StoredByteOf(char16_t c) { return detail::ByteOfChar(c); }
+
+QStringView StoredView(const StoredText &cell, qsizetype size, detail::TextBuffer &buffer) {
+    if (!cell.bytes) return QStringView(cell.chars, size);
+    // the buffer only grows: a buffer read into row after row is resized only for a longer text
+    if (buffer.size() < size) buffer.resize(size);
+    detail::DecodeBytes(cell.bytes, std::size_t(size), buffer.data());
+    return QStringView(buffer.data(), size);
+}
+
+namespace {
+
+// Whether the character of a byte of the one-byte code is a space (QChar::isSpace), by byte.
+const std::array<bool, 256> kSpaceByte = [] {
+    std::array<bool, 256> space{};
+    for (int b = 0; b < 256; ++b) space[std::size_t(b)] = QChar::isSpace(char32_t(detail::CharOfByte(std::uint8_t(b))));
+    return space;
+}();
+
+// QChar::isSpace, told at once for the marks, digits and letters of the Latin and Cyrillic
+// alphabets (no space among them).
+bool IsSpace(char16_t c) {
+    if ((c > u' ' && c < 0x80) || (c >= 0x400 && c < 0x530)) return false;
+    return QChar::isSpace(char32_t(c));
+}
+
+}  // namespace
+
+void StoredTextProbe::Set(const QString &text) {
+    // the same characters again: only the text kept is the caller's now
+    const bool same = text == m_text;
+    m_text = text;
+    if (same) return;
+    m_bytes.resize(std::size_t(text.size()));
+    m_encoded = true;
+    for (qsizetype i = 0; i < text.size() && m_encoded; ++i) {
+        const int b = detail::ByteOfChar(text[i].unicode());
+        m_encoded = b >= 0;
+        m_bytes[std::size_t(i)] = char(b);
+    }
+}
+
+bool StoredTextProbe::IsTrimmed(const StoredText &cell, qsizetype size) const {
+    const qsizetype length = m_text.size();
+    if (size < length) return false;
+    qsizetype begin = 0, end = size;
+    if (cell.bytes) {
+        const auto space = [&](qsizetype i) { return kSpaceByte[cell.bytes[i]]; };
+        while (begin < end && space(begin)) ++begin;
+        while (end > begin && space(end - 1)) --end;
+        // a character with no byte is in no cell kept a byte a character
+        if (end - begin != length || !m_encoded) return false;
+        const std::uint8_t *b = cell.bytes + begin;
+        const char *t = m_bytes.data();
+        qsizetype i = 0;
+        for (std::uint64_t x, y; i + 8 <= length; i += 8) {
+            std::memcpy(&x, b + i, 8);
+            std::memcpy(&y, t + i, 8);
+            if (x != y) return false;
+        }
+        for (; i < length; ++i)
+            if (b[i] != std::uint8_t(t[i])) return false;
+        return true;
+    }
+    const auto space = [&](qsizetype i) { return IsSpace(cell.chars[i]); };
+    while (begin < end && space(begin)) ++begin;
+    while (end > begin && space(end - 1)) --end;
+    return QStringView(cell.chars + begin, end - begin) == QStringView(m_text);
+}
+
+bool StoredTextProbe::Holds(const StoredText &cell, qsizetype size, QChar c) {
+    if (!cell.bytes) return QStringView(cell.chars, size).contains(c);
+    const int b = detail::ByteOfChar(c.unicode());
+    return b >= 0 && size > 0 && std::memchr(cell.bytes, b, std::size_t(size));
+}
+
+bool Field::ReadText(QStringView &text, bool &isNull, detail::TextBuffer &buffer) const {
+    StoredText cell;
+    if (!ReadStored(cell)) return false;
+    isNull = cell.isNull;
+    text = isNull ? QStringView() : StoredView(cell, cell.size, buffer);
+    return true;
 }
 
 Value Field::ValueOfRecord(qint64 recordId) const {

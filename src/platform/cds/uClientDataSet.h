@@ -27,8 +27,10 @@
 #include <QtCore/QVarLengthArray>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace cds {
 
@@ -49,6 +51,43 @@ enum class FieldKind : std::uint8_t {
     Calculated,  // computed by ClientDataSet::OnCalcFields for each record; not stored
     Lookup,      // looked up in another data set by key (read-only)
 };
+
+// A text cell as the set keeps it (Field::ReadStored): a character a byte in the set's one-byte
+// code (StoredCharOf, StoredByteOf), or UTF-16. Valid while the cell's column stays unchanged.
+struct StoredText {
+    const std::uint8_t *bytes = nullptr;  // the characters a byte each, or null
+    const char16_t *chars = nullptr;      // the characters where `bytes` is null
+    qsizetype size = 0;
+    bool isNull = false;
+};
+// The character of a byte of the one-byte code, and the byte of a character (-1 where the code
+// has none: no cell kept a byte a character holds it).
+char16_t StoredCharOf(std::uint8_t byte);
+int StoredByteOf(char16_t c);
+// A text compared with many stored text cells: its characters and their bytes in the one-byte
+// code, made once.
+class StoredTextProbe {
+public:
+    StoredTextProbe() = default;
+    explicit StoredTextProbe(const QString &text) { Set(text); }
+    void Set(const QString &text);
+    // The text compared; the probe keeps a copy of it, so that a text at the same place and of
+    // the same length is the same text.
+    const QString &Text() const { return m_text; }
+    // Whether the first `size` characters of `cell` (not null), without the spaces at both their
+    // ends (QString::trimmed), are the text; compared where the cell is kept, nothing decoded.
+    bool IsTrimmed(const StoredText &cell, qsizetype size) const;
+    // Whether the first `size` characters of `cell` hold `c`.
+    static bool Holds(const StoredText &cell, qsizetype size, QChar c);
+
+private:
+    QString m_text;
+    std::string m_bytes;   // the text in the one-byte code
+    bool m_encoded = true; // every character of the text has a byte
+};
+// The first `size` characters of a stored text as UTF-16: the cells' own where they are kept so,
+// otherwise decoded into `buffer` (the view valid while both stay unchanged).
+QStringView StoredView(const StoredText &cell, qsizetype size, QVarLengthArray<char16_t, 128> &buffer);
 
 // A field object: a column of the set with its presentation. Owned by its data set.
 class Field {
@@ -108,6 +147,9 @@ public:
     // (not null), compared where the cells keep it, no copy decoded; false also where ReadText
     // reads nothing.
     bool HoldsText(QStringView text) const;
+    // The current record's cell of a stored String or Memo field as its column keeps it, nothing
+    // decoded: false (and nothing read) where ReadText reads nothing.
+    bool ReadStored(StoredText &cell) const;
     bool IsNull() const;
     QString AsString() const;     // Value::toString
     qint64 AsInteger() const;

@@ -59,7 +59,7 @@ protected:
             EXPECT_TRUE(reader.TextIs(k, text));
             EXPECT_FALSE(reader.TextIs(k, text + u'x'));
             EXPECT_EQ(reader.TextIs(k, QString()), text.isEmpty());
-            for (const QChar c : {u',', u'.', u'-', u'0', u'т', u'\x01', u' '})
+            for (const QChar c : {u',', u'.', u'-', u'0', u'т', u'\x01', u' ', u'ё', u'Ё', u'Ω', u'\x00A0'})
                 EXPECT_EQ(reader.Contains(k, c), expected.toString().contains(c)) << QString(c).toStdString();
         }
     }
@@ -227,6 +227,121 @@ TEST_F(DnFieldReader, ACharacterIsLookedForInTheSetsTextOfTheCell)
             EXPECT_EQ(reader.Contains(key, c), stored.contains(c));
         }
     });
+}
+
+// Texts read in every state of the set as the set gives them: a record being edited (its new
+// text not yet posted) and after the post, a record inserted, the rows changed in between, no
+// record, a closed set (no fields); in a column keeping a character a byte and in one kept in UTF-16 (a
+// character of no byte in it), with "ё", "Ё" and spaces of other kinds. The texts asked for are
+// the same object asked again, the same object changed in place, another text of the same
+// length, the text of another row.
+TEST_F(DnFieldReader, TextsAreReadAsTheSetGivesThemInEveryState)
+{
+    enum class Act { Browse, Edit, Posted, Insert, Changed, Empty, Closed };
+    const QString nbsp(QChar(0x00A0));
+    const QString texts[] = {QStringLiteral("ёлка"), QStringLiteral("Ёлка"), QStringLiteral("ЁЖ"), QStringLiteral("ёж"),
+                             QStringLiteral("Ωмега"), QStringLiteral("омега"), QStringLiteral("1"), QString()};
+    for (const bool wide : {false, true}) {
+        for (const Act act : {Act::Browse, Act::Edit, Act::Posted, Act::Insert, Act::Changed, Act::Empty, Act::Closed}) {
+            SCOPED_TRACE(int(act) + (wide ? 100 : 0));
+            TDnDataSet set(nullptr, kTable);
+            Structure(set, cds::FieldType::String, 12);
+            if (act != Act::Empty) {
+                Row(set, Value(QStringLiteral("ёлка")), Value(1), Value(QStringLiteral(" ЁЖ") + nbsp), Value(QStringLiteral("1")));
+                set.Post();
+                Row(set, Value(wide ? QStringLiteral("Ωмега ") : QStringLiteral("омега ")), Value(2),
+                    Value(nbsp + QStringLiteral("ёж")), Value(QStringLiteral("0")));
+                set.Post();
+            }
+            TDnFieldReader reader(set);
+            // the keys read on the first row (their texts kept), then the state changed
+            set.First();
+            ExpectAsTheSet(set, reader, "first row");
+            QString asked = QString::fromUtf8("ёлка");
+            const TDnFieldReader::TKey key = reader.Key(QStringLiteral("_S_"));
+            EXPECT_EQ(reader.TextIs(key, asked), act != Act::Empty);
+            switch (act) {
+            case Act::Browse: set.Next(); break;
+            case Act::Edit:
+            case Act::Posted:
+                set.Edit();
+                set.SetFieldValue(QStringLiteral("_S_"), Value(QStringLiteral("Ёлка")));
+                set.SetFieldValue(QStringLiteral("_T_"), Value(QStringLiteral("ёж ")));
+                if (act == Act::Posted)
+                    set.Post();
+                break;
+            case Act::Insert: Row(set, Value(QStringLiteral(" ЁЖ")), Value(3), Value(QStringLiteral("омега")), Value()); break;
+            case Act::Changed:
+                // the row read before changed and posted, the cursor where it was
+                set.Edit();
+                set.SetFieldValue(QStringLiteral("_S_"), Value(QStringLiteral("ёж")));
+                set.Post();
+                break;
+            case Act::Empty: break;
+            case Act::Closed: set.ctClientDataSet1->Close(); break;
+            }
+            if (act == Act::Closed) {
+                // a closed set has no fields: the key is not found, as the set finds none
+                EXPECT_ANY_THROW(set.GetFieldValue(QStringLiteral("_S_")));
+                EXPECT_ANY_THROW(reader.TextIs(key, asked));
+                EXPECT_ANY_THROW(reader.Contains(key, u'ё'));
+                continue;
+            }
+            ExpectAsTheSet(set, reader, "after");
+            for (const QString& k : kKeys) {
+                const TDnFieldReader::TKey field = reader.Key(k);
+                const QString value = set.GetFieldValue(k).toString().trimmed();
+                for (const QString& text : texts) {
+                    SCOPED_TRACE((k + QStringLiteral(": ") + value + QStringLiteral(" / ") + text).toStdString());
+                    EXPECT_EQ(reader.TextIs(field, text), value == text);
+                }
+            }
+            // the text asked for before, changed in place, and another of as many characters
+            const QString value = set.GetFieldValue(QStringLiteral("_S_")).toString().trimmed();
+            asked[0] = QChar(u'Ё');
+            EXPECT_EQ(reader.TextIs(key, asked), value == asked);
+            EXPECT_EQ(reader.TextIs(key, QString::fromUtf8("ёлкб")), value == QString::fromUtf8("ёлкб"));
+            asked[0] = QChar(u'ё');
+            EXPECT_EQ(reader.TextIs(key, asked), value == asked);
+        }
+    }
+}
+
+// Texts padded to their column's width (spaces, eight and more of them, a tab before them) are
+// read as the set gives them, without the blanks at their end: compared, looked into, written.
+TEST_F(DnFieldReader, TextsPaddedToTheirWidthAreReadWithoutTheirBlanks)
+{
+    const QString spaces(17, u' ');
+    const QStringList cells = {QStringLiteral("ёлка") + spaces, QStringLiteral("ёлка\t") + spaces,
+                               QStringLiteral("ёлка ёлка ёлка ёлка") + QString(8, u' '), QStringLiteral(" ") + spaces + spaces,
+                               QStringLiteral("\x01") + spaces, QStringLiteral("ёлка ёлка ёлка ёлк\x01") + QString(7, u' ')};
+    const QStringList texts = {QStringLiteral("ёлка"), QStringLiteral("ёлка ёлка ёлка ёлка"), QStringLiteral("ёлка ёлка ёлка ёлкб"),
+                               QString(), QStringLiteral("ёлка ёлка ёлка ёлк")};
+    TDnDataSet set(nullptr, kTable);
+    Structure(set, cds::FieldType::String, 40);
+    for (const QString& cell : cells) {
+        Row(set, Value(cell), Value(), Value(), Value());
+        set.Post();
+    }
+    TDnFieldReader reader(set);
+    const TDnFieldReader::TKey key = reader.Key(QStringLiteral("_S_"));
+    const cds::Field* field = set.ctClientDataSet1->FieldByName(QStringLiteral("S_"));
+    set.First();
+    int rows = 0;
+    while (set.Fetch()) {
+        ++rows;
+        const QString value = set.GetFieldValue(QStringLiteral("_S_")).toString();
+        SCOPED_TRACE(value.toStdString());
+        for (const QString& text : texts)
+            EXPECT_EQ(reader.TextIs(key, text), value.trimmed() == text) << text.toStdString();
+        for (const QChar c : {u' ', u'\t', u'\x01', u'б'})
+            EXPECT_EQ(reader.Contains(key, c), value.contains(c));
+        QStringView text;
+        QVarLengthArray<char16_t, 128> buffer;
+        ASSERT_TRUE(TDnDataSet::FieldText(*field, text, buffer));
+        EXPECT_EQ(text.toString(), value);
+    }
+    EXPECT_EQ(rows, cells.size());
 }
 
 } // namespace tDnFieldReader

@@ -585,6 +585,14 @@ TEST(CdsFields, StraightReadsOfACellGiveWhatAsValueGivesInEveryState) {
                 EXPECT_EQ(r, read) << f;
                 const QString t = text.toString();
                 out += isNull ? QString("null;") : "'" + t + "';";
+                // the cell as its column keeps it reads the same where ReadText reads
+                StoredText cell;
+                EXPECT_EQ(set.Fields(f)->ReadStored(cell), r) << f;
+                if (r) {
+                    EXPECT_EQ(cell.isNull, isNull) << f;
+                    QVarLengthArray<char16_t, 128> decoded;
+                    if (!isNull) EXPECT_EQ(StoredView(cell, cell.size, decoded).toString(), t) << f;
+                }
                 if (r && !isNull) {
                     EXPECT_TRUE(set.Fields(f)->HoldsText(t)) << f;
                     EXPECT_FALSE(set.Fields(f)->HoldsText(t + "x")) << f;
@@ -644,5 +652,66 @@ TEST(CdsFields, StraightReadsOfACellGiveWhatAsValueGivesInEveryState) {
         const QString straight = readAll(read, c.act == Act::StepOn ? 1 : 0);
         EXPECT_EQ(read, c.reads);
         if (c.reads) EXPECT_EQ(straight, asValues());
+    }
+}
+
+// A text compared with stored cells where they are kept (StoredTextProbe) is compared as the
+// cell's first characters trimmed, in a column keeping a character a byte, one kept in UTF-16 and
+// one of single characters: "ё", "Ё", spaces of other kinds at either end (no-break, tab, a line
+// separator with no byte), characters of no byte, fewer characters asked for than the cell has,
+// texts longer than eight characters differing at their first or their last.
+TEST(CdsFields, AProbedTextIsTheStoredCellsTrimmedText) {
+    const QString nbsp(QChar(0x00A0)), line(QChar(0x2028)), next(QChar(0x0085));
+    const QStringList cells = {"ёлка", "Ёлка", " ёлка" + nbsp, "\tЁЖ ", nbsp, "", "ё ж", "ёлка\\1", "1", " 1", "12", "я",
+                               " ёлка ёлка ёлка ёлка ", "ёлка ёлка ёлка ёлкб"};
+    const QStringList texts = {"ёлка", "Ёлка", "ЁЖ", "ё ж", "ёлк", "", "1", "Ω", "ёлка" + nbsp, line + "ё", "ё" + next, "\\",
+                               "ёлка ёлка ёлка ёлка", "ёлка ёлка ёлка ёлкб", "Ёлка ёлка ёлка ёлка"};
+    const QChar chars[] = {u'ё', u'Ё', u'\\', u' ', QChar(0x00A0), u'Ω', QChar(0x2028), u'1'};
+    struct Layout {
+        const char *name;
+        int size;
+        QStringList extra;  // a cell that moves the column to UTF-16
+        bool bytes;
+    };
+    const Layout layouts[] = {{"one byte", 30, {}, true},
+                              {"UTF-16", 30, {"Ωмега" + line}, false},
+                              {"one character", 1, {}, false}};
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ClientDataSet set;
+        set.AddDataField({"S", FieldType::String, layout.size});
+        set.CreateDataSet();
+        QStringList stored;
+        for (const QString &cell : cells + layout.extra) {
+            if (cell.size() > layout.size) continue;
+            set.Append();
+            set.Fields(0)->SetValue(Value(cell));
+            set.Post();
+            stored << cell;
+        }
+        std::vector<StoredTextProbe> probes;
+        for (const QString &text : texts) probes.emplace_back(text);
+        // one probe set again and again, as a caller asking for a text after another
+        StoredTextProbe again;
+        set.First();
+        for (const QString &cell : stored) {
+            StoredText kept;
+            ASSERT_TRUE(set.Fields(0)->ReadStored(kept));
+            ASSERT_FALSE(kept.isNull);
+            EXPECT_EQ(kept.bytes != nullptr, layout.bytes);
+            ASSERT_EQ(kept.size, cell.size());
+            for (qsizetype size = 0; size <= cell.size(); ++size) {
+                const QString part = cell.left(size);
+                for (std::size_t t = 0; t < probes.size(); ++t) {
+                    SCOPED_TRACE((part + " / " + texts[int(t)]).toStdString());
+                    EXPECT_EQ(probes[t].IsTrimmed(kept, size), part.trimmed() == texts[int(t)]);
+                    again.Set(texts[int(t)]);
+                    EXPECT_EQ(again.IsTrimmed(kept, size), part.trimmed() == texts[int(t)]);
+                }
+                for (const QChar c : chars)
+                    EXPECT_EQ(StoredTextProbe::Holds(kept, size, c), part.contains(c)) << (part + " / " + c).toStdString();
+            }
+            set.Next();
+        }
     }
 }
