@@ -850,7 +850,8 @@ bool Field::ReadStored(StoredText &cell) const {
         cell.bytes = nullptr;
         if (column.flag) {
             const char16_t c = column.c1[rec];
-            cell.chars = column.c1.data() + rec;
+            // an empty text of single characters reads as no characters at all (a null view)
+            cell.chars = c >= Column::kFlagEmpty ? nullptr : column.c1.data() + rec;
             cell.size = c >= Column::kFlagEmpty ? 0 : 1;
             cell.isNull = c == Column::kFlagNull;
             return true;

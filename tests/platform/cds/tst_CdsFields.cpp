@@ -700,6 +700,17 @@ TEST(CdsFields, AProbedTextIsTheStoredCellsTrimmedText) {
             ASSERT_FALSE(kept.isNull);
             EXPECT_EQ(kept.bytes != nullptr, layout.bytes);
             ASSERT_EQ(kept.size, cell.size());
+            // the text read is a view as the column's own read gives it: of no characters at all
+            // for an empty single character, into the cells or the buffer otherwise
+            {
+                QStringView text;
+                bool isNull = true;
+                QVarLengthArray<char16_t, 128> buffer;
+                ASSERT_TRUE(set.Fields(0)->ReadText(text, isNull, buffer));
+                EXPECT_FALSE(isNull);
+                EXPECT_EQ(text.toString(), cell);
+                EXPECT_EQ(text.isNull(), layout.size == 1 && cell.isEmpty()) << cell.toStdString();
+            }
             for (qsizetype size = 0; size <= cell.size(); ++size) {
                 const QString part = cell.left(size);
                 for (std::size_t t = 0; t < probes.size(); ++t) {
