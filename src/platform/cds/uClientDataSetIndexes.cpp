@@ -452,9 +452,13 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
     const std::size_t n = records.size();
     std::vector<std::uint32_t> first;      // a record of each text, by its id
-    std::vector<std::uint64_t> hashes;     // the hash of each text's bytes, by its id
-    std::vector<std::uint64_t> words;      // a text of at most eight bytes as one number (ShortTextWord)
-    std::vector<std::string_view> texts;   // the bytes of each text, by its id
+    // each text by its id: the hash of its bytes, the text of at most eight bytes as one number
+    // (ShortTextWord), its bytes; side by side, so that a look-up reads one place
+    struct Known {
+        std::uint64_t hash, word;
+        std::string_view bytes;
+    };
+    std::vector<Known> known;
     std::uint32_t nullId = UINT32_MAX;
     // The ids of the texts by their bytes: a table of open addressing whose slot holds a text's
     // id + 1 (0: free), kept at most half full; a text is hashed and its bytes compared in place,
@@ -473,20 +477,17 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
             const std::uint32_t slot = places[s];
             if (slot == 0) break;
-            const std::string_view known = texts[slot - 1];
-            if (isShort ? words[slot - 1] == word && known.size() == bytes.size()
-                        : hashes[slot - 1] == h && known == bytes)
+            const Known &k = known[slot - 1];
+            if (isShort ? k.word == word && k.bytes.size() == bytes.size() : k.hash == h && k.bytes == bytes)
                 return slot - 1;
         }
         const std::uint32_t id = std::uint32_t(first.size());
         first.push_back(r);
-        hashes.push_back(h);
-        words.push_back(word);
-        texts.push_back(bytes);
+        known.push_back({h, word, bytes});
         if (2 * (first.size() + 1) > places.size()) {
             places.assign(places.size() * 2, 0);
             for (std::uint32_t other = 0; other < first.size(); ++other)
-                if (other != nullId) places[slotOf(hashes[other])] = other + 1;
+                if (other != nullId) places[slotOf(known[other].hash)] = other + 1;
         } else {
             places[slotOf(h)] = id + 1;
         }
@@ -500,12 +501,13 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     std::vector<std::uint32_t> idOf(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t r = records[i];
-        const std::uint32_t length = column.LengthAt(r);
+        const std::uint16_t length16 = column.len16[r];
         std::uint32_t id;
-        if (length == detail::kNullLength) {
-            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0), words.push_back(0), texts.emplace_back();
+        if (length16 == detail::Column::kLen16Null) {
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), known.push_back({});
             id = nullId;
         } else {
+            const std::uint32_t length = length16 == detail::Column::kLen16Long ? column.LengthAt(r) : length16;
             const std::string_view bytes(bytesAt(r), length * charBytes);
             const std::uint64_t word = bytes.size() <= 8 ? dsimpl::ShortTextWord(bytes.data(), bytes.size()) : 0;
             if (lastId != UINT32_MAX && bytes.size() == lastBytes.size() &&
