@@ -526,11 +526,15 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // Each text's order key made once: the keys' bytes order the texts as their cells compare,
     // equal keys for texts that compare equal, so the texts are ranked by their keys without
     // comparing their letters, marks and cases again at every step of the sort.
-    detail::ColumnVector<std::uint8_t> keys;
+    // (the room of all the keys taken at once, each key written where the one before it ends)
+    std::size_t room = 0;
+    for (const std::uint32_t r : first) room += column.SortKeyRoom(r);
+    detail::ColumnVector<std::uint8_t> keys(room);
     std::vector<std::size_t> keyEnds(first.size());
+    std::uint8_t *keyAt = keys.data();
     for (std::size_t id = 0; id < first.size(); ++id) {
-        column.AppendSortKey(first[id], sort.flags[k], false, keys);
-        keyEnds[id] = keys.size();
+        keyAt = column.WriteSortKey(first[id], sort.flags[k], false, keyAt);
+        keyEnds[id] = std::size_t(keyAt - keys.data());
     }
     auto keyOf = [&](std::uint32_t id) {
         const std::size_t from = id == 0 ? 0 : keyEnds[id - 1];
