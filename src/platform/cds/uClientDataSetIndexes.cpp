@@ -496,6 +496,7 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // The text of the record before, with its id: records come in runs of one text (rows of
     // one code read together), whose texts are then compared with it alone, not hashed.
     std::uint32_t lastId = UINT32_MAX;
+    constexpr std::size_t kFewKnown = 4;
     std::string_view lastBytes;
     std::uint64_t lastWord = 0;
     std::vector<std::uint32_t> idOf(n);
@@ -514,7 +515,16 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
                 (bytes.size() <= 8 ? word == lastWord : bytes == lastBytes)) {
                 id = lastId;
             } else {
-                id = idOfText(r, bytes, word);
+                id = UINT32_MAX;
+                // while the column has shown few short texts (codes of a few accounts), the
+                // record's text is looked for among them before it is hashed
+                if (bytes.size() <= 8 && known.size() <= kFewKnown)
+                    for (std::uint32_t other = 0; other < known.size(); ++other)
+                        if (other != nullId && known[other].word == word && known[other].bytes.size() == bytes.size()) {
+                            id = other;
+                            break;
+                        }
+                if (id == UINT32_MAX) id = idOfText(r, bytes, word);
                 lastId = id;
                 lastBytes = bytes;
                 lastWord = word;
