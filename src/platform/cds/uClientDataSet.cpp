@@ -685,38 +685,75 @@ void ClientDataSet::Impl::FetchAllRows() {
 // ClientDataSet::Impl: navigation
 
 void ClientDataSet::Impl::PlanReadAhead() {
-    aheadPlan.clear();
-    for (std::size_t w = 0; w < readColumns.size(); ++w)
-        for (std::uint64_t bits = readColumns[w]; bits; bits &= bits - 1) {
+    AheadPlan &plan = aheadPlan;
+    for (auto *list : {&plan.flags, &plan.bytes, &plan.utf16, &plan.int32, &plan.int64, &plan.floats, &plan.booleans})
+        list->clear();
+    for (std::size_t w = 0; w < aheadRead.size(); ++w)
+        for (std::uint64_t bits = aheadRead[w]; bits; bits &= bits - 1) {
             const std::size_t c = w * 64 + std::size_t(std::countr_zero(bits));
             if (c >= cols.size()) break;
-            aheadPlan.push_back({std::uint32_t(c), cols[c].CellLayout()});
+            const Column *column = &cols[c];
+            switch (column->CellLayout()) {
+            case Column::Layout::Flag: plan.flags.push_back(column); break;
+            case Column::Layout::Bytes: plan.bytes.push_back(column); break;
+            case Column::Layout::Utf16: plan.utf16.push_back(column); break;
+            case Column::Layout::Int32: plan.int32.push_back(column); break;
+            case Column::Layout::Int64: plan.int64.push_back(column); break;
+            case Column::Layout::Float: plan.floats.push_back(column); break;
+            case Column::Layout::Boolean: plan.booleans.push_back(column); break;
+            }
         }
-    aheadRead = readColumns;
+    aheadBase = cols.data();
     aheadColumns = cols.size();
     aheadStamp = changeStamp;
 }
+
+namespace {
+
+// Asks for the cell `r` of each of the columns kept in `Cells`, and for the word of its null bit.
+template <auto Cells>
+void PrefetchStored(const std::vector<const detail::Column *> &columns, std::size_t r) {
+    for (const detail::Column *c : columns) {
+        detail::PrefetchLine((c->*Cells).data() + r);
+        detail::PrefetchLine(c->nulls.data() + (r >> 6));
+    }
+}
+
+}  // namespace
 
 // The cells of the columns read on the row left behind: their places (lengths, offsets, null
 // bits, numbers) two rows ahead, the characters of their texts on the next row, whose places
 // were asked for a step before. The bits start again for the row reached.
 void ClientDataSet::Impl::ReadAhead() {
-    if (readColumns != aheadRead || cols.size() != aheadColumns || changeStamp != aheadStamp) PlanReadAhead();
-    std::fill(readColumns.begin(), readColumns.end(), 0);
+    // the bits read compared with the plan's, taken over by it and cleared in one pass
+    bool differ = readColumns.size() != aheadRead.size();
+    if (differ) aheadRead.assign(readColumns.size(), 0);
+    for (std::size_t w = 0; w < readColumns.size(); ++w) {
+        const std::uint64_t bits = readColumns[w];
+        differ |= bits != aheadRead[w];
+        aheadRead[w] = bits;
+        readColumns[w] = 0;
+    }
+    if (differ || cols.data() != aheadBase || cols.size() != aheadColumns || changeStamp != aheadStamp) PlanReadAhead();
+    const AheadPlan &plan = aheadPlan;
     const std::size_t rows = RowCount();
     const std::uint32_t next = cur + 1 < view.size() ? view[cur + 1] : std::uint32_t(rows);
     const std::uint32_t after = cur + 2 < view.size() ? view[cur + 2] : std::uint32_t(rows);
-    const Column *columns = cols.data();
-    if (after < rows && next < rows) {
-        for (const AheadColumn &a : aheadPlan) {
-            columns[a.column].PrefetchAs(a.layout, after);
-            columns[a.column].PrefetchTextAs(a.layout, next);
-        }
-        return;
+    if (after < rows) {
+        for (const Column *c : plan.flags) detail::PrefetchLine(c->c1.data() + after);
+        for (const auto *list : {&plan.bytes, &plan.utf16})
+            for (const Column *c : *list) {
+                detail::PrefetchLine(c->len16.data() + after);
+                detail::PrefetchLine(c->off.data() + after);
+            }
+        PrefetchStored<&Column::i32>(plan.int32, after);
+        PrefetchStored<&Column::i64>(plan.int64, after);
+        PrefetchStored<&Column::f64>(plan.floats, after);
+        PrefetchStored<&Column::u8>(plan.booleans, after);
     }
-    for (const AheadColumn &a : aheadPlan) {
-        if (after < rows) columns[a.column].PrefetchAs(a.layout, after);
-        if (next < rows) columns[a.column].PrefetchTextAs(a.layout, next);
+    if (next < rows) {
+        for (const Column *c : plan.bytes) c->PrefetchTextAs(Column::Layout::Bytes, next);
+        for (const Column *c : plan.utf16) c->PrefetchTextAs(Column::Layout::Utf16, next);
     }
 }
 

@@ -143,14 +143,16 @@ struct ClientDataSet::Impl {
         readColumns[w] |= std::uint64_t(1) << (column & 63);
     }
     inline void ReadAhead();
-    // What ReadAhead asks for on each step while the same columns are read: the columns in order
-    // with their layouts, made again when the read columns, the columns or the rows change.
-    struct AheadColumn {
-        std::uint32_t column;
-        Column::Layout layout;
+    // What ReadAhead asks for on each step while the same columns are read: the read columns by
+    // how they keep their cells (Column::CellLayout), so that each step goes down lists of one
+    // kind without telling the kinds apart again; made again when the read columns, the columns
+    // or the rows change.
+    struct AheadPlan {
+        std::vector<const Column *> flags, bytes, utf16, int32, int64, floats, booleans;
     };
-    std::vector<AheadColumn> aheadPlan;
+    AheadPlan aheadPlan;
     std::vector<std::uint64_t> aheadRead;  // the read columns the plan was made for
+    const Column *aheadBase = nullptr;     // and the columns
     std::size_t aheadColumns = 0;
     std::uint64_t aheadStamp = 0;
     inline void PlanReadAhead();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace cds {
 
@@ -44,7 +45,7 @@ bool FindRuns(const T *first, std::size_t n, Less less, std::size_t shortRuns, s
 }
 
 // A hash of a text's bytes, eight at a time, mixed so that its low bits place it in a table.
-std::uint64_t HashBytes(std::string_view bytes) {
+inline std::uint64_t HashBytes(std::string_view bytes) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
@@ -68,7 +69,7 @@ std::uint64_t HashBytes(std::string_view bytes) {
 // overlapping below eight), or below four its first, middle and last byte. Two texts of the same
 // length are the same bytes exactly when their numbers are equal, so such texts are told apart
 // by one compare of numbers, without a call to compare bytes.
-std::uint64_t ShortTextWord(const char *p, std::size_t n) {
+inline std::uint64_t ShortTextWord(const char *p, std::size_t n) {
     if (n >= 4) {
         std::uint32_t first, last;
         std::memcpy(&first, p, 4);
@@ -82,7 +83,7 @@ std::uint64_t ShortTextWord(const char *p, std::size_t n) {
 
 // A hash of a short text's number and length (ShortTextWord), every bit of them mixed into the low
 // bits that place it in a table.
-std::uint64_t HashShortText(std::uint64_t word, std::size_t n) {
+inline std::uint64_t HashShortText(std::uint64_t word, std::size_t n) {
     std::uint64_t h = word ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ull);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
@@ -100,15 +101,24 @@ bool SameInEvery(const detail::Column &column, const detail::ColumnVector<std::u
     const std::uint32_t front = records.front();
     if (column.IsNull(front))
         return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) { return column.IsNull(r); });
-    const bool stored = !column.IsText() && !column.flag;
-    const bool floats = stored && column.type == FieldType::Float;
-    const bool ints = stored && (column.type == FieldType::Integer || column.type == FieldType::Boolean || column.type == FieldType::Date);
-    return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
-        if (floats && !column.NullBit(r) && std::bit_cast<std::uint64_t>(column.f64[r]) == std::bit_cast<std::uint64_t>(column.f64[front]))
-            return true;
-        if (ints && !column.NullBit(r) && column.Int(r) == column.Int(front)) return true;
-        return column.CompareAsSortKeys(front, r, flags) == 0;
-    });
+    // the stored number of each record against the first's, straight from its array (a float by
+    // its bits: a zero and a negative zero differ there and are then compared as keys)
+    const auto sameStored = [&](auto cellOf) {
+        const auto first = cellOf(front);
+        return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) {
+            if (!column.NullBit(r) && cellOf(r) == first) return true;
+            return column.CompareAsSortKeys(front, r, flags) == 0;
+        });
+    };
+    switch (column.CellLayout()) {
+    case detail::Column::Layout::Int32: return sameStored([&column](std::uint32_t r) { return column.i32[r]; });
+    case detail::Column::Layout::Int64: return sameStored([&column](std::uint32_t r) { return column.i64[r]; });
+    case detail::Column::Layout::Boolean: return sameStored([&column](std::uint32_t r) { return column.u8[r]; });
+    case detail::Column::Layout::Float:
+        return sameStored([&column](std::uint32_t r) { return std::bit_cast<std::uint64_t>(column.f64[r]); });
+    default:
+        return std::all_of(records.begin(), records.end(), [&](std::uint32_t r) { return column.CompareAsSortKeys(front, r, flags) == 0; });
+    }
 }
 
 // Merges the ascending runs FindRuns found (`starts`) into one, neighbouring runs round by
@@ -414,8 +424,9 @@ template <typename F> void ClientDataSet::Impl::ForEachSlice(std::size_t n, F wo
 // short enough to be told apart by their first bytes. Width 0: the column is not ranked.
 struct ClientDataSet::Impl::TextRanks {
     int width = 0;
-    std::vector<std::uint16_t> ranks;
+    std::vector<std::uint16_t> ranks;  // by position; empty when every record holds the same
     bool same = false;  // one rank: every record holds the same text (or none)
+    std::uint16_t highest = 0;  // the highest rank
 };
 
 ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const detail::ColumnVector<std::uint32_t> &records) const {
@@ -429,14 +440,25 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
                                : reinterpret_cast<const char *>(column.pool8.data() + column.off[r]);
     };
     const std::size_t charBytes = column.wideText ? 2 : 1;
+    // a column no record holds a text in (a report table's unused code) is one rank, told by the
+    // lengths alone
+    if (std::all_of(records.begin(), records.end(), [&column](std::uint32_t r) { return column.len16[r] == detail::Column::kLen16Null; })) {
+        out.width = 1;
+        out.same = true;
+        return out;
+    }
     // A column whose first records hold many different texts is left as it is (a record's own
     // number or name); so is one of more texts than two bytes rank.
     constexpr std::size_t kSample = 1024, kMostTexts = 0xFFFF;
     const std::size_t n = records.size();
     std::vector<std::uint32_t> first;      // a record of each text, by its id
-    std::vector<std::uint64_t> hashes;     // the hash of each text's bytes, by its id
-    std::vector<std::uint64_t> words;      // a text of at most eight bytes as one number (ShortTextWord)
-    std::vector<std::string_view> texts;   // the bytes of each text, by its id
+    // each text by its id: the hash of its bytes, the text of at most eight bytes as one number
+    // (ShortTextWord), its bytes; side by side, so that a look-up reads one place
+    struct Known {
+        std::uint64_t hash, word;
+        std::string_view bytes;
+    };
+    std::vector<Known> known;
     std::uint32_t nullId = UINT32_MAX;
     // The ids of the texts by their bytes: a table of open addressing whose slot holds a text's
     // id + 1 (0: free), kept at most half full; a text is hashed and its bytes compared in place,
@@ -455,20 +477,17 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
         for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
             const std::uint32_t slot = places[s];
             if (slot == 0) break;
-            const std::string_view known = texts[slot - 1];
-            if (isShort ? words[slot - 1] == word && known.size() == bytes.size()
-                        : hashes[slot - 1] == h && known == bytes)
+            const Known &k = known[slot - 1];
+            if (isShort ? k.word == word && k.bytes.size() == bytes.size() : k.hash == h && k.bytes == bytes)
                 return slot - 1;
         }
         const std::uint32_t id = std::uint32_t(first.size());
         first.push_back(r);
-        hashes.push_back(h);
-        words.push_back(word);
-        texts.push_back(bytes);
+        known.push_back({h, word, bytes});
         if (2 * (first.size() + 1) > places.size()) {
             places.assign(places.size() * 2, 0);
             for (std::uint32_t other = 0; other < first.size(); ++other)
-                if (other != nullId) places[slotOf(hashes[other])] = other + 1;
+                if (other != nullId) places[slotOf(known[other].hash)] = other + 1;
         } else {
             places[slotOf(h)] = id + 1;
         }
@@ -477,24 +496,35 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // The text of the record before, with its id: records come in runs of one text (rows of
     // one code read together), whose texts are then compared with it alone, not hashed.
     std::uint32_t lastId = UINT32_MAX;
+    constexpr std::size_t kFewKnown = 4;
     std::string_view lastBytes;
     std::uint64_t lastWord = 0;
     std::vector<std::uint32_t> idOf(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t r = records[i];
-        const std::uint32_t length = column.LengthAt(r);
+        const std::uint16_t length16 = column.len16[r];
         std::uint32_t id;
-        if (length == detail::kNullLength) {
-            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), hashes.push_back(0), words.push_back(0), texts.emplace_back();
+        if (length16 == detail::Column::kLen16Null) {
+            if (nullId == UINT32_MAX) nullId = std::uint32_t(first.size()), first.push_back(r), known.push_back({});
             id = nullId;
         } else {
+            const std::uint32_t length = length16 == detail::Column::kLen16Long ? column.LengthAt(r) : length16;
             const std::string_view bytes(bytesAt(r), length * charBytes);
             const std::uint64_t word = bytes.size() <= 8 ? dsimpl::ShortTextWord(bytes.data(), bytes.size()) : 0;
             if (lastId != UINT32_MAX && bytes.size() == lastBytes.size() &&
                 (bytes.size() <= 8 ? word == lastWord : bytes == lastBytes)) {
                 id = lastId;
             } else {
-                id = idOfText(r, bytes, word);
+                id = UINT32_MAX;
+                // while the column has shown few short texts (codes of a few accounts), the
+                // record's text is looked for among them before it is hashed
+                if (bytes.size() <= 8 && known.size() <= kFewKnown)
+                    for (std::uint32_t other = 0; other < known.size(); ++other)
+                        if (other != nullId && known[other].word == word && known[other].bytes.size() == bytes.size()) {
+                            id = other;
+                            break;
+                        }
+                if (id == UINT32_MAX) id = idOfText(r, bytes, word);
                 lastId = id;
                 lastBytes = bytes;
                 lastWord = word;
@@ -506,11 +536,15 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     // Each text's order key made once: the keys' bytes order the texts as their cells compare,
     // equal keys for texts that compare equal, so the texts are ranked by their keys without
     // comparing their letters, marks and cases again at every step of the sort.
-    detail::ColumnVector<std::uint8_t> keys;
+    // (the room of all the keys taken at once, each key written where the one before it ends)
+    std::size_t room = 0;
+    for (const std::uint32_t r : first) room += column.SortKeyRoom(r);
+    detail::ColumnVector<std::uint8_t> keys(room);
     std::vector<std::size_t> keyEnds(first.size());
+    std::uint8_t *keyAt = keys.data();
     for (std::size_t id = 0; id < first.size(); ++id) {
-        column.AppendSortKey(first[id], sort.flags[k], false, keys);
-        keyEnds[id] = keys.size();
+        keyAt = column.WriteSortKey(first[id], sort.flags[k], false, keyAt);
+        keyEnds[id] = std::size_t(keyAt - keys.data());
     }
     auto keyOf = [&](std::uint32_t id) {
         const std::size_t from = id == 0 ? 0 : keyEnds[id - 1];
@@ -544,6 +578,8 @@ ClientDataSet::Impl::TextRanks ClientDataSet::Impl::RanksOf(std::size_t k, const
     }
     out.width = rank < 0x100 ? 1 : 2;
     out.same = rank == 0;
+    out.highest = rank;
+    if (out.same) return out;
     out.ranks.resize(n);
     for (std::size_t i = 0; i < n; ++i) out.ranks[i] = rankOf[idOf[i]];
     return out;
@@ -581,26 +617,58 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
             rankBytes += std::size_t(ranked[c].width);
         }
     if (ranksAlone && rankBytes <= 4) {
-        // the columns that decide, each told once: its ranks, its width in bits, and the bits
-        // turned for a descending column
+        // the columns that decide, each told once: its ranks, the bits its highest rank takes,
+        // and those bits turned for a descending column (the ranks of a column then count down)
         struct Deciding {
             const std::uint16_t *ranks;
             unsigned bits;
             std::uint16_t turn;
         };
         std::vector<Deciding> deciding;
+        unsigned keyBits = 0;
         for (std::size_t c = 0; c < sort.cols.size(); ++c)
-            if (!same[c])
-                deciding.push_back({ranked[c].ranks.data(), ranked[c].width == 2 ? 16u : 8u,
-                                    std::uint16_t(ranked[c].width == 2 ? (sort.desc[c] ? 0xFFFF : 0) : (sort.desc[c] ? 0xFF : 0))});
-        detail::ColumnVector<std::uint64_t> keys(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint64_t key = 0;
+            if (!same[c]) {
+                const unsigned bits = unsigned(std::bit_width(ranked[c].highest));
+                deciding.push_back({ranked[c].ranks.data(), bits, std::uint16_t(sort.desc[c] ? (1u << bits) - 1 : 0)});
+                keyBits += bits;
+            }
+        const auto rankKey = [&deciding](std::size_t i) {
+            std::uint32_t key = 0;
             for (const Deciding &d : deciding) key = (key << d.bits) | std::uint16_t(d.ranks[i] ^ d.turn);
-            keys[i] = (key << 32) | records[i];
-        }
-        dsimpl::SortByRuns(keys.data(), keys.data() + n, std::less<std::uint64_t>());
+            return key;
+        };
         detail::ColumnVector<std::uint32_t> out(n);
+        // Records in the order of their numbers (a view gathered in storage order): sorted by
+        // their keys a digit at a time, the lowest first, each round counting the records of
+        // each digit and putting them in place in the order they come, so that the records of one
+        // key keep the order of their numbers; without a comparison to guess.
+        if (std::is_sorted(records.begin(), records.end())) {
+            const unsigned rounds = std::max(1u, (keyBits + 10) / 11), digitBits = (keyBits + rounds - 1) / rounds;
+            detail::ColumnVector<std::uint32_t> keys(n), otherKeys(rounds > 1 ? n : 0), otherRecords(n);
+            for (std::size_t i = 0; i < n; ++i) keys[i] = rankKey(i);
+            std::copy(records.begin(), records.end(), out.begin());
+            std::vector<std::uint32_t> starts(std::size_t(1) << digitBits);
+            for (unsigned round = 0, shift = 0; round < rounds; ++round, shift += digitBits) {
+                const std::uint32_t mask = (std::uint32_t(1) << digitBits) - 1;
+                std::fill(starts.begin(), starts.end(), 0);
+                for (std::size_t i = 0; i < n; ++i) ++starts[(keys[i] >> shift) & mask];
+                std::uint32_t at = 0;
+                for (std::uint32_t &s : starts) at += std::exchange(s, at);
+                const bool last = round + 1 == rounds;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint32_t to = starts[(keys[i] >> shift) & mask]++;
+                    otherRecords[to] = out[i];
+                    if (!last) otherKeys[to] = keys[i];
+                }
+                out.swap(otherRecords);
+                keys.swap(otherKeys);
+            }
+            return out;
+        }
+        // within eight bytes, a key and the record's number are a number whose order is theirs
+        detail::ColumnVector<std::uint64_t> keys(n);
+        for (std::size_t i = 0; i < n; ++i) keys[i] = (std::uint64_t(rankKey(i)) << 32) | records[i];
+        dsimpl::SortByRuns(keys.data(), keys.data() + n, std::less<std::uint64_t>());
         for (std::size_t i = 0; i < n; ++i) out[i] = std::uint32_t(keys[i]);
         return out;
     }

@@ -530,6 +530,12 @@ TEST(CdsRandom, AColumnOfOneValueButOneRecordStillOrdersThatRecord) {
         {"truths, one null", FieldType::Boolean, oneBut(Value(false), 77, null)},
         {"truths, one true", FieldType::Boolean, oneBut(Value(false), 1500, Value(true))},
         {"empty texts, one null", FieldType::String, oneBut(Value(QString("")), 600, null)},
+        {"wide integers, one more", FieldType::Integer, oneBut(Value(qint64(1) << 40), 2800, Value((qint64(1) << 40) + 1))},
+        {"moments, one a millisecond later", FieldType::DateTime,
+         oneBut(Value::fromDateTimeMs(212000000000000LL), 1999, Value::fromDateTimeMs(212000000000001LL))},
+        {"moments, one null", FieldType::DateTime, oneBut(Value::fromDateTimeMs(212000000000000LL), 40, null)},
+        {"texts all null but one", FieldType::String, oneBut(null, 2400, Value(QString("а")))},
+        {"texts all null but the last", FieldType::String, oneBut(null, 2999, Value(QString("")))},
         {"texts in runs among nulls and empty texts", FieldType::String,
          [run = 0, value = Value()](int, std::mt19937 &rng) mutable {
              if (run-- <= 0) {
@@ -650,6 +656,80 @@ TEST(CdsRandom, FewTextsToldApartByTheirBytesTakeTheirOrder) {
         set.AddIndex({"A", c.fields, "", c.caseIns, IndexDefault});
         set.SetIndexName("A");
         ExpectWalkOrder(set, expected);
+    }
+}
+
+// Records ordered by texts of few distinct values alone (a code, then an item's number): each
+// record's key is made of the ranks of its texts, and records of one key keep the order of their
+// numbers. The ranks in as many bits as the texts take, on the two sides of a byte, either
+// column descending, records in the order of their numbers or rows inserted before others,
+// keys of few values against the records and of many.
+TEST(CdsRandom, RecordsOrderedByRankedTextsAloneTakeTheOrderOfTheirTexts) {
+    struct Case {
+        const char *name;
+        int codes;          // distinct texts of C
+        int itemsFirst;     // distinct texts of T among the first records (ranked only while few)
+        int items;          // and among the others
+        const char *desc;   // the descending fields
+        bool inserted;      // some rows inserted before others (records not in the order of their numbers)
+    };
+    const std::vector<Case> cases = {
+        {"few codes, then items", 3, 97, 700, "", false},
+        {"codes descending", 3, 97, 700, "C", false},
+        {"both descending", 3, 97, 700, "C;T", false},
+        {"items descending", 2, 60, 300, "T", false},
+        {"items filling a byte's ranks", 3, 120, 256, "", false},
+        {"items one past a byte's ranks", 3, 120, 257, "T", false},
+        {"one code", 1, 97, 700, "", false},
+        {"many codes and items (keys of many values)", 200, 40, 3000, "", false},
+        {"many codes and items, descending", 200, 40, 3000, "C;T", false},
+        {"rows inserted before others", 3, 97, 700, "", true},
+        {"rows inserted before others, descending", 3, 97, 700, "T", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(unsigned(c.codes * 31 + c.items));
+        ClientDataSet set;
+        set.SetFieldDefs({{"N", FieldType::Integer}, {"C", FieldType::String, 8}, {"T", FieldType::String, 12}});
+        set.CreateDataSet();
+        set.SetLogChanges(false);
+        struct Row {
+            int n;  // the record's number: the order the rows were put in
+            Value code, item;
+        };
+        std::vector<Row> rows;
+        const int count = 6000;
+        for (int n = 0; n < count; ++n) {
+            const int codeAt = int(rng() % unsigned(c.codes));
+            const Value code = codeAt == 0 && c.codes > 2 ? Value() : Value(QStringLiteral("%1").arg(codeAt * 7 % 1000, 3, 10, QChar(u'0')));
+            // rows inserted near the top take the first records' few texts
+            const bool insert = c.inserted && n % 5 == 4;
+            const int itemAt = int(rng() % unsigned(n < 1024 || insert ? c.itemsFirst : c.items));
+            const Value item(itemAt % 10 == 0 ? QStringLiteral("\\%1").arg(itemAt) : QStringLiteral("И-%1").arg(itemAt));
+            if (insert) {
+                set.First();
+                for (int k = int(rng() % 50); k > 0 && !set.Eof(); --k) set.Next();
+                set.Insert();
+            } else {
+                set.Append();
+            }
+            set.SetValue(0, Value(n));
+            set.SetValue(1, code);
+            set.SetValue(2, item);
+            set.Post();
+            rows.push_back({n, set.GetValue(1), set.GetValue(2)});  // as the set keeps them
+        }
+        const QString desc = QString::fromUtf8(c.desc);
+        const bool codeDown = desc.split(u';').contains(QStringLiteral("C"));
+        const bool itemDown = desc.split(u';').contains(QStringLiteral("T"));
+        std::sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+            if (const int o = CompareValues(a.code, b.code, CompareDefault)) return codeDown ? o > 0 : o < 0;
+            if (const int o = CompareValues(a.item, b.item, CompareDefault)) return itemDown ? o > 0 : o < 0;
+            return a.n < b.n;
+        });
+        set.AddIndex({"A", "C;T", desc, "", IndexDefault});
+        set.SetIndexName("A");
+        ExpectWalkOrder(set, rows);
     }
 }
 
