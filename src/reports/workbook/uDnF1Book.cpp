@@ -925,8 +925,10 @@ int DnF1Book::PutSection(const QString& name, bool bold, bool printTitles, bool 
         plan = SectionPlan(name, r, s, lastCol);
         FLastSection = TLastSection{name, t.Sheet(), r, lastCol, plan};
     }
+    // The user's decimal separator is asked once for the section's rows.
+    const bool numbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     for (int row = s + 1; row <= s + n; ++row) {
-        FillPlannedRow(row, plan->Rows[size_t(row - s - 1)], fit);
+        FillPlannedRow(row, *plan, plan->Rows[size_t(row - s - 1)], fit, numbersAsTyped);
         StoreCellLinks(row, r.Col1, lastCol);
     }
     if (printTitles || bold) {

@@ -241,27 +241,84 @@ void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     fill.RowMerges = RowHoldsMerges(row);
     fill.Formats = &Formats();
+    fill.ShowZeros = ShowZeroValues();
     for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c)
         FillCell(row, c, fit, nullptr, fill);
     FinishRow(fill);
 }
 
-void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit)
+// Asked before the bound fields of a row are taken (once a row, and again after a cell read by
+// the general road, which may have found a field).
+inline bool DnF1Book::PlannedFieldsBound(const TSectionPlan& plan) const
+{
+    if (plan.BoundGeneration != FPlainFieldsGeneration)
+        return false;
+    for (const TSectionPlan::TBoundSet& bound : plan.BoundSets) {
+        if (DataSetOfSlot(bound.Slot) != bound.Set)
+            return false;
+        if (bound.Set
+            && (bound.Set->ctClientDataSet1 != bound.Data || !bound.Data || !bound.Data->Active() || bound.Data->FieldsStamp() != bound.Stamp))
+            return false;
+    }
+    return true;
+}
+
+void DnF1Book::BindPlannedFields(const TSectionPlan& plan)
+{
+    plan.BoundSets.clear();
+    for (const std::vector<TSectionCell>& cells : plan.Rows)
+        for (const TSectionCell& cell : cells) {
+            if (cell.What != TSectionCell::Kind::Field)
+                continue;
+            cell.BoundField = PlannedField(cell.Key, cell.PlainPlace);
+            if (cell.PlainPlace < 0 || cell.PlainPlace >= int(FPlainFieldList.size()))
+                continue;
+            // The slot the place reads, as it stands now: a field found in it stays bound while
+            // the slot holds that set on those fields.
+            const int slot = FPlainFieldList[size_t(cell.PlainPlace)].Slot;
+            const bool known = std::any_of(plan.BoundSets.begin(), plan.BoundSets.end(),
+                                           [slot](const TSectionPlan::TBoundSet& b) { return b.Slot == slot; });
+            if (known)
+                continue;
+            TSectionPlan::TBoundSet bound;
+            bound.Slot = slot;
+            bound.Set = DataSetOfSlot(slot);
+            bound.Data = bound.Set ? bound.Set->ctClientDataSet1 : nullptr;
+            bound.Stamp = bound.Data ? bound.Data->FieldsStamp() : 0;
+            plan.BoundSets.push_back(bound);
+        }
+    plan.BoundGeneration = FPlainFieldsGeneration;
+}
+
+void DnF1Book::FillPlannedRow(int row, const TSectionPlan& plan, const std::vector<TSectionCell>& cells, bool fit, bool numbersAsTyped)
 {
     TRowFill fill;
-    fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
+    fill.NumbersAsTyped = numbersAsTyped;
     fill.RowMerges = RowHoldsMerges(row);
     fill.Formats = &Formats();
+    fill.ShowZeros = ShowZeroValues();
+    // The plan's fields are checked once before the first field cell and again after a cell of
+    // the general road; a field cell takes its bound field while they hold.
+    bool checked = false;
     for (const TSectionCell& cell : cells) {
         if (cell.What != TSectionCell::Kind::Field) {
             FillCell(row, cell.Col, fit, &cell, fill);
+            checked = false;
             continue;
         }
-        // A field's plain field is found once for both ways of writing it.
-        // (only a number column's field is written as a held number)
-        const cds::Field* plain = PlannedField(cell.Key, cell.PlainPlace);
-        if (!plain || plain->DataType() != cds::FieldType::Float || !FillHeldNumber(row, cell.Col, fit, cell, plain, fill))
+        if (!checked) {
+            if (!PlannedFieldsBound(plan))
+                BindPlannedFields(plan);
+            checked = true;
+        }
+        // A field's plain field serves both ways of writing it (only a number column's field is
+        // written as a held number).
+        const cds::Field* plain = cell.BoundField;
+        if (!plain || plain->DataType() != cds::FieldType::Float || !FillHeldNumber(row, cell.Col, fit, cell, plain, fill)) {
             FillCell(row, cell.Col, fit, &cell, fill, plain);
+            if (!plain)
+                checked = false;
+        }
     }
     FinishRow(fill);
 }
@@ -289,7 +346,7 @@ bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& plan
     fill.ActiveCol = c;
     // A cell of one column widens its column as it is written; a block across columns is
     // measured once written.
-    const bool widen = fill.Numeric && fit && (value != 0 || ShowZeroValues()) && !fill.CenterAcross;
+    const bool widen = fill.Numeric && fit && (value != 0 || fill.ShowZeros) && !fill.CenterAcross;
     const TF1Range block = widen ? BlockInRow(*this, row, c, fill.RowMerges) : TF1Range(row, c, row, c);
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
     FillNumberInto(*held, row, c, value, widenAsWritten);
@@ -457,7 +514,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     }
     const QStringView written = viewed ? readText : QStringView(text);
     const bool zero = number ? numberValue == 0 : written == u"0";
-    bool widen = numeric && fit && (!zero || ShowZeroValues()) && !centerAcross;
+    bool widen = numeric && fit && (!zero || fill.ShowZeros) && !centerAcross;
     if (widen && !blockKnown)
         block = BlockInRow(*this, row, c, fill.RowMerges);
     // A cell of one column widens its column as it is written, from the value just written; a
@@ -861,6 +918,7 @@ cds::Value DnF1Book::ReadFieldValue(const QString& key)
                                      : key.contains(QLatin1String("O.")) ? 4
                                                                          : 1;
                     const auto place = FPlainFields.constFind(key);
+                    ++FPlainFieldsGeneration;
                     if (place != FPlainFields.constEnd()) {
                         FPlainFieldList[size_t(*place)] = TPlainField{slot, set, field, field->Index()};
                     } else {
