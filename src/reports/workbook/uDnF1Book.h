@@ -302,6 +302,17 @@ private:
     // the copied row holds, as FillCell writes it; false (nothing done) where the cell asks for
     // more than that (no such cell or number, a text format, an indent, a wrapped text to fit).
     bool FillHeldNumber(int row, int col, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill);
+    // A planned field of a text column (its plain field) written as its text into the cell the
+    // copied row holds, as FillCell writes it; false (nothing written) where the cell asks for
+    // more (no such cell, a text to escape or with a mark, an indent, a wrapped text to fit, a text
+    // that typing would read as a number or a date).
+    bool FillHeldText(int row, int col, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill);
+    // The cell the copied row holds at row, col (looked for from next on, which moves past it),
+    // its format read into the fill; null where the row holds none.
+    TF1Cell* ReadHeldCell(int row, int col, size_t& next, TRowFill& fill);
+    // The held cell of a planned field written by write(widenAsWritten), made the row's active
+    // cell and its column widened as FillCell widens it (zero: the value written is a zero).
+    template <class Write> void WriteHeldCell(int row, int col, bool fit, bool zero, TRowFill& fill, const Write& write);
     // The row's active cell set once its cells are filled.
     void FinishRow(const TRowFill& fill);
     // The column of a filled number widened to it: one cell alone, or a merged block by its

@@ -311,16 +311,32 @@ void DnF1Book::FillPlannedRow(int row, const TSectionPlan& plan, const std::vect
                 BindPlannedFields(plan);
             checked = true;
         }
-        // A field's plain field serves both ways of writing it (only a number column's field is
-        // written as a held number).
+        // A field's plain field serves both ways of writing it: a number or a text column's field
+        // written into its held cell, else the cell's general road.
         const cds::Field* plain = cell.BoundField;
-        if (!plain || plain->DataType() != cds::FieldType::Float || !FillHeldNumber(row, cell.Col, fit, cell, plain, fill)) {
+        bool done = false;
+        if (plain) {
+            const cds::FieldType type = plain->DataType();
+            if (type == cds::FieldType::Float)
+                done = FillHeldNumber(row, cell.Col, fit, cell, plain, fill);
+            else if (type == cds::FieldType::String || type == cds::FieldType::Memo)
+                done = FillHeldText(row, cell.Col, fit, cell, plain, fill);
+        }
+        if (!done) {
             FillCell(row, cell.Col, fit, &cell, fill, plain);
             if (!plain)
                 checked = false;
         }
     }
     FinishRow(fill);
+}
+
+inline TF1Cell* DnF1Book::ReadHeldCell(int row, int c, size_t& next, TRowFill& fill)
+{
+    TF1Cell* held = HeldCellRC(row, c, next);
+    if (held)
+        fill.ReadId(*this, held->FormatId);
+    return held;
 }
 
 bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
@@ -331,27 +347,47 @@ bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& plan
     bool isNull = false;
     if (!plain || !plain->ReadFloat(value, isNull) || !std::isfinite(value))
         return false;
-    // The next cell of the row is looked for where this one stands when it is not held.
+    // The next cell of the row is looked for where this one stands when it is not written here.
     size_t next = fill.NextCell;
-    TF1Cell* held = HeldCellRC(row, c, next);
-    if (!held)
-        return false;
-    fill.ReadId(*this, held->FormatId);
-    if (fill.TextFormat || (fit && fill.WordWrap))
+    TF1Cell* held = ReadHeldCell(row, c, next, fill);
+    if (!held || fill.TextFormat || (fit && fill.WordWrap))
         return false;
     fill.NextCell = next;
     if (value == 0)
         value = 0;   // no negative zero: "0" is entered
+    WriteHeldCell(row, c, fit, value == 0, fill, [&](bool widenAsWritten) { FillNumberInto(*held, row, c, value, widenAsWritten); });
+    return true;
+}
+
+template <class Write> void DnF1Book::WriteHeldCell(int row, int c, bool fit, bool zero, TRowFill& fill, const Write& write)
+{
     fill.ActiveRow = row;
     fill.ActiveCol = c;
     // A cell of one column widens its column as it is written; a block across columns is
     // measured once written.
-    const bool widen = fill.Numeric && fit && (value != 0 || fill.ShowZeros) && !fill.CenterAcross;
+    const bool widen = fill.Numeric && fit && (!zero || fill.ShowZeros) && !fill.CenterAcross;
     const TF1Range block = widen ? BlockInRow(*this, row, c, fill.RowMerges) : TF1Range(row, c, row, c);
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
-    FillNumberInto(*held, row, c, value, widenAsWritten);
+    write(widenAsWritten);
     if (widen && !widenAsWritten)
         FitColumnWidthOf(row, c, block);
+}
+
+bool DnF1Book::FillHeldText(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
+{
+    // The text as FillCell reads it where it keeps it: no indent, there, no mark to escape, no
+    // totals or arithmetic mark.
+    QStringView text;
+    if (planned.Indented || !TDnDataSet::FieldText(*plain, text, fill.TextBuffer) || !WrittenAsRead(text))
+        return false;
+    size_t next = fill.NextCell;
+    TF1Cell* held = ReadHeldCell(row, c, next, fill);
+    // A wrapped text to fit is measured, and a text typing reads as a value is entered, by FillCell.
+    if (!held || (fit && fill.WordWrap)
+        || (!fill.TextFormat && !(text.size() > 1 && text.front() == u'=') && !EntryIsText(text, Separators())))
+        return false;
+    fill.NextCell = next;
+    WriteHeldCell(row, c, fit, text == u"0", fill, [&](bool widenAsWritten) { FillTextInto(*held, row, c, text, widenAsWritten); });
     return true;
 }
 
@@ -381,10 +417,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool formatRead = false;
     // The cell's format read, from the cell the copied row holds where it holds it.
     const auto readFormat = [&] {
-        held = HeldCellRC(row, c, fill.NextCell);
-        if (held)
-            fill.ReadId(*this, held->FormatId);
-        else
+        held = ReadHeldCell(row, c, fill.NextCell, fill);
+        if (!held)
             fill.Read(*this, row, c);
         formatRead = true;
     };

@@ -52,7 +52,8 @@ protected:
     }
     // The section "Строка" put out on the next row of two books of one template, the one by its
     // plan, the other filled cell by cell as a column section "Все" is; then cells 1..cols of the
-    // row compared: their kinds, numbers (with their signs), entries and their columns' widths.
+    // row compared: their kinds, numbers (with their signs), entries, their columns' widths and
+    // the row's height.
     void PutAndCompare(DnF1Book& planned, DnF1Book& byCell, int cols, const QString& what)
     {
         planned.OutputSectionRows(QStringLiteral("Строка"));
@@ -68,6 +69,7 @@ protected:
             EXPECT_EQ(planned.EntryRC(row, c), byCell.EntryRC(row, c)) << where;
             EXPECT_EQ(planned.ColWidthTwips(c), byCell.ColWidthTwips(c)) << where;
         }
+        EXPECT_EQ(planned.RowHeight(row), byCell.RowHeight(row)) << what.toStdString();
     }
     // A book over the document owner, without a template.
     std::unique_ptr<DnF1Book> Bare(TDnCustomAggregate* owner = nullptr)
@@ -698,6 +700,63 @@ TEST_P(LanguageTest, PlannedNumbersLandAsTheRowFilledCellByCell)
     // The widest number widened its columns past the template's width.
     EXPECT_GT(planned->ColWidthTwips(1), 300);
     EXPECT_GT(planned->ColWidthTwips(2) + planned->ColWidthTwips(3), 600);
+    EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// A text field of a planned row, written straight into the cell its copied row holds, lands as the
+// same template row filled cell by cell: in a cell of the general format, of the text format, a
+// wrapped one made as high as its text, a number format's cell widened to the text and a merged
+// block of a number format measured across its columns; texts with marks, totals marks, texts
+// typing reads as a number or a date, "=" texts, blanks and a null, row after row.
+TEST_P(LanguageTest, PlannedTextsLandAsTheRowFilledCellByCell)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ_ШИРИНА"), [](TF1Book61& t) {
+        for (int c = 1; c <= 6; ++c)
+            if (c != 6)
+                t.SetTextRC(1, c, QStringLiteral("<_DESCR_>"));
+        t.SetColWidthTwips(1, 6, 400);
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 3, 1, 3);
+        t.SetWordWrap(true);
+        t.SetSelection(1, 4, 1, 6);
+        t.SetNumberFormat(QStringLiteral("# ##0.00"));
+        t.SetSelection(1, 5, 1, 6);
+        TF1CellFormat merged;
+        merged.SetMergeCells(true);
+        t.SetCellFormat(merged);
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+        t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, 6));
+    });
+    auto [planned, byCell] = PlannedAndByCell(QStringLiteral("ТЕКСТЫ_ШИРИНА"));
+    ASSERT_TRUE(planned->Created && byCell->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    const std::vector<std::optional<QString>> texts = {
+        QStringLiteral("Склад"),
+        QStringLiteral("Материалы на складе готовой продукции второго цеха, счёт 10.01 и далее"),
+        QStringLiteral("0"),
+        QStringLiteral("12 "),
+        QStringLiteral("05.03.2024"),
+        QStringLiteral("=1+2"),
+        QStringLiteral("a<b>&c"),
+        QStringLiteral("SUM_1"),
+        QStringLiteral("   "),
+        std::nullopt,
+        QStringLiteral("Бумага офисная"),
+    };
+    for (const std::optional<QString>& text : texts) {
+        rows->Edit();
+        if (text)
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(*text));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->Clear();
+        rows->Post();
+        PutAndCompare(*planned, *byCell, 6, text ? u'"' + *text + u'"' : QStringLiteral("null"));
+    }
+    // The long text widened the number format's column and made the wrapped row higher.
+    EXPECT_GT(planned->ColWidthTwips(4), 400);
+    EXPECT_GT(planned->RowHeight(2), planned->RowHeight(1));
     EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
