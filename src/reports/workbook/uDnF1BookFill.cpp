@@ -290,6 +290,67 @@ void DnF1Book::BindPlannedFields(const TSectionPlan& plan)
     plan.BoundGeneration = FPlainFieldsGeneration;
 }
 
+// The held cells of a planned row: inline, each is written for every cell of every row.
+inline TF1Cell* DnF1Book::ReadHeldCell(int row, int c, size_t& next, TRowFill& fill)
+{
+    TF1Cell* held = HeldCellRC(row, c, next);
+    if (held)
+        fill.ReadId(*this, held->FormatId);
+    return held;
+}
+
+inline bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
+{
+    if (planned.Indented || !fill.NumbersAsTyped)
+        return false;
+    double value = 0;
+    bool isNull = false;
+    if (!plain || !plain->ReadFloat(value, isNull) || !std::isfinite(value))
+        return false;
+    // The next cell of the row is looked for where this one stands when it is not written here.
+    size_t next = fill.NextCell;
+    TF1Cell* held = ReadHeldCell(row, c, next, fill);
+    if (!held || fill.TextFormat || (fit && fill.WordWrap))
+        return false;
+    fill.NextCell = next;
+    if (value == 0)
+        value = 0;   // no negative zero: "0" is entered
+    WriteHeldCell(row, c, fit, value == 0, fill, [&](bool widenAsWritten) { FillNumberInto(*held, row, c, value, widenAsWritten); });
+    return true;
+}
+
+template <class Write> inline void DnF1Book::WriteHeldCell(int row, int c, bool fit, bool zero, TRowFill& fill, const Write& write)
+{
+    fill.ActiveRow = row;
+    fill.ActiveCol = c;
+    // A cell of one column widens its column as it is written; a block across columns is
+    // measured once written.
+    const bool widen = fill.Numeric && fit && (!zero || fill.ShowZeros) && !fill.CenterAcross;
+    const TF1Range block = widen ? BlockInRow(*this, row, c, fill.RowMerges) : TF1Range(row, c, row, c);
+    const bool widenAsWritten = widen && block.Col1 == block.Col2;
+    write(widenAsWritten);
+    if (widen && !widenAsWritten)
+        FitColumnWidthOf(row, c, block);
+}
+
+inline bool DnF1Book::FillHeldText(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
+{
+    // The text as FillCell reads it where it keeps it: no indent, there, no mark to escape, no
+    // totals or arithmetic mark.
+    QStringView text;
+    if (planned.Indented || !TDnDataSet::FieldText(*plain, text, fill.TextBuffer) || !WrittenAsRead(text))
+        return false;
+    size_t next = fill.NextCell;
+    TF1Cell* held = ReadHeldCell(row, c, next, fill);
+    // A wrapped text to fit is measured, and a text typing reads as a value is entered, by FillCell.
+    if (!held || (fit && fill.WordWrap)
+        || (!fill.TextFormat && !(text.size() > 1 && text.front() == u'=') && !EntryIsText(text, Separators())))
+        return false;
+    fill.NextCell = next;
+    WriteHeldCell(row, c, fit, text == u"0", fill, [&](bool widenAsWritten) { FillTextInto(*held, row, c, text, widenAsWritten); });
+    return true;
+}
+
 void DnF1Book::FillPlannedRow(int row, const TSectionPlan& plan, const std::vector<TSectionCell>& cells, bool fit, bool numbersAsTyped)
 {
     TRowFill fill;
@@ -329,66 +390,6 @@ void DnF1Book::FillPlannedRow(int row, const TSectionPlan& plan, const std::vect
         }
     }
     FinishRow(fill);
-}
-
-inline TF1Cell* DnF1Book::ReadHeldCell(int row, int c, size_t& next, TRowFill& fill)
-{
-    TF1Cell* held = HeldCellRC(row, c, next);
-    if (held)
-        fill.ReadId(*this, held->FormatId);
-    return held;
-}
-
-bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
-{
-    if (planned.Indented || !fill.NumbersAsTyped)
-        return false;
-    double value = 0;
-    bool isNull = false;
-    if (!plain || !plain->ReadFloat(value, isNull) || !std::isfinite(value))
-        return false;
-    // The next cell of the row is looked for where this one stands when it is not written here.
-    size_t next = fill.NextCell;
-    TF1Cell* held = ReadHeldCell(row, c, next, fill);
-    if (!held || fill.TextFormat || (fit && fill.WordWrap))
-        return false;
-    fill.NextCell = next;
-    if (value == 0)
-        value = 0;   // no negative zero: "0" is entered
-    WriteHeldCell(row, c, fit, value == 0, fill, [&](bool widenAsWritten) { FillNumberInto(*held, row, c, value, widenAsWritten); });
-    return true;
-}
-
-template <class Write> void DnF1Book::WriteHeldCell(int row, int c, bool fit, bool zero, TRowFill& fill, const Write& write)
-{
-    fill.ActiveRow = row;
-    fill.ActiveCol = c;
-    // A cell of one column widens its column as it is written; a block across columns is
-    // measured once written.
-    const bool widen = fill.Numeric && fit && (!zero || fill.ShowZeros) && !fill.CenterAcross;
-    const TF1Range block = widen ? BlockInRow(*this, row, c, fill.RowMerges) : TF1Range(row, c, row, c);
-    const bool widenAsWritten = widen && block.Col1 == block.Col2;
-    write(widenAsWritten);
-    if (widen && !widenAsWritten)
-        FitColumnWidthOf(row, c, block);
-}
-
-bool DnF1Book::FillHeldText(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
-{
-    // The text as FillCell reads it where it keeps it: no indent, there, no mark to escape, no
-    // totals or arithmetic mark.
-    QStringView text;
-    if (planned.Indented || !TDnDataSet::FieldText(*plain, text, fill.TextBuffer) || !WrittenAsRead(text))
-        return false;
-    size_t next = fill.NextCell;
-    TF1Cell* held = ReadHeldCell(row, c, next, fill);
-    // A wrapped text to fit is measured, and a text typing reads as a value is entered, by FillCell.
-    if (!held || (fit && fill.WordWrap)
-        || (!fill.TextFormat && !(text.size() > 1 && text.front() == u'=') && !EntryIsText(text, Separators())))
-        return false;
-    fill.NextCell = next;
-    WriteHeldCell(row, c, fit, text == u"0", fill, [&](bool widenAsWritten) { FillTextInto(*held, row, c, text, widenAsWritten); });
-    return true;
 }
 
 void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill, const cds::Field* plain)
