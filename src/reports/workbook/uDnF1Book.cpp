@@ -22,6 +22,14 @@
 
 namespace {
 
+// Whether two names (of sections, of sheets) are the same: a report passes the same text for its
+// row section on every row, and a sheet's name kept is a copy of it, so the same characters are
+// the same name without comparing them.
+bool SameName(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 const QString kSettingsSheet = QStringLiteral("Настройка");
 const QString kKind = QStringLiteral("KIND");
 const QString kValue = QStringLiteral("VALUE");
@@ -829,13 +837,13 @@ bool DnF1Book::OutputRange(const QString& name, TF1Range& range)
     // The place found last is taken again for the same name (a report puts its row section out
     // on every row) without looking it up.
     const TSectionPlace* known = nullptr;
-    if (FLastPlace.Known && FLastPlace.Name == name) {
+    if (FLastPlace.Known && SameName(FLastPlace.Name, name)) {
         known = &FLastPlace.Place;
     } else if (const auto found = FSectionPlaces.constFind(name); found != FSectionPlaces.constEnd()) {
         FLastPlace = TLastPlace{true, name, *found};
         known = &FLastPlace.Place;
     }
-    if (known && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && FTemplate->SheetName(known->Sheet) == known->SheetName))) {
+    if (known && (known->Sheet == 0 || (known->Sheet <= FTemplate->NumSheets() && SameName(FTemplate->SheetName(known->Sheet), known->SheetName)))) {
         if (known->Sheet != 0)
             FTemplate->SetSheet(known->Sheet);
         range = known->Range;
@@ -917,7 +925,7 @@ int DnF1Book::PutSection(const QString& name, bool bold, bool printTitles, bool 
     // Held while the rows are filled: a change of the template on the way only drops it from the book.
     std::shared_ptr<const TSectionPlan> plan;
     int lastCol = 0;
-    if (FLastSection.Plan && FLastSection.Name == name && FLastSection.TemplateSheet == t.Sheet() && FLastSection.Range == r) {
+    if (FLastSection.Plan && SameName(FLastSection.Name, name) && FLastSection.TemplateSheet == t.Sheet() && FLastSection.Range == r) {
         plan = FLastSection.Plan;
         lastCol = FLastSection.LastCol;
     } else {
@@ -925,8 +933,10 @@ int DnF1Book::PutSection(const QString& name, bool bold, bool printTitles, bool 
         plan = SectionPlan(name, r, s, lastCol);
         FLastSection = TLastSection{name, t.Sheet(), r, lastCol, plan};
     }
+    // The user's decimal separator is asked once for the section's rows.
+    const bool numbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     for (int row = s + 1; row <= s + n; ++row) {
-        FillPlannedRow(row, plan->Rows[size_t(row - s - 1)], fit);
+        FillPlannedRow(row, *plan, plan->Rows[size_t(row - s - 1)], fit, numbersAsTyped);
         StoreCellLinks(row, r.Col1, lastCol);
     }
     if (printTitles || bold) {

@@ -151,8 +151,10 @@ public:
 
     // ---- the template language (used while rows are output) ----
     void FillRowCells(int row, int firstCol, bool fit, int lastCol);
-    // The cells of an output row of a section by the section's plan.
-    void FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit);
+    // The cells of an output row of a section by the section's plan (cells: one of its rows),
+    // numbers entered as typed where the book's decimal separator is the user's (asked once for
+    // the section's rows).
+    void FillPlannedRow(int row, const TSectionPlan& plan, const std::vector<TSectionCell>& cells, bool fit, bool numbersAsTyped);
     bool SubstitutePlaceholders(int row, int col, QString& text);
     // The text of a planned cell as the passes make it of the cell's template text (a fixed text
     // as it stands, several placeholders built from their parts); true when one was replaced.
@@ -199,6 +201,14 @@ private:
     // The plain fields by key; a planned cell keeps the place of its own in the list.
     std::vector<TPlainField> FPlainFieldList;
     QHash<QString, int> FPlainFields;
+    // Counts the changes of the plain fields (a field found or found again): a plan's bound
+    // fields are those of the generation they were bound in.
+    uint64_t FPlainFieldsGeneration = 1;
+    // Whether the bound fields of a plan's cells are still the ones their places give (the same
+    // sets in the slots, open on the same fields, and no plain field found since).
+    bool PlannedFieldsBound(const TSectionPlan& plan) const;
+    // Each field cell of a plan bound to the plain field its place gives now (null: none).
+    void BindPlannedFields(const TSectionPlan& plan);
     // The values' texts of a cell of fields and named values, one after another (room kept
     // from cell to cell).
     QString FMixedValues;
@@ -266,6 +276,8 @@ private:
         size_t NextCell = 0;
         // Whether a merged area has a cell in the row (none: each cell is its own block).
         bool RowMerges = true;
+        // Whether the sheet shows zero values (asked once for the row).
+        bool ShowZeros = false;
         // Where a text column's text read for a cell is put when the column keeps a character a
         // byte (one for the row's cells).
         QVarLengthArray<char16_t, 128> TextBuffer;
@@ -290,6 +302,17 @@ private:
     // the copied row holds, as FillCell writes it; false (nothing done) where the cell asks for
     // more than that (no such cell or number, a text format, an indent, a wrapped text to fit).
     bool FillHeldNumber(int row, int col, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill);
+    // A planned field of a text column (its plain field) written as its text into the cell the
+    // copied row holds, as FillCell writes it; false (nothing written) where the cell asks for
+    // more (no such cell, a text to escape or with a mark, an indent, a wrapped text to fit, a text
+    // that typing would read as a number or a date).
+    bool FillHeldText(int row, int col, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill);
+    // The cell the copied row holds at row, col (looked for from next on, which moves past it),
+    // its format read into the fill; null where the row holds none.
+    TF1Cell* ReadHeldCell(int row, int col, size_t& next, TRowFill& fill);
+    // The held cell of a planned field written by write(widenAsWritten), made the row's active
+    // cell and its column widened as FillCell widens it (zero: the value written is a zero).
+    template <class Write> void WriteHeldCell(int row, int col, bool fit, bool zero, TRowFill& fill, const Write& write);
     // The row's active cell set once its cells are filled.
     void FinishRow(const TRowFill& fill);
     // The column of a filled number widened to it: one cell alone, or a merged block by its

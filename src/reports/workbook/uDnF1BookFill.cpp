@@ -241,32 +241,65 @@ void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
     fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
     fill.RowMerges = RowHoldsMerges(row);
     fill.Formats = &Formats();
+    fill.ShowZeros = ShowZeroValues();
     for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c)
         FillCell(row, c, fit, nullptr, fill);
     FinishRow(fill);
 }
 
-void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit)
+// Asked before the bound fields of a row are taken (once a row, and again after a cell read by
+// the general road, which may have found a field).
+inline bool DnF1Book::PlannedFieldsBound(const TSectionPlan& plan) const
 {
-    TRowFill fill;
-    fill.NumbersAsTyped = Separators().Decimal == UserDecimalSeparator();
-    fill.RowMerges = RowHoldsMerges(row);
-    fill.Formats = &Formats();
-    for (const TSectionCell& cell : cells) {
-        if (cell.What != TSectionCell::Kind::Field) {
-            FillCell(row, cell.Col, fit, &cell, fill);
-            continue;
-        }
-        // A field's plain field is found once for both ways of writing it.
-        // (only a number column's field is written as a held number)
-        const cds::Field* plain = PlannedField(cell.Key, cell.PlainPlace);
-        if (!plain || plain->DataType() != cds::FieldType::Float || !FillHeldNumber(row, cell.Col, fit, cell, plain, fill))
-            FillCell(row, cell.Col, fit, &cell, fill, plain);
+    if (plan.BoundGeneration != FPlainFieldsGeneration)
+        return false;
+    for (const TSectionPlan::TBoundSet& bound : plan.BoundSets) {
+        if (DataSetOfSlot(bound.Slot) != bound.Set)
+            return false;
+        if (bound.Set
+            && (bound.Set->ctClientDataSet1 != bound.Data || !bound.Data || !bound.Data->Active() || bound.Data->FieldsStamp() != bound.Stamp))
+            return false;
     }
-    FinishRow(fill);
+    return true;
 }
 
-bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
+void DnF1Book::BindPlannedFields(const TSectionPlan& plan)
+{
+    plan.BoundSets.clear();
+    for (const std::vector<TSectionCell>& cells : plan.Rows)
+        for (const TSectionCell& cell : cells) {
+            if (cell.What != TSectionCell::Kind::Field)
+                continue;
+            cell.BoundField = PlannedField(cell.Key, cell.PlainPlace);
+            if (cell.PlainPlace < 0 || cell.PlainPlace >= int(FPlainFieldList.size()))
+                continue;
+            // The slot the place reads, as it stands now: a field found in it stays bound while
+            // the slot holds that set on those fields.
+            const int slot = FPlainFieldList[size_t(cell.PlainPlace)].Slot;
+            const bool known = std::any_of(plan.BoundSets.begin(), plan.BoundSets.end(),
+                                           [slot](const TSectionPlan::TBoundSet& b) { return b.Slot == slot; });
+            if (known)
+                continue;
+            TSectionPlan::TBoundSet bound;
+            bound.Slot = slot;
+            bound.Set = DataSetOfSlot(slot);
+            bound.Data = bound.Set ? bound.Set->ctClientDataSet1 : nullptr;
+            bound.Stamp = bound.Data ? bound.Data->FieldsStamp() : 0;
+            plan.BoundSets.push_back(bound);
+        }
+    plan.BoundGeneration = FPlainFieldsGeneration;
+}
+
+// The held cells of a planned row: inline, each is written for every cell of every row.
+inline TF1Cell* DnF1Book::ReadHeldCell(int row, int c, size_t& next, TRowFill& fill)
+{
+    TF1Cell* held = HeldCellRC(row, c, next);
+    if (held)
+        fill.ReadId(*this, held->FormatId);
+    return held;
+}
+
+inline bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
 {
     if (planned.Indented || !fill.NumbersAsTyped)
         return false;
@@ -274,28 +307,89 @@ bool DnF1Book::FillHeldNumber(int row, int c, bool fit, const TSectionCell& plan
     bool isNull = false;
     if (!plain || !plain->ReadFloat(value, isNull) || !std::isfinite(value))
         return false;
-    // The next cell of the row is looked for where this one stands when it is not held.
+    // The next cell of the row is looked for where this one stands when it is not written here.
     size_t next = fill.NextCell;
-    TF1Cell* held = HeldCellRC(row, c, next);
-    if (!held)
-        return false;
-    fill.ReadId(*this, held->FormatId);
-    if (fill.TextFormat || (fit && fill.WordWrap))
+    TF1Cell* held = ReadHeldCell(row, c, next, fill);
+    if (!held || fill.TextFormat || (fit && fill.WordWrap))
         return false;
     fill.NextCell = next;
     if (value == 0)
         value = 0;   // no negative zero: "0" is entered
+    WriteHeldCell(row, c, fit, value == 0, fill, [&](bool widenAsWritten) { FillNumberInto(*held, row, c, value, widenAsWritten); });
+    return true;
+}
+
+template <class Write> inline void DnF1Book::WriteHeldCell(int row, int c, bool fit, bool zero, TRowFill& fill, const Write& write)
+{
     fill.ActiveRow = row;
     fill.ActiveCol = c;
     // A cell of one column widens its column as it is written; a block across columns is
     // measured once written.
-    const bool widen = fill.Numeric && fit && (value != 0 || ShowZeroValues()) && !fill.CenterAcross;
+    const bool widen = fill.Numeric && fit && (!zero || fill.ShowZeros) && !fill.CenterAcross;
     const TF1Range block = widen ? BlockInRow(*this, row, c, fill.RowMerges) : TF1Range(row, c, row, c);
     const bool widenAsWritten = widen && block.Col1 == block.Col2;
-    FillNumberInto(*held, row, c, value, widenAsWritten);
+    write(widenAsWritten);
     if (widen && !widenAsWritten)
         FitColumnWidthOf(row, c, block);
+}
+
+inline bool DnF1Book::FillHeldText(int row, int c, bool fit, const TSectionCell& planned, const cds::Field* plain, TRowFill& fill)
+{
+    // The text as FillCell reads it where it keeps it: no indent, there, no mark to escape, no
+    // totals or arithmetic mark.
+    QStringView text;
+    if (planned.Indented || !TDnDataSet::FieldText(*plain, text, fill.TextBuffer) || !WrittenAsRead(text))
+        return false;
+    size_t next = fill.NextCell;
+    TF1Cell* held = ReadHeldCell(row, c, next, fill);
+    // A wrapped text to fit is measured, and a text typing reads as a value is entered, by FillCell.
+    if (!held || (fit && fill.WordWrap)
+        || (!fill.TextFormat && !(text.size() > 1 && text.front() == u'=') && !EntryIsText(text, Separators())))
+        return false;
+    fill.NextCell = next;
+    WriteHeldCell(row, c, fit, text == u"0", fill, [&](bool widenAsWritten) { FillTextInto(*held, row, c, text, widenAsWritten); });
     return true;
+}
+
+void DnF1Book::FillPlannedRow(int row, const TSectionPlan& plan, const std::vector<TSectionCell>& cells, bool fit, bool numbersAsTyped)
+{
+    TRowFill fill;
+    fill.NumbersAsTyped = numbersAsTyped;
+    fill.RowMerges = RowHoldsMerges(row);
+    fill.Formats = &Formats();
+    fill.ShowZeros = ShowZeroValues();
+    // The plan's fields are checked once before the first field cell and again after a cell of
+    // the general road; a field cell takes its bound field while they hold.
+    bool checked = false;
+    for (const TSectionCell& cell : cells) {
+        if (cell.What != TSectionCell::Kind::Field) {
+            FillCell(row, cell.Col, fit, &cell, fill);
+            checked = false;
+            continue;
+        }
+        if (!checked) {
+            if (!PlannedFieldsBound(plan))
+                BindPlannedFields(plan);
+            checked = true;
+        }
+        // A field's plain field serves both ways of writing it: a number or a text column's field
+        // written into its held cell, else the cell's general road.
+        const cds::Field* plain = cell.BoundField;
+        bool done = false;
+        if (plain) {
+            const cds::FieldType type = plain->DataType();
+            if (type == cds::FieldType::Float)
+                done = FillHeldNumber(row, cell.Col, fit, cell, plain, fill);
+            else if (type == cds::FieldType::String || type == cds::FieldType::Memo)
+                done = FillHeldText(row, cell.Col, fit, cell, plain, fill);
+        }
+        if (!done) {
+            FillCell(row, cell.Col, fit, &cell, fill, plain);
+            if (!plain)
+                checked = false;
+        }
+    }
+    FinishRow(fill);
 }
 
 void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, TRowFill& fill, const cds::Field* plain)
@@ -324,10 +418,8 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     bool formatRead = false;
     // The cell's format read, from the cell the copied row holds where it holds it.
     const auto readFormat = [&] {
-        held = HeldCellRC(row, c, fill.NextCell);
-        if (held)
-            fill.ReadId(*this, held->FormatId);
-        else
+        held = ReadHeldCell(row, c, fill.NextCell, fill);
+        if (!held)
             fill.Read(*this, row, c);
         formatRead = true;
     };
@@ -457,7 +549,7 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
     }
     const QStringView written = viewed ? readText : QStringView(text);
     const bool zero = number ? numberValue == 0 : written == u"0";
-    bool widen = numeric && fit && (!zero || ShowZeroValues()) && !centerAcross;
+    bool widen = numeric && fit && (!zero || fill.ShowZeros) && !centerAcross;
     if (widen && !blockKnown)
         block = BlockInRow(*this, row, c, fill.RowMerges);
     // A cell of one column widens its column as it is written, from the value just written; a
@@ -861,6 +953,7 @@ cds::Value DnF1Book::ReadFieldValue(const QString& key)
                                      : key.contains(QLatin1String("O.")) ? 4
                                                                          : 1;
                     const auto place = FPlainFields.constFind(key);
+                    ++FPlainFieldsGeneration;
                     if (place != FPlainFields.constEnd()) {
                         FPlainFieldList[size_t(*place)] = TPlainField{slot, set, field, field->Index()};
                     } else {

@@ -14,6 +14,12 @@
 #include <memory>
 #include <vector>
 
+class TDnDataSet;
+namespace cds {
+class ClientDataSet;
+class Field;
+}
+
 // The kind of a text that is one placeholder and nothing else.
 enum class TPlainPlaceholder : uint8_t { None, Field, Named };
 
@@ -65,6 +71,9 @@ struct TSectionCell {
     QString Key;             // Field, Named: the key without the indent mark
     // Field: the book's place of the plain field the key reads (-1 not known yet).
     mutable int PlainPlace = -1;
+    // Field: the plain field the place gave when the plan's fields were last bound (null: none,
+    // the key is read by the general road), valid while TSectionPlan::FieldsBound holds.
+    mutable const cds::Field* BoundField = nullptr;
     // Mixed: the text split into its parts (null: substituted by the passes).
     std::shared_ptr<const TMixedText> Parts;
 
@@ -77,6 +86,20 @@ struct TSectionPlan {
     TF1Range Range;                                  // the section's range on it
     int LastCol = 0;                                 // the last column of the template's sheet
     std::vector<std::vector<TSectionCell>> Rows;     // per row of the section: its non-empty cells
+
+    // The data sets the bound fields of the cells were found in (DnF1Book::BindPlannedFields):
+    // the set in its slot of the book, its client data set and that one's fields then. While
+    // each slot holds the same set on the same open client data set with the same fields, and
+    // the book's plain fields are as they were, every cell's bound field is the one its place
+    // gives, so a row takes it without looking it up.
+    struct TBoundSet {
+        int Slot = 0;
+        TDnDataSet* Set = nullptr;
+        const cds::ClientDataSet* Data = nullptr;
+        uint64_t Stamp = 0;
+    };
+    mutable std::vector<TBoundSet> BoundSets;
+    mutable uint64_t BoundGeneration = 0;   // the book's plain fields' generation then (0: not bound)
 
     bool Fits(int sheet, const TF1Range& range, int lastCol) const
     {

@@ -7,6 +7,7 @@
 #include "platform/cds/uClientDataSet.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace tWorkbook;
@@ -24,7 +25,8 @@ protected:
     }
     QString Sep() const { return QString(Separator); }
     // A template of one section "Строка" on row 1: the texts from column 1 on, each column given
-    // the number format named for it (the others keep the default).
+    // the number format named for it (the others keep the default); "Все" names the texts' columns
+    // (a column section for PutAndCompare).
     void WriteRowTemplate(const QString& code, const QStringList& texts, const std::vector<std::pair<int, QString>>& formats)
     {
         WriteTemplate(code, [&](TF1Book61& t) {
@@ -35,7 +37,39 @@ protected:
                 t.SetNumberFormat(format);
             }
             t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+            t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, int(texts.size())));
         });
+    }
+    // Two books of one template over the document, for PutAndCompare: the first filled by its plans.
+    std::pair<std::unique_ptr<DnF1Book>, std::unique_ptr<DnF1Book>> PlannedAndByCell(const QString& code)
+    {
+        auto planned = NewBook(code, Document.get());
+        auto byCell = NewBook(code, Document.get());
+        EXPECT_TRUE(planned->Created);
+        EXPECT_TRUE(byCell->Created);
+        Document->MainDataSet->First();
+        return {std::move(planned), std::move(byCell)};
+    }
+    // The section "Строка" put out on the next row of two books of one template, the one by its
+    // plan, the other filled cell by cell as a column section "Все" is; then cells 1..cols of the
+    // row compared: their kinds, numbers (with their signs), entries, their columns' widths and
+    // the row's height.
+    void PutAndCompare(DnF1Book& planned, DnF1Book& byCell, int cols, const QString& what)
+    {
+        planned.OutputSectionRows(QStringLiteral("Строка"));
+        const int row = byCell.CurrentRow + 1;
+        byCell.CurrentRow = row;
+        byCell.OutputColumnSection(QStringLiteral("Строка"), QStringLiteral("Все"), true, false, false);
+        ASSERT_EQ(planned.CurrentRow, row) << what.toStdString();
+        for (int c = 1; c <= cols; ++c) {
+            const std::string where = QStringLiteral("%1 in column %2").arg(what).arg(c).toStdString();
+            EXPECT_EQ(planned.TypeRC(row, c), byCell.TypeRC(row, c)) << where;
+            EXPECT_EQ(std::signbit(planned.NumberRC(row, c)), std::signbit(byCell.NumberRC(row, c))) << where;
+            EXPECT_EQ(planned.NumberRC(row, c), byCell.NumberRC(row, c)) << where;
+            EXPECT_EQ(planned.EntryRC(row, c), byCell.EntryRC(row, c)) << where;
+            EXPECT_EQ(planned.ColWidthTwips(c), byCell.ColWidthTwips(c)) << where;
+        }
+        EXPECT_EQ(planned.RowHeight(row), byCell.RowHeight(row)) << what.toStdString();
     }
     // A book over the document owner, without a template.
     std::unique_ptr<DnF1Book> Bare(TDnCustomAggregate* owner = nullptr)
@@ -648,31 +682,18 @@ TEST_P(LanguageTest, PlannedNumbersLandAsTheRowFilledCellByCell)
         t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
         t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, 6));
     });
-    auto planned = NewBook(QStringLiteral("ЧИСЛА_ШИРИНА"), Document.get());
-    auto byCell = NewBook(QStringLiteral("ЧИСЛА_ШИРИНА"), Document.get());
-    ASSERT_TRUE(planned->Created);
-    ASSERT_TRUE(byCell->Created);
+    auto [planned, byCell] = PlannedAndByCell(QStringLiteral("ЧИСЛА_ШИРИНА"));
+    ASSERT_TRUE(planned->Created && byCell->Created);
     TDnDataSet* rows = Document->MainDataSet;
-    rows->First();
     const double numbers[] = {12.5, 98765432.125, -0.0, 7, -98765.432, 0, 1e-3};
     int row = 0;
     for (const double number : numbers) {
         rows->Edit();
         rows->SetFieldValue(QStringLiteral("_QTY_"), Value(number));
         rows->Post();
-        planned->OutputSectionRows(QStringLiteral("Строка"));
+        PutAndCompare(*planned, *byCell, 6, QString::number(number));
         ++row;
-        byCell->CurrentRow = row;
-        byCell->OutputColumnSection(QStringLiteral("Строка"), QStringLiteral("Все"), true, false, false);
         ASSERT_EQ(planned->CurrentRow, row);
-        for (int c = 1; c <= 6; ++c) {
-            const std::string where = QStringLiteral("%1 in column %2").arg(number).arg(c).toStdString();
-            EXPECT_EQ(planned->TypeRC(row, c), byCell->TypeRC(row, c)) << where;
-            EXPECT_EQ(std::signbit(planned->NumberRC(row, c)), std::signbit(byCell->NumberRC(row, c))) << where;
-            EXPECT_EQ(planned->NumberRC(row, c), byCell->NumberRC(row, c)) << where;
-            EXPECT_EQ(planned->EntryRC(row, c), byCell->EntryRC(row, c)) << where;
-            EXPECT_EQ(planned->ColWidthTwips(c), byCell->ColWidthTwips(c)) << where;
-        }
         EXPECT_EQ(planned->TypeRC(row, 1), F1::ValueKind::Number);
         EXPECT_EQ(planned->TypeRC(row, 5), F1::ValueKind::Text);
     }
@@ -681,6 +702,153 @@ TEST_P(LanguageTest, PlannedNumbersLandAsTheRowFilledCellByCell)
     EXPECT_GT(planned->ColWidthTwips(2) + planned->ColWidthTwips(3), 600);
     EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
     EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// A text field of a planned row, written straight into the cell its copied row holds, lands as the
+// same template row filled cell by cell: in a cell of the general format, of the text format, a
+// wrapped one made as high as its text, a number format's cell widened to the text and a merged
+// block of a number format measured across its columns; texts with marks, totals marks, texts
+// typing reads as a number or a date, "=" texts, blanks and a null, row after row.
+TEST_P(LanguageTest, PlannedTextsLandAsTheRowFilledCellByCell)
+{
+    WriteTemplate(QStringLiteral("ТЕКСТЫ_ШИРИНА"), [](TF1Book61& t) {
+        for (int c = 1; c <= 6; ++c)
+            if (c != 6)
+                t.SetTextRC(1, c, QStringLiteral("<_DESCR_>"));
+        t.SetColWidthTwips(1, 6, 400);
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 3, 1, 3);
+        t.SetWordWrap(true);
+        t.SetSelection(1, 4, 1, 6);
+        t.SetNumberFormat(QStringLiteral("# ##0.00"));
+        t.SetSelection(1, 5, 1, 6);
+        TF1CellFormat merged;
+        merged.SetMergeCells(true);
+        t.SetCellFormat(merged);
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+        t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, 6));
+    });
+    auto [planned, byCell] = PlannedAndByCell(QStringLiteral("ТЕКСТЫ_ШИРИНА"));
+    ASSERT_TRUE(planned->Created && byCell->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    const std::vector<std::optional<QString>> texts = {
+        QStringLiteral("Склад"),
+        QStringLiteral("Материалы на складе готовой продукции второго цеха, счёт 10.01 и далее"),
+        QStringLiteral("0"),
+        QStringLiteral("12 "),
+        QStringLiteral("05.03.2024"),
+        QStringLiteral("=1+2"),
+        QStringLiteral("a<b>&c"),
+        QStringLiteral("SUM_1"),
+        QStringLiteral("   "),
+        std::nullopt,
+        QStringLiteral("Бумага офисная"),
+    };
+    for (const std::optional<QString>& text : texts) {
+        rows->Edit();
+        if (text)
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->SetValue(Value(*text));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->Clear();
+        rows->Post();
+        PutAndCompare(*planned, *byCell, 6, text ? u'"' + *text + u'"' : QStringLiteral("null"));
+    }
+    // The long text widened the number format's column and made the wrapped row higher.
+    EXPECT_GT(planned->ColWidthTwips(4), 400);
+    EXPECT_GT(planned->RowHeight(2), planned->RowHeight(1));
+    EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// The fields of a planned row follow the book's sets from row to row as a row filled cell by cell
+// follows them: the next record, another set of the same table put in the main slot and then the
+// first one again, a set closed and opened again, a set opened on fields of other types, a field
+// gone, and the user's decimal separator changed between two rows; the numbers, texts and widths
+// land as the cells filled one by one put them.
+TEST_P(LanguageTest, PlannedFieldsFollowTheSetsFromRowToRow)
+{
+    WriteRowTemplate(QStringLiteral("ПОЛЯ_НАБОРОВ"),
+                     {QStringLiteral("<_QTY_>"), QStringLiteral("<_DESCR_>"), QStringLiteral("<J._DESCR_>"),
+                      QStringLiteral("<_PRICE_>"), QStringLiteral("<_QTY_> шт")},
+                     {{4, QStringLiteral("0.00")}});
+    auto [planned, byCell] = PlannedAndByCell(QStringLiteral("ПОЛЯ_НАБОРОВ"));
+    ASSERT_TRUE(planned->Created && byCell->Created);
+    TDnDataSet* rows = Document->MainDataSet;
+    // A second set over the same table, on its last record.
+    auto* other = new TDnDataSet(Document.get(), QStringLiteral("ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));
+    ASSERT_TRUE(other->Open());
+    other->Last();
+    const auto mainSet = [&](TDnDataSet* set) {
+        planned->MainDataSet = set;
+        byCell->MainDataSet = set;
+    };
+    // The main set's client data set opened anew on the fields given, with one record.
+    const auto reopen = [&](const cds::FieldDefs& defs, const std::vector<Value>& values) {
+        cds::ClientDataSet* data = rows->ctClientDataSet1;
+        data->Close();
+        data->ClearFields();
+        data->SetFieldDefs(defs);
+        data->CreateDataSet();
+        data->Append();
+        for (size_t i = 0; i < values.size(); ++i)
+            data->Fields(int(i))->SetValue(values[i]);
+        data->Post();
+        data->First();
+    };
+    using cds::FieldType;
+    struct TChange {
+        const char* What;
+        std::function<void()> Make;
+        QString Descr;   // the text the row's second cell shows then
+    };
+    const std::vector<TChange> changes = {
+        {"the first record", [] {}, QStringLiteral("Бумага")},
+        {"the next record", [&] { rows->Next(); }, QStringLiteral("Ручка = синяя")},
+        {"another set in the slot", [&] { mainSet(other); }, QStringLiteral("=1+2")},
+        {"the first set again", [&] { mainSet(rows); }, QStringLiteral("Ручка = синяя")},
+        {"the set opened again",
+         [&] {
+             ASSERT_TRUE(rows->Open());
+             rows->First();
+         },
+         QStringLiteral("Бумага")},
+        {"the separator changed", [&] { UseSeparator(Separator == u'.' ? u',' : u'.'); }, QStringLiteral("Бумага")},
+        {"the separator back", [&] { UseSeparator(QChar::fromLatin1(GetParam())); }, QStringLiteral("Бумага")},
+        {"fields of other types",
+         [&] {
+             reopen({{QStringLiteral("ID_"), FieldType::Integer}, {QStringLiteral("DESCR_"), FieldType::Float},
+                     {QStringLiteral("QTY_"), FieldType::String, 20}, {QStringLiteral("PRICE_"), FieldType::Float},
+                     {QStringLiteral("SUM_"), FieldType::Float}, {QStringLiteral("IDKAG_"), FieldType::Integer}},
+                    {Value(9), Value(12.5), Value(QStringLiteral("много")), Value(3.25), Value(0.5), Value(20)});
+         },
+         QStringLiteral("12") + Sep() + QStringLiteral("5")},
+        {"fields in another order",
+         [&] {
+             reopen({{QStringLiteral("PRICE_"), FieldType::Float}, {QStringLiteral("QTY_"), FieldType::Float},
+                     {QStringLiteral("IDKAG_"), FieldType::Integer}, {QStringLiteral("SUM_"), FieldType::Float},
+                     {QStringLiteral("ID_"), FieldType::Integer}, {QStringLiteral("DESCR_"), FieldType::String, 40}},
+                    {Value(7.75), Value(4.0), Value(21), Value(31.0), Value(8), Value(QStringLiteral("Скрепки"))});
+         },
+         QStringLiteral("Скрепки")},
+        {"a field gone",
+         [&] {
+             reopen({{QStringLiteral("ID_"), FieldType::Integer}, {QStringLiteral("DESCR_"), FieldType::String, 40},
+                     {QStringLiteral("PRICE_"), FieldType::Float}, {QStringLiteral("SUM_"), FieldType::Float},
+                     {QStringLiteral("IDKAG_"), FieldType::Integer}},
+                    {Value(6), Value(QStringLiteral("Клей")), Value(1.5), Value(1.5), Value(20)});
+         },
+         QStringLiteral("Клей")},
+    };
+    for (const TChange& change : changes) {
+        change.Make();
+        PutAndCompare(*planned, *byCell, 5, QLatin1String(change.What));
+        const int row = planned->CurrentRow;
+        EXPECT_EQ(planned->EntryRC(row, 2), change.Descr) << change.What;
+        EXPECT_EQ(planned->EntryRC(row, 3), QStringLiteral("Платёжное поручение №123")) << change.What;
+    }
+    EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
+    TakeMessages();
 }
 
 // A text field read by a table's usual cell lands as its value's text would: without its
