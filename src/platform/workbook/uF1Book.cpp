@@ -1491,8 +1491,10 @@ TF1Cell* TF1Book61::HeldCellRC(int row, int col)
 void TF1Book61::FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen)
 {
     d->WriteNumber(cell, v);
-    if (widen)
-        d->WidenColTo(d->Cur(), row, col, cell);
+    // (the cell holds v as a constant now: where v is not finite the cell is an error, which no
+    // kept fit decides)
+    if (widen && !d->ConstantNumberFits(d->Cur(), col, cell.FormatId, v))
+        d->WidenColToUnfitted(d->Cur(), row, col, cell);
     d->Touch();
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -993,10 +994,12 @@ namespace {
 // wide number and another column of the same format given narrower ones, the same column given a
 // number of another format or of the other side of zero (a negative shown in brackets), numbers
 // as far from zero as the widest or just past it, huge, fractional and tiny ones, zeros shown and
-// hidden, a zero shown wider than the negatives, and columns narrowed between the writes.
+// hidden, a zero shown wider than the negatives, and columns narrowed between the writes; the
+// separators changed under columns already fitted (each way), values that are not finite (shown as
+// errors), and the sheet's last column.
 TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
 {
-    enum class Op { Number, Narrow, HideZeros };
+    enum class Op { Number, Narrow, HideZeros, Separators };
     struct Step {
         Op op;
         int col;
@@ -1039,6 +1042,24 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         {Op::Number, 3, "# ##0.00", 0},          {Op::Number, 3, "# ##0.00", 99999999.5},
         {Op::Number, 5, "# ##0.00", -0.01},      {Op::Number, 5, "# ##0.00", -1234567.5},
         {Op::Number, 5, "# ##0.00", 1234567.5},  {Op::Number, 5, "# ##0.00", -1234567.49},
+        // Fitted under one pair of separators, then filled under others and back (value 1: the C
+        // separators, 2: a point and no thousands separator, else the Russian ones).
+        {Op::Separators, 0, nullptr, 2},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 10, "# ##0.00", 1.5},       {Op::Number, 11, "#,##0.00", 1.5},
+        {Op::Separators, 0, nullptr, 0},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 10, "# ##0.00", 1.5},       {Op::Number, 11, "#,##0.00", 12.5},
+        {Op::Separators, 0, nullptr, 1},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 10, "# ##0.00", 12.5},      {Op::Number, 11, "#,##0.00", 1.5},
+        {Op::Separators, 0, nullptr, 0},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 12, "0.00", 1.5},           {Op::Number, 12, "0.00", std::numeric_limits<double>::infinity()},
+        {Op::Number, 12, "0.00", -std::numeric_limits<double>::infinity()},
+        {Op::Number, 12, "0.00", std::numeric_limits<double>::quiet_NaN()}, {Op::Number, 12, "0.00", 1.25},
+        {Op::Number, 256, "# ##0.00", 12.5},     {Op::Number, 256, "# ##0.00", 1.5},
+        {Op::Number, 256, "# ##0.00", 1234567.5},
     };
     enum class How { Written, Filled, Held };
     TF1Book61 written, filled, held;
@@ -1046,6 +1067,11 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         switch (step.op) {
         case Op::Narrow: book.SetColWidthTwips(step.col, step.col, int(step.value)); return;
         case Op::HideZeros: book.SetShowZeroValues(false); return;
+        case Op::Separators:
+            book.SetSeparators(step.value == 1   ? TF1Separators::C()
+                               : step.value == 2 ? TF1Separators{u'.', QChar()}
+                                                 : TF1Separators::Russian());
+            return;
         default: break;
         }
         book.SetSelection(row, step.col, row, step.col);
@@ -1081,7 +1107,7 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         apply(held, s, row, How::Held);
         SCOPED_TRACE(testing::Message() << "row " << row << ", column " << s.col << ", " << s.value);
         for (const TF1Book61* book : {&filled, &held}) {
-            for (int col = 1; col <= 9; ++col)
+            for (int col : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 256})
                 EXPECT_EQ(book->ColWidthTwips(col), written.ColWidthTwips(col)) << "column " << col;
         }
     }
