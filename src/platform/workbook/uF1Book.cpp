@@ -1502,7 +1502,7 @@ namespace {
 
 // A report's text write, of a text of its own (kept shared) or of a view (copied when new).
 // The cell is the one at row, col where held is given, else found (and made where missing).
-template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int row, int col, const Text& text, bool widen)
+template <class Text> [[gnu::noinline]] void WriteFilledText(TF1BookData& d, TF1Cell* held, int row, int col, const Text& text, bool widen)
 {
     F1Check::Cell(row, col);
     TF1Sheet& s = d.Cur();
@@ -1518,17 +1518,30 @@ template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int ro
     d.Touch();
 }
 
+// WriteFilledText into a held cell, the usual case first: a text, in a cell of the sheet, down a
+// column that had texts before, the column not widened, is written here without a frame of its own.
+template <class Text> void WriteHeldText(TF1BookData& d, TF1Cell& held, int row, int col, const Text& text, bool widen)
+{
+    if (!widen && !text.isEmpty() && row >= 1 && row <= F1::MaxRow && col >= 1 && col <= F1::MaxCol
+        && size_t(col) < d.ColumnTexts.size()) {
+        d.WriteTextId(held, d.Strings.InternAfter(text, d.ColumnTexts[size_t(col)]));
+        d.Touch();
+        return;
+    }
+    WriteFilledText(d, &held, row, col, text, widen);
+}
+
 } // namespace
 
 void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen) { WriteFilledText(*d, nullptr, row, col, text, widen); }
 void TF1Book61::FillTextRC(int row, int col, QStringView text, bool widen) { WriteFilledText(*d, nullptr, row, col, text, widen); }
 void TF1Book61::FillTextInto(TF1Cell& cell, int row, int col, const QString& text, bool widen)
 {
-    WriteFilledText(*d, &cell, row, col, text, widen);
+    WriteHeldText(*d, cell, row, col, text, widen);
 }
 void TF1Book61::FillTextInto(TF1Cell& cell, int row, int col, QStringView text, bool widen)
 {
-    WriteFilledText(*d, &cell, row, col, text, widen);
+    WriteHeldText(*d, cell, row, col, text, widen);
 }
 
 void TF1Book61::connectNotify(const QMetaMethod& signal)

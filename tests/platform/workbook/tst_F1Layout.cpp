@@ -867,19 +867,20 @@ TEST(F1Layout, HeldCellsFoundAlongTheRowAndTextsWrittenIntoThem)
     EXPECT_EQ(book.HeldCellRC(0, 2, none), nullptr);
     EXPECT_EQ(none, 0u);
 
+    // (the last two not widened: an empty text clearing its cell, then a text after it)
     const QString texts[] = {QStringLiteral("Получатель материалов со склада"), QStringLiteral("12"), QString(),
-                             QStringLiteral("Итого")};
+                             QStringLiteral("Итого"), QString(), QStringLiteral("Всего")};
     TF1Book61 filled, held;
     for (TF1Book61* b : {&filled, &held}) {
-        b->SetSelection(1, 1, 4, 1);
+        b->SetSelection(1, 1, 6, 1);
         TF1CellFormat f;
         f.SetNumberFormat(QStringLiteral("@"));
         b->SetCellFormat(f);
         b->SetColWidthTwips(1, 1, 200);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const int row = i + 1;
-        const bool widen = i != 3;
+        const bool widen = i < 3;
         filled.FillTextRC(row, 1, texts[i], widen);
         size_t at = 0;
         TF1Cell* cell = held.HeldCellRC(row, 1, at);
