@@ -1488,13 +1488,25 @@ TF1Cell* TF1Book61::HeldCellRC(int row, int col)
     return it != cells.end() && it->Col == col ? &*it : nullptr;
 }
 
+namespace {
+// FillNumberInto's number the column's kept fit does not decide, widened to, then the change
+// told: out of line, so that the usual write keeps nothing across a call.
+[[gnu::noinline]] void WidenUnfittedThenTouch(TF1BookData& d, int row, int col, const TF1Cell& cell)
+{
+    d.WidenColToUnfitted(d.Cur(), row, col, cell);
+    d.Touch();
+}
+} // namespace
+
 void TF1Book61::FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen)
 {
     d->WriteNumber(cell, v);
     // (the cell holds v as a constant now: where v is not finite the cell is an error, which no
     // kept fit decides)
-    if (widen && !d->ConstantNumberFits(d->Cur(), col, cell.FormatId, v))
-        d->WidenColToUnfitted(d->Cur(), row, col, cell);
+    if (widen && !d->ConstantNumberFits(d->Cur(), col, cell.FormatId, v)) {
+        WidenUnfittedThenTouch(*d, row, col, cell);
+        return;
+    }
     d->Touch();
 }
 

@@ -936,6 +936,34 @@ TEST(F1Layout, RowHoldsMergesWhereAMergedAreaHasACellInIt)
     check("another added");
 }
 
+// Every number filled into a held cell tells its change once, whichever way its column's width is
+// decided: measured, found to fit by the widest number the column was fitted to, decided by the
+// column's kept fit, not widened at all, or not finite.
+TEST(F1Layout, NumbersFilledIntoHeldCellsTellEachChange)
+{
+    TF1Book61 book;
+    for (int row = 1; row <= 6; ++row)
+        book.SetNumberRC(row, 2, 0);
+    int changes = 0;
+    QObject listener;
+    QObject::connect(&book, &TF1Book61::Changed, &listener, [&] { ++changes; });
+    const struct {
+        double value;
+        bool widen;
+    } fills[] = {{123456.5, true}, {12.5, true}, {1.5, true}, {7, false}, {std::numeric_limits<double>::infinity(), true}, {2.5, true}};
+    int row = 0;
+    for (const auto& f : fills) {
+        ++row;
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        book.SetModified(false);
+        TF1Cell* cell = book.HeldCellRC(row, 2);
+        ASSERT_NE(cell, nullptr);
+        book.FillNumberInto(*cell, row, 2, f.value, f.widen);
+        EXPECT_EQ(changes, row);
+        EXPECT_TRUE(book.Modified());
+    }
+}
+
 // The change signal reaches every listener of a book, whichever way it was connected, as long as
 // one is left; a book without listeners is written all the same.
 TEST(F1Layout, ChangedReachesEveryListenerLeft)
