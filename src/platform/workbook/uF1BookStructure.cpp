@@ -393,7 +393,8 @@ uint32_t TF1BookData::KeptFormatId(TCopyMaps& kept, const TF1BookData& src, uint
     if (size_t(dst.Row2) > ds.Rows.size()) {
         if (size_t(dst.Row2) > ds.Rows.capacity())
             ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
-        ds.Rows.resize(size_t(dst.Row2));
+        while (ds.Rows.size() < size_t(dst.Row2))
+            ds.Rows.emplace_back();
     }
     // The rows made here are default: those past the template's last row stay so.
     TF1RowData* out = ds.Rows.data() + (dst.Row1 - 1);
