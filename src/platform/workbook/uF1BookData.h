@@ -368,7 +368,7 @@ public:
     // decides (a filled column's usual case) is decided here, inline in the caller, in a few steps.
     void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
     {
-        if (!NonZeroNumberFits(s, col, cell))
+        if (!KeptFitHolds(s, col, cell))
             WidenColToUnfitted(s, row, col, cell);
     }
 
@@ -378,13 +378,16 @@ private:
     // other than zero of that format, on the side of zero and no farther from it than the widest
     // the column was found wide enough for (Pos, Neg; 0 where none), fits while the table, the
     // separators and the column's width stay: under them a number's text is as wide as it was
-    // measured, and the widest numbers only grow farther from zero. A column with no fit kept
-    // has Pos and Neg 0, which no number other than zero passes.
+    // measured, and the widest numbers only grow farther from zero. So does the format's zero
+    // (not a negative zero) where Zero says the column was wide enough for it, on a sheet that
+    // shows zeros. A column with no fit kept has Pos and Neg 0 and Zero false, which no number
+    // passes.
     struct TColumnFit {
         uint64_t Key = 0;     // FitKey() when noted
         uint32_t FormatId = 0;
         int Width = -1;
         double Pos = 0, Neg = 0;
+        bool Zero = false;
     };
     mutable std::array<TColumnFit, size_t(F1::MaxCol)> FColumnFits{};
     // The format table's generation and the separators in one word: a kept fit holds while it is
@@ -393,14 +396,14 @@ private:
     {
         return uint64_t(Formats.Generation()) << 32 | uint64_t(Sep.Decimal.unicode()) << 16 | Sep.Thousands.unicode();
     }
-    bool NonZeroNumberFits(const TF1Sheet& s, int col, const TF1Cell& cell) const
+    bool KeptFitHolds(const TF1Sheet& s, int col, const TF1Cell& cell) const
     {
         return cell.Kind == F1::ValueKind::Number && cell.FormulaId == 0 && ConstantNumberFits(s, col, cell.FormatId, cell.Number);
     }
 
 public:
-    // Whether a constant number v of format id, other than zero, fits column col by the fit kept for
-    // it. A value that is not finite fits no column.
+    // Whether a constant number v of format id fits column col of sheet s by the fit kept for it. A
+    // value that is not finite fits no column.
     bool ConstantNumberFits(const TF1Sheet& s, int col, uint32_t id, double v) const
     {
         const size_t at = size_t(col) - 1;   // (a column below 1 is past every end)
@@ -414,7 +417,11 @@ public:
         if (at * sizeof(TF1ColData) >= size_t(reinterpret_cast<const char*>(cols + s.Cols.size()) - reinterpret_cast<const char*>(cols))
             || cols[at].Width != fit.Width)
             return false;
-        return v > 0 ? v <= fit.Pos : v < 0 && v >= fit.Neg;
+        if (v > 0)
+            return v <= fit.Pos;
+        if (v < 0)
+            return v >= fit.Neg;
+        return v == 0 && fit.Zero && !std::signbit(v) && s.ShowZeroValues;
     }
     // WidenColTo where the column's kept fit does not decide: the shape facts known under the
     // current stamp tried, else the cell measured.
@@ -436,6 +443,7 @@ private:
         fit.Width = width;
         fit.Pos = w.PosWidth >= 0 && width >= w.PosWidth ? w.Pos : 0;
         fit.Neg = w.NegWidth >= 0 && width >= w.NegWidth ? w.Neg : 0;
+        fit.Zero = byShape.ZeroWidth >= 0 && width >= byShape.ZeroWidth;
     }
     // The shape facts of a constant number cell's format as ShapeFormatOf gives them, where they
     // were looked up under the current stamp already (looked set); null otherwise.

@@ -1025,10 +1025,12 @@ namespace {
 // as far from zero as the widest or just past it, huge, fractional and tiny ones, zeros shown and
 // hidden, a zero shown wider than the negatives, and columns narrowed between the writes; the
 // separators changed under columns already fitted (each way), values that are not finite (shown as
-// errors), and the sheet's last column.
+// errors), the sheet's last column, and zeros (a negative zero among them) filled after the column
+// was fitted, shown wider than the numbers and not, in a column narrowed between them, shown and
+// hidden.
 TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
 {
-    enum class Op { Number, Narrow, HideZeros, Separators };
+    enum class Op { Number, Narrow, HideZeros, ShowZeros, Separators };
     struct Step {
         Op op;
         int col;
@@ -1089,6 +1091,19 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         {Op::Number, 12, "0.00", std::numeric_limits<double>::quiet_NaN()}, {Op::Number, 12, "0.00", 1.25},
         {Op::Number, 256, "# ##0.00", 12.5},     {Op::Number, 256, "# ##0.00", 1.5},
         {Op::Number, 256, "# ##0.00", 1234567.5},
+        {Op::ShowZeros, 0, nullptr, 0},          {Op::Narrow, 13, nullptr, 10},
+        {Op::Number, 13, "0;-0;0.0000", 5},      {Op::Number, 13, "0;-0;0.0000", 3},
+        {Op::Number, 13, "0;-0;0.0000", 0},      {Op::Number, 13, "0;-0;0.0000", 4},
+        {Op::Number, 13, "0;-0;0.0000", 0},      {Op::Number, 13, "0;-0;0.0000", -0.0},
+        {Op::Narrow, 13, nullptr, 60},           {Op::Number, 13, "0;-0;0.0000", 2},
+        {Op::Number, 13, "0;-0;0.0000", 1},      {Op::Number, 13, "0;-0;0.0000", 0},
+        {Op::Number, 14, "0.00", 12.5},          {Op::Number, 14, "0.00", 1.5},
+        {Op::Number, 14, "0.00", 0},             {Op::Number, 14, "0.00", 0},
+        {Op::Number, 14, "0.00", -0.0},          {Op::Number, 14, "0.00", -0.0},
+        {Op::Narrow, 14, nullptr, 20},           {Op::Number, 14, "0.00", 1.5},
+        {Op::Number, 14, "0.00", 1.25},          {Op::Number, 14, "0.00", 0},
+        {Op::HideZeros, 0, nullptr, 0},          {Op::Narrow, 14, nullptr, 5},
+        {Op::Number, 14, "0.00", 0},             {Op::Number, 14, "0.00", 0},
     };
     enum class How { Written, Filled, Held };
     TF1Book61 written, filled, held;
@@ -1096,6 +1111,7 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         switch (step.op) {
         case Op::Narrow: book.SetColWidthTwips(step.col, step.col, int(step.value)); return;
         case Op::HideZeros: book.SetShowZeroValues(false); return;
+        case Op::ShowZeros: book.SetShowZeroValues(true); return;
         case Op::Separators:
             book.SetSeparators(step.value == 1   ? TF1Separators::C()
                                : step.value == 2 ? TF1Separators{u'.', QChar()}
@@ -1136,7 +1152,7 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         apply(held, s, row, How::Held);
         SCOPED_TRACE(testing::Message() << "row " << row << ", column " << s.col << ", " << s.value);
         for (const TF1Book61* book : {&filled, &held}) {
-            for (int col : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 256})
+            for (int col : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 256})
                 EXPECT_EQ(book->ColWidthTwips(col), written.ColWidthTwips(col)) << "column " << col;
         }
     }
