@@ -85,9 +85,9 @@ public:
     uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
     const TF1NumberFormat& NumFmt(const QString& f) const;
 
-    // A change: modified, dirty, and the Changed signal where something listens (inline: every
-    // cell a report fills makes one).
-    void Touch()
+    // A change: modified, dirty, and the Changed signal where something listens (inline, always:
+    // every cell a report fills makes one).
+    [[gnu::always_inline]] void Touch()
     {
         Modified = true;
         Dirty = true;
