@@ -1488,11 +1488,25 @@ TF1Cell* TF1Book61::HeldCellRC(int row, int col)
     return it != cells.end() && it->Col == col ? &*it : nullptr;
 }
 
+namespace {
+// FillNumberInto's number the column's kept fit does not decide, widened to, then the change
+// told: out of line, so that the usual write keeps nothing across a call.
+[[gnu::noinline]] void WidenUnfittedThenTouch(TF1BookData& d, int row, int col, const TF1Cell& cell)
+{
+    d.WidenColToUnfitted(d.Cur(), row, col, cell);
+    d.Touch();
+}
+} // namespace
+
 void TF1Book61::FillNumberInto(TF1Cell& cell, int row, int col, double v, bool widen)
 {
     d->WriteNumber(cell, v);
-    if (widen)
-        d->WidenColTo(d->Cur(), row, col, cell);
+    // (the cell holds v as a constant now: where v is not finite the cell is an error, which no
+    // kept fit decides)
+    if (widen && !d->ConstantNumberFits(d->Cur(), col, cell.FormatId, v)) {
+        WidenUnfittedThenTouch(*d, row, col, cell);
+        return;
+    }
     d->Touch();
 }
 
@@ -1500,7 +1514,7 @@ namespace {
 
 // A report's text write, of a text of its own (kept shared) or of a view (copied when new).
 // The cell is the one at row, col where held is given, else found (and made where missing).
-template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int row, int col, const Text& text, bool widen)
+template <class Text> [[gnu::noinline]] void WriteFilledText(TF1BookData& d, TF1Cell* held, int row, int col, const Text& text, bool widen)
 {
     F1Check::Cell(row, col);
     TF1Sheet& s = d.Cur();
@@ -1516,17 +1530,30 @@ template <class Text> void WriteFilledText(TF1BookData& d, TF1Cell* held, int ro
     d.Touch();
 }
 
+// WriteFilledText into a held cell, the usual case first: a text, in a cell of the sheet, down a
+// column that had texts before, the column not widened, is written here without a frame of its own.
+template <class Text> void WriteHeldText(TF1BookData& d, TF1Cell& held, int row, int col, const Text& text, bool widen)
+{
+    if (!widen && !text.isEmpty() && row >= 1 && row <= F1::MaxRow && col >= 1 && col <= F1::MaxCol
+        && size_t(col) < d.ColumnTexts.size()) {
+        d.WriteTextId(held, d.Strings.InternAfter(text, d.ColumnTexts[size_t(col)]));
+        d.Touch();
+        return;
+    }
+    WriteFilledText(d, &held, row, col, text, widen);
+}
+
 } // namespace
 
 void TF1Book61::FillTextRC(int row, int col, const QString& text, bool widen) { WriteFilledText(*d, nullptr, row, col, text, widen); }
 void TF1Book61::FillTextRC(int row, int col, QStringView text, bool widen) { WriteFilledText(*d, nullptr, row, col, text, widen); }
 void TF1Book61::FillTextInto(TF1Cell& cell, int row, int col, const QString& text, bool widen)
 {
-    WriteFilledText(*d, &cell, row, col, text, widen);
+    WriteHeldText(*d, cell, row, col, text, widen);
 }
 void TF1Book61::FillTextInto(TF1Cell& cell, int row, int col, QStringView text, bool widen)
 {
-    WriteFilledText(*d, &cell, row, col, text, widen);
+    WriteHeldText(*d, cell, row, col, text, widen);
 }
 
 void TF1Book61::connectNotify(const QMetaMethod& signal)

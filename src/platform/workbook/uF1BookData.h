@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -84,9 +85,9 @@ public:
     uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
     const TF1NumberFormat& NumFmt(const QString& f) const;
 
-    // A change: modified, dirty, and the Changed signal where something listens (inline: every
-    // cell a report fills makes one).
-    void Touch()
+    // A change: modified, dirty, and the Changed signal where something listens (inline, always:
+    // every cell a report fills makes one).
+    [[gnu::always_inline]] void Touch()
     {
         Modified = true;
         Dirty = true;
@@ -363,49 +364,70 @@ public:
     // CellTextWidth with the cell's ShapeFormatOf at hand.
     int CellTextWidthOf(const TF1Sheet& s, int row, int col, const TF1Cell& cell, TNumberWidths::TShapeFormat* byShape) const;
     // Widens column col to a constant cell of it (not blank, merged across no columns) and never
-    // narrows it: TF1Book61::WidenColToCell past its checks. A number of a format met under the
-    // current stamp that the column was fitted to already (a filled column's usual case) is
-    // decided here without a call.
+    // narrows it: TF1Book61::WidenColToCell past its checks. A number the column's kept fit
+    // decides (a filled column's usual case) is decided here, inline in the caller, in a few steps.
     void WidenColTo(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
     {
-        if (NonZeroNumberFits(s, col, cell))
-            return;
-        bool looked = false;
-        TNumberWidths::TShapeFormat* byShape = KnownShapeFormatOf(s, cell, looked);
-        if (NumberFitsCol(s, col, cell, byShape))
-            NoteColumnFit(s, col, cell, *byShape);
-        else
-            WidenColToMeasured(s, row, col, cell, looked, byShape);
+        if (!KeptFitHolds(s, col, cell))
+            WidenColToUnfitted(s, row, col, cell);
     }
 
 private:
     // By column (index col - 1): the numbers of one format found to fit the column last, under the
-    // stamp of the shape facts and at the column's width then. A number other than zero of that
-    // format, on the side of zero and no farther from it than the widest the column was found
-    // wide enough for (Pos, Neg; 0 where none), fits while the column keeps that width: the
-    // widest numbers only grow farther from zero under one stamp. A filled column's every number
-    // is decided here in a few steps.
+    // format table's generation and the separators then, at the column's width then. A number
+    // other than zero of that format, on the side of zero and no farther from it than the widest
+    // the column was found wide enough for (Pos, Neg; 0 where none), fits while the table, the
+    // separators and the column's width stay: under them a number's text is as wide as it was
+    // measured, and the widest numbers only grow farther from zero. So does the format's zero
+    // (not a negative zero) where Zero says the column was wide enough for it, on a sheet that
+    // shows zeros. A column with no fit kept has Pos and Neg 0 and Zero false, which no number
+    // passes.
     struct TColumnFit {
-        uint32_t Stamp = 0;   // 0: none
+        uint64_t Key = 0;     // FitKey() when noted
         uint32_t FormatId = 0;
         int Width = -1;
         double Pos = 0, Neg = 0;
+        bool Zero = false;
     };
-    mutable std::vector<TColumnFit> FColumnFits = std::vector<TColumnFit>(F1::MaxCol);
-    bool NonZeroNumberFits(const TF1Sheet& s, int col, const TF1Cell& cell) const
+    mutable std::array<TColumnFit, size_t(F1::MaxCol)> FColumnFits{};
+    // The format table's generation and the separators in one word: a kept fit holds while it is
+    // the same.
+    uint64_t FitKey() const
     {
-        const TNumberWidths& memo = FNumberWidths;
-        const double v = cell.Number;
+        return uint64_t(Formats.Generation()) << 32 | uint64_t(Sep.Decimal.unicode()) << 16 | Sep.Thousands.unicode();
+    }
+    bool KeptFitHolds(const TF1Sheet& s, int col, const TF1Cell& cell) const
+    {
+        return cell.Kind == F1::ValueKind::Number && cell.FormulaId == 0 && ConstantNumberFits(s, col, cell.FormatId, cell.Number);
+    }
+
+public:
+    // Whether a constant number v of format id fits column col of sheet s by the fit kept for it. A
+    // value that is not finite fits no column.
+    bool ConstantNumberFits(const TF1Sheet& s, int col, uint32_t id, double v) const
+    {
         const size_t at = size_t(col) - 1;   // (a column below 1 is past every end)
-        if (cell.Kind != F1::ValueKind::Number || cell.FormulaId != 0 || v == 0 || at >= FColumnFits.size())
+        if (at >= FColumnFits.size())
             return false;
         const TColumnFit& fit = FColumnFits[at];
-        if (fit.FormatId != cell.FormatId || fit.Stamp != memo.Stamp || fit.Stamp == 0
-            || memo.Generation != Formats.Generation() || !(memo.Sep == Sep) || at >= s.Cols.size()
-            || s.Cols[at].Width != fit.Width)
+        if (fit.FormatId != id || fit.Key != FitKey())
             return false;
-        return v > 0 ? v <= fit.Pos : v >= fit.Neg;
+        // (the columns' settings checked against the vector's length in bytes: no division)
+        const TF1ColData* cols = s.Cols.data();
+        if (at * sizeof(TF1ColData) >= size_t(reinterpret_cast<const char*>(cols + s.Cols.size()) - reinterpret_cast<const char*>(cols))
+            || cols[at].Width != fit.Width)
+            return false;
+        if (v > 0)
+            return v <= fit.Pos;
+        if (v < 0)
+            return v >= fit.Neg;
+        return v == 0 && fit.Zero && !std::signbit(v) && s.ShowZeroValues;
     }
+    // WidenColTo where the column's kept fit does not decide: the shape facts known under the
+    // current stamp tried, else the cell measured.
+    void WidenColToUnfitted(TF1Sheet& s, int row, int col, const TF1Cell& cell) const;
+
+private:
     // A number found to fit column col by NumberFitsCol (byShape its shape facts) kept for the
     // column's next numbers.
     void NoteColumnFit(const TF1Sheet& s, int col, const TF1Cell& cell, const TNumberWidths::TShapeFormat& byShape) const
@@ -416,11 +438,12 @@ private:
         const int width = s.Cols[at].Width;
         const TNumberWidths::TWidest& w = byShape.Columns[at];
         TColumnFit& fit = FColumnFits[at];
-        fit.Stamp = FNumberWidths.Stamp;
+        fit.Key = FitKey();
         fit.FormatId = cell.FormatId;
         fit.Width = width;
         fit.Pos = w.PosWidth >= 0 && width >= w.PosWidth ? w.Pos : 0;
         fit.Neg = w.NegWidth >= 0 && width >= w.NegWidth ? w.Neg : 0;
+        fit.Zero = byShape.ZeroWidth >= 0 && width >= byShape.ZeroWidth;
     }
     // The shape facts of a constant number cell's format as ShapeFormatOf gives them, where they
     // were looked up under the current stamp already (looked set); null otherwise.

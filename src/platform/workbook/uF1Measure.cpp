@@ -317,6 +317,16 @@ void TF1BookData::NoteFittedNumber(int col, const TF1Cell& cell, int width, TNum
     }
 }
 
+void TF1BookData::WidenColToUnfitted(TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+{
+    bool looked = false;
+    TNumberWidths::TShapeFormat* byShape = KnownShapeFormatOf(s, cell, looked);
+    if (NumberFitsCol(s, col, cell, byShape))
+        NoteColumnFit(s, col, cell, *byShape);
+    else
+        WidenColToMeasured(s, row, col, cell, looked, byShape);
+}
+
 void TF1BookData::WidenColToMeasured(TF1Sheet& s, int row, int col, const TF1Cell& cell, bool looked,
                                      TNumberWidths::TShapeFormat* byShape) const
 {

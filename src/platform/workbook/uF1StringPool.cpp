@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -116,13 +117,39 @@ const QString& TF1StringPool::Made(size_t id) const
     return FTexts[id] = QString(reinterpret_cast<const QChar*>(text.Chars), qsizetype(text.Size));
 }
 
+namespace {
+template <class T> T LoadAt(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// Whether n characters at a and at b are the same: compared eight bytes at a time in place (the
+// last eight overlapping those before), no call for a stream's short codes and names.
+inline bool SameChars(const char16_t* a, const char16_t* b, size_t n)
+{
+    const char* x = reinterpret_cast<const char*>(a);
+    const char* y = reinterpret_cast<const char*>(b);
+    const size_t bytes = n * sizeof(char16_t);
+    if (bytes >= 8) {
+        for (size_t i = 0; i + 8 < bytes; i += 8)
+            if (LoadAt<uint64_t>(x + i) != LoadAt<uint64_t>(y + i))
+                return false;
+        return LoadAt<uint64_t>(x + bytes - 8) == LoadAt<uint64_t>(y + bytes - 8);
+    }
+    if (bytes >= 4)
+        return LoadAt<uint32_t>(x) == LoadAt<uint32_t>(y) && LoadAt<uint32_t>(x + bytes - 4) == LoadAt<uint32_t>(y + bytes - 4);
+    return n == 0 || a[0] == b[0];
+}
+} // namespace
+
 // Inline: a stream's write asks it of one or two followers.
 inline bool TF1StringPool::Holds(uint32_t id, QStringView s) const
 {
     const TTrail& known = FTrails[id];
     if (qsizetype(known.Size) != s.size())
         return false;
-    return std::equal(s.utf16(), s.utf16() + s.size(), known.Chars);
+    return SameChars(reinterpret_cast<const char16_t*>(s.utf16()), known.Chars, size_t(s.size()));
 }
 
 template <class S> uint32_t TF1StringPool::InternAfterImpl(const S& s, uint32_t& last)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -866,19 +867,20 @@ TEST(F1Layout, HeldCellsFoundAlongTheRowAndTextsWrittenIntoThem)
     EXPECT_EQ(book.HeldCellRC(0, 2, none), nullptr);
     EXPECT_EQ(none, 0u);
 
+    // (the last two not widened: an empty text clearing its cell, then a text after it)
     const QString texts[] = {QStringLiteral("Получатель материалов со склада"), QStringLiteral("12"), QString(),
-                             QStringLiteral("Итого")};
+                             QStringLiteral("Итого"), QString(), QStringLiteral("Всего")};
     TF1Book61 filled, held;
     for (TF1Book61* b : {&filled, &held}) {
-        b->SetSelection(1, 1, 4, 1);
+        b->SetSelection(1, 1, 6, 1);
         TF1CellFormat f;
         f.SetNumberFormat(QStringLiteral("@"));
         b->SetCellFormat(f);
         b->SetColWidthTwips(1, 1, 200);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const int row = i + 1;
-        const bool widen = i != 3;
+        const bool widen = i < 3;
         filled.FillTextRC(row, 1, texts[i], widen);
         size_t at = 0;
         TF1Cell* cell = held.HeldCellRC(row, 1, at);
@@ -932,6 +934,34 @@ TEST(F1Layout, RowHoldsMergesWhereAMergedAreaHasACellInIt)
     merge(TF1Range(41, 2, 42, 3));
     EXPECT_TRUE(book.RowHoldsMerges(41));
     check("another added");
+}
+
+// Every number filled into a held cell tells its change once, whichever way its column's width is
+// decided: measured, found to fit by the widest number the column was fitted to, decided by the
+// column's kept fit, not widened at all, or not finite.
+TEST(F1Layout, NumbersFilledIntoHeldCellsTellEachChange)
+{
+    TF1Book61 book;
+    for (int row = 1; row <= 6; ++row)
+        book.SetNumberRC(row, 2, 0);
+    int changes = 0;
+    QObject listener;
+    QObject::connect(&book, &TF1Book61::Changed, &listener, [&] { ++changes; });
+    const struct {
+        double value;
+        bool widen;
+    } fills[] = {{123456.5, true}, {12.5, true}, {1.5, true}, {7, false}, {std::numeric_limits<double>::infinity(), true}, {2.5, true}};
+    int row = 0;
+    for (const auto& f : fills) {
+        ++row;
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        book.SetModified(false);
+        TF1Cell* cell = book.HeldCellRC(row, 2);
+        ASSERT_NE(cell, nullptr);
+        book.FillNumberInto(*cell, row, 2, f.value, f.widen);
+        EXPECT_EQ(changes, row);
+        EXPECT_TRUE(book.Modified());
+    }
 }
 
 // The change signal reaches every listener of a book, whichever way it was connected, as long as
@@ -993,10 +1023,14 @@ namespace {
 // wide number and another column of the same format given narrower ones, the same column given a
 // number of another format or of the other side of zero (a negative shown in brackets), numbers
 // as far from zero as the widest or just past it, huge, fractional and tiny ones, zeros shown and
-// hidden, a zero shown wider than the negatives, and columns narrowed between the writes.
+// hidden, a zero shown wider than the negatives, and columns narrowed between the writes; the
+// separators changed under columns already fitted (each way), values that are not finite (shown as
+// errors), the sheet's last column, and zeros (a negative zero among them) filled after the column
+// was fitted, shown wider than the numbers and not, in a column narrowed between them, shown and
+// hidden.
 TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
 {
-    enum class Op { Number, Narrow, HideZeros };
+    enum class Op { Number, Narrow, HideZeros, ShowZeros, Separators };
     struct Step {
         Op op;
         int col;
@@ -1039,6 +1073,37 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         {Op::Number, 3, "# ##0.00", 0},          {Op::Number, 3, "# ##0.00", 99999999.5},
         {Op::Number, 5, "# ##0.00", -0.01},      {Op::Number, 5, "# ##0.00", -1234567.5},
         {Op::Number, 5, "# ##0.00", 1234567.5},  {Op::Number, 5, "# ##0.00", -1234567.49},
+        // Fitted under one pair of separators, then filled under others and back (value 1: the C
+        // separators, 2: a point and no thousands separator, else the Russian ones).
+        {Op::Separators, 0, nullptr, 2},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 10, "# ##0.00", 1.5},       {Op::Number, 11, "#,##0.00", 1.5},
+        {Op::Separators, 0, nullptr, 0},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 10, "# ##0.00", 1.5},       {Op::Number, 11, "#,##0.00", 12.5},
+        {Op::Separators, 0, nullptr, 1},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 10, "# ##0.00", 12.5},      {Op::Number, 11, "#,##0.00", 1.5},
+        {Op::Separators, 0, nullptr, 0},
+        {Op::Number, 10, "# ##0.00", 123456789.5}, {Op::Number, 11, "#,##0.00", 1234567.5},
+        {Op::Number, 12, "0.00", 1.5},           {Op::Number, 12, "0.00", std::numeric_limits<double>::infinity()},
+        {Op::Number, 12, "0.00", -std::numeric_limits<double>::infinity()},
+        {Op::Number, 12, "0.00", std::numeric_limits<double>::quiet_NaN()}, {Op::Number, 12, "0.00", 1.25},
+        {Op::Number, 256, "# ##0.00", 12.5},     {Op::Number, 256, "# ##0.00", 1.5},
+        {Op::Number, 256, "# ##0.00", 1234567.5},
+        {Op::ShowZeros, 0, nullptr, 0},          {Op::Narrow, 13, nullptr, 10},
+        {Op::Number, 13, "0;-0;0.0000", 5},      {Op::Number, 13, "0;-0;0.0000", 3},
+        {Op::Number, 13, "0;-0;0.0000", 0},      {Op::Number, 13, "0;-0;0.0000", 4},
+        {Op::Number, 13, "0;-0;0.0000", 0},      {Op::Number, 13, "0;-0;0.0000", -0.0},
+        {Op::Narrow, 13, nullptr, 60},           {Op::Number, 13, "0;-0;0.0000", 2},
+        {Op::Number, 13, "0;-0;0.0000", 1},      {Op::Number, 13, "0;-0;0.0000", 0},
+        {Op::Number, 14, "0.00", 12.5},          {Op::Number, 14, "0.00", 1.5},
+        {Op::Number, 14, "0.00", 0},             {Op::Number, 14, "0.00", 0},
+        {Op::Number, 14, "0.00", -0.0},          {Op::Number, 14, "0.00", -0.0},
+        {Op::Narrow, 14, nullptr, 20},           {Op::Number, 14, "0.00", 1.5},
+        {Op::Number, 14, "0.00", 1.25},          {Op::Number, 14, "0.00", 0},
+        {Op::HideZeros, 0, nullptr, 0},          {Op::Narrow, 14, nullptr, 5},
+        {Op::Number, 14, "0.00", 0},             {Op::Number, 14, "0.00", 0},
     };
     enum class How { Written, Filled, Held };
     TF1Book61 written, filled, held;
@@ -1046,6 +1111,12 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         switch (step.op) {
         case Op::Narrow: book.SetColWidthTwips(step.col, step.col, int(step.value)); return;
         case Op::HideZeros: book.SetShowZeroValues(false); return;
+        case Op::ShowZeros: book.SetShowZeroValues(true); return;
+        case Op::Separators:
+            book.SetSeparators(step.value == 1   ? TF1Separators::C()
+                               : step.value == 2 ? TF1Separators{u'.', QChar()}
+                                                 : TF1Separators::Russian());
+            return;
         default: break;
         }
         book.SetSelection(row, step.col, row, step.col);
@@ -1081,7 +1152,7 @@ TEST(F1Layout, NumbersFilledAcrossColumnsAndFormatsWidenEachColumnAsWrittenOnes)
         apply(held, s, row, How::Held);
         SCOPED_TRACE(testing::Message() << "row " << row << ", column " << s.col << ", " << s.value);
         for (const TF1Book61* book : {&filled, &held}) {
-            for (int col = 1; col <= 9; ++col)
+            for (int col : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 256})
                 EXPECT_EQ(book->ColWidthTwips(col), written.ColWidthTwips(col)) << "column " << col;
         }
     }

@@ -208,6 +208,23 @@ TEST(F1StringPool, TextsWrittenInStreamsGetTheIdsOfAPlainLookUp)
         {"two streams sharing texts",
          join({run({"a", "b", "c"}, 0), run({"b", "a", "c"}, 1), run({"a", "b", "c"}, 0), run({"a", "c", "b"}, 1)})},
         {"started anew between", join({run({"p", "q", "r"}), run({"", "clear"}), run({"r", "q", "p"}), run({"p", "q", "r"})})},
+        // Texts of every length up to past two eight-byte words, each after the text that followed
+        // the same one before and differing from it in one character, at every place in turn.
+        {"one character changed at each place", [] {
+             std::vector<std::pair<int, QString>> out;
+             for (int n = 1; n <= 20; ++n) {
+                 QString base;
+                 for (int i = 0; i < n; ++i)
+                     base += QChar(u'а' + i % 20);
+                 for (int at = 0; at < n; ++at) {
+                     QString other = base;
+                     other[at] = QChar(other[at].unicode() ^ (at % 2 ? 0x0100 : 0x0001));
+                     for (const QString& t : {QStringLiteral("x"), base, QStringLiteral("x"), other})
+                         out.emplace_back(0, t);
+                 }
+             }
+             return out;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
