@@ -159,6 +159,9 @@ public:
     bool SubstituteCell(int row, int col, const TSectionCell& cell, QString& text);
     // SubstituteCell's text of fields and named values alone.
     bool SubstituteValues(const TMixedText& mixed, QString& text);
+    // The same text built where the book keeps it from cell to cell (no string made of it): the
+    // view holds until the next cell's text is built.
+    QStringView BuildMixedText(const TMixedText& mixed);
     cds::Value FormatValue(const QString& text);
     cds::Value ReadFieldValue(const QString& key);
     cds::Value LinkFieldValue(const QString& key);
