@@ -202,8 +202,8 @@ private:
     // The plain fields by key; a planned cell keeps the place of its own in the list.
     std::vector<TPlainField> FPlainFieldList;
     QHash<QString, int> FPlainFields;
-    // The values' texts of a cell of fields and named values, one after another (room kept
-    // from cell to cell).
+    // The text of a cell of fields and named values as it is built, its values' texts before it
+    // where they are read apart (room kept from cell to cell).
     QString FMixedValues;
     // A formatted value's placeholder as split into its parameters ("{...}" without the braces).
     struct TFormattedParts {

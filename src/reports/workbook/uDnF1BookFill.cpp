@@ -748,6 +748,8 @@ QStringView DnF1Book::BuildMixedText(const TMixedText& mixed)
     // marks escaped.
     const auto put = [&](QStringView value, bool indent, int level) {
         const qsizetype begin = at;
+        if (value.isEmpty() && !indent)
+            return std::pair{begin, qsizetype(0)};
         char16_t* out = room((indent ? level : 0) + value.size()) + at;
         if (indent)
             out = std::fill_n(out, level, u' ');
