@@ -902,7 +902,8 @@ TEST_P(LanguageTest, TextsOfRowsPutOutWithoutFittingLandAsTheirTypedText)
 // cell: texts longer and shorter than the row's before and past the room the book keeps for them,
 // marks escaped, null and empty fields, named values changed between rows, Cyrillic, texts that
 // begin as a total's mark or an arithmetic text or read as a number, each placeholder repeated and
-// indented, the values read in the passes' order and out of it.
+// indented, the values read in the passes' order and out of it; a wrapped cell's text measured
+// for its row's height as that row's.
 TEST_P(LanguageTest, MixedCellsLandAsTheRowFilledCellByCell)
 {
     const QStringList texts = {
@@ -913,9 +914,10 @@ TEST_P(LanguageTest, MixedCellsLandAsTheRowFilledCellByCell)
         QStringLiteral("<_ID_>-<_DESCR_>"),
         QStringLiteral("&Длинный& <_DESCR_>|<_DESCR_>"),
         QStringLiteral("<_DESCR_>&Длинный&<_DESCR_>"),
+        QStringLiteral("<_DESCR_> &Характеристика&"),   // wrapped in a narrow column: measured
     };
     // Which of them are built in one go from their first part to their last.
-    const bool inReadOrder[] = {true, false, true, true, true, false, true};
+    const bool inReadOrder[] = {true, false, true, true, true, false, true, true};
     for (int c = 0; c < int(texts.size()); ++c) {
         const TSectionCell cell = TSectionCell::Of(c + 1, texts[c], false);
         ASSERT_NE(cell.Parts, nullptr) << texts[c].toStdString();
@@ -927,6 +929,9 @@ TEST_P(LanguageTest, MixedCellsLandAsTheRowFilledCellByCell)
             t.SetTextRC(1, c, texts[c - 1]);
         t.SetSelection(1, 2, 1, 2);
         t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 8, 1, 8);
+        t.SetWordWrap(true);
+        t.SetColWidthTwips(8, 8, 600);
         t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
         t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, int(texts.size())));
     });
@@ -981,7 +986,10 @@ TEST_P(LanguageTest, MixedCellsLandAsTheRowFilledCellByCell)
             EXPECT_EQ(planned->NumberRC(row, c), byCell->NumberRC(row, c)) << where;
             EXPECT_EQ(planned->EntryRC(row, c), byCell->EntryRC(row, c)) << where;
         }
+        EXPECT_EQ(planned->RowHeight(row), byCell->RowHeight(row)) << row;
     }
+    // A long text wrapped in its narrow column made its row higher than one line.
+    EXPECT_GT(planned->RowHeight(2), 255);
     // A few of the texts themselves.
     EXPECT_EQ(planned->EntryRC(1, 1), QStringLiteral("Материал 000123 "));
     EXPECT_EQ(planned->EntryRC(2, 2), QStringLiteral("красная Материал 000123 длиннее прежнего"));
