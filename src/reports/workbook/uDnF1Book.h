@@ -161,6 +161,9 @@ public:
     bool SubstituteCell(int row, int col, const TSectionCell& cell, QString& text);
     // SubstituteCell's text of fields and named values alone.
     bool SubstituteValues(const TMixedText& mixed, QString& text);
+    // The same text built where the book keeps it from cell to cell (no string made of it): the
+    // view holds until the next cell's text is built.
+    QStringView BuildMixedText(const TMixedText& mixed);
     cds::Value FormatValue(const QString& text);
     cds::Value ReadFieldValue(const QString& key);
     cds::Value LinkFieldValue(const QString& key);
@@ -209,8 +212,8 @@ private:
     bool PlannedFieldsBound(const TSectionPlan& plan) const;
     // Each field cell of a plan bound to the plain field its place gives now (null: none).
     void BindPlannedFields(const TSectionPlan& plan);
-    // The values' texts of a cell of fields and named values, one after another (room kept
-    // from cell to cell).
+    // The text of a cell of fields and named values as it is built, its values' texts before it
+    // where they are read apart (room kept from cell to cell).
     QString FMixedValues;
     // A formatted value's placeholder as split into its parameters ("{...}" without the braces).
     struct TFormattedParts {

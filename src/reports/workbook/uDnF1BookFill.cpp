@@ -116,17 +116,55 @@ bool EntryIsText(QStringView text, const TF1Separators& separators)
 
 // Whether a field's text read where its cells keep it is written as it stands: it is there, has
 // none of the marks a value's text has escaped, and is no totals mark or arithmetic.
-bool WrittenAsRead(QStringView text)
+// Whether a text without marks is written as it stands: one that begins as an arithmetic text or
+// a total's mark goes through the road that reads it as such.
+bool WrittenAsMade(QStringView text)
 {
     if (text.isEmpty())
         return false;
-    // The marks are looked for only behind their first letters (a column's texts mostly begin
-    // with another).
+    // The beginnings are looked for only behind their first letters (a column's texts mostly
+    // begin with another).
     const char16_t first = text.front().unicode();
-    if ((first == u'#' && text.startsWith(u"#(")) || (first == u'S' && text.startsWith(u"SUM_"))
-        || (first == u'I' && text.startsWith(u"ITOG_")))
-        return false;
-    return !DnF1Book::HoldsMarks(text);
+    return !((first == u'#' && text.startsWith(u"#(")) || (first == u'S' && text.startsWith(u"SUM_"))
+             || (first == u'I' && text.startsWith(u"ITOG_")));
+}
+
+bool WrittenAsRead(QStringView text)
+{
+    return WrittenAsMade(text) && !DnF1Book::HoldsMarks(text);
+}
+
+// A value's text put at out with its marks escaped as the passes escape them; the end of what was
+// put.
+char16_t* PutEscaped(QStringView value, char16_t* out)
+{
+    const char16_t* p = value.utf16();
+    const char16_t* const end = p + value.size();
+#if defined(__SSE2__)
+    // Eight characters at a time: copied as they are, and put right where one of them is a mark.
+    // A text of eight characters or more ends with its last eight, put again where they overlap
+    // the ones before (an escaped character stays as it is).
+    const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
+    const auto put8 = [&](const char16_t* from, char16_t* to) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp));
+        if (_mm_movemask_epi8(hit) != 0)
+            for (int k = 0; k < 8; ++k)
+                to[k] = DnF1Book::EscapedMark(to[k]);
+    };
+    if (end - p >= 8) {
+        char16_t* const outEnd = out + (end - p);
+        for (; end - p >= 8; p += 8, out += 8)
+            put8(p, out);
+        if (p != end)
+            put8(end - 8, outEnd - 8);
+        return outEnd;
+    }
+#endif
+    for (; p != end; ++p)
+        *out++ = DnF1Book::EscapedMark(*p);
+    return out;
 }
 
 // A placeholder's value as its text; "#" before the key indents a value that is there.
@@ -434,6 +472,15 @@ void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, T
             return;
         before = text;
         substituted = SubstitutePlaceholders(row, c, text);
+    } else if (planned->What == TSectionCell::Kind::Mixed && planned->Parts && planned->Parts->Formatted.empty()) {
+        // A text of fields and named values is built where the book keeps it and written from
+        // there (nothing on the way builds another); it holds no marks: its fixed texts have none
+        // and its values' are escaped.
+        readText = BuildMixedText(*planned->Parts);
+        viewed = WrittenAsMade(readText);
+        if (!viewed)
+            text = readText.toString();
+        substituted = true;
     } else if (planned->What == TSectionCell::Kind::Literal || planned->What == TSectionCell::Kind::Mixed) {
         substituted = SubstituteCell(row, c, *planned, text);
     } else {
@@ -773,68 +820,98 @@ bool DnF1Book::SubstituteCell(int row, int col, const TSectionCell& cell, QStrin
 
 bool DnF1Book::SubstituteValues(const TMixedText& mixed, QString& text)
 {
-    // Each value's text is put after the last one in FMixedValues (whose room is kept from cell
-    // to cell), known by its place and length there.
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> fields, named;
-    FMixedValues.truncate(0);
+    text = BuildMixedText(mixed).toString();
+    return true;
+}
+
+QStringView DnF1Book::BuildMixedText(const TMixedText& mixed)
+{
+    // The text is put at the beginning of FMixedValues, whose size is the room it has (grown, its
+    // characters kept, where a text needs more).
+    if (FMixedValues.isEmpty())
+        FMixedValues.resize(256);
+    qsizetype at = 0;
+    const auto room = [&](qsizetype size) {
+        if (at + size > FMixedValues.size())
+            FMixedValues.resize(std::max(FMixedValues.size() * 2, at + size));
+        return reinterpret_cast<char16_t*>(FMixedValues.data());
+    };
     // A value's text as the passes write it: indented where it is there and asked so, with the
     // marks escaped.
-    const auto add = [this](QStringView value, bool indent, int level) {
-        const qsizetype begin = FMixedValues.size();
+    const auto put = [&](QStringView value, bool indent, int level) {
+        const qsizetype begin = at;
+        if (value.isEmpty() && !indent)
+            return std::pair{begin, qsizetype(0)};
+        char16_t* out = room((indent ? level : 0) + value.size()) + at;
         if (indent)
-            FMixedValues.resize(begin + level, u' ');
-        FMixedValues.append(value);
-        if (HoldsMarks(value)) {
-            char16_t* const out = reinterpret_cast<char16_t*>(FMixedValues.data());
-            for (qsizetype i = begin + (indent ? level : 0); i < FMixedValues.size(); ++i)
-                out[i] = EscapedMark(out[i]);
-        }
-        return std::pair{begin, FMixedValues.size() - begin};
+            out = std::fill_n(out, level, u' ');
+        at = PutEscaped(value, out) - reinterpret_cast<const char16_t*>(FMixedValues.constData());
+        return std::pair{begin, at - begin};
     };
     QVarLengthArray<char16_t, 128> buffer;
-    for (const TMixedText::TToken& field : mixed.Fields) {
-        // A text column is read where its cells keep it (a null reads as its value does).
+    // A field's text: a text column is read where its cells keep it (a null reads as its value does).
+    const auto putField = [&](const TMixedText::TToken& field) {
         QStringView read;
         if (const cds::Field* plain = PlannedField(field.Key, field.PlainPlace); plain && TDnDataSet::FieldText(*plain, read, buffer))
-            fields.push_back(add(read, field.Indented, TreeLevel));
-        else {
-            const cds::Value value = ReadPlannedField(field.Key, field.PlainPlace);
-            fields.push_back(add(ValueText(value), field.Indented && !value.isNull(), TreeLevel));
-        }
-    }
+            return put(read, field.Indented, TreeLevel);
+        const cds::Value value = ReadPlannedField(field.Key, field.PlainPlace);
+        return put(ValueText(value), field.Indented && !value.isNull(), TreeLevel);
+    };
     // Named values are read as the planned cells read them: a value the book wrote in place is
-    // taken as written, without making its record current (its number is not wanted here).
+    // taken as written, without making its record current (its number is not wanted here); a
+    // text is taken where the book keeps it, as its text would be.
     const double* stored = nullptr;
     cds::Value read;
-    for (const TMixedText::TToken& token : mixed.Named) {
-        // (a text is taken where the book keeps it, as its text would be)
+    const auto putNamed = [&](const TMixedText::TToken& token) {
         const cds::Value& value = NamedValueOf(token.Key, stored, read);
         const bool indent = token.Indented && !value.isNull();
         if (value.isText())
-            named.push_back(add(value.rawText(), indent, TreeLevel * 2));
-        else
-            named.push_back(add(ValueText(value), indent, TreeLevel * 2));
-    }
-    // The cell's text made at its size at once.
-    const QStringView values(FMixedValues);
-    const auto piece = [&](const TMixedText::TPart& part) {
-        switch (part.What) {
-        case TMixedText::TPart::Kind::Field: return values.sliced(fields[part.Token].first, fields[part.Token].second);
-        case TMixedText::TPart::Kind::Named: return values.sliced(named[part.Token].first, named[part.Token].second);
-        default: return QStringView(part.Literal);
-        }
+            return put(value.rawText(), indent, TreeLevel * 2);
+        return put(ValueText(value), indent, TreeLevel * 2);
     };
-    qsizetype size = 0;
-    for (const TMixedText::TPart& part : mixed.Parts)
-        size += piece(part).size();
-    text = QString(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const TMixedText::TPart& part : mixed.Parts) {
-        const QStringView p = piece(part);
-        std::copy(p.utf16(), p.utf16() + p.size(), out);
-        out += p.size();
+    // Each value's place in the text, by its index in the list of its kind.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> fields(qsizetype(mixed.Fields.size())), named(qsizetype(mixed.Named.size()));
+    // A value standing again copied from its first place (which it gives back).
+    const auto putAgain = [&](std::pair<qsizetype, qsizetype> place) {
+        char16_t* const base = room(place.second);
+        std::copy(base + place.first, base + place.first + place.second, base + at);
+        at += place.second;
+        return place;
+    };
+    const auto putLiteral = [&](const QString& literal) {
+        const char16_t* const chars = reinterpret_cast<const char16_t*>(literal.constData());
+        std::copy(chars, chars + literal.size(), room(literal.size()) + at);
+        at += literal.size();
+    };
+    if (mixed.InReadOrder) {
+        for (const TMixedText::TPart& part : mixed.Parts)
+            switch (part.What) {
+            case TMixedText::TPart::Kind::Literal: putLiteral(part.Literal); break;
+            case TMixedText::TPart::Kind::Field:
+                fields[part.Token] = part.Again ? putAgain(fields[part.Token]) : putField(mixed.Fields[size_t(part.Token)]);
+                break;
+            case TMixedText::TPart::Kind::Named:
+                named[part.Token] = part.Again ? putAgain(named[part.Token]) : putNamed(mixed.Named[size_t(part.Token)]);
+                break;
+            case TMixedText::TPart::Kind::Formatted: break;   // (none in such a text)
+            }
+        return QStringView(FMixedValues.constData(), at);
     }
-    return true;
+    // Otherwise the values are read in the passes' order, one after another, and the text is put
+    // together after them from their places.
+    for (size_t i = 0; i < mixed.Fields.size(); ++i)
+        fields[qsizetype(i)] = putField(mixed.Fields[i]);
+    for (size_t i = 0; i < mixed.Named.size(); ++i)
+        named[qsizetype(i)] = putNamed(mixed.Named[i]);
+    const qsizetype values = at;
+    for (const TMixedText::TPart& part : mixed.Parts)
+        switch (part.What) {
+        case TMixedText::TPart::Kind::Literal: putLiteral(part.Literal); break;
+        case TMixedText::TPart::Kind::Field: putAgain(fields[part.Token]); break;
+        case TMixedText::TPart::Kind::Named: putAgain(named[part.Token]); break;
+        case TMixedText::TPart::Kind::Formatted: break;   // (taken by SubstituteCell)
+        }
+    return QStringView(FMixedValues.constData() + values, at - values);
 }
 
 cds::Value DnF1Book::EscapeValue(const cds::Value& value)

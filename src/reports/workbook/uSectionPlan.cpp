@@ -158,5 +158,23 @@ std::shared_ptr<const TMixedText> TMixedText::Of(const QString& text)
         }
         previousNamed = p;
     }
+    // Which parts stand again, and whether the parts read in the passes' order.
+    std::vector<bool> fieldSeen(mixed->Fields.size()), namedSeen(mixed->Named.size());
+    bool namedMet = false;
+    mixed->InReadOrder = mixed->Formatted.empty();
+    for (TPart& part : mixed->Parts) {
+        if (part.What == Kind::Field) {
+            part.Again = fieldSeen[size_t(part.Token)];
+            if (!part.Again && namedMet)
+                mixed->InReadOrder = false;
+            fieldSeen[size_t(part.Token)] = true;
+        } else if (part.What == Kind::Named) {
+            part.Again = namedSeen[size_t(part.Token)];
+            namedSeen[size_t(part.Token)] = true;
+            namedMet = true;
+        } else if (part.What == Kind::Formatted) {
+            mixed->InReadOrder = false;
+        }
+    }
     return mixed;
 }

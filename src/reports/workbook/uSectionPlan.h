@@ -46,10 +46,15 @@ struct TMixedText {
         Kind What = Kind::Literal;
         int Token = 0;            // the index in the list of its kind
         QString Literal;
+        bool Again = false;       // a placeholder that stands earlier in the text as well
     };
     std::vector<TPart> Parts;
     // Each kind's placeholders once, by their first place in the text: the order the passes read them.
     std::vector<TToken> Formatted, Fields, Named;
+    // No formatted value, and every field stands first before every named value does: the parts
+    // read their values in the passes' order, so the text is built in one go from the first part
+    // to the last, a value read where it first stands and copied where it stands again.
+    bool InReadOrder = false;
 
     // The parts of a template text; null when the text has no placeholder or is not read the
     // same way whatever the values (such a text goes through the passes).

@@ -1066,6 +1066,112 @@ TEST_P(LanguageTest, TextsOfRowsPutOutWithoutFittingLandAsTheirTypedText)
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+// Cells of fields and named values land row after row as the same template row filled cell by
+// cell: texts longer and shorter than the row's before and past the room the book keeps for them,
+// marks escaped, null and empty fields, named values changed between rows, Cyrillic, texts that
+// begin as a total's mark or an arithmetic text or read as a number, each placeholder repeated and
+// indented, the values read in the passes' order and out of it; a wrapped cell's text measured
+// for its row's height as that row's.
+TEST_P(LanguageTest, MixedCellsLandAsTheRowFilledCellByCell)
+{
+    const QStringList texts = {
+        QStringLiteral("<_DESCR_> &Характеристика&"),
+        QStringLiteral("&Характеристика& <_DESCR_>"),
+        QStringLiteral("<_DESCR_>/<#_DESCR_>/&#Характеристика&/&Характеристика&"),
+        QStringLiteral("<_DESCR_>&Пусто&"),
+        QStringLiteral("<_ID_>-<_DESCR_>"),
+        QStringLiteral("&Длинный& <_DESCR_>|<_DESCR_>"),
+        QStringLiteral("<_DESCR_>&Длинный&<_DESCR_>"),
+        QStringLiteral("<_DESCR_> &Характеристика&"),   // wrapped in a narrow column: measured
+    };
+    // Which of them are built in one go from their first part to their last.
+    const bool inReadOrder[] = {true, false, true, true, true, false, true, true};
+    for (int c = 0; c < int(texts.size()); ++c) {
+        const TSectionCell cell = TSectionCell::Of(c + 1, texts[c], false);
+        ASSERT_NE(cell.Parts, nullptr) << texts[c].toStdString();
+        EXPECT_EQ(cell.Parts->InReadOrder, inReadOrder[c]) << texts[c].toStdString();
+    }
+    EXPECT_FALSE(TSectionCell::Of(1, QStringLiteral("{&Сумма&,ЧИСЛО,0.00} <_DESCR_>"), false).Parts->InReadOrder);
+    WriteTemplate(QStringLiteral("СМЕШАННЫЕ"), [&](TF1Book61& t) {
+        for (int c = 1; c <= int(texts.size()); ++c)
+            t.SetTextRC(1, c, texts[c - 1]);
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 8, 1, 8);
+        t.SetWordWrap(true);
+        t.SetColWidthTwips(8, 8, 600);
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+        t.SetDefinedName(QStringLiteral("Все"), SectionRef(1, 1, 1, int(texts.size())));
+    });
+    auto planned = NewBook(QStringLiteral("СМЕШАННЫЕ"), Document.get());
+    auto byCell = NewBook(QStringLiteral("СМЕШАННЫЕ"), Document.get());
+    ASSERT_TRUE(planned->Created);
+    ASSERT_TRUE(byCell->Created);
+    const QString longText = QString(300, QChar(u'Я'));
+    for (DnF1Book* book : {planned.get(), byCell.get()}) {
+        book->TreeLevel = 1;
+        book->SetValue(QStringLiteral("Пусто"), Value(QString()));
+    }
+    struct Row { std::optional<QString> descr; QString feature; bool longOne; };
+    const std::vector<Row> table = {
+        {QStringLiteral("Материал 000123"), QString(), false},
+        {QStringLiteral("Материал 000123 длиннее прежнего"), QStringLiteral("красная"), true},
+        {QStringLiteral("М"), QString(), true},
+        {QStringLiteral("a<b>&c"), QStringLiteral("x&y <z>"), false},
+        {QStringLiteral("Петров & сыновья <ООО>"), QStringLiteral("a<b>&c d<e>&f"), true},
+        {std::nullopt, QStringLiteral("синяя"), true},
+        {QString(), QString(), false},
+        {QStringLiteral("SUM_1"), QString(), false},
+        {QStringLiteral("ITOG_2"), QStringLiteral("ITOG_"), false},
+        {QStringLiteral("#(1+2)"), QString(), false},
+        {QStringLiteral("12"), QString(), false},
+        {QStringLiteral("=1+2"), QStringLiteral("#"), false},
+        {QStringLiteral("Ёлка «2024»"), QStringLiteral("Ёж"), true},
+        {QStringLiteral("  Склад  "), QStringLiteral(" "), false},
+    };
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    int row = 0;
+    for (const Row& one : table) {
+        rows->Edit();
+        if (one.descr)
+            rows->SetFieldValue(QStringLiteral("_DESCR_"), Value(*one.descr));
+        else
+            rows->ctClientDataSet1->FieldByName(QStringLiteral("DESCR_"))->Clear();
+        rows->Post();
+        for (DnF1Book* book : {planned.get(), byCell.get()}) {
+            book->SetValue(QStringLiteral("Характеристика"), Value(one.feature));
+            book->SetValue(QStringLiteral("Длинный"), Value(one.longOne ? longText : QString()));
+        }
+        planned->OutputSectionRows(QStringLiteral("Строка"));
+        ++row;
+        byCell->CurrentRow = row;
+        byCell->OutputColumnSection(QStringLiteral("Строка"), QStringLiteral("Все"), true, false, false);
+        ASSERT_EQ(planned->CurrentRow, row);
+        for (int c = 1; c <= int(texts.size()); ++c) {
+            const std::string where = QStringLiteral("\"%1\" in column %2").arg(one.descr.value_or(QStringLiteral("null"))).arg(c).toStdString();
+            EXPECT_EQ(planned->TypeRC(row, c), byCell->TypeRC(row, c)) << where;
+            EXPECT_EQ(planned->NumberRC(row, c), byCell->NumberRC(row, c)) << where;
+            EXPECT_EQ(planned->EntryRC(row, c), byCell->EntryRC(row, c)) << where;
+        }
+        EXPECT_EQ(planned->RowHeight(row), byCell->RowHeight(row)) << row;
+    }
+    // A long text wrapped in its narrow column made its row higher than one line.
+    EXPECT_GT(planned->RowHeight(2), 255);
+    // A few of the texts themselves.
+    EXPECT_EQ(planned->EntryRC(1, 1), QStringLiteral("Материал 000123 "));
+    EXPECT_EQ(planned->EntryRC(2, 2), QStringLiteral("красная Материал 000123 длиннее прежнего"));
+    EXPECT_EQ(planned->EntryRC(2, 6), longText + QStringLiteral(" Материал 000123 длиннее прежнего|Материал 000123 длиннее прежнего"));
+    EXPECT_EQ(planned->EntryRC(3, 7), QStringLiteral("М") + longText + QStringLiteral("М"));
+    EXPECT_EQ(planned->EntryRC(4, 2), QStringLiteral("x/y /z\\ a/b\\/c"));
+    EXPECT_EQ(planned->EntryRC(5, 1), QStringLiteral("Петров / сыновья /ООО\\ a/b\\/c d/e\\/f"));
+    EXPECT_EQ(planned->EntryRC(13, 3), QStringLiteral("Ёлка «2024»/ Ёлка «2024»/  Ёж/Ёж"));
+    EXPECT_EQ(planned->TypeRC(11, 4), F1::ValueKind::Number);
+    EXPECT_TRUE(planned->EntryRC(8, 4).isEmpty());
+    EXPECT_EQ(planned->SaveToVts(), byCell->SaveToVts());
+    EXPECT_EQ(TakeMessages(), QStringList());
+}
+
 // A book emptied between two fills numbers its formats anew: a number lands as its cell's format
 // takes it now (a text format keeps the text, a number format the number), whatever the same
 // format id stood for in the fill before.
