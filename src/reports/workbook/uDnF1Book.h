@@ -421,6 +421,9 @@ private:
     // What the book knows of a found record once a value is written into it (`before`: the
     // table's change stamp before the write).
     void NoteFoundWrite(TNamedValue* entry, cds::Value&& written, std::uint64_t before, bool inPlace);
+    // The same for a write SetKnownValue made into the entry's record of a table ordered by name
+    // (the value written is the caller's to keep in the entry).
+    void NoteKnownWrite(TNamedValue& entry);
     // Notes a write into the record at `place`; the number of that write.
     quint64 NoteValueWrite(int place);
     // The value an entry's record holds where the book wrote it last, or null.
