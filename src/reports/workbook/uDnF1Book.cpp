@@ -342,7 +342,7 @@ inline size_t RecentSlot(const QString& name, size_t count)
 
 } // namespace
 
-inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+[[gnu::always_inline]] inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
 {
     // (the same characters are the same name without comparing them)
     if (FNamedValues.size() == FRecentNamesOf) {

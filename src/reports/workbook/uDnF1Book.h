@@ -166,7 +166,7 @@ public:
     // The same escaping done on the value itself.
     static void EscapeInPlace(cds::Value& value);
     // Whether a value is a text holding a character the escaping changes.
-    static bool HoldsEscapedMarks(const cds::Value& value);
+    static bool HoldsEscapedMarks(const cds::Value& value) { return value.isText() && HoldsMarks(value.rawText()); }
     // Whether a text holds a "<", ">" or "&".
     static bool HoldsMarks(QStringView text);
     // The character a value's "<", ">" or "&" is written as (any other as it is).

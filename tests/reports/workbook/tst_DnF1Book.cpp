@@ -410,6 +410,33 @@ TEST_F(DnF1BookTest, SaveToFileChoosesTheFormatByTheEndingAndHandsOverPrivateFil
     }
 }
 
+// Texts of every length around the blocks looked over at once, with each of the marks at every
+// place (and with none, and with characters next to them in code): a text holds marks exactly
+// where one of "<", ">", "&" stands in it, and escaping a value changes exactly those.
+TEST(DnF1BookMarks, AMarkIsFoundAtEveryPlaceOfATextOfAnyLength)
+{
+    const QString plain = QStringLiteral("01.02.2024 Счёт=;%'\"/\\=?");   // ("=", "%", "'", "?" lie beside the marks)
+    for (int n = 0; n <= 40; ++n) {
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += plain[(i * 3 + n) % plain.size()];
+        ASSERT_FALSE(DnF1Book::HoldsMarks(text)) << n;
+        ASSERT_FALSE(DnF1Book::HoldsEscapedMarks(Value(text))) << n;
+        for (int k = 0; k < n; ++k)
+            for (const QChar mark : {u'<', u'>', u'&'}) {
+                QString marked = text;
+                marked[k] = mark;
+                ASSERT_TRUE(DnF1Book::HoldsMarks(marked)) << n << ' ' << k;
+                ASSERT_TRUE(DnF1Book::HoldsEscapedMarks(Value(marked))) << n << ' ' << k;
+                QString escaped = marked;
+                escaped[k] = mark == u'>' ? u'\\' : u'/';
+                ASSERT_EQ(DnF1Book::EscapeValue(Value(marked)).toString(), escaped) << n << ' ' << k;
+            }
+    }
+    EXPECT_FALSE(DnF1Book::HoldsEscapedMarks(Value(qint64(7))));
+    EXPECT_FALSE(DnF1Book::HoldsEscapedMarks(Value()));
+}
+
 // ---- named values, with "." and "," as the user's decimal separator ----
 
 class NamedValuesTest : public TWorkbookTest, public ::testing::WithParamInterface<char>
