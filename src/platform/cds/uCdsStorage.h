@@ -159,7 +159,7 @@ inline bool EncodeByTable(const char16_t *s, std::size_t n, std::uint8_t *to) {
     }
     return true;
 }
-inline bool EncodeBytes(const char16_t *s, std::size_t n, std::uint8_t *to) {
+[[gnu::always_inline]] inline bool EncodeBytes(const char16_t *s, std::size_t n, std::uint8_t *to) {
 #if defined(__SSE2__)
     if (n >= 8) {
         const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();

@@ -7,6 +7,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -213,6 +214,16 @@ TEST(CdsStorage, ATextWrittenOverACellSaysWhetherItChangedAndLeavesTheColumnAsAS
     const std::vector<Layout> layouts = {{"a byte a character", 80, false}, {"utf-16", 80, true}, {"flags", 1, false}};
     const std::vector<Cell> first = {QStringLiteral("12.03.2024"), QString(70, u'ж'), QStringLiteral("ко"), QStringLiteral(""),
                                      std::nullopt, QStringLiteral("дата поступления 01.02.2024")};
+    // The texts with a byte for every character, longer and longer and then shorter and shorter
+    // (the one-byte layout keeps its layout), and then every text (a character without a byte
+    // moves the column to UTF-16).
+    std::vector<QString> encodable;
+    for (const QString &t : texts)
+        if (std::all_of(t.begin(), t.end(), [](QChar c) { return cds::detail::ByteOfChar(c.unicode()) >= 0; })) encodable.push_back(t);
+    std::vector<QString> sequence = encodable;
+    sequence.insert(sequence.end(), encodable.rbegin(), encodable.rend());
+    const std::size_t narrowSteps = sequence.size();
+    sequence.insert(sequence.end(), texts.begin(), texts.end());
     for (const Layout &layout : layouts) {
         SCOPED_TRACE(layout.name);
         for (std::size_t start = 0; start < first.size(); ++start) {
@@ -223,9 +234,10 @@ TEST(CdsStorage, ATextWrittenOverACellSaysWhetherItChangedAndLeavesTheColumnAsAS
                 for (const Cell &cell : first) c->Append(layout.size == 1 && cell && cell->size() > 1 ? Value(cell->left(1)) : TextValue(cell));
             }
             // each text twice in a row: the second finds it held
-            for (const QString &whole : texts)
+            for (std::size_t step = 0; step < sequence.size(); ++step)
                 for (int twice = 0; twice < 2; ++twice) {
-                    const QString text = layout.size == 1 ? whole.left(1) : whole;
+                    const QString text = layout.size == 1 ? sequence[step].left(1) : sequence[step];
+                    if (step < narrowSteps) ASSERT_EQ(replaced.wideText, layout.wide);
                     SCOPED_TRACE(text.toStdString());
                     const bool held = set.HoldsText(start, text);
                     if (!held) set.SetText(start, text);
