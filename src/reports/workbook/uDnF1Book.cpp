@@ -344,11 +344,15 @@ inline size_t RecentSlot(const QString& name, size_t count)
 
 [[gnu::always_inline]] inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
 {
-    // (the same characters are the same name without comparing them)
+    // (the same characters are the same name without comparing them; a name is kept in its
+    // slot or the one paired with it, so that two names of one slot used in turn both stay)
     if (FNamedValues.size() == FRecentNamesOf) {
-        const TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
-        if (recent.Entry && recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
-            return recent.Entry;
+        const size_t slot = RecentSlot(name, FRecentNames.size());
+        for (const size_t at : {slot, slot ^ 1}) {
+            const TRecentName& recent = FRecentNames[at];
+            if (recent.Entry && recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
+                return recent.Entry;
+        }
     }
     return FindValue(name);
 }
@@ -359,12 +363,17 @@ DnF1Book::TNamedValue* DnF1Book::FindValue(const QString& name) const
         FRecentNames.fill(TRecentName());
         FRecentNamesOf = FNamedValues.size();
     }
-    TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
-    if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
-        return recent.Entry;
+    const size_t slot = RecentSlot(name, FRecentNames.size());
+    for (const size_t at : {slot, slot ^ 1}) {
+        const TRecentName& recent = FRecentNames[at];
+        if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
+            return recent.Entry;
+    }
     const auto known = FNamedValues.find(name);
     if (known == FNamedValues.end())
         return nullptr;
+    // (into the name's own slot unless that holds another name and the paired one is free)
+    TRecentName& recent = FRecentNames[FRecentNames[slot].Entry && !FRecentNames[slot ^ 1].Entry ? slot ^ 1 : slot];
     recent = TRecentName{name, &*known};
     return &*known;
 }
