@@ -468,16 +468,56 @@ void Column::SetText(std::size_t r, QStringView s) {
     if (garbage > 4096 && garbage > PoolSize() / 2) CompactPool();
 }
 
+namespace {
+
+// Whether `n` bytes at `a` and `b` are the same, and their copy: eight to sixteen bytes as two
+// words that may overlap (a date's or a code's text), others by the library.
+inline std::uint64_t WordAt(const std::uint8_t *p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+inline bool SameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n) {
+    if (n >= 8 && n <= 16) return ((WordAt(a) ^ WordAt(b)) | (WordAt(a + n - 8) ^ WordAt(b + n - 8))) == 0;
+    return std::memcmp(a, b, n) == 0;
+}
+inline void CopyBytes(std::uint8_t *to, const std::uint8_t *from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        const std::uint64_t head = WordAt(from), tail = WordAt(from + n - 8);
+        std::memcpy(to + n - 8, &tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        return;
+    }
+    std::memcpy(to, from, n);
+}
+
+}  // namespace
+
+bool Column::ReplaceText(std::size_t r, QStringView s) {
+    constexpr std::size_t kShort = 64;
+    const std::size_t n = std::size_t(s.size());
+    if (!flag && !wideText && n <= kShort) {
+        const std::uint32_t old = LengthAt(r);
+        std::uint8_t bytes[kShort];
+        if (old != kNullLength && n <= old && EncodeBytes(s.utf16(), n, bytes)) {
+            std::uint8_t *at = pool8.data() + off[r];
+            if (n == old && SameBytes(at, bytes, n)) return false;
+            CopyBytes(at, bytes, n);
+            // (as SetText writes a text that fits in place)
+            garbage += old - n;
+            SetLength(r, std::uint32_t(n));
+            return true;
+        }
+    }
+    if (HoldsText(r, s)) return false;
+    SetText(r, s);
+    return true;
+}
+
 void Column::WriteChars(std::size_t at, QStringView s) {
     if (!wideText) {
-        std::uint8_t *out = pool8.data() + at;
-        qsizetype i = 0;
-        for (; i < s.size(); ++i) {
-            const int b = ByteOfChar(s.utf16()[i]);
-            if (b < 0) break;
-            out[i] = std::uint8_t(b);
-        }
-        if (i == s.size()) return;
+        // (the characters before one without a byte are written over again once widened)
+        if (EncodeBytes(s.utf16(), std::size_t(s.size()), pool8.data() + at)) return;
         WidenText();
     }
     std::copy(s.utf16(), s.utf16() + s.size(), pool.begin() + std::ptrdiff_t(at));

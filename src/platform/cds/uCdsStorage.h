@@ -147,6 +147,37 @@ inline void DecodeBytes(const std::uint8_t *b, std::size_t n, char16_t *to) {
     DecodeByTable(b, n, to);
 }
 
+// Encodes `n` characters into bytes of the one-byte code; false where one of them has no byte
+// (`to` then holds the bytes of some of the characters before it). Blocks of eight characters below 0x80
+// are narrowed at once; a block holding any other goes through the table. The last block of a
+// text not a multiple of eight long overlaps the one before, never reaching past its end.
+inline bool EncodeByTable(const char16_t *s, std::size_t n, std::uint8_t *to) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const int b = ByteOfChar(s[i]);
+        if (b < 0) return false;
+        to[i] = std::uint8_t(b);
+    }
+    return true;
+}
+[[gnu::always_inline]] inline bool EncodeBytes(const char16_t *s, std::size_t n, std::uint8_t *to) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+        for (std::size_t at = 0; at < n; at += 8) {
+            if (at + 8 > n) at = n - 8;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) {
+                if (!EncodeByTable(s + at, 8, to + at)) return false;
+                continue;
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + at), _mm_packus_epi16(v, v));
+        }
+        return true;
+    }
+#endif
+    return EncodeByTable(s, n, to);
+}
+
 constexpr qint64 kMsPerDay = 86400000;
 
 // Asks the processor to fetch the cache line at `p`. GCC (12, at -O2) drops a __builtin_prefetch
@@ -365,6 +396,10 @@ struct Column {
     void DropLast();
     void Set(std::size_t r, const Value &v);
     void SetText(std::size_t r, QStringView s);
+    // The same where the cell may hold the text already: false, nothing written, where it holds
+    // exactly `s` (not null); true where it was written. A short text into the one-byte pool is
+    // encoded once, compared with the cell's bytes and copied over them where it fits.
+    bool ReplaceText(std::size_t r, QStringView s);
     // Overwrites pool characters from `at` on (moving the pool to UTF-16 when needed).
     void WriteChars(std::size_t at, QStringView s);
     // The cell `r` of `src` (a column of the same type; its layout may differ) as the next

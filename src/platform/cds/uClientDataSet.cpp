@@ -1200,14 +1200,12 @@ void ClientDataSet::ClearFields() {
 
 int ClientDataSet::FieldCount() const { return int(d->fields.size()); }
 
-bool ClientDataSet::HasListeners() const {
+bool ClientDataSet::AskListeners() const {
     // the signals' methods found once (a search of the meta object each time costs more than the test)
     static const QMetaMethod changed = QMetaMethod::fromSignal(&ClientDataSet::DataSetChanged);
     static const QMetaMethod record = QMetaMethod::fromSignal(&ClientDataSet::RecordChanged);
     static const QMetaMethod moved = QMetaMethod::fromSignal(&ClientDataSet::CursorMoved);
     const std::uint64_t changes = m_connectionChanges.load(std::memory_order_acquire);
-    if (changes == m_listenersAsked)
-        return m_listeners;
     m_listeners = isSignalConnected(changed) || isSignalConnected(record) || isSignalConnected(moved);
     m_listenersAsked = changes;
     return m_listeners;

@@ -394,8 +394,12 @@ public:
     // A closed set that a lookup field of another set reads: its owner may open it here, so that
     // a lookup set is read when a value is first looked up in it, not when it is made.
     std::function<void(ClientDataSet &)> OnOpenNeeded;
-    // Whether something receives the set's signals (a view, a window).
-    bool HasListeners() const;
+    // Whether something receives the set's signals (a view, a window): the answer last found,
+    // while no connection was made or broken since (a write into a cell asks on every row).
+    bool HasListeners() const {
+        if (m_connectionChanges.load(std::memory_order_acquire) == m_listenersAsked) return m_listeners;
+        return AskListeners();
+    }
 
     // ---- change log ----
     bool LogChanges() const;
@@ -450,6 +454,7 @@ private:
     std::atomic<std::uint64_t> m_connectionChanges{0};
     mutable std::uint64_t m_listenersAsked = ~std::uint64_t(0);
     mutable bool m_listeners = false;
+    bool AskListeners() const;
 };
 
 }  // namespace cds

@@ -265,26 +265,37 @@ bool ClientDataSet::Impl::WriteCell(std::size_t pos, Field &f, const Value &v, b
     // (A text or null into a text column: the buffer's value equals it just where the cell does.)
     const bool textCell = col.IsText() && (cv.isNull() || cv.isText());
     const bool text = textCell && !cv.isNull();   // (a text cell told and written as a text)
-    const bool sameCell = text ? col.HoldsText(id, cv.rawText()) : col.SameCell(id, cv);
+    // The move and the change told as GoTo and NotifyRecord tell them, knowing what was checked
+    // above: nobody follows the signals while they are sent, no handler follows a move.
+    const auto moved = [&] {
+        if (move) {
+            cur = pos;
+            eof = bof = false;
+            if (disableCount > 0) pendingScroll = true;
+        }
+        InvalidateCalc();
+    };
+    if (text) {
+        // A text cell is compared with the text as it is written: where it held that text
+        // already, nothing changed.
+        moved();
+        if (!col.ReplaceText(id, cv.rawText())) return true;
+        dataChanged = true;
+        eof = bof = false;
+        Changed();
+        if (disableCount > 0) pendingReset = true;
+        return true;
+    }
+    const bool sameCell = col.SameCell(id, cv);
     bool same = textCell && sameCell;
     if (!textCell) {
         const Value held = col.Get(id);
         same = held.isNull() == cv.isNull() && (cv.isNull() || held == cv) && held.kind() == cv.kind();
     }
-    // The move and the change told as GoTo and NotifyRecord tell them, knowing what was checked
-    // above: nobody follows the signals while they are sent, no handler follows a move.
-    if (move) {
-        cur = pos;
-        eof = bof = false;
-        if (disableCount > 0) pendingScroll = true;
-    }
-    InvalidateCalc();
+    moved();
     if (same) return true;
     if (!sameCell) {
-        if (text)
-            col.SetText(id, cv.rawText());
-        else
-            col.Set(id, cv);
+        col.Set(id, cv);
         dataChanged = true;
         eof = bof = false;
     }

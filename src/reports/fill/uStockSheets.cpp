@@ -12,6 +12,7 @@
 
 #include <array>
 #include <iterator>
+#include <limits>
 
 TStockGroups::TStockGroups(TDNReport& report, int deepest, QStringList counters, bool optionalTotals)
     : R(report), Book(*report.Book), Deepest(deepest), Counters(std::move(counters)), OptionalTotals(optionalTotals),
@@ -134,9 +135,11 @@ public:
     std::array<TDnFieldReader::TKey, std::size(kTurnover)> AmountKeys;
     // The code of the account last stepped to and its group's text then.
     QString AccountCode, AccountObject;
-    // The receipt date's text by day, and the text the book holds.
-    QHash<qint64, QString> DateTexts;
-    QString DateWritten;
+    // The receipt date's text by day (as the value it is set as), and the day whose text the
+    // book holds (kNoDay: none, an empty text).
+    QHash<qint64, cds::Value> DateTexts;
+    static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
+    qint64 DateWritten = kNoDay;
     bool DateKnown = false;
 
     QString Field(const char* key) { return LedgerText(Row.Value(key)); }
@@ -190,23 +193,25 @@ public:
         AccountCode = code;
         AccountObject = Groups.Object(2);
     }
-    // The receipt date's text, made once for each day and written only when it changes.
+    // The receipt date's text, made once for each day and written only when the day changes
+    // (two days of the same text set it again as it stands).
     void ReceiptDate()
     {
         const QDate date = Row.Date(DateKey);
-        static const QString kNoDate;
-        const QString* text = &kNoDate;
+        const qint64 day = date.isValid() ? date.toJulianDay() : kNoDay;
+        if (DateKnown && day == DateWritten)
+            return;
+        static const cds::Value kNoDate{QString()};
+        const cds::Value* text = &kNoDate;
         if (date.isValid()) {
-            auto known = DateTexts.constFind(date.toJulianDay());
+            auto known = DateTexts.constFind(day);
             if (known == DateTexts.constEnd())
-                known = DateTexts.insert(date.toJulianDay(), FormatDateText(true, date));
+                known = DateTexts.insert(day, cds::Value(FormatDateText(true, date)));
             text = &*known;
         }
-        if (DateKnown && *text == DateWritten)
-            return;
-        DateWritten = *text;
+        DateWritten = day;
         DateKnown = true;
-        Book.SetValue(QStringLiteral("ДатаПоступления"), cds::Value(DateWritten));
+        Book.SetValue(QStringLiteral("ДатаПоступления"), *text);
     }
     // Sorts by the list (with the person first when grouping by person); the progress total.
     void Sort(const QString& list)

@@ -350,13 +350,17 @@ inline size_t RecentSlot(const QString& name, size_t count)
 
 } // namespace
 
-inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
+[[gnu::always_inline]] inline DnF1Book::TNamedValue* DnF1Book::KnownValue(const QString& name) const
 {
-    // (the same characters are the same name without comparing them)
+    // (the same characters are the same name without comparing them; a name is kept in its
+    // slot or the one paired with it, so that two names of one slot used in turn both stay)
     if (FNamedValues.size() == FRecentNamesOf) {
-        const TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
-        if (recent.Entry && recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
-            return recent.Entry;
+        const size_t slot = RecentSlot(name, FRecentNames.size());
+        for (const size_t at : {slot, slot ^ 1}) {
+            const TRecentName& recent = FRecentNames[at];
+            if (recent.Entry && recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
+                return recent.Entry;
+        }
     }
     return FindValue(name);
 }
@@ -367,12 +371,17 @@ DnF1Book::TNamedValue* DnF1Book::FindValue(const QString& name) const
         FRecentNames.fill(TRecentName());
         FRecentNamesOf = FNamedValues.size();
     }
-    TRecentName& recent = FRecentNames[RecentSlot(name, FRecentNames.size())];
-    if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
-        return recent.Entry;
+    const size_t slot = RecentSlot(name, FRecentNames.size());
+    for (const size_t at : {slot, slot ^ 1}) {
+        const TRecentName& recent = FRecentNames[at];
+        if (recent.Entry && recent.Name.size() == name.size() && (recent.Name.constData() == name.constData() || recent.Name == name))
+            return recent.Entry;
+    }
     const auto known = FNamedValues.find(name);
     if (known == FNamedValues.end())
         return nullptr;
+    // (into the name's own slot unless that holds another name and the paired one is free)
+    TRecentName& recent = FRecentNames[FRecentNames[slot].Entry && !FRecentNames[slot ^ 1].Entry ? slot ^ 1 : slot];
     recent = TRecentName{name, &*known};
     return &*known;
 }
@@ -673,25 +682,44 @@ bool DnF1Book::SetKnownValue(const QString& name, const cds::Value& value)
         return false;
     }
     const std::uint64_t before = FValuePlacesStamp;
-    cds::Value written(fraction ? std::move(text) : whole ? WholeNumberText(*entry, value.rawInt()) : value.rawText());
+    if (!whole && !fraction) {
+        // A text is written as it is given; the value it was given in is kept as the record's.
+        if (!ValueTable->WriteFieldAt(entry->Place, *FValueField, value))
+            return false;
+        if (entry->NumberKept || !entry->Text.isNull())
+            entry->ForgetNumber();
+        if (!FValueOrderByName) {
+            NoteFoundWrite(entry, cds::Value(value), before, true);
+            return true;
+        }
+        NoteKnownWrite(*entry);
+        if (entry->Written.isText())
+            entry->Written.rawTextForRefill() = value.rawText();
+        else
+            entry->Written = value;
+        return true;
+    }
+    cds::Value written(fraction ? std::move(text) : WholeNumberText(*entry, value.rawInt()));
     // Refused (the write would do more, or the set is not browsing): the road above, from the start.
     if (!ValueTable->WriteFieldAt(entry->Place, *FValueField, written))
         return false;
-    if (whole || fraction)
-        entry->KeepNumber(written.rawText(), whole ? double(value.rawInt()) : number);
-    else
-        entry->ForgetNumber();
+    entry->KeepNumber(written.rawText(), whole ? double(value.rawInt()) : number);
     if (!FValueOrderByName) {
         NoteFoundWrite(entry, std::move(written), before, true);
         return true;
     }
+    NoteKnownWrite(*entry);
+    entry->Written = std::move(written);
+    return true;
+}
+
+inline void DnF1Book::NoteKnownWrite(TNamedValue& entry)
+{
     // What NoteFoundWrite notes, knowing what the write took: no handlers of the post, the
     // record at the entry's place made current, the places found still good.
     FValuePlacesStamp = ValueTable->ChangeStamp();
-    entry->WrittenSerial = NoteValueWrite(entry->Place);
-    entry->Written = std::move(written);
-    entry->WrittenGeneration = FPlaceGeneration;
-    return true;
+    entry.WrittenSerial = NoteValueWrite(entry.Place);
+    entry.WrittenGeneration = FPlaceGeneration;
 }
 
 void DnF1Book::NoteFoundWrite(TNamedValue* entry, cds::Value&& written, std::uint64_t before, bool inPlace)
@@ -761,6 +789,8 @@ QString DnF1Book::KeptNumberText(TNamedValue& entry, const char* digits, qsizety
 
 QString DnF1Book::ValueText(const cds::Value& value)
 {
+    if (value.isText())
+        return value.rawText();
     if (value.isNull())
         return QString();
     if (IsFloat(value)) {

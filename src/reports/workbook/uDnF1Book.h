@@ -171,7 +171,7 @@ public:
     // The same escaping done on the value itself.
     static void EscapeInPlace(cds::Value& value);
     // Whether a value is a text holding a character the escaping changes.
-    static bool HoldsEscapedMarks(const cds::Value& value);
+    static bool HoldsEscapedMarks(const cds::Value& value) { return value.isText() && HoldsMarks(value.rawText()); }
     // Whether a text holds a "<", ">" or "&".
     static bool HoldsMarks(QStringView text);
     // The character a value's "<", ">" or "&" is written as (any other as it is).
@@ -447,6 +447,9 @@ private:
     // What the book knows of a found record once a value is written into it (`before`: the
     // table's change stamp before the write).
     void NoteFoundWrite(TNamedValue* entry, cds::Value&& written, std::uint64_t before, bool inPlace);
+    // The same for a write SetKnownValue made into the entry's record of a table ordered by name
+    // (the value written is the caller's to keep in the entry).
+    void NoteKnownWrite(TNamedValue& entry);
     // Notes a write into the record at `place`; the number of that write.
     quint64 NoteValueWrite(int place);
     // The value an entry's record holds where the book wrote it last, or null.

@@ -921,25 +921,23 @@ cds::Value DnF1Book::EscapeValue(const cds::Value& value)
     return escaped;
 }
 
-bool DnF1Book::HoldsEscapedMarks(const cds::Value& value)
-{
-    if (!value.isText())
-        return false;
-    return HoldsMarks(value.rawText());
-}
-
 bool DnF1Book::HoldsMarks(QStringView text)
 {
-    // One look over the text for any of the three marks, eight characters at a time where it can.
+    // One look over the text for any of the three marks, eight characters at a time where it can:
+    // the last eight of a text not a multiple of eight long overlap the block before them.
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
 #if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
-    for (; end - p >= 8; p += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp));
-        if (_mm_movemask_epi8(hit) != 0)
-            return true;
+    if (end - p >= 8) {
+        const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
+        const auto marked = [&](const char16_t* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp))) != 0;
+        };
+        for (; end - p >= 8; p += 8)
+            if (marked(p))
+                return true;
+        return p != end && marked(end - 8);
     }
 #endif
     for (; p != end; ++p)

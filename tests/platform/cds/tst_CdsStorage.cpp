@@ -7,6 +7,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -172,6 +173,89 @@ TEST(CdsStorage, TextsOfOneByteAnswerAsUtf16AndWidenKeepingEveryRow) {
 // A cell holds a text exactly where the text the column gives of it is that text, and a null
 // cell holds none, in each layout a text column takes: one character a row, a byte a
 // character, UTF-16.
+// Texts of every length around the blocks encoded at once (and past the short texts compared
+// before they are written), with a character of the code page's other half, one without a byte
+// or "ё" at every place, written over cells of longer, equal and shorter texts, empty and null
+// ones, in the one-byte, the UTF-16 and the one-character layouts: a replacement says it changed
+// the cell exactly where the cell did not hold the text, and leaves the column as a compare and
+// a set of the text leave it (its texts, its layout, the characters it counts as dropped).
+TEST(CdsStorage, ATextWrittenOverACellSaysWhetherItChangedAndLeavesTheColumnAsASetWould) {
+    // (Latin-1 letters the code has no byte for among plain ASCII, and among Cyrillic letters)
+    const QStringList plains = {QStringLiteral("0123456789 dateDATE.,;"), QStringLiteral("0123456789 dateDATE.,;АБВГабвгяЯ")};
+    const QString others = QStringLiteral("ё\u0098\u00A0№\u0402\u20ACé日\u0080\u00FF");   // the last four have no byte
+    std::vector<QString> texts;
+    for (const QString &plain : plains)
+        for (int n = 0; n <= 70; ++n) {
+            QString t;
+            for (int i = 0; i < n; ++i) t += plain[(i * 5 + n) % plain.size()];
+            texts.push_back(t);
+            for (int k = 0; k < n; k += (n > 20 ? 7 : 1)) {
+                QString odd = t;
+                odd[k] = others[(k + n) % others.size()];
+                texts.push_back(odd);
+            }
+        }
+    // every encoding says whether each character has a byte and gives the bytes where all have
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        std::vector<std::uint8_t> bytes(std::size_t(t.size()) + 1, 0xEE);
+        bool all = true;
+        for (QChar c : t) all = all && cds::detail::ByteOfChar(c.unicode()) >= 0;
+        ASSERT_EQ(cds::detail::EncodeBytes(QStringView(t).utf16(), std::size_t(t.size()), bytes.data()), all);
+        EXPECT_EQ(bytes.back(), 0xEE);   // nothing past the text
+        if (all)
+            for (qsizetype i = 0; i < t.size(); ++i) ASSERT_EQ(int(bytes[std::size_t(i)]), cds::detail::ByteOfChar(t[i].unicode())) << i;
+    }
+    struct Layout {
+        const char *name;
+        int size;
+        bool wide;
+    };
+    const std::vector<Layout> layouts = {{"a byte a character", 80, false}, {"utf-16", 80, true}, {"flags", 1, false}};
+    const std::vector<Cell> first = {QStringLiteral("12.03.2024"), QString(70, u'ж'), QStringLiteral("ко"), QStringLiteral(""),
+                                     std::nullopt, QStringLiteral("дата поступления 01.02.2024")};
+    // The texts with a byte for every character, longer and longer and then shorter and shorter
+    // (the one-byte layout keeps its layout), and then every text (a character without a byte
+    // moves the column to UTF-16).
+    std::vector<QString> encodable;
+    for (const QString &t : texts)
+        if (std::all_of(t.begin(), t.end(), [](QChar c) { return cds::detail::ByteOfChar(c.unicode()) >= 0; })) encodable.push_back(t);
+    std::vector<QString> sequence = encodable;
+    sequence.insert(sequence.end(), encodable.rbegin(), encodable.rend());
+    const std::size_t narrowSteps = sequence.size();
+    sequence.insert(sequence.end(), texts.begin(), texts.end());
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (std::size_t start = 0; start < first.size(); ++start) {
+            SCOPED_TRACE(start);
+            Col replaced(FieldType::String, layout.size), set(FieldType::String, layout.size);
+            for (Col *c : {&replaced, &set}) {
+                if (layout.wide) c->WidenText();
+                for (const Cell &cell : first) c->Append(layout.size == 1 && cell && cell->size() > 1 ? Value(cell->left(1)) : TextValue(cell));
+            }
+            // each text twice in a row: the second finds it held
+            for (std::size_t step = 0; step < sequence.size(); ++step)
+                for (int twice = 0; twice < 2; ++twice) {
+                    const QString text = layout.size == 1 ? sequence[step].left(1) : sequence[step];
+                    if (step < narrowSteps) ASSERT_EQ(replaced.wideText, layout.wide);
+                    SCOPED_TRACE(text.toStdString());
+                    const bool held = set.HoldsText(start, text);
+                    if (!held) set.SetText(start, text);
+                    ASSERT_EQ(replaced.ReplaceText(start, text), !held);
+                    ASSERT_EQ(replaced.wideText, set.wideText);
+                    ASSERT_EQ(replaced.flag, set.flag);
+                    ASSERT_EQ(replaced.garbage, set.garbage);
+                    TextBuffer a, b;
+                    for (std::size_t r = 0; r < first.size(); ++r) {
+                        ASSERT_EQ(replaced.IsNull(r), set.IsNull(r)) << r;
+                        ASSERT_EQ(replaced.Text(r, a).toString(), set.Text(r, b).toString()) << r;
+                    }
+                    ASSERT_TRUE(replaced.HoldsText(start, text));
+                }
+        }
+    }
+}
+
 TEST(CdsStorage, ACellHoldsATextExactlyWhereItsTextIsThatTextInEveryLayout) {
     struct Case {
         const char *name;

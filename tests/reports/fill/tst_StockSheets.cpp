@@ -7,6 +7,7 @@
 
 #include "tStockSheets.h"
 
+#include "core/util/uDates.h"
 #include "reports/fill/uReportsRegistration.h"
 #include "reports/fill/uStockSheets.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -14,6 +15,8 @@
 #include "reports/workbook/uFormReportFactory.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 using namespace tReports;
 
@@ -254,6 +257,45 @@ TYPED_TEST(StockSheets, TurnoverSheetByPersonOpensTheSameAccountOnEveryPageAndSh
     EXPECT_EQ(RowsFrom(shown, first.first(), first.size()), first);
     EXPECT_EQ(RowsFrom(shown, second.first(), second.size()), second);
     EXPECT_EQ(shown.count(QStringLiteral("Счет 20")), 2);
+}
+
+// Rows whose receipt dates change from row to row: two days of one month taking turns, a day
+// again right after itself, a row without a date and one of the zero date (both shown empty)
+// between them, and a day of another year with the same day and month. Every row shows its own
+// date, in the balance sheet and in the turnover sheet alike.
+TYPED_TEST(StockSheets, SheetsShowEachRowsReceiptDateWhereTheDatesChangeFromRowToRow)
+{
+    const std::vector<QDate> dates = {QDate(2024, 2, 3), QDate(2024, 2, 4), QDate(2024, 2, 3), QDate(2024, 2, 3), QDate(),
+                                      QDate(2024, 2, 4), DnZeroDate,       QDate(2024, 2, 4), QDate(2025, 2, 4), QDate(2024, 2, 3)};
+    const auto shownDate = [](const QDate& d) { return d.isValid() && d != DnZeroDate ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); };
+    struct TSheet {
+        const char* key;
+        const char* code;
+    };
+    for (const TSheet& sheet : {TSheet{"ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ", "ОСТАТКИ_ТМЦ"}, TSheet{"ОТЧЕТ.РАЗВЕРНУТАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ", "ОБОРОТЫ_ТМЦ"}}) {
+        SCOPED_TRACE(sheet.key);
+        auto report = this->Sheet(QString::fromUtf8(sheet.key), QString::fromUtf8(sheet.code),
+                                  {{QStringLiteral("_ISNUM_"), S("0")}, {QStringLiteral("_ISDATE_"), S("1")}});
+        std::vector<TFields> rows;
+        for (size_t i = 0; i < dates.size(); ++i) {
+            const QByteArray code = QByteArray(1, char('A' + i));
+            TFields fields = Item("20", Acc20, code.constData(), code.constData(), code.constData(), double(i + 1), 10.0 * (i + 1));
+            if (dates[i].isValid())
+                fields.push_back({QStringLiteral("_POSTDATE_"), cds::Value(dates[i])});
+            rows.push_back(fields);
+        }
+        AddRows(*report, rows);
+        ASSERT_TRUE(report->BuildReport(false));
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        const QStringList shown = BookRows(*report->Book, 12);
+        for (size_t i = 0; i < dates.size(); ++i) {
+            const QString code(QChar(u'A' + int(i)));
+            const QString head = code + u'|' + code + u'|';
+            const auto at = std::find_if(shown.begin(), shown.end(), [&head](const QString& row) { return row.startsWith(head); });
+            ASSERT_NE(at, shown.end()) << i;
+            EXPECT_EQ(at->section(u'|', 2, 2), shownDate(dates[i])) << i << ' ' << at->toStdString();
+        }
+    }
 }
 
 TYPED_TEST(StockSheets, TurnoverSheetEmptyByPersonShowsItsHeadAndZeroTotal)

@@ -410,6 +410,33 @@ TEST_F(DnF1BookTest, SaveToFileChoosesTheFormatByTheEndingAndHandsOverPrivateFil
     }
 }
 
+// Texts of every length around the blocks looked over at once, with each of the marks at every
+// place (and with none, and with characters next to them in code): a text holds marks exactly
+// where one of "<", ">", "&" stands in it, and escaping a value changes exactly those.
+TEST(DnF1BookMarks, AMarkIsFoundAtEveryPlaceOfATextOfAnyLength)
+{
+    const QString plain = QStringLiteral("01.02.2024 Счёт=;%'\"/\\=?");   // ("=", "%", "'", "?" lie beside the marks)
+    for (int n = 0; n <= 40; ++n) {
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += plain[(i * 3 + n) % plain.size()];
+        ASSERT_FALSE(DnF1Book::HoldsMarks(text)) << n;
+        ASSERT_FALSE(DnF1Book::HoldsEscapedMarks(Value(text))) << n;
+        for (int k = 0; k < n; ++k)
+            for (const QChar mark : {u'<', u'>', u'&'}) {
+                QString marked = text;
+                marked[k] = mark;
+                ASSERT_TRUE(DnF1Book::HoldsMarks(marked)) << n << ' ' << k;
+                ASSERT_TRUE(DnF1Book::HoldsEscapedMarks(Value(marked))) << n << ' ' << k;
+                QString escaped = marked;
+                escaped[k] = mark == u'>' ? u'\\' : u'/';
+                ASSERT_EQ(DnF1Book::EscapeValue(Value(marked)).toString(), escaped) << n << ' ' << k;
+            }
+    }
+    EXPECT_FALSE(DnF1Book::HoldsEscapedMarks(Value(qint64(7))));
+    EXPECT_FALSE(DnF1Book::HoldsEscapedMarks(Value()));
+}
+
 // ---- named values, with "." and "," as the user's decimal separator ----
 
 class NamedValuesTest : public TWorkbookTest, public ::testing::WithParamInterface<char>
@@ -419,6 +446,17 @@ protected:
     {
         Separator = QChar::fromLatin1(GetParam());
         TWorkbookTest::SetUp();
+    }
+    // A template whose section "Ряд" is one row showing a name's placeholder alone, within the
+    // text `mixed` (its "%1" the placeholder) and as a formatted value.
+    void WriteNamedRow(const QString& code, const QString& name, const QString& mixed)
+    {
+        WriteTemplate(code, [&](TF1Book61& t) {
+            t.SetTextRC(1, 1, u'&' + name + u'&');
+            t.SetTextRC(1, 2, mixed.arg(u'&' + name + u'&'));
+            t.SetTextRC(1, 3, QStringLiteral("{&%1&,СТРОКА}").arg(name));
+            t.SetDefinedName(QStringLiteral("Ряд"), SectionRef(1, 1));
+        });
     }
 };
 
@@ -814,12 +852,7 @@ TEST_P(NamedValuesTest, ValuesWrittenInPlaceLeaveTheTableAsEditAndPostWould)
 // and a section put out after it.
 TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
 {
-    WriteTemplate(QStringLiteral("РЯДЫ"), [](TF1Book61& t) {
-        t.SetTextRC(1, 1, QStringLiteral("&Номер&"));
-        t.SetTextRC(1, 2, QStringLiteral("№ &Номер&"));
-        t.SetTextRC(1, 3, QStringLiteral("{&Номер&,СТРОКА}"));
-        t.SetDefinedName(QStringLiteral("Ряд"), SectionRef(1, 1));
-    });
+    WriteNamedRow(QStringLiteral("РЯДЫ"), QStringLiteral("Номер"), QStringLiteral("№ %1"));
     auto book = NewBook(QStringLiteral("РЯДЫ"));
     const QString sep(Separator);
     std::vector<Value> values;
@@ -874,6 +907,81 @@ TEST_P(NamedValuesTest, WholeNumbersSetRowAfterRowLeaveEarlierCopiesAsTheyWere)
             ASSERT_EQ(book->EntryRC(row - int(i - k), 2), QStringLiteral("№ ") + rows[k]) << "row " << k << ", now at " << i;
             ASSERT_EQ(book->EntryRC(row - int(i - k), 3), formatted[k]) << "row " << k << ", now at " << i;
         }
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+// A text set under one name row after row (a row's date, most rows another one) in a book that
+// writes the name's known record straight and in one whose every write goes through the table's
+// edit and post (a handler before the post keeps it there): texts set again and again, the same
+// text twice, longer and shorter ones, empty and null, Cyrillic with "ё", marks the cells escape,
+// a character the one-byte column has no byte for, texts a cell takes as a formula, a total or a
+// number, and now and then the record written by another hand. After each set both books read
+// the same value, the table holds it, and the section put out then shows the same cells in both
+// (a lone placeholder, a mixed text, a formatted value); a plain text shows as it was set. Every
+// row put out before keeps what it showed.
+TEST_P(NamedValuesTest, TextsSetRowAfterRowShowAsTheyDoThroughTheTablesEditAndPost)
+{
+    WriteNamedRow(QStringLiteral("ДАТЫ"), QStringLiteral("Дата"), QStringLiteral("от %1 г."));
+    auto inPlace = NewBook(QStringLiteral("ДАТЫ"));
+    auto posted = NewBook(QStringLiteral("ДАТЫ"));
+    posted->ValueTable->BeforePost = [](cds::ClientDataSet&) {};
+    const std::vector<Value> values = {
+        Value(QStringLiteral("12.03.2024")), Value(QStringLiteral("13.03.2024")), Value(QStringLiteral("12.03.2024")),
+        Value(QStringLiteral("12.03.2024")), Value(QStringLiteral("01.12.2024")), Value(QString()),
+        Value(QStringLiteral("02.12.2024")), Value(), Value(QStringLiteral("03.12.2024")),
+        Value(QStringLiteral("дата поступления не указана")), Value(QStringLiteral("ё")), Value(QStringLiteral("Ёлки, ёжик")),
+        Value(QStringLiteral("04.12.2024")), Value(QStringLiteral("<03.12.2024>")), Value(QStringLiteral("a & b")),
+        Value(QStringLiteral("x>y")), Value(QStringLiteral("05.12.2024")), Value(QStringLiteral("€ 5 №")),
+        Value(QStringLiteral("06.12.2024")), Value(QStringLiteral("=1+2")), Value(QStringLiteral("SUM_1")),
+        Value(QStringLiteral("7")), Value(QStringLiteral("12,5")), Value(QString(70, u'д')),
+        Value(QStringLiteral("07.12.2024")), Value(QStringLiteral("日付 08.12.2024")), Value(QStringLiteral("09.12.2024")),
+        Value(QStringLiteral("  с пробелами  ")), Value(QStringLiteral("09.12.2024")), Value(QStringLiteral("10.12.2024"))};
+    const QString name = QStringLiteral("Дата");
+    const auto stored = [&name](DnF1Book& book) {
+        cds::ClientDataSet& t = *book.ValueTable;
+        return t.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive) ? t.FieldByName(QStringLiteral("VALUE"))->AsValue()
+                                                                                             : Value(QStringLiteral("<none>"));
+    };
+    const auto cells = [](DnF1Book& book, int row) {
+        QString out;
+        for (int c = 1; c <= 3; ++c)
+            out += QStringLiteral("%1:%2|").arg(int(book.TypeRC(row, c))).arg(book.EntryRC(row, c));
+        return out;
+    };
+    std::vector<QString> shown;   // each row's cells as put out
+    for (size_t i = 0; i < values.size() * 2; ++i) {
+        const Value& value = values[i % values.size()];
+        const std::string where = std::to_string(i) + ' ' + value.toString().toStdString();
+        if (i % 7 == 6)
+            for (DnF1Book* book : {inPlace.get(), posted.get()}) {
+                // another hand writes the record (the next set finds it again)
+                cds::ClientDataSet& t = *book->ValueTable;
+                ASSERT_TRUE(t.Locate(QStringLiteral("KIND"), {Value(name)}, cds::LocateCaseInsensitive));
+                t.Edit();
+                t.FieldByName(QStringLiteral("VALUE"))->SetValue(Value(QStringLiteral("чужое")));
+                t.Post();
+            }
+        for (DnF1Book* book : {inPlace.get(), posted.get()}) {
+            book->SetValue(name, value);
+            book->OutputSectionRows(QStringLiteral("Ряд"));
+        }
+        const Value a = inPlace->GetValue(name), b = posted->GetValue(name);
+        ASSERT_EQ(int(a.kind()), int(b.kind())) << where;
+        ASSERT_EQ(a.toString(), b.toString()) << where;
+        ASSERT_EQ(a.toString(), value.toString()) << where;
+        ASSERT_EQ(stored(*inPlace).toString(), stored(*posted).toString()) << where;
+        ASSERT_EQ(stored(*inPlace).isNull(), stored(*posted).isNull()) << where;
+        const int row = inPlace->CurrentRow;
+        ASSERT_EQ(posted->CurrentRow, row) << where;
+        shown.push_back(cells(*posted, row));
+        ASSERT_EQ(cells(*inPlace, row), shown.back()) << where;
+        const QString text = value.toString();
+        if (!text.isEmpty() && !text.contains(u'<') && !text.contains(u'>') && !text.contains(u'&') && text.front().isLetter()
+            && !text.startsWith(QLatin1String("SUM_")))
+            ASSERT_EQ(inPlace->EntryRC(row, 1), text) << where;
+        for (size_t k = 0; k < shown.size(); ++k)
+            ASSERT_EQ(cells(*inPlace, row - int(i - k)), shown[k]) << "row " << k << ", now at " << where;
     }
     EXPECT_TRUE(TakeMessages().isEmpty());
 }
