@@ -134,6 +134,17 @@ bool WrittenAsRead(QStringView text)
     return WrittenAsMade(text) && !DnF1Book::HoldsMarks(text);
 }
 
+#if defined(__SSE2__)
+// Whether one of the eight characters at `at` is a mark to escape ("<", ">", "&"); `v` gets the
+// eight characters.
+inline bool MarkedEight(const char16_t* at, __m128i& v)
+{
+    const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp))) != 0;
+}
+#endif
+
 // A value's text put at out with its marks escaped as the passes escape them; the end of what was
 // put.
 char16_t* PutEscaped(QStringView value, char16_t* out)
@@ -144,12 +155,11 @@ char16_t* PutEscaped(QStringView value, char16_t* out)
     // Eight characters at a time: copied as they are, and put right where one of them is a mark.
     // A text of eight characters or more ends with its last eight, put again where they overlap
     // the ones before (an escaped character stays as it is).
-    const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
-    const auto put8 = [&](const char16_t* from, char16_t* to) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const auto put8 = [](const char16_t* from, char16_t* to) {
+        __m128i v;
+        const bool marked = MarkedEight(from, v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp));
-        if (_mm_movemask_epi8(hit) != 0)
+        if (marked)
             for (int k = 0; k < 8; ++k)
                 to[k] = DnF1Book::EscapedMark(to[k]);
     };
@@ -929,10 +939,9 @@ bool DnF1Book::HoldsMarks(QStringView text)
     const char16_t* const end = p + text.size();
 #if defined(__SSE2__)
     if (end - p >= 8) {
-        const __m128i lt = _mm_set1_epi16(short(u'<')), gt = _mm_set1_epi16(short(u'>')), amp = _mm_set1_epi16(short(u'&'));
-        const auto marked = [&](const char16_t* at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)), _mm_cmpeq_epi16(v, amp))) != 0;
+        const auto marked = [](const char16_t* at) {
+            __m128i v;
+            return MarkedEight(at, v);
         };
         for (; end - p >= 8; p += 8)
             if (marked(p))
