@@ -947,12 +947,8 @@ void StoredTextProbe::Set(const QString &text) {
     m_text = text;
     if (same) return;
     m_bytes.resize(std::size_t(text.size()));
-    m_encoded = true;
-    for (qsizetype i = 0; i < text.size() && m_encoded; ++i) {
-        const int b = detail::ByteOfChar(text[i].unicode());
-        m_encoded = b >= 0;
-        m_bytes[std::size_t(i)] = char(b);
-    }
+    m_encoded = detail::EncodeBytes(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()),
+                                    reinterpret_cast<std::uint8_t *>(m_bytes.data()));
 }
 
 bool StoredTextProbe::IsTrimmed(const StoredText &cell, qsizetype size) const {
